@@ -1,0 +1,30 @@
+# Set-up and everyday commands. Each target installs missing Debian packages first.
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build test run bench asan clean
+
+deps:
+	bash scripts/deps.sh
+
+build: deps
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS)
+
+test: build
+	cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+run: build
+	./build/nork
+
+bench: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target nork-bench
+	./build-release/bench/nork-bench
+
+asan: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build build-release build-asan

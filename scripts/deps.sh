@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Nork builds, runs and tests with.
+# Idempotent: apt-get runs only when something is missing.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake ninja-build ccache pkg-config make git
+  # Qt and coroutines
+  qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev qt6-httpserver-dev
+  qt6-webengine-dev qt6-multimedia-dev libgl-dev libvulkan-dev
+  # audio and video
+  libavformat-dev libavcodec-dev libswresample-dev libavfilter-dev libavdevice-dev libavutil-dev libpulse-dev
+  # X11
+  libxcb1-dev libxcb-xtest0-dev libx11-dev libx11-xcb-dev libxtst-dev
+  # text in images and documents
+  libtesseract-dev tesseract-ocr-ukr tesseract-ocr-eng libpoppler-cpp-dev libreoffice-writer-nogui
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  # services and tools the tests start
+  pulseaudio pulseaudio-utils dbus dbus-x11 x11-utils xdotool ffmpeg poppler-utils espeak-ng
+  # fonts with Cyrillic for rendered views
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QProcess>
+#include <QTest>
+
+#include "app/app.h"
+#include "app/defaults.h"
+#include "app/rect_text.h"
+#include "temp_home.h"
+
+namespace {
+
+TEST(App, OpensTheMainWindowAndRemembersItsFrame) {
+  nork::test::TempHome home;
+  home.installGlobals();
+  {
+    nork::App app;
+    app.launch();
+    QMainWindow* w = app.window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Nork");
+    EXPECT_EQ(w->size(), QSize(1180, 760));
+    EXPECT_EQ(w->minimumSize(), QSize(1120, 620));
+    w->setGeometry(40, 50, 1300, 800);
+    EXPECT_TRUE(QTest::qWaitFor([] { return nork::openDefaults()->contains("main"); }, 3000));
+  }
+  EXPECT_EQ(nork::openDefaults()->value("main").toString(), "{{40, 50}, {1300, 800}}");
+
+  nork::App again;
+  again.launch();
+  EXPECT_EQ(again.window()->geometry(), QRect(40, 50, 1300, 800));
+}
+
+TEST(App, FrameOffEveryScreenIsCentredInstead) {
+  nork::test::TempHome home;
+  nork::openDefaults()->setValue("main", "{{90000, 90000}, {1300, 800}}");
+  nork::App app;
+  app.launch();
+  EXPECT_EQ(app.window()->size(), QSize(1180, 760));
+  EXPECT_LT(app.window()->x(), 90000);
+}
+
+TEST(RectText, RoundTripAndRejects) {
+  EXPECT_EQ(nork::rectText(QRect(-5, 7, 300, 200)), "{{-5, 7}, {300, 200}}");
+  EXPECT_EQ(nork::rectFromText("{{-5, 7}, {300, 200}}"), QRect(-5, 7, 300, 200));
+  EXPECT_EQ(nork::rectFromText("{{10.4, 20.6}, {300, 200}}"), QRect(10, 21, 300, 200));
+  for (const char* bad : {"", "{{1, 2}, {3}}", "{{a, 2}, {3, 4}}", "{{1, 2}, {-3, 4}}", "{{1e99, 2}, {3, 4}}"})
+    EXPECT_FALSE(nork::rectFromText(bad).has_value()) << bad;
+}
+
+// The real program, started as a user would, stays up on the offscreen platform.
+TEST(AppProcess, StartsAndStaysUp) {
+  nork::test::TempHome home;
+  QProcess p;
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  p.start(NORK_APP_PATH, {});
+  ASSERT_TRUE(p.waitForStarted(5000));
+  EXPECT_FALSE(p.waitForFinished(2500)) << p.readAllStandardError().constData();
+  EXPECT_EQ(p.state(), QProcess::Running);
+  p.terminate();
+  p.waitForFinished(5000);
+}
+
+}  // namespace

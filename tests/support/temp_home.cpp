@@ -1,0 +1,58 @@
+#include "temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/globals.h"
+
+namespace nork::test {
+
+namespace {
+const char* const kVars[] = {"HOME", "NORK_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                             "XDG_CACHE_HOME", "XDG_STATE_HOME", "NORK_WORKSPACE", "NORK_HUB"};
+}
+
+void TempHome::pointEnvironmentAt(const QString& home) {
+  QDir().mkpath(home);
+  const QByteArray h = QFile::encodeName(home);
+  qputenv("HOME", h);
+  qputenv("NORK_HOME", h);
+  qputenv("XDG_CONFIG_HOME", h + "/.config");
+  qputenv("XDG_DATA_HOME", h + "/.local/share");
+  qputenv("XDG_CACHE_HOME", h + "/.cache");
+  qputenv("XDG_STATE_HOME", h + "/.local/state");
+  qunsetenv("NORK_WORKSPACE");
+  qunsetenv("NORK_HUB");
+}
+
+TempHome::TempHome() : dir_(QDir::tempPath() + "/nork-home-XXXXXX") {
+  for (const char* v : kVars) saved_.append({v, qgetenv(v)});
+  home_ = QFileInfo(dir_.path()).canonicalFilePath();
+  pointEnvironmentAt(home_);
+}
+
+TempHome::~TempHome() {
+  for (const auto& [name, value] : saved_) {
+    if (value.isNull()) qunsetenv(name.constData());
+    else qputenv(name.constData(), value);
+  }
+}
+
+QString TempHome::write(const QString& relative, const QByteArray& bytes) const {
+  const QString path = file(relative);
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+  f.write(bytes);
+  return path;
+}
+
+void TempHome::installGlobals(const QString& workspace) const {
+  StartInput in;
+  in.env = {{"NORK_HOME", home_}, {"NORK_WORKSPACE", workspace}};
+  in.realHome = home_;
+  nork::installGlobals(computeGlobals(in));
+}
+
+}  // namespace nork::test

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace nork::test {
+
+// A fresh home for one test: HOME, NORK_HOME and the XDG folders point into a
+// temporary folder that is removed afterwards. The previous values come back
+// when it goes out of scope.
+class TempHome {
+ public:
+  TempHome();
+  ~TempHome();
+  TempHome(const TempHome&) = delete;
+  TempHome& operator=(const TempHome&) = delete;
+
+  QString path() const { return home_; }
+  // Absolute path of a file or folder under the home.
+  QString file(const QString& relative) const { return home_ + "/" + relative; }
+  // Writes a file under the home (parents made); returns its absolute path.
+  QString write(const QString& relative, const QByteArray& bytes) const;
+
+  // Computes the start-up globals from this home and installs them, as main does.
+  void installGlobals(const QString& workspace = QStringLiteral("kalyn")) const;
+
+  static void pointEnvironmentAt(const QString& home);
+
+ private:
+  QTemporaryDir dir_;
+  QString home_;
+  QList<QPair<QByteArray, QByteArray>> saved_;
+};
+
+}  // namespace nork::test
