@@ -1,0 +1,261 @@
+#include "hub_stub.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QMetaEnum>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtHttpServer/QAbstractHttpServer>
+#include <QtHttpServer/QHttpServerRequest>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QTcpSocket>
+#include <QtTest/QTest>
+
+namespace nork::test {
+
+QString HubRequest::header(const QString& name) const {
+  for (const auto& [key, value] : headers) {
+    if (QString::fromLatin1(key).compare(name, Qt::CaseInsensitive) == 0) return QString::fromUtf8(value);
+  }
+  return {};
+}
+
+bool HubRequest::hasHeader(const QString& name) const {
+  for (const auto& entry : headers) {
+    if (QString::fromLatin1(entry.first).compare(name, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+QJsonObject HubRequest::json() const {
+  return QJsonDocument::fromJson(body).object();
+}
+
+HubReply HubReply::json(const QJsonObject& object, int status) {
+  HubReply reply;
+  reply.status = status;
+  reply.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+  return reply;
+}
+
+HubReply HubReply::json(const QJsonArray& array, int status) {
+  HubReply reply;
+  reply.status = status;
+  reply.body = QJsonDocument(array).toJson(QJsonDocument::Compact);
+  return reply;
+}
+
+HubReply HubReply::error(const QString& text, int status) {
+  return json(QJsonObject{{QStringLiteral("error"), text}}, status);
+}
+
+HubReply HubReply::drop() {
+  HubReply reply;
+  reply.dropConnection = true;
+  return reply;
+}
+
+namespace {
+
+QByteArray reasonPhrase(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 202:
+      return "Accepted";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 304:
+      return "Not Modified";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 409:
+      return "Conflict";
+    case 413:
+      return "Payload Too Large";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    default:
+      return "Status";
+  }
+}
+
+// Written by hand rather than through QHttpServerResponder: any status code is
+// allowed, and a delayed answer can check that its socket still exists.
+QByteArray serialize(const HubReply& reply) {
+  QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+  bool hasType = false;
+  for (const auto& [key, value] : reply.headers) {
+    if (key.compare("Content-Type", Qt::CaseInsensitive) == 0) hasType = true;
+    if (key.compare("Content-Length", Qt::CaseInsensitive) == 0) continue;
+    out += key + ": " + value + "\r\n";
+  }
+  if (!hasType && !reply.contentType.isEmpty()) out += "Content-Type: " + reply.contentType + "\r\n";
+  out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+  out += reply.body;
+  return out;
+}
+
+void answer(QTcpSocket* socket, const HubReply& reply) {
+  if (reply.dropConnection) {
+    socket->abort();
+    return;
+  }
+  if (socket->state() != QAbstractSocket::ConnectedState) return;
+  socket->write(serialize(reply));
+  socket->flush();
+}
+
+}  // namespace
+
+class HubServer final : public QAbstractHttpServer {
+ public:
+  explicit HubServer(HubStub* stub) : stub_(stub) {}
+
+ protected:
+  bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
+    HubRequest recorded;
+    const char* method = QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()));
+    recorded.method = QString::fromLatin1(method ? method : "UNKNOWN").toUpper();
+    recorded.path = request.url().path();
+    recorded.query = request.query();
+    recorded.headers = request.headers();
+    recorded.body = request.body();
+
+    const HubReply reply = stub_->dispatch(recorded);
+
+    // Never act on the socket inside the library's read handler; the timer
+    // is a child of the socket, so it dies with a connection the client closed.
+    auto* timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, socket, [timer, socket, reply] {
+      timer->deleteLater();
+      answer(socket, reply);
+    });
+    timer->start(qMax(0, reply.delayMs));
+    return true;
+  }
+
+  void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
+
+ private:
+  HubStub* stub_;
+};
+
+HubStub::HubStub() {
+  thread_ = new QThread;
+  thread_->setObjectName(QStringLiteral("hub-stub"));
+  server_ = new HubServer(this);
+  server_->moveToThread(thread_);
+  // Deferred deletes posted from finished() run before the thread ends.
+  QObject::connect(thread_, &QThread::finished, server_, &QObject::deleteLater);
+  thread_->start();
+
+  quint16 port = 0;
+  HubServer* server = server_;
+  QMetaObject::invokeMethod(
+      server_, [server, &port] { port = server->listen(QHostAddress::LocalHost, 0); },
+      Qt::BlockingQueuedConnection);
+  port_ = port;
+}
+
+HubStub::~HubStub() {
+  thread_->quit();
+  thread_->wait();
+  delete thread_;
+}
+
+QString HubStub::base() const {
+  return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
+
+QString HubStub::apiBase() const {
+  return base() + QStringLiteral("/api/");
+}
+
+void HubStub::on(const QString& path, const HubReply& reply) {
+  QMutexLocker lock(&mutex_);
+  standing_.insert(path, reply);
+}
+
+void HubStub::onceOn(const QString& path, const HubReply& reply) {
+  QMutexLocker lock(&mutex_);
+  queued_[path].append(reply);
+}
+
+void HubStub::onAny(std::function<HubReply(const HubRequest&)> handler) {
+  QMutexLocker lock(&mutex_);
+  any_ = std::move(handler);
+}
+
+void HubStub::clearScript() {
+  QMutexLocker lock(&mutex_);
+  standing_.clear();
+  queued_.clear();
+  any_ = nullptr;
+}
+
+QList<HubRequest> HubStub::requests() const {
+  QMutexLocker lock(&mutex_);
+  return requests_;
+}
+
+QList<HubRequest> HubStub::requestsTo(const QString& path) const {
+  QMutexLocker lock(&mutex_);
+  QList<HubRequest> matching;
+  for (const auto& request : requests_) {
+    if (request.path == path) matching.append(request);
+  }
+  return matching;
+}
+
+void HubStub::clearRequests() {
+  QMutexLocker lock(&mutex_);
+  requests_.clear();
+}
+
+bool HubStub::waitForRequests(int count, int timeoutMs) const {
+  auto arrived = [this, count] {
+    QMutexLocker lock(&mutex_);
+    return requests_.size() >= count;
+  };
+  return QTest::qWaitFor(arrived, timeoutMs);
+}
+
+HubReply HubStub::dispatch(const HubRequest& request) {
+  std::function<HubReply(const HubRequest&)> any;
+  {
+    QMutexLocker lock(&mutex_);
+    requests_.append(request);
+    auto queued = queued_.find(request.path);
+    if (queued != queued_.end() && !queued->isEmpty()) return queued->takeFirst();
+    auto standing = standing_.constFind(request.path);
+    if (standing != standing_.constEnd()) return *standing;
+    any = any_;
+  }
+  // Outside the lock, so the handler may call back into the stub.
+  if (any) return any(request);
+  return HubReply::error(QStringLiteral("no script for ") + request.path, 404);
+}
+
+}  // namespace nork::test

@@ -1,0 +1,103 @@
+#pragma once
+// A real HTTP server on 127.0.0.1 that stands in for the hub: it records every
+// request and answers from a per-test script.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QMutex>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+#include <QtCore/QUrlQuery>
+
+#include <functional>
+
+QT_BEGIN_NAMESPACE
+class QThread;
+QT_END_NAMESPACE
+
+namespace nork::test {
+
+struct HubRequest {
+  QString method;  // upper case: "GET", "POST", ...
+  QString path;    // without the query: "/api/nork_meta"
+  QUrlQuery query;
+  QList<QPair<QByteArray, QByteArray>> headers;  // as received, in order
+  QByteArray body;
+
+  // Value of the first header with this name (case-insensitive); empty if absent.
+  QString header(const QString& name) const;
+  bool hasHeader(const QString& name) const;
+  // The body parsed as a JSON object; empty if it is not one.
+  QJsonObject json() const;
+};
+
+struct HubReply {
+  int status = 200;
+  QByteArray body;
+  QByteArray contentType = "application/json";
+  int delayMs = 0;  // answer later; other requests are served meanwhile
+  QList<QPair<QByteArray, QByteArray>> headers;
+  // Closes the socket without any answer. QNetworkAccessManager resends such a
+  // request by itself (up to twice per connection), so its callers see an error
+  // only when every attempt is dropped.
+  bool dropConnection = false;
+
+  static HubReply json(const QJsonObject& object, int status = 200);
+  static HubReply json(const QJsonArray& array, int status = 200);
+  // Body {"error": text}.
+  static HubReply error(const QString& text, int status);
+  static HubReply drop();
+};
+
+class HubServer;
+
+class HubStub {
+ public:
+  // Starts listening on a free loopback port in a thread of its own, so requests
+  // are answered even while the calling thread is blocked.
+  HubStub();
+  ~HubStub();
+  HubStub(const HubStub&) = delete;
+  HubStub& operator=(const HubStub&) = delete;
+
+  bool isListening() const { return port_ != 0; }
+  quint16 port() const { return port_; }
+  QString base() const;     // "http://127.0.0.1:<port>"
+  QString apiBase() const;  // base() + "/api/"
+
+  // Answers every request to this exact path (no query), replacing an earlier one.
+  void on(const QString& path, const HubReply& reply);
+  // Queued one-shot answers for the path, used in order before the standing one.
+  void onceOn(const QString& path, const HubReply& reply);
+  // Fallback for paths with no script. Runs on the server thread: it must not
+  // touch test objects owned by the main thread without its own locking.
+  void onAny(std::function<HubReply(const HubRequest&)> handler);
+  // Drops all scripted answers (recorded requests are kept).
+  void clearScript();
+
+  QList<HubRequest> requests() const;
+  QList<HubRequest> requestsTo(const QString& path) const;
+  void clearRequests();
+  // Spins the caller's event loop until at least `count` requests have arrived.
+  bool waitForRequests(int count, int timeoutMs = 5000) const;
+
+ private:
+  friend class HubServer;
+  // Called on the server thread: records the request and picks its answer.
+  HubReply dispatch(const HubRequest& request);
+
+  mutable QMutex mutex_;
+  QList<HubRequest> requests_;
+  QHash<QString, HubReply> standing_;
+  QHash<QString, QList<HubReply>> queued_;
+  std::function<HubReply(const HubRequest&)> any_;
+
+  QThread* thread_ = nullptr;
+  HubServer* server_ = nullptr;
+  quint16 port_ = 0;
+};
+
+}  // namespace nork::test
