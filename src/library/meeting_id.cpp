@@ -1,0 +1,24 @@
+#include "library/meeting_id.h"
+
+#include "app/globals.h"
+
+namespace nork {
+
+QString fileNameOf(const QString& transcript) {
+  return transcript.mid(transcript.lastIndexOf('/') + 1);
+}
+
+QString stemOf(const QString& transcript) {
+  const QString name = fileNameOf(transcript);
+  const qsizetype dot = name.lastIndexOf('.');
+  return dot > 0 ? name.left(dot) : name;
+}
+
+QString transcriptFor(const QString& stem) { return globals().folder + "/" + stem + ".txt"; }
+
+bool isSafeName(const QString& name) {
+  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+         !name.contains('/') && !name.contains(QChar(0));
+}
+
+}  // namespace nork

@@ -1,0 +1,23 @@
+#pragma once
+
+// A meeting is its transcript file <folder>/<stem>.txt; every other file of the
+// meeting is found from the stem.
+
+#include <QString>
+
+namespace nork {
+
+// The transcript's file name without its last extension.
+QString stemOf(const QString& transcript);
+
+// The transcript's file name with its extension, the key of several stores.
+QString fileNameOf(const QString& transcript);
+
+// <folder>/<stem>.txt
+QString transcriptFor(const QString& stem);
+
+// A stem or a stored name may become one path component only when it is not
+// empty, not "." or "..", and holds no "/" and no NUL.
+bool isSafeName(const QString& name);
+
+}  // namespace nork
