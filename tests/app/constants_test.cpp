@@ -28,7 +28,7 @@ TEST(RuleTexts, KalynHasNoFirmRule) {
 }
 
 TEST(RuleTexts, StevAndOtherWorkspacesCarryTheFirmRule) {
-  for (const QString& ws : {"stev", "інша"}) {
+  for (const char* ws : {"stev", "інша"}) {
     const auto g = forWorkspace(ws);
     EXPECT_EQ(g.firmRule, " Назву фірми пиши лише СТЕПОВИР, облікову систему лише ERP.");
     EXPECT_EQ(g.rules, kRulesStart + g.firmRule);
