@@ -1,0 +1,126 @@
+#include "library/transcript_turns.h"
+
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+#include "app/globals.h"
+#include "library/blanks.h"
+#include "library/file_bytes.h"
+#include "library/marks.h"
+#include "library/meeting_id.h"
+#include "library/stored_files.h"
+
+namespace nork {
+
+namespace {
+
+// (*ANY): "." stops at every kind of line break and "$" may stand before a
+// final one, so a line from a CRLF file still matches as a whole.
+QRegularExpression linePattern(const char* body) {
+  return QRegularExpression(QStringLiteral("(*ANY)") + QString::fromLatin1(body),
+                            QRegularExpression::UseUnicodePropertiesOption);
+}
+
+// The first n user-perceived characters.
+QString firstCharacters(const QString& text, int n) {
+  if (text.size() <= n) return text;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  qsizetype end = 0;
+  for (int i = 0; i < n; ++i) {
+    end = finder.toNextBoundary();
+    if (end < 0) return text;
+  }
+  return text.left(end);
+}
+
+QString srtFile(const QString& transcript) {
+  return meetingPath(globals().srtDir, stemOf(transcript), ".srt");
+}
+
+}  // namespace
+
+const QRegularExpression& turnPattern() {
+  static const QRegularExpression pattern = linePattern(R"(^\[([\d:]+)\]\s*([^:]{1,40}):\s*(.*)$)");
+  return pattern;
+}
+
+const QRegularExpression& timedLinePattern() {
+  static const QRegularExpression pattern = linePattern(R"(^\[([\d:]+)[^\]]*\]\s*(.*)$)");
+  return pattern;
+}
+
+QList<Turn> parseTurns(const QString& text) {
+  QList<Turn> turns;
+  for (const QString& raw : text.split('\n')) {
+    const QString line = trimBlanks(raw);
+    if (line.isEmpty()) continue;
+    Turn turn;
+    turn.id = int(turns.size());
+    if (line.startsWith('#')) {
+      qsizetype hashes = 0;
+      while (hashes < line.size() && line[hashes] == u'#') ++hashes;
+      turn.text = trimBlanks(line.mid(hashes));
+      turn.topic = true;
+    } else if (const auto match = turnPattern().match(line); match.hasMatch()) {
+      turn.time = match.captured(1);
+      turn.who = match.captured(2);
+      turn.text = match.captured(3);
+    } else {
+      turn.text = line;
+    }
+    turns.append(std::move(turn));
+  }
+  return turns;
+}
+
+bool hasSpeakers(const QString& transcript) {
+  const QString head = firstCharacters(readText(transcript).value_or(QString()), 3000);
+  const QList<Turn> turns = parseTurns(head);
+  if (turns.isEmpty()) return false;
+  const auto named =
+      std::count_if(turns.cbegin(), turns.cend(), [](const Turn& t) { return t.who.has_value(); });
+  return 2 * named > turns.size();
+}
+
+QString shapedFile(const QString& transcript) {
+  return meetingPath(globals().folder, stemOf(transcript), QStringLiteral(" · оформлено.md"));
+}
+
+QString speakerFile(const QString& transcript) {
+  return hasSpeakers(transcript) ? transcript : shapedFile(transcript);
+}
+
+QString rawTimed(const QString& transcript) {
+  auto srt = readText(srtFile(transcript));
+  if (!srt) return readText(transcript).value_or(QString());
+  // Subtitles written on another system may end their lines with CRLF.
+  srt->replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  QStringList lines;
+  for (const QString& cue : srt->split(QLatin1String("\n\n"))) {
+    const QStringList parts = cue.split('\n', Qt::SkipEmptyParts);
+    if (parts.size() < 3) continue;
+    const qsizetype arrow = parts[1].indexOf(QLatin1String(" --> "));
+    const QString start = arrow < 0 ? parts[1] : parts[1].left(arrow);
+    lines.append("[" + start.left(8) + "] " + parts.mid(2).join(' '));
+  }
+  return lines.join('\n');
+}
+
+QList<TLine> timedLines(const QString& transcript) {
+  const QString source = hasSpeakers(transcript) ? transcript : shapedFile(transcript);
+  QList<TLine> lines;
+  for (const Turn& turn : parseTurns(readText(source).value_or(QString()))) {
+    if (turn.topic || !turn.who) continue;
+    if (const auto t = seconds(turn.time)) lines.append({*t, turn.who, turn.text});
+  }
+  if (!lines.isEmpty()) return lines;
+
+  for (const QString& line : rawTimed(transcript).split('\n')) {
+    const auto match = timedLinePattern().match(line);
+    if (!match.hasMatch()) continue;
+    if (const auto t = seconds(match.captured(1))) lines.append({*t, std::nullopt, match.captured(2)});
+  }
+  return lines;
+}
+
+}  // namespace nork
