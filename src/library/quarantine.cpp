@@ -1,0 +1,189 @@
+#include "library/quarantine.h"
+
+#include <QDirIterator>
+#include <algorithm>
+#include <limits>
+
+#include "app/constants.h"
+#include "app/globals.h"
+#include "library/meeting_files.h"
+#include "library/meeting_id.h"
+#include "library/stored_files.h"
+
+namespace nork {
+
+namespace {
+
+constexpr double kAudioTtl = 3600;
+
+QString boxOf(const QString& name) {
+  return globals().trashDir + "/" + name;
+}
+
+bool inTrash(const QString& path) {
+  return staysInside(path, globals().trashDir);
+}
+
+QStringList entriesOf(const QString& dir) {
+  QStringList out;
+  QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  while (it.hasNext()) out << it.next();
+  return out;
+}
+
+// Makes the box folder (and `sub` inside it) and stamps the box with now.
+FileFailure openBox(const QString& box, const QString& sub) {
+  if (auto failure = makeFolder(sub.isEmpty() ? box : box + "/" + sub)) return failure;
+  const QString at = box + "/at.txt";
+  if (!inTrash(at)) return outsideText(box);
+  if (!writeFileAtomic(at, isoStamp(QDateTime::currentDateTimeUtc()).toUtf8()))
+    return fileNameOf(at) + QStringLiteral(": не вдалося записати — помилка файлової системи");
+  return std::nullopt;
+}
+
+struct HomeRow {
+  const char* kind;
+  QString Globals::*home;
+};
+
+// The order in which a restore brings the piece kinds home.
+const HomeRow kHomes[] = {
+    {"doc", &Globals::folder},         {"notes", &Globals::notesDir},     {"chats", &Globals::chatsDir},
+    {"manual", &Globals::manualDir},   {"marks", &Globals::marksDir},     {"context", &Globals::contextDir},
+    {"suggest", &Globals::suggestDir}, {"dismiss", &Globals::dismissDir}, {"attach", &Globals::attachDir},
+    {"tasks", &Globals::tasksDir},     {"srt", &Globals::srtDir},         {"sections", &Globals::sectionsDir},
+    {"audio", &Globals::audioDir},
+};
+
+bool isAsciiDigit(QChar c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+QString isoStamp(const QDateTime& when) {
+  const QDateTime utc = when.toUTC();
+  const QDate d = utc.date();
+  const QTime t = utc.time();
+  return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02dZ", d.year(), d.month(), d.day(), t.hour(),
+                           t.minute(), t.second());
+}
+
+std::optional<QDateTime> parseIsoStamp(const QString& text) {
+  static const QString shape = QStringLiteral("0000-00-00T00:00:00Z");
+  if (text.size() != shape.size()) return std::nullopt;
+  for (qsizetype i = 0; i < shape.size(); ++i) {
+    if (shape[i] == '0' ? !isAsciiDigit(text[i]) : text[i] != shape[i]) return std::nullopt;
+  }
+  const auto num = [&](int from, int len) { return text.mid(from, len).toInt(); };
+  const QDate date(num(0, 4), num(5, 2), num(8, 2));
+  const QTime time(num(11, 2), num(14, 2), num(17, 2));
+  if (!date.isValid() || !time.isValid()) return std::nullopt;
+  return QDateTime(date, time, Qt::UTC);
+}
+
+FileFailure moveToTrash(const QString& transcript) {
+  const QString stem = stemOf(transcript);
+  if (!isSafeName(stem)) return unsafeNameText(fileNameOf(transcript));
+  const QString box = boxOf(stem);
+  if (auto failure = openBox(box, {})) return failure;
+
+  for (const TrashPart& part : trashParts(stem)) {
+    if (!entryExists(part.from)) continue;
+    if (auto failure = makeFolder(box + "/" + part.to)) return failure;
+    const QString target = box + "/" + part.to + "/" + fileNameOf(part.from);
+    if (!inTrash(target)) return outsideText(target);
+    // A box that already holds this meeting keeps the latest copy of each file.
+    if (entryExists(target))
+      if (auto failure = removeItem(target)) return failure;
+    if (auto failure = moveItem(part.from, target)) return failure;
+  }
+  return std::nullopt;
+}
+
+FileFailure moveAudioToTrash(const QString& transcript, const QStringList& files) {
+  const QString stem = stemOf(transcript);
+  if (!isSafeName(stem)) return unsafeNameText(fileNameOf(transcript));
+  for (const QString& file : files)
+    if (!isSafeName(fileNameOf(file))) return unsafeNameText(fileNameOf(file));
+  const QString box = boxOf(audioPrefix + stem);
+  if (auto failure = openBox(box, "audio")) return failure;
+
+  for (const QString& file : files) {
+    const QString name = fileNameOf(file);
+    const QString target = box + "/audio/" + name;
+    if (!inTrash(target)) return outsideText(target);
+    if (auto failure = moveItem(file, target)) return failure;
+  }
+  return std::nullopt;
+}
+
+FileFailure restoreFromTrash(const QString& name) {
+  if (!isSafeName(name)) return unsafeNameText(name);
+  const QString box = boxOf(name);
+  if (entryExists(box) && !inTrash(box + "/at.txt")) return outsideText(box);
+
+  for (const HomeRow& row : kHomes) {
+    const QString home = globals().*row.home;
+    const bool audio = qstrcmp(row.kind, "audio") == 0;
+    for (const QString& entry : entriesOf(box + "/" + row.kind)) {
+      if (!inTrash(entry)) return outsideText(entry);
+      if (auto failure = makeFolder(home)) return failure;
+      const QString target = home + "/" + fileNameOf(entry);
+      if (auto failure = moveItem(entry, target)) return failure;
+      // A restored recording counts as new for whoever watches the audio folder.
+      if (audio) touchModified(target);
+    }
+  }
+  return removeItem(box);
+}
+
+QList<TrashItem> trashItems() {
+  QList<TrashItem> items;
+  for (const QString& box : entriesOf(globals().trashDir)) {
+    const QString name = fileNameOf(box);
+    const auto text = readText(box + "/at.txt");
+    if (!text) continue;
+    const auto at = parseIsoStamp(*text);
+    if (!at) continue;
+    const double ttl = name.startsWith(audioPrefix) ? kAudioTtl : trashDays * 86400.0;
+    items.append({name, *at, ttl});
+  }
+  std::stable_sort(items.begin(), items.end(),
+                   [](const TrashItem& a, const TrashItem& b) { return a.at > b.at; });
+  return items;
+}
+
+void purgeTrash(const QDateTime& now) {
+  for (const TrashItem& item : trashItems()) {
+    const double age = (now.toMSecsSinceEpoch() - item.at.toMSecsSinceEpoch()) / 1000.0;
+    if (age <= item.ttl) continue;
+    const QString box = boxOf(item.name);
+    if (inTrash(box)) (void)removeItem(box);
+  }
+}
+
+qint64 quarantineDays() {
+  constexpr qint64 fallback = 7;
+  const QString text = readText(globals().quarantineFile).value_or(QString()).trimmed();
+  if (text.isEmpty()) return fallback;
+  qsizetype i = 0;
+  const bool negative = text[0] == '-';
+  if (text[0] == '+' || negative) ++i;
+  if (i == text.size()) return fallback;
+  // Accumulated as a negative number so that the lowest value fits as well.
+  qint64 value = 0;
+  for (; i < text.size(); ++i) {
+    if (!isAsciiDigit(text[i])) return fallback;
+    const int digit = text[i].unicode() - '0';
+    if (value < (std::numeric_limits<qint64>::min() + digit) / 10) return fallback;
+    value = value * 10 - digit;
+  }
+  if (!negative) {
+    if (value == std::numeric_limits<qint64>::min()) return fallback;
+    value = -value;
+  }
+  return value;
+}
+
+}  // namespace nork
