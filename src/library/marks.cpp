@@ -9,7 +9,8 @@
 
 #include "app/constants.h"
 #include "app/globals.h"
-#include "library/file_bytes.h"
+#include "library/meeting_id.h"
+#include "library/stored_files.h"
 #include "library/meeting_id.h"
 #include "library/transcript_turns.h"
 

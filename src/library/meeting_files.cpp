@@ -40,10 +40,6 @@ const KindRow& rowOf(Kind kind) {
 }
 
 // <dir>/<stem><suffix>, or "" when the stem cannot name a file.
-QString stemPath(const QString& dir, const QString& stem, const QString& suffix) {
-  return isSafeName(stem) ? dir + "/" + stem + suffix : QString();
-}
-
 // Splits a text into its grapheme clusters, the characters a reader sees.
 QStringList clustersOf(const QString& text) {
   QStringList out;
@@ -151,7 +147,7 @@ size_t qHash(Kind kind, size_t seed) {
 }
 
 QString descFile(const QString& transcript, Kind kind) {
-  return stemPath(globals().folder, stemOf(transcript), QString::fromUtf16(u" · ") + kind.id() + ".md");
+  return meetingPath(globals().folder, stemOf(transcript), QString::fromUtf16(u" · ") + kind.id() + ".md");
 }
 
 std::optional<QString> fullText(const QString& transcript, std::optional<Kind> kind) {
@@ -159,7 +155,7 @@ std::optional<QString> fullText(const QString& transcript, std::optional<Kind> k
   auto text = readText(descFile(transcript, *kind));
   if (!text || *kind != Kind::Problems) return text;
   if (text->trimmed().isEmpty()) return std::nullopt;
-  return *text + readText(stemPath(globals().notesDir, stemOf(transcript), ".md")).value_or(QString());
+  return *text + readText(meetingPath(globals().notesDir, stemOf(transcript), ".md")).value_or(QString());
 }
 
 QList<TrashPart> trashParts(const QString& stem) {
@@ -189,15 +185,15 @@ QList<TrashPart> trashParts(const QString& stem) {
 }
 
 QString chatFile(const QString& transcript) {
-  return stemPath(globals().chatsDir, stemOf(transcript), ".json");
+  return meetingPath(globals().chatsDir, stemOf(transcript), ".json");
 }
 
 QString suggestFile(const QString& transcript) {
-  return stemPath(globals().suggestDir, stemOf(transcript), ".json");
+  return meetingPath(globals().suggestDir, stemOf(transcript), ".json");
 }
 
 QString attachBox(const QString& transcript) {
-  return stemPath(globals().attachDir, stemOf(transcript), {});
+  return meetingPath(globals().attachDir, stemOf(transcript), {});
 }
 
 }  // namespace nork

@@ -16,6 +16,10 @@ QString stemOf(const QString& transcript) {
 
 QString transcriptFor(const QString& stem) { return globals().folder + "/" + stem + ".txt"; }
 
+QString meetingPath(const QString& dir, const QString& stem, const QString& suffix) {
+  return isSafeName(stem) ? dir + "/" + stem + suffix : QString();
+}
+
 bool isSafeName(const QString& name) {
   return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
          !name.contains('/') && !name.contains(QChar(0));

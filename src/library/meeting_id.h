@@ -16,6 +16,10 @@ QString fileNameOf(const QString& transcript);
 // <folder>/<stem>.txt
 QString transcriptFor(const QString& stem);
 
+// The path of a per-meeting file: <dir>/<stem><suffix>, or "" when the stem
+// may not become part of a file name.
+QString meetingPath(const QString& dir, const QString& stem, const QString& suffix);
+
 // A stem or a stored name may become one path component only when it is not
 // empty, not "." or "..", and holds no "/" and no NUL.
 bool isSafeName(const QString& name);

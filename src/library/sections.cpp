@@ -7,7 +7,8 @@
 #include <limits>
 
 #include "app/globals.h"
-#include "library/file_bytes.h"
+#include "library/meeting_id.h"
+#include "library/stored_files.h"
 #include "library/meeting_id.h"
 #include "library/stored_files.h"
 #include "library/timecode.h"

@@ -10,18 +10,15 @@
 
 namespace nork {
 
-namespace {
-
-std::optional<QByteArray> readAll(const QString& path) {
+std::optional<QByteArray> readBytes(const QString& path) {
+  if (path.isEmpty() || QFileInfo(path).isDir()) return std::nullopt;
   QFile f(path);
-  if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
   return f.readAll();
 }
 
-}  // namespace
-
 std::optional<QString> readText(const QString& path) {
-  const auto bytes = readAll(path);
+  const auto bytes = readBytes(path);
   if (!bytes) return std::nullopt;
   QString text = QString::fromUtf8(*bytes);
   text.remove(QChar::ReplacementCharacter);
@@ -30,7 +27,7 @@ std::optional<QString> readText(const QString& path) {
 }
 
 void keepBroken(const QString& path, const std::function<bool(const QByteArray&)>& decodes) {
-  const auto bytes = readAll(path);
+  const auto bytes = readBytes(path);
   if (!bytes || bytes->isEmpty() || decodes(*bytes)) return;
   const QString stamp = localStamp(QDateTime::currentDateTime(), "yyyyMMdd-HHmmss");
   writeFileAtomic(path + ".broken-" + stamp, *bytes);

@@ -9,6 +9,9 @@
 
 namespace nork {
 
+// The file's raw bytes; none when it is missing, a folder or unreadable.
+std::optional<QByteArray> readBytes(const QString& path);
+
 // The file's text as UTF-8 with every ill-formed sequence and every U+FFFD
 // dropped; none when the file cannot be read. An empty file gives "".
 std::optional<QString> readText(const QString& path);

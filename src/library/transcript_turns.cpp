@@ -5,7 +5,8 @@
 
 #include "app/globals.h"
 #include "library/blanks.h"
-#include "library/file_bytes.h"
+#include "library/meeting_id.h"
+#include "library/stored_files.h"
 #include "library/marks.h"
 #include "library/meeting_id.h"
 #include "library/stored_files.h"
