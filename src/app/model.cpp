@@ -42,7 +42,9 @@ Model::Model() {
 
 Model::~Model() = default;
 
-void Model::announce(ModelField field) { Q_EMIT changed(field); }
+void Model::announce(ModelField field) {
+  Q_EMIT changed(field);
+}
 
 void Model::syncSide() {
   const bool shown = chatOpen() || card().has_value();
@@ -55,7 +57,9 @@ Placement Model::placement(const QString& transcript) const {
   return lib().items.value(fileNameOf(transcript));
 }
 
-void Model::saveLib() { saveLibrary(globals().libraryFile, lib()); }
+void Model::saveLib() {
+  saveLibrary(globals().libraryFile, lib());
+}
 
 QString Model::itemsFile(const QString& transcript) {
   return globals().tasksDir + "/" + stemOf(transcript) + ".json";
@@ -110,6 +114,8 @@ TextSet Model::savedTextSet(const char* key) {
   return out;
 }
 
-void Model::saveSetting(const QString& key, const QVariant& value) { openDefaults()->setValue(key, value); }
+void Model::saveSetting(const QString& key, const QVariant& value) {
+  openDefaults()->setValue(key, value);
+}
 
 }  // namespace nork

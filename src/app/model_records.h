@@ -34,9 +34,9 @@ struct Viewer {
       : files(std::move(files)), index(index), live(live), web(std::move(web)) {}
 
   QString id = newId();
-  QStringList files;  // paths, paged through in order
-  int index = 0;      // shown first
-  bool live = false;  // the live panel's viewer rather than the main window's
+  QStringList files;        // paths, paged through in order
+  int index = 0;            // shown first
+  bool live = false;        // the live panel's viewer rather than the main window's
   std::optional<QUrl> web;  // a web page shown instead of files
 
   bool operator==(const Viewer&) const = default;

@@ -23,8 +23,7 @@ class Published {
  public:
   using FollowUp = std::function<void(const T& previous)>;
 
-  Published(Announcer<Id>* owner, Id id, T value = T{})
-      : owner_(owner), id_(id), value_(std::move(value)) {}
+  Published(Announcer<Id>* owner, Id id, T value = T{}) : owner_(owner), id_(id), value_(std::move(value)) {}
   Published(const Published&) = delete;
   Published& operator=(const Published&) = delete;
 

@@ -18,8 +18,8 @@ QJsonObject SyncInfo::toJson() const {
 std::optional<SyncInfo> SyncInfo::fromJson(const QJsonValue& v) {
   if (!v.isObject()) return std::nullopt;
   JsonFields f(v.toObject());
-  SyncInfo s{f.need("id", asInteger),   f.need("title", asText),      f.need("day", asText),
-             f.need("at", asDate),      f.maybe("kind", asText),      f.maybe("updated", asText),
+  SyncInfo s{f.need("id", asInteger), f.need("title", asText), f.need("day", asText),
+             f.need("at", asDate),    f.maybe("kind", asText), f.maybe("updated", asText),
              f.maybe("audio", asText)};
   if (!f.ok()) return std::nullopt;
   return s;
@@ -32,8 +32,8 @@ QJsonObject PlanMeet::toJson() const {
 std::optional<PlanMeet> PlanMeet::fromJson(const QJsonValue& v) {
   if (!v.isObject()) return std::nullopt;
   JsonFields f(v.toObject());
-  PlanMeet p{f.need("id", asText), f.need("day", asText), f.need("time", asText),
-             f.need("title", asText), f.need("note", asText)};
+  PlanMeet p{f.need("id", asText), f.need("day", asText), f.need("time", asText), f.need("title", asText),
+             f.need("note", asText)};
   if (!f.ok()) return std::nullopt;
   return p;
 }
@@ -78,8 +78,14 @@ QByteArray encodePlans(const QList<PlanMeet>& plans) {
   return compactJson(array);
 }
 
-SyncMap loadSyncMap(const QString& path) { return loadStore(path, decodeSyncMap); }
-PushedMap loadPushed(const QString& path) { return loadStore(path, decodePushed); }
-QList<PlanMeet> loadPlans(const QString& path) { return loadStore(path, decodePlans); }
+SyncMap loadSyncMap(const QString& path) {
+  return loadStore(path, decodeSyncMap);
+}
+PushedMap loadPushed(const QString& path) {
+  return loadStore(path, decodePushed);
+}
+QList<PlanMeet> loadPlans(const QString& path) {
+  return loadStore(path, decodePlans);
+}
 
 }  // namespace nork

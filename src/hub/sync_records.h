@@ -18,7 +18,7 @@ namespace nork {
 struct SyncInfo {
   qint64 id = 0;  // the hub meeting id
   QString title;
-  QString day;  // "yyyy-MM-dd", may be empty
+  QString day;   // "yyyy-MM-dd", may be empty
   QDateTime at;  // the last push or pull
   std::optional<QString> kind;
   std::optional<QString> updated;  // the hub's change stamp, never parsed

@@ -71,8 +71,12 @@ std::optional<QDateTime> asDate(const QJsonValue& v) {
   return fromRefSeconds(*seconds);
 }
 
-std::optional<QStringList> asTexts(const QJsonValue& v) { return asListOf(v, asText); }
+std::optional<QStringList> asTexts(const QJsonValue& v) {
+  return asListOf(v, asText);
+}
 
-std::optional<QMap<QString, QString>> asTextMap(const QJsonValue& v) { return asMapOf(v, asText); }
+std::optional<QMap<QString, QString>> asTextMap(const QJsonValue& v) {
+  return asMapOf(v, asText);
+}
 
 }  // namespace nork

@@ -104,7 +104,8 @@ class JsonFields {
 // A store read whole at start: a missing, unreadable or undecodable file gives
 // the empty value and is left as it is.
 template <typename Decode>
-auto loadStore(const QString& path, Decode decode) -> typename std::invoke_result_t<Decode, const QByteArray&>::value_type {
+auto loadStore(const QString& path, Decode decode) ->
+    typename std::invoke_result_t<Decode, const QByteArray&>::value_type {
   const auto bytes = readBytes(path);
   if (!bytes) return {};
   auto value = decode(*bytes);

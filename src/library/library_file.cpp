@@ -11,9 +11,13 @@ std::optional<Library> decodeLibrary(const QByteArray& bytes) {
   return Library::fromJson(*root);
 }
 
-QByteArray encodeLibrary(const Library& lib) { return compactJson(lib.toJson()); }
+QByteArray encodeLibrary(const Library& lib) {
+  return compactJson(lib.toJson());
+}
 
-Library loadLibrary(const QString& path) { return loadStore(path, decodeLibrary); }
+Library loadLibrary(const QString& path) {
+  return loadStore(path, decodeLibrary);
+}
 
 bool saveLibrary(const QString& path, const Library& lib) {
   keepBroken(path, [](const QByteArray& bytes) { return decodeLibrary(bytes).has_value(); });

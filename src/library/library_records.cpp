@@ -8,7 +8,9 @@ namespace nork {
 
 namespace {
 
-QJsonArray textArray(const QStringList& list) { return QJsonArray::fromStringList(list); }
+QJsonArray textArray(const QStringList& list) {
+  return QJsonArray::fromStringList(list);
+}
 
 template <typename Record>
 QJsonArray recordArray(const QList<Record>& list) {
@@ -19,7 +21,9 @@ QJsonArray recordArray(const QList<Record>& list) {
 
 }  // namespace
 
-QJsonObject Folder::toJson() const { return {{"id", id}, {"name", name}}; }
+QJsonObject Folder::toJson() const {
+  return {{"id", id}, {"name", name}};
+}
 
 std::optional<Folder> Folder::fromJson(const QJsonValue& v) {
   if (!v.isObject()) return std::nullopt;
@@ -52,8 +56,10 @@ std::optional<Placement> Placement::fromJson(const QJsonValue& v) {
   if (!v.isObject()) return std::nullopt;
   JsonFields f(v.toObject());
   Placement p;
-  if (f.has("folders")) p.folders = f.need("folders", asTexts);
-  else if (auto old = f.maybe("folder", asText)) p.folders = QStringList{*old};
+  if (f.has("folders"))
+    p.folders = f.need("folders", asTexts);
+  else if (auto old = f.maybe("folder", asText))
+    p.folders = QStringList{*old};
   p.tags = f.maybe("tags", asTexts).value_or(QStringList{});
   p.people = f.maybe("people", asTexts).value_or(QStringList{});
   p.kind = f.maybe("kind", asText);

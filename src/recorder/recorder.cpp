@@ -19,7 +19,9 @@ Recorder::Recorder() {
 // start's recovery.
 Recorder::~Recorder() = default;
 
-void Recorder::announce(RecorderField field) { Q_EMIT changed(field); }
+void Recorder::announce(RecorderField field) {
+  Q_EMIT changed(field);
+}
 
 QString Recorder::savedPanelMode() {
   const QVariant saved = openDefaults()->value(kPanelModeKey);

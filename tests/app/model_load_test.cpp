@@ -76,8 +76,10 @@ TEST_F(ModelLoad, ReadsEveryStoreAndSetting) {
              R"({"a.txt":{"id":12,"title":"Нарада","day":"2025-01-02","at":100.5,"kind":"Синхрон"}})");
   home.write(data("titles.json"), R"({"a.txt":"Коротко"})");
   home.write(data("full-titles.json"), R"({"a.txt":"Повна назва"})");
-  home.write(data("plans.json"), R"([{"id":"P","day":"2025-02-03","time":"10:00","title":"План","note":""}])");
-  home.write(data("library.json"), R"({"folders":[{"id":"F","name":"Папка"}],"tags":[],"items":{"a.txt":{"folder":"F"}}})");
+  home.write(data("plans.json"),
+             R"([{"id":"P","day":"2025-02-03","time":"10:00","title":"План","note":""}])");
+  home.write(data("library.json"),
+             R"({"folders":[{"id":"F","name":"Папка"}],"tags":[],"items":{"a.txt":{"folder":"F"}}})");
   home.write(data("pushed.json"), R"({"a":{"title":"Нарада","brief":"…"}})");
   {
     auto d = nork::openDefaults();
@@ -138,10 +140,14 @@ TEST_F(ModelLoad, OneBadStoreEmptiesOnlyItselfAndStaysOnDisk) {
     home.write(data("titles.json"), c.store == "titles.json" ? c.bytes : goodTitles);
     home.write(data(c.store), c.bytes);
     Model m;
-    if (c.store == "sync.json") EXPECT_TRUE(m.synced().isEmpty());
-    else EXPECT_EQ(m.synced().keys(), QStringList{"g.txt"});
-    if (c.store == "titles.json") EXPECT_TRUE(m.titles().isEmpty());
-    else EXPECT_EQ(m.titles().value("g.txt"), "g");
+    if (c.store == "sync.json")
+      EXPECT_TRUE(m.synced().isEmpty());
+    else
+      EXPECT_EQ(m.synced().keys(), QStringList{"g.txt"});
+    if (c.store == "titles.json")
+      EXPECT_TRUE(m.titles().isEmpty());
+    else
+      EXPECT_EQ(m.titles().value("g.txt"), "g");
     EXPECT_TRUE(m.fullTitles().isEmpty());
     EXPECT_TRUE(m.plans().isEmpty());
     EXPECT_TRUE(m.pushed.isEmpty());
@@ -149,7 +155,8 @@ TEST_F(ModelLoad, OneBadStoreEmptiesOnlyItselfAndStaysOnDisk) {
     EXPECT_EQ(nork::readBytes(home.file(data(c.store))), c.bytes);
     QFile::remove(home.file(data(c.store)));
   }
-  EXPECT_EQ(QDir(home.file("whisper/kalyn")).entryList(QDir::Files), (QStringList{"sync.json", "titles.json"}));
+  EXPECT_EQ(QDir(home.file("whisper/kalyn")).entryList(QDir::Files),
+            (QStringList{"sync.json", "titles.json"}));
 }
 
 TEST_F(ModelLoad, SettingsOfTheWrongKindFallBackAndOthersAreTakenAsStored) {
@@ -159,9 +166,13 @@ TEST_F(ModelLoad, SettingsOfTheWrongKindFallBackAndOthersAreTakenAsStored) {
     std::function<void(const Model&)> check;
   };
   const Case cases[] = {
-      {"wsNames", QVariantMap{{"kalyn", "Моя"}, {"stev", 5}}, [](const Model& m) { EXPECT_TRUE(m.wsNames().isEmpty()); }},
+      {"wsNames", QVariantMap{{"kalyn", "Моя"}, {"stev", 5}},
+       [](const Model& m) { EXPECT_TRUE(m.wsNames().isEmpty()); }},
       {"wsNames", QStringList{"kalyn"}, [](const Model& m) { EXPECT_TRUE(m.wsNames().isEmpty()); }},
-      {"flipped", QStringList{"x", "y", "x"}, [](const Model& m) { EXPECT_EQ(m.flipped(), (nork::TextSet{"x", "y"})); }},
+      {"flipped", QStringList{"x", "y", "x"},
+       [](const Model& m) {
+         EXPECT_EQ(m.flipped(), (nork::TextSet{"x", "y"}));
+       }},
       {"flipped", QVariantList{"x", 3}, [](const Model& m) { EXPECT_TRUE(m.flipped().isEmpty()); }},
       {"flipped", "x", [](const Model& m) { EXPECT_TRUE(m.flipped().isEmpty()); }},
       {"flipped", QStringList{}, [](const Model& m) { EXPECT_TRUE(m.flipped().isEmpty()); }},

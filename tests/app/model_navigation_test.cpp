@@ -43,9 +43,16 @@ TEST_F(Navigation, ChatAndCardShareTheSidePanelAndResizeOnlyWhenItOpensOrCloses)
       {"open the chat over the card", [](Model& m) { m.chatOpen.set(true); }, true, false, {true}},
       {"close the chat", [](Model& m) { m.chatOpen.set(false); }, false, false, {true, false}},
       {"close it again", [](Model& m) { m.chatOpen.set(false); }, false, false, {true, false}},
-      {"open a card", [&](Model& m) { m.card.update([&](auto& c) { c = first; }); }, false, true,
+      {"open a card",
+       [&](Model& m) { m.card.update([&](auto& c) { c = first; }); },
+       false,
+       true,
        {true, false, true}},
-      {"close the card", [](Model& m) { m.card.set(std::nullopt); }, false, false, {true, false, true, false}},
+      {"close the card",
+       [](Model& m) { m.card.set(std::nullopt); },
+       false,
+       false,
+       {true, false, true, false}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -79,8 +86,8 @@ TEST_F(Navigation, OpeningOrClosingAMeetingLeavesTheCalendar) {
     m->selected.set(c.from);
     m->showCal.set(true);
     m->selected.set(c.to);
-    EXPECT_EQ(m->showCal(), c.calendarStays) << c.from.value_or("none").toStdString() << " → "
-                                             << c.to.value_or("none").toStdString();
+    EXPECT_EQ(m->showCal(), c.calendarStays)
+        << c.from.value_or("none").toStdString() << " → " << c.to.value_or("none").toStdString();
   }
 }
 
@@ -138,7 +145,9 @@ TEST_F(Navigation, PanelModeIsSavedBeforeTheModeHookRuns) {
 }
 
 TEST_F(Navigation, PlacementLooksUpByFileNameAndAddsNothing) {
-  m->lib.update([](nork::Library& lib) { lib.items.insert("a.txt", nork::Placement{{"F"}, {}, {}, {}, {}}); });
+  m->lib.update([](nork::Library& lib) {
+    lib.items.insert("a.txt", nork::Placement{{"F"}, {}, {}, {}, {}});
+  });
   EXPECT_EQ(m->placement("/one/folder/a.txt").folders, QStringList{"F"});
   EXPECT_EQ(m->placement("/other/a.txt").folders, QStringList{"F"});
   EXPECT_EQ(m->placement("/one/folder/b.txt"), nork::Placement{});

@@ -26,7 +26,8 @@ TEST(SyncRecords, LinksRoundTripWithAbsentExtrasLeftOut) {
             QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
   // Null optional texts read as absent.
   EXPECT_FALSE(nork::decodeSyncMap(R"({"a.txt":{"id":1,"title":"","day":"","at":0,"kind":null}})")
-                   ->value("a.txt").kind);
+                   ->value("a.txt")
+                   .kind);
 }
 
 TEST(SyncRecords, OneBadLinkFailsTheWholeMap) {

@@ -14,7 +14,9 @@ namespace {
 using nork::Library;
 using nork::Placement;
 
-QJsonObject objectOf(const QByteArray& bytes) { return QJsonDocument::fromJson(bytes).object(); }
+QJsonObject objectOf(const QByteArray& bytes) {
+  return QJsonDocument::fromJson(bytes).object();
+}
 
 Library decoded(const QByteArray& bytes) {
   auto lib = nork::decodeLibrary(bytes);
@@ -48,14 +50,16 @@ TEST(LibraryFile, PlacementReadingAndWritingRules) {
       {R"({"folders":null,"folder":null})", {}, R"({"folders":[],"tags":[],"people":[]})"},
       {R"({"kind":null,"linked":null})", {}, R"({"folders":[],"tags":[],"people":[]})"},
       {R"({"linked":[],"kind":""})", {}, R"({"folders":[],"tags":[],"people":[],"kind":"","linked":[]})"},
-      {R"({"tags":["t"],"people":["Оля"],"kind":"Нарада","linked":["b.txt"]})", {},
+      {R"({"tags":["t"],"people":["Оля"],"kind":"Нарада","linked":["b.txt"]})",
+       {},
        R"({"folders":[],"tags":["t"],"people":["Оля"],"kind":"Нарада","linked":["b.txt"]})"},
   };
   for (const Case& c : cases) {
     const Library lib = decoded(withItem(c.stored));
     ASSERT_TRUE(lib.items.contains("a.txt")) << c.stored.constData();
     EXPECT_EQ(lib.items["a.txt"].folders, c.folders) << c.stored.constData();
-    const QJsonObject written = objectOf(nork::encodeLibrary(lib)).value("items").toObject().value("a.txt").toObject();
+    const QJsonObject written =
+        objectOf(nork::encodeLibrary(lib)).value("items").toObject().value("a.txt").toObject();
     EXPECT_EQ(written, objectOf(c.writtenBack)) << c.stored.constData();
   }
 }
@@ -83,10 +87,12 @@ TEST(LibraryFile, EverythingSurvivesARoundTrip) {
   EXPECT_TRUE(obj.value("kinds").isArray());
   EXPECT_TRUE(bytes.contains(R"("color":16777215)")) << bytes.constData();
   EXPECT_TRUE(bytes.contains(R"("color":4294967295)")) << bytes.constData();
-  EXPECT_EQ(decoded(R"({"folders":[],"tags":[{"id":"x","name":"n","color":16777215}],"items":{}})").tags[0].color,
-            16777215u);
-  EXPECT_EQ(decoded(R"({"folders":[],"tags":[{"id":"x","name":"n","color":255.0}],"items":{}})").tags[0].color,
-            255u);
+  EXPECT_EQ(
+      decoded(R"({"folders":[],"tags":[{"id":"x","name":"n","color":16777215}],"items":{}})").tags[0].color,
+      16777215u);
+  EXPECT_EQ(
+      decoded(R"({"folders":[],"tags":[{"id":"x","name":"n","color":255.0}],"items":{}})").tags[0].color,
+      255u);
 }
 
 TEST(LibraryFile, AnyWrongShapeFailsTheWholeFile) {
@@ -116,9 +122,11 @@ TEST(LibraryFile, AnyWrongShapeFailsTheWholeFile) {
       R"({"folders":[],"tags":[],"items":{},"groups":{"g":"Оля"}})",
       R"({"folders":[],"tags":[],"items":{}} trailing)",
   };
-  for (const QByteArray& bytes : cases) EXPECT_FALSE(nork::decodeLibrary(bytes).has_value()) << bytes.constData();
+  for (const QByteArray& bytes : cases)
+    EXPECT_FALSE(nork::decodeLibrary(bytes).has_value()) << bytes.constData();
   // Null optional keys of the library read as absent.
-  const Library lib = decoded(R"({"folders":[],"tags":[],"items":{},"people":null,"kinds":null,"groups":null})");
+  const Library lib =
+      decoded(R"({"folders":[],"tags":[],"items":{},"people":null,"kinds":null,"groups":null})");
   EXPECT_FALSE(lib.people || lib.kinds || lib.groups);
 }
 
