@@ -1,0 +1,89 @@
+#pragma once
+
+// The one shared state of the application: navigation, the meeting list, the
+// stores read at start, the state of the AI jobs and of the hub link, and the
+// recorder and player it owns. Lives on the main thread; views observe
+// `changed` and read the fields they show.
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/globals.h"
+#include "app/model_fields.h"
+#include "app/model_records.h"
+#include "app/neighbour_records.h"
+#include "app/published.h"
+#include "hub/sync_records.h"
+#include "library/library_file.h"
+#include "library/library_records.h"
+#include "recorder/recorder.h"
+#include "ui/meeting/player.h"
+
+namespace nork {
+
+using TextSet = QSet<QString>;
+using TextMap = QMap<QString, QString>;
+using CountMap = QMap<QString, int>;
+using DraftMap = QMap<QString, Draft>;
+using ChatMap = QMap<QString, QList<ChatLine>>;
+using IdeaMap = QMap<QString, QList<QStringList>>;  // per meeting, groups of item ids
+using ResizeHook = std::function<void(bool widen)>;
+
+#define NORK_FIELD_ID(name, ...) name,
+#define NORK_NO_FIELD_ID(name, ...)
+enum class ModelField { NORK_MODEL_FIELDS(NORK_FIELD_ID, NORK_NO_FIELD_ID, NORK_NO_FIELD_ID) };
+#undef NORK_FIELD_ID
+#undef NORK_NO_FIELD_ID
+
+class Model : public QObject, private Announcer<ModelField> {
+  Q_OBJECT
+ public:
+  // Reads the stores and saved view settings; writes nothing, starts nothing.
+  Model();
+  // Releases what it holds and nothing else: a running recording is not stopped.
+  ~Model() override;
+
+  // Published fields: `m.selected()` reads, `m.selected.set(x)` and
+  // `m.flipped.update([](TextSet& s) { ... })` change and announce.
+#define NORK_PUBLISHED(name, type, ...) Published<type, ModelField> name{this, ModelField::name, __VA_ARGS__};
+#define NORK_PLAIN(name, type, ...) type name{__VA_ARGS__};
+#define NORK_CONSTANT(name, type, ...) const type name{__VA_ARGS__};
+  NORK_MODEL_FIELDS(NORK_PUBLISHED, NORK_PLAIN, NORK_CONSTANT)
+#undef NORK_PUBLISHED
+#undef NORK_PLAIN
+#undef NORK_CONSTANT
+
+  // Brings sideShown and the window width in line with the open side panel.
+  void syncSide();
+
+  // The meeting's placement, or the empty one; never adds an entry.
+  Placement placement(const QString& transcript) const;
+  // Writes lib to library.json; a failed write keeps the change in memory only.
+  void saveLib();
+
+  // <tasksDir>/<stem>.json
+  static QString itemsFile(const QString& transcript);
+
+ Q_SIGNALS:
+  void changed(nork::ModelField field);
+
+ private:
+  void announce(ModelField field) override;
+
+  static TextMap loadTextMap(const QString& path);
+  static QDateTime startOfMonth();
+  static QString savedText(const char* key, const char* fallback);
+  static TextMap savedTextMap(const char* key);
+  static TextSet savedTextSet(const char* key);
+  static void saveSetting(const QString& key, const QVariant& value);
+};
+
+}  // namespace nork

@@ -1,0 +1,76 @@
+#pragma once
+
+// Least forms of records that other subsystems define and fill in; the shared
+// state only holds them here. Each owner replaces its record with the full one.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "library/json_codec.h"
+
+namespace nork {
+
+// A press of a mark button while recording.
+struct Mark {
+  QString id = newId();
+  QString kind;  // "task", "important", "question", "section", "speaker" or another
+  double t = 0;  // seconds from the start of the recording
+  std::optional<QString> text;
+};
+
+// One box of the quarantine.
+struct TrashItem {
+  QString name;
+  QDateTime at;
+  double ttl = 0;  // seconds
+};
+
+// A hub task row up for discussion.
+struct Discuss {
+  qint64 row = 0;
+  QString name;
+  std::optional<QString> who;
+  std::optional<QString> status;
+  std::optional<QString> proof_need;
+  std::optional<QString> fact_end;
+  std::optional<QString> discuss;
+};
+
+// The weekly protocol as the hub sends it.
+struct ProtoData {};
+
+// A proposed task joined from several.
+struct JoinDraft {
+  QString id = newId();
+  QString t;  // the meeting's transcript
+  QStringList ids;
+  QString title;
+  QString detail;
+  QString who;
+  QString due;
+};
+
+// One line of a meeting's chat with the AI tool.
+struct ChatLine {
+  QString id = newId();
+  bool mine = false;
+  QString text;
+};
+
+// A hub user.
+struct Person {
+  qint64 id = 0;
+  QString name;
+};
+
+// The AI tool's proposal for a meeting's hub filing sheet; every field optional.
+struct Draft {
+  std::optional<qint64> meeting_id;
+  std::optional<QString> reason, title, kind, topic, todo, place, guests;
+  std::optional<QList<qint64>> people;
+};
+
+}  // namespace nork

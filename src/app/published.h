@@ -1,0 +1,67 @@
+#pragma once
+
+// A published field of a long-lived state object: every assignment stores the
+// value, tells the owner (which announces it to the views) and then runs the
+// field's follow-up action, if it has one.
+
+#include <functional>
+#include <utility>
+
+namespace nork {
+
+template <typename Id>
+class Announcer {
+ public:
+  virtual void announce(Id field) = 0;
+
+ protected:
+  ~Announcer() = default;
+};
+
+template <typename T, typename Id>
+class Published {
+ public:
+  using FollowUp = std::function<void(const T& previous)>;
+
+  Published(Announcer<Id>* owner, Id id, T value = T{}) : owner_(owner), id_(id), value_(std::move(value)) {}
+  Published(const Published&) = delete;
+  Published& operator=(const Published&) = delete;
+
+  const T& operator()() const { return value_; }
+  const T& get() const { return value_; }
+
+  void set(T value) {
+    T previous = std::exchange(value_, std::move(value));
+    stored(previous);
+  }
+
+  // In-place change, e.g. inserting into a set.
+  template <typename Edit>
+  void update(Edit&& edit) {
+    if (!followUp_) {
+      std::forward<Edit>(edit)(value_);
+      owner_->announce(id_);
+      return;
+    }
+    T previous = value_;
+    std::forward<Edit>(edit)(value_);
+    stored(previous);
+  }
+
+  // Installed once by the owner; runs after every assignment, also one that
+  // leaves the value as it was.
+  void setFollowUp(FollowUp followUp) { followUp_ = std::move(followUp); }
+
+ private:
+  void stored(const T& previous) {
+    owner_->announce(id_);
+    if (followUp_) followUp_(previous);
+  }
+
+  Announcer<Id>* owner_;
+  Id id_;
+  T value_;
+  FollowUp followUp_;
+};
+
+}  // namespace nork

@@ -1,0 +1,91 @@
+#include "hub/sync_records.h"
+
+#include <QJsonArray>
+
+#include "library/json_codec.h"
+#include "library/json_decode.h"
+
+namespace nork {
+
+QJsonObject SyncInfo::toJson() const {
+  QJsonObject obj{{"id", id}, {"title", title}, {"day", day}, {"at", toRefSeconds(at)}};
+  putOptional(obj, "kind", kind);
+  putOptional(obj, "updated", updated);
+  putOptional(obj, "audio", audio);
+  return obj;
+}
+
+std::optional<SyncInfo> SyncInfo::fromJson(const QJsonValue& v) {
+  if (!v.isObject()) return std::nullopt;
+  JsonFields f(v.toObject());
+  SyncInfo s{f.need("id", asInteger), f.need("title", asText), f.need("day", asText),
+             f.need("at", asDate),    f.maybe("kind", asText), f.maybe("updated", asText),
+             f.maybe("audio", asText)};
+  if (!f.ok()) return std::nullopt;
+  return s;
+}
+
+QJsonObject PlanMeet::toJson() const {
+  return {{"id", id}, {"day", day}, {"time", time}, {"title", title}, {"note", note}};
+}
+
+std::optional<PlanMeet> PlanMeet::fromJson(const QJsonValue& v) {
+  if (!v.isObject()) return std::nullopt;
+  JsonFields f(v.toObject());
+  PlanMeet p{f.need("id", asText), f.need("day", asText), f.need("time", asText), f.need("title", asText),
+             f.need("note", asText)};
+  if (!f.ok()) return std::nullopt;
+  return p;
+}
+
+std::optional<SyncMap> decodeSyncMap(const QByteArray& bytes) {
+  const auto root = parseJson(bytes);
+  if (!root) return std::nullopt;
+  return asMapOf(*root, SyncInfo::fromJson);
+}
+
+QByteArray encodeSyncMap(const SyncMap& map) {
+  QJsonObject obj;
+  for (auto it = map.begin(); it != map.end(); ++it) obj.insert(it.key(), it.value().toJson());
+  return compactJson(obj);
+}
+
+std::optional<PushedMap> decodePushed(const QByteArray& bytes) {
+  const auto root = parseJson(bytes);
+  if (!root) return std::nullopt;
+  return asMapOf(*root, asTextMap);
+}
+
+QByteArray encodePushed(const PushedMap& map) {
+  QJsonObject obj;
+  for (auto it = map.begin(); it != map.end(); ++it) {
+    QJsonObject texts;
+    for (auto t = it.value().begin(); t != it.value().end(); ++t) texts.insert(t.key(), t.value());
+    obj.insert(it.key(), texts);
+  }
+  return compactJson(obj);
+}
+
+std::optional<QList<PlanMeet>> decodePlans(const QByteArray& bytes) {
+  const auto root = parseJson(bytes);
+  if (!root) return std::nullopt;
+  return asListOf(*root, PlanMeet::fromJson);
+}
+
+QByteArray encodePlans(const QList<PlanMeet>& plans) {
+  QJsonArray array;
+  for (const PlanMeet& p : plans) array.append(p.toJson());
+  return compactJson(array);
+}
+
+SyncMap loadSyncMap(const QString& path) {
+  return loadStore(path, decodeSyncMap);
+}
+PushedMap loadPushed(const QString& path) {
+  return loadStore(path, decodePushed);
+}
+QList<PlanMeet> loadPlans(const QString& path) {
+  return loadStore(path, decodePlans);
+}
+
+}  // namespace nork

@@ -1,0 +1,27 @@
+#include "library/library_file.h"
+
+#include "library/json_decode.h"
+#include "library/stored_files.h"
+
+namespace nork {
+
+std::optional<Library> decodeLibrary(const QByteArray& bytes) {
+  const auto root = parseJson(bytes);
+  if (!root) return std::nullopt;
+  return Library::fromJson(*root);
+}
+
+QByteArray encodeLibrary(const Library& lib) {
+  return compactJson(lib.toJson());
+}
+
+Library loadLibrary(const QString& path) {
+  return loadStore(path, decodeLibrary);
+}
+
+bool saveLibrary(const QString& path, const Library& lib) {
+  keepBroken(path, [](const QByteArray& bytes) { return decodeLibrary(bytes).has_value(); });
+  return writeFileAtomic(path, encodeLibrary(lib));
+}
+
+}  // namespace nork
