@@ -20,6 +20,8 @@
 #include "app/model_fields.h"
 #include "app/model_records.h"
 #include "app/neighbour_records.h"
+#include "library/marks.h"
+#include "library/quarantine.h"
 #include "app/published.h"
 #include "hub/sync_records.h"
 #include "library/library_file.h"

@@ -13,21 +13,6 @@
 
 namespace nork {
 
-// A press of a mark button while recording.
-struct Mark {
-  QString id = newId();
-  QString kind;  // "task", "important", "question", "section", "speaker" or another
-  double t = 0;  // seconds from the start of the recording
-  std::optional<QString> text;
-};
-
-// One box of the quarantine.
-struct TrashItem {
-  QString name;
-  QDateTime at;
-  double ttl = 0;  // seconds
-};
-
 // A hub task row up for discussion.
 struct Discuss {
   qint64 row = 0;

@@ -30,12 +30,6 @@ std::optional<QJsonValue> parseJson(const QByteArray& bytes) {
   return std::nullopt;
 }
 
-std::optional<QByteArray> readBytes(const QString& path) {
-  QFile f(path);
-  if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
-  return f.readAll();
-}
-
 std::optional<QString> asText(const QJsonValue& v) {
   if (!v.isString()) return std::nullopt;
   return v.toString();

@@ -15,13 +15,12 @@
 #include <optional>
 #include <type_traits>
 
+#include "library/stored_files.h"
+
 namespace nork {
 
 // The root of one JSON object or array, nothing before or after it.
 std::optional<QJsonValue> parseJson(const QByteArray& bytes);
-
-// The whole file's bytes; none when it cannot be read.
-std::optional<QByteArray> readBytes(const QString& path);
 
 std::optional<QString> asText(const QJsonValue& v);
 std::optional<bool> asFlag(const QJsonValue& v);

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/neighbour_records.h"
+#include "library/marks.h"
 #include "app/published.h"
 
 namespace nork {
