@@ -1,0 +1,63 @@
+#include "tasks/item_queries.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/constants.h"
+#include "app/globals.h"
+#include "library/meeting_id.h"
+#include "tasks/items_store.h"
+
+namespace nork {
+
+QList<ItemAt> allItems(const QStringList& meetings) {
+  QList<ItemAt> out;
+  QStringList keys{globals().looseTasks};
+  keys.append(meetings);
+  for (const QString& t : keys)
+    for (MeetItem& m : itemsOf(t))
+      if (m.formed) out.append({t, std::move(m)});
+  return out;
+}
+
+std::optional<MeetItem> item(const QString& t, const QString& id) {
+  for (MeetItem& m : itemsOf(t))
+    if (m.id == id) return std::move(m);
+  return std::nullopt;
+}
+
+int openTasksCount(const QString& t) {
+  int n = 0;
+  for (const MeetItem& m : itemsOf(t))
+    if (m.kind == QLatin1String("task") && m.formed && m.state() != QLatin1String("done")) ++n;
+  return n;
+}
+
+QList<ItemMark> marksOf(const QString& t) {
+  const QString stem = stemOf(t);
+  if (!isSafeName(stem)) return {};
+  QFile f(globals().marksDir + "/" + stem + ".json");
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QList<ItemMark> kept;
+  for (ItemMark& m : decodeItemMarks(f.readAll()).value_or(QList<ItemMark>{})) {
+    for (const MarkKind& k : markKinds) {
+      if (k.kind == m.kind) {
+        kept.append(std::move(m));
+        break;
+      }
+    }
+  }
+  return kept;
+}
+
+bool needsMarks(const QString& t) {
+  if (marksOf(t).isEmpty()) return false;
+  const QList<MeetItem> items = itemsOf(t);
+  // An empty or undecodable file means the marks were already handled.
+  if (items.isEmpty()) return !QFileInfo::exists(itemsFile(t));
+  for (const MeetItem& m : items)
+    if (m.source != QLatin1String("manual")) return false;
+  return true;
+}
+
+}  // namespace nork

@@ -1,0 +1,26 @@
+#pragma once
+
+// The one file per meeting that holds its items: <tasksDir>/<stem>.json.
+// Every reader and writer of items goes through itemsOf and saveItems.
+
+#include <QList>
+#include <QString>
+
+#include "tasks/meet_item.h"
+
+namespace nork {
+
+// <tasksDir>/<stem of the transcript>.json; looseTasks gives "Без зустрічі.json".
+QString itemsFile(const QString& transcript);
+
+// The meeting's items in file order, read afresh; empty when the file is
+// missing, unreadable or does not decode in every detail.
+QList<MeetItem> itemsOf(const QString& transcript);
+
+// Writes the whole list atomically. A file that no longer decodes is first
+// copied aside (".broken-<stamp>") so that nothing is lost silently. False
+// when nothing was written. The caller empties the issue cache before and
+// counts the change (Model.tick) after, written or not.
+bool saveItems(const QString& transcript, const QList<MeetItem>& items);
+
+}  // namespace nork

@@ -1,0 +1,27 @@
+#include "tasks/task_states.h"
+
+#include "app/constants.h"
+
+namespace nork {
+
+namespace {
+constexpr quint32 kUnknownStateColor = 0x64748B;
+
+const TaskState* find(const QString& id) {
+  for (const TaskState& s : taskStates)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+}  // namespace
+
+QString stateTitle(const QString& id) {
+  const TaskState* s = find(id);
+  return s ? s->title : id;
+}
+
+QColor stateColor(const QString& id) {
+  const TaskState* s = find(id);
+  return colorHex(s ? s->color : kUnknownStateColor);
+}
+
+}  // namespace nork
