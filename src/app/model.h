@@ -21,6 +21,7 @@
 #include "app/model_records.h"
 #include "app/neighbour_records.h"
 #include "library/marks.h"
+#include "tasks/small_records.h"
 #include "library/quarantine.h"
 #include "app/published.h"
 #include "hub/sync_records.h"

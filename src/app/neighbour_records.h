@@ -38,13 +38,6 @@ struct JoinDraft {
   QString due;
 };
 
-// One line of a meeting's chat with the AI tool.
-struct ChatLine {
-  QString id = newId();
-  bool mine = false;
-  QString text;
-};
-
 // A hub user.
 struct Person {
   qint64 id = 0;

@@ -67,9 +67,7 @@ QByteArray encodePushed(const PushedMap& map) {
 }
 
 std::optional<QList<PlanMeet>> decodePlans(const QByteArray& bytes) {
-  const auto root = parseJson(bytes);
-  if (!root) return std::nullopt;
-  return asListOf(*root, PlanMeet::fromJson);
+  return decodeJsonList(bytes, PlanMeet::fromJson);
 }
 
 QByteArray encodePlans(const QList<PlanMeet>& plans) {

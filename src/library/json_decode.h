@@ -64,6 +64,14 @@ std::optional<QMap<QString, DecodedType<Decode>>> asMapOf(const QJsonValue& v, D
   return out;
 }
 
+// The bytes as one JSON array whose every element decodes; none otherwise.
+template <typename Decode>
+std::optional<QList<DecodedType<Decode>>> decodeJsonList(const QByteArray& bytes, Decode decode) {
+  const auto root = parseJson(bytes);
+  if (!root) return std::nullopt;
+  return asListOf(*root, decode);
+}
+
 // Reads the keys of one object and remembers whether every read succeeded.
 class JsonFields {
  public:

@@ -1,6 +1,5 @@
 #include "tasks/item_queries.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "app/constants.h"
@@ -33,13 +32,9 @@ int openTasksCount(const QString& t) {
   return n;
 }
 
-QList<ItemMark> marksOf(const QString& t) {
-  const QString stem = stemOf(t);
-  if (!isSafeName(stem)) return {};
-  QFile f(globals().marksDir + "/" + stem + ".json");
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  QList<ItemMark> kept;
-  for (ItemMark& m : decodeItemMarks(f.readAll()).value_or(QList<ItemMark>{})) {
+QList<Mark> marksOf(const QString& t) {
+  QList<Mark> kept;
+  for (Mark& m : allMarks(t)) {
     for (const MarkKind& k : markKinds) {
       if (k.kind == m.kind) {
         kept.append(std::move(m));

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "tasks/item_marks.h"
+#include "library/marks.h"
 #include "tasks/meet_item.h"
 
 namespace nork {
@@ -30,7 +30,7 @@ int openTasksCount(const QString& t);
 
 // The meeting's task, important and question marks in file order; empty when
 // the marks file is missing or does not decode.
-QList<ItemMark> marksOf(const QString& t);
+QList<Mark> marksOf(const QString& t);
 
 // Whether the meeting has marks that were never turned into items.
 bool needsMarks(const QString& t);

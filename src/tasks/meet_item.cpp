@@ -2,8 +2,8 @@
 
 #include <QJsonArray>
 
-#include "tasks/blanks.h"
-#include "tasks/strict_json.h"
+#include "library/blanks.h"
+#include "library/json_decode.h"
 
 namespace nork {
 
@@ -56,19 +56,29 @@ QJsonObject MeetItem::toJson() const {
   return o;
 }
 
-std::optional<MeetItem> MeetItem::fromJson(const QJsonObject& o) {
-  using namespace strict;
+std::optional<MeetItem> MeetItem::fromJson(const QJsonValue& v) {
+  if (!v.isObject()) return std::nullopt;
+  JsonFields f(v.toObject());
   MeetItem m;
-  const bool ok = reqString(o, "id", m.id) && reqString(o, "kind", m.kind) && optDouble(o, "t", m.t) &&
-                  reqBool(o, "formed", m.formed) && reqString(o, "title", m.title) &&
-                  reqString(o, "detail", m.detail) && reqString(o, "who", m.who) &&
-                  reqString(o, "due", m.due) && reqString(o, "source", m.source) &&
-                  optBool(o, "done", m.done) && optString(o, "status", m.status) &&
-                  optStrings(o, "comments", m.comments) && optStrings(o, "history", m.history) &&
-                  optInteger(o, "hubRow", m.hubRow) && optString(o, "hubSub", m.hubSub) &&
-                  optString(o, "problem", m.problem) && optStrings(o, "also", m.also) &&
-                  optStrings(o, "merged", m.merged);
-  if (!ok) return std::nullopt;
+  m.id = f.need("id", asText);
+  m.kind = f.need("kind", asText);
+  m.t = f.maybe("t", asNumber);
+  m.formed = f.need("formed", asFlag);
+  m.title = f.need("title", asText);
+  m.detail = f.need("detail", asText);
+  m.who = f.need("who", asText);
+  m.due = f.need("due", asText);
+  m.source = f.need("source", asText);
+  m.done = f.maybe("done", asFlag);
+  m.status = f.maybe("status", asText);
+  m.comments = f.maybe("comments", asTexts);
+  m.history = f.maybe("history", asTexts);
+  m.hubRow = f.maybe("hubRow", asInteger);
+  m.hubSub = f.maybe("hubSub", asText);
+  m.problem = f.maybe("problem", asText);
+  m.also = f.maybe("also", asTexts);
+  m.merged = f.maybe("merged", asTexts);
+  if (!f.ok()) return std::nullopt;
   return m;
 }
 
@@ -79,7 +89,7 @@ QByteArray encodeItems(const QList<MeetItem>& items) {
 }
 
 std::optional<QList<MeetItem>> decodeItems(const QByteArray& bytes) {
-  return strict::decodeArray<MeetItem>(bytes, &MeetItem::fromJson);
+  return decodeJsonList(bytes, MeetItem::fromJson);
 }
 
 }  // namespace nork

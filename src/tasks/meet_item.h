@@ -48,7 +48,7 @@ struct MeetItem {
 
   QJsonObject toJson() const;
   // Strict: a missing required key or a wrong type gives none.
-  static std::optional<MeetItem> fromJson(const QJsonObject& o);
+  static std::optional<MeetItem> fromJson(const QJsonValue& v);
 
   bool operator==(const MeetItem&) const = default;
 };

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <array>
 
-#include "tasks/blanks.h"
+#include "library/blanks.h"
 #include "tasks/meet_item.h"
 
 namespace nork {

@@ -2,7 +2,7 @@
 
 #include <QJsonArray>
 
-#include "tasks/strict_json.h"
+#include "library/json_decode.h"
 
 namespace nork {
 
@@ -33,29 +33,17 @@ QJsonObject ChatLine::toJson() const {
   return {{"id", uuidText(id)}, {"mine", mine}, {"text", text}};
 }
 
-std::optional<ChatLine> ChatLine::fromJson(const QJsonObject& o) {
-  using namespace strict;
+std::optional<ChatLine> ChatLine::fromJson(const QJsonValue& v) {
+  if (!v.isObject()) return std::nullopt;
+  JsonFields f(v.toObject());
   ChatLine c;
-  QString idText;
-  if (!reqString(o, "id", idText) || !reqBool(o, "mine", c.mine) || !reqString(o, "text", c.text))
-    return std::nullopt;
+  const QString idText = f.need("id", asText);
+  c.mine = f.need("mine", asFlag);
+  c.text = f.need("text", asText);
   const auto id = parseUuid(idText);
-  if (!id) return std::nullopt;
+  if (!f.ok() || !id) return std::nullopt;
   c.id = *id;
   return c;
-}
-
-QJsonObject PlanMeet::toJson() const {
-  return {{"id", id}, {"day", day}, {"time", time}, {"title", title}, {"note", note}};
-}
-
-std::optional<PlanMeet> PlanMeet::fromJson(const QJsonObject& o) {
-  using namespace strict;
-  PlanMeet p;
-  if (!reqString(o, "id", p.id) || !reqString(o, "day", p.day) || !reqString(o, "time", p.time) ||
-      !reqString(o, "title", p.title) || !reqString(o, "note", p.note))
-    return std::nullopt;
-  return p;
 }
 
 QJsonObject Attachment::toJson() const {
@@ -66,12 +54,16 @@ QJsonObject Attachment::toJson() const {
   return o;
 }
 
-std::optional<Attachment> Attachment::fromJson(const QJsonObject& o) {
-  using namespace strict;
+std::optional<Attachment> Attachment::fromJson(const QJsonValue& v) {
+  if (!v.isObject()) return std::nullopt;
+  JsonFields f(v.toObject());
   Attachment a;
-  if (!reqString(o, "id", a.id) || !reqString(o, "name", a.name) || !optString(o, "url", a.url) ||
-      !optString(o, "task", a.task) || !optDouble(o, "at", a.at))
-    return std::nullopt;
+  a.id = f.need("id", asText);
+  a.name = f.need("name", asText);
+  a.url = f.maybe("url", asText);
+  a.task = f.maybe("task", asText);
+  a.at = f.maybe("at", asNumber);
+  if (!f.ok()) return std::nullopt;
   return a;
 }
 
@@ -87,21 +79,14 @@ QByteArray encodeChatLines(const QList<ChatLine>& lines) {
   return encodeAll(lines);
 }
 std::optional<QList<ChatLine>> decodeChatLines(const QByteArray& bytes) {
-  return strict::decodeArray<ChatLine>(bytes, &ChatLine::fromJson);
-}
-
-QByteArray encodePlans(const QList<PlanMeet>& plans) {
-  return encodeAll(plans);
-}
-std::optional<QList<PlanMeet>> decodePlans(const QByteArray& bytes) {
-  return strict::decodeArray<PlanMeet>(bytes, &PlanMeet::fromJson);
+  return decodeJsonList(bytes, ChatLine::fromJson);
 }
 
 QByteArray encodeAttachments(const QList<Attachment>& attachments) {
   return encodeAll(attachments);
 }
 std::optional<QList<Attachment>> decodeAttachments(const QByteArray& bytes) {
-  return strict::decodeArray<Attachment>(bytes, &Attachment::fromJson);
+  return decodeJsonList(bytes, Attachment::fromJson);
 }
 
 }  // namespace nork

@@ -10,6 +10,7 @@
 #include <QUuid>
 #include <optional>
 
+#include "hub/sync_records.h"
 #include "library/json_codec.h"
 
 namespace nork {
@@ -25,21 +26,9 @@ struct ChatLine {
 
   QJsonObject toJson() const;
   // Strict; "id" must be a UUID in its 36-character form.
-  static std::optional<ChatLine> fromJson(const QJsonObject& o);
+  static std::optional<ChatLine> fromJson(const QJsonValue& v);
 };
 
-// A planned meeting of the local plans file (plans.json).
-struct PlanMeet {
-  QString id;
-  QString day;
-  QString time;
-  QString title;
-  QString note;
-
-  QJsonObject toJson() const;
-  static std::optional<PlanMeet> fromJson(const QJsonObject& o);
-  bool operator==(const PlanMeet&) const = default;
-};
 
 // A file or web link attached to a meeting, or to one of its tasks; stored in
 // "index.json" in the meeting's attachments folder.
@@ -56,7 +45,7 @@ struct Attachment {
   std::optional<double> at;     // recording second when attached while recording
 
   QJsonObject toJson() const;
-  static std::optional<Attachment> fromJson(const QJsonObject& o);
+  static std::optional<Attachment> fromJson(const QJsonValue& v);
 };
 
 // One result of the global search; never stored. Each hit is new.
@@ -73,8 +62,6 @@ struct Hit {
 
 QByteArray encodeChatLines(const QList<ChatLine>& lines);
 std::optional<QList<ChatLine>> decodeChatLines(const QByteArray& bytes);
-QByteArray encodePlans(const QList<PlanMeet>& plans);
-std::optional<QList<PlanMeet>> decodePlans(const QByteArray& bytes);
 QByteArray encodeAttachments(const QList<Attachment>& attachments);
 std::optional<QList<Attachment>> decodeAttachments(const QByteArray& bytes);
 

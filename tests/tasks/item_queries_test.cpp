@@ -93,7 +93,7 @@ TEST_F(ItemQueries, MarksOfKeepsItemKindsInFileOrder) {
   EXPECT_TRUE(nork::marksOf(t).isEmpty());
   writeMarks("m", marks({"section", "question", "speaker", "task", "other", "important"}));
   QStringList kinds;
-  for (const nork::ItemMark& m : nork::marksOf(t)) kinds << m.kind;
+  for (const nork::Mark& m : nork::marksOf(t)) kinds << m.kind;
   EXPECT_EQ(kinds, (QStringList{"question", "task", "important"}));
   EXPECT_EQ(nork::marksOf(t).front().t, 25.0);
 
