@@ -21,6 +21,7 @@
 #include "app/model_records.h"
 #include "app/neighbour_records.h"
 #include "library/marks.h"
+#include "tasks/meet_item.h"
 #include "tasks/small_records.h"
 #include "library/quarantine.h"
 #include "app/published.h"
@@ -74,6 +75,10 @@ class Model : public QObject, private Announcer<ModelField> {
 
   // <tasksDir>/<stem>.json
   static QString itemsFile(const QString& transcript);
+
+  // Meeting items: the one way to read and write a meeting's items file.
+  QList<MeetItem> itemsOf(const QString& transcript) const;
+  void saveItems(const QString& transcript, const QList<MeetItem>& items);
 
  Q_SIGNALS:
   void changed(nork::ModelField field);
