@@ -17,10 +17,12 @@
 #include <cerrno>
 
 #include "app/globals.h"
+#include "library/file_moves.h"
 #include "library/json_codec.h"
 #include "library/stored_files.h"
 #include "platform/ffmpeg/audio_file.h"
 #include "recorder/instance_lock.h"
+#include "recorder/recording_names.h"
 
 namespace nork::AudioFinish {
 
@@ -164,16 +166,7 @@ std::optional<SysTrackInfo> readSysTrackInfo(const QString& path) {
 
 // ---------------------------------------------------------------- files
 
-bool moveNoReplace(const QString& from, const QString& to) {
-  const QByteArray src = QFile::encodeName(from);
-  const QByteArray dst = QFile::encodeName(to);
-  if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-  // File systems without the flag: a hard link fails on an existing name too.
-  if (::link(src.constData(), dst.constData()) != 0) return false;
-  ::unlink(src.constData());
-  return true;
-}
+bool moveNoReplace(const QString& from, const QString& to) { return renameNoReplace(from, to) == 0; }
 
 std::optional<qint64> chunkNumber(const QString& fileName) {
   const qsizetype at = fileName.indexOf(QLatin1String(".p"));
@@ -288,7 +281,7 @@ QFuture<std::optional<QString>> finishLater(const QStringList& chunks, const QSt
 void recover() {
   if (otherInstanceRuns()) return;
   const QString audioDir = globals().audioDir;
-  const QString tmp = under(audioDir, QStringLiteral("tmp"));
+  const QString tmp = recorderTmpDir();
   const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
   const QStringList entries = QDir(tmp).entryList(all, QDir::Name);
 
