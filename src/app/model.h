@@ -25,6 +25,7 @@
 #include "tasks/small_records.h"
 #include "library/quarantine.h"
 #include "app/published.h"
+#include "hub/hub_records.h"
 #include "hub/sync_records.h"
 #include "library/library_file.h"
 #include "library/library_records.h"
