@@ -1,5 +1,7 @@
 #include "portable/recognize.h"
 
+#include "portable/portable_paths.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -62,18 +64,8 @@ QThreadPool* recognitionPool() {
 
 RecognizeTools recognizeTools() {
   RecognizeTools tools;
-  const QStringList candidates{
-      QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/nork/whisper/whisper-cli"),
-      globals().home + "/whisper/src/build/bin/whisper-cli",
-  };
-  for (const QString& candidate : candidates) {
-    const QFileInfo info(candidate);
-    if (info.isFile() && info.isExecutable()) {
-      tools.cli = candidate;
-      break;
-    }
-  }
-  tools.model = globals().home + "/whisper/models/ggml-large-v3-turbo.bin";
+  tools.cli = whisperCliPath().value_or(QString());
+  tools.model = modelDest();
   return tools;
 }
 
