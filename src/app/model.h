@@ -32,6 +32,11 @@
 #include "recorder/recorder.h"
 #include "ui/meeting/player.h"
 
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
 namespace nork {
 
 using TextSet = QSet<QString>;
@@ -76,6 +81,14 @@ class Model : public QObject, private Announcer<ModelField> {
 
   // <tasksDir>/<stem>.json
   static QString itemsFile(const QString& transcript);
+
+  // Hub link state: markSynced and savePushed write their stores whole and
+  // atomically (a failed write keeps the change in memory); pingHub keeps
+  // hubOnline and hubSeen current and never fails.
+  void markSynced(const QString& transcript, const SyncInfo& info);
+  void saveSynced();
+  void savePushed();
+  QCoro::Task<void> pingHub();
 
   // Meeting items: the one way to read and write a meeting's items file.
   QList<MeetItem> itemsOf(const QString& transcript) const;

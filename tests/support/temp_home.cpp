@@ -10,7 +10,7 @@ namespace nork::test {
 
 namespace {
 const char* const kVars[] = {"HOME", "NORK_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                             "XDG_CACHE_HOME", "XDG_STATE_HOME", "NORK_WORKSPACE", "NORK_HUB"};
+                             "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "NORK_WORKSPACE", "NORK_HUB"};
 }
 
 void TempHome::pointEnvironmentAt(const QString& home) {
@@ -22,6 +22,9 @@ void TempHome::pointEnvironmentAt(const QString& home) {
   qputenv("XDG_DATA_HOME", h + "/.local/share");
   qputenv("XDG_CACHE_HOME", h + "/.cache");
   qputenv("XDG_STATE_HOME", h + "/.local/state");
+  QDir().mkpath(home + "/.run");
+  QFile::setPermissions(home + "/.run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", h + "/.run");
   qunsetenv("NORK_WORKSPACE");
   qunsetenv("NORK_HUB");
 }
