@@ -29,7 +29,9 @@ const QString kFrameKey = QStringLiteral("main");
 const QString kDockWidthKey = QStringLiteral("livePanel.dockWidth");
 const QString kDock = QStringLiteral("dock");
 
-QString panelFrameKey(const QString& mode) { return QStringLiteral("livePanel.") + mode; }
+QString panelFrameKey(const QString& mode) {
+  return QStringLiteral("livePanel.") + mode;
+}
 
 // A stored number of any numeric type; anything else counts as unset.
 double storedNumber(const QVariant& v) {
@@ -92,7 +94,8 @@ void App::launch() {
   connect(term_, &TermSignal::received, this, [this] { requestQuit(QuitReason::system); });
   // The session manager asks for data before log-out or shut-down; the quit
   // that follows it is one with a reason.
-  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { sessionEnding_ = true; });
+  connect(qApp, &QGuiApplication::commitDataRequest, this,
+          [this](QSessionManager&) { sessionEnding_ = true; });
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { willTerminate(*m_->recorder); });
 
   const QPointer<App> self(this);
@@ -229,8 +232,8 @@ void App::resize(bool widen) {
   if (const QScreen* screen = window_->screen()) visible = screen->availableGeometry();
   const QRect target = widenedFrame(frame, widen, visible);
   const QRect inner = window_->geometry();
-  window_->setGeometry(inner.x() + (target.x() - frame.x()), inner.y(), inner.width() + (target.width() - frame.width()),
-                       inner.height());
+  window_->setGeometry(inner.x() + (target.x() - frame.x()), inner.y(),
+                       inner.width() + (target.width() - frame.width()), inner.height());
 }
 
 bool App::eventFilter(QObject* watched, QEvent* event) {

@@ -48,7 +48,9 @@ void LivePanelWindow::present() {
   raise();
 }
 
-void LivePanelWindow::restartSettling() { settle_->start(); }
+void LivePanelWindow::restartSettling() {
+  settle_->start();
+}
 
 void LivePanelWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
@@ -63,8 +65,10 @@ void LivePanelWindow::resizeEvent(QResizeEvent* event) {
 // The panel has no close button; it lives as long as the recording, whatever
 // the window manager offers.
 void LivePanelWindow::closeEvent(QCloseEvent* event) {
-  if (event->spontaneous()) event->ignore();
-  else QWidget::closeEvent(event);
+  if (event->spontaneous())
+    event->ignore();
+  else
+    QWidget::closeEvent(event);
 }
 
 }  // namespace nork

@@ -52,7 +52,8 @@ void installMenu(QMainWindow* window, const MenuActions& actions) {
 
   QMenu* edit = bar->addMenu(QStringLiteral("Правка"));
   item(edit, QStringLiteral("Скасувати"), QKeySequence(Qt::CTRL | Qt::Key_Z), [] { toFocus("undo"); });
-  item(edit, QStringLiteral("Повторити"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [] { toFocus("redo"); });
+  item(edit, QStringLiteral("Повторити"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+       [] { toFocus("redo"); });
   edit->addSeparator();
   item(edit, QStringLiteral("Вирізати"), QKeySequence(Qt::CTRL | Qt::Key_X), [] { toFocus("cut"); });
   item(edit, QStringLiteral("Копіювати"), QKeySequence(Qt::CTRL | Qt::Key_C), [] { toFocus("copy"); });

@@ -32,9 +32,10 @@ void Model::switchTo(const QString& id) {
     return;
   }
   if (!busy().isEmpty() || !forming().isEmpty() || !asking().isEmpty() || !formingItems().isEmpty()) {
-    const int answer = askAlert({QStringLiteral("Nork AI ще працює"),
-                                 QStringLiteral("Перемикання перерве цю роботу, її доведеться запустити ще раз."),
-                                 {QStringLiteral("Перемкнути"), QStringLiteral("Скасувати")}});
+    const int answer =
+        askAlert({QStringLiteral("Nork AI ще працює"),
+                  QStringLiteral("Перемикання перерве цю роботу, її доведеться запустити ще раз."),
+                  {QStringLiteral("Перемкнути"), QStringLiteral("Скасувати")}});
     if (answer != 0) return;
   }
   {

@@ -10,12 +10,15 @@ namespace nork {
 namespace {
 
 // Right and bottom edges as the distance-based edges, not QRect's inclusive ones.
-int maxX(const QRect& r) { return r.x() + r.width(); }
+int maxX(const QRect& r) {
+  return r.x() + r.width();
+}
 
 }  // namespace
 
 int dockWidth(double stored, const QRect& visible) {
-  int width = (!std::isfinite(stored) || stored == 0) ? dockDefaultWidth : int(std::lround(std::clamp(stored, -1e6, 1e6)));
+  int width = (!std::isfinite(stored) || stored == 0) ? dockDefaultWidth
+                                                      : int(std::lround(std::clamp(stored, -1e6, 1e6)));
   width = std::max(width, panelMinWidth);
   return std::min(width, visible.width() / 2);
 }
@@ -32,7 +35,8 @@ QRect defaultPanelFrame(const QString& mode, const QRect& visible, double stored
 
 QRect panelFrame(const QString& mode, const QRect& visible, double storedDockWidth,
                  const std::optional<QRect>& stored) {
-  if (mode != QLatin1String("dock") && stored && stored->width() >= panelMinWidth && stored->intersects(visible))
+  if (mode != QLatin1String("dock") && stored && stored->width() >= panelMinWidth &&
+      stored->intersects(visible))
     return *stored;
   return defaultPanelFrame(mode, visible, storedDockWidth);
 }

@@ -1,10 +1,10 @@
 #include "app/quit_guard.h"
 
-#include <QSocketNotifier>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QSocketNotifier>
+#include <csignal>
 
 #include "recorder/recorder.h"
 #include "ui/kit/alert.h"
@@ -14,14 +14,17 @@ namespace nork {
 bool shouldTerminate(Recorder& recorder, QuitReason reason, const QString& audioDir) {
   if (!recorder.started()) return true;
   if (reason == QuitReason::system) return true;
-  const int answer = askAlert({QStringLiteral("Іде запис наради"), QStringLiteral("Зупинити запис і вийти з Nork?"),
+  const int answer = askAlert({QStringLiteral("Іде запис наради"),
+                               QStringLiteral("Зупинити запис і вийти з Nork?"),
                                {QStringLiteral("Лишитись"), QStringLiteral("Зупинити й вийти")}});
   if (answer != 1) return false;
   if (const auto halted = recorder.halt()) Recorder::finish(*halted, audioDir + QStringLiteral("/tmp"));
   return true;
 }
 
-void willTerminate(Recorder& recorder) { recorder.closeChunk(); }
+void willTerminate(Recorder& recorder) {
+  recorder.closeChunk();
+}
 
 namespace {
 

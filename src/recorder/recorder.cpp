@@ -20,9 +20,13 @@ Recorder::Recorder() {
 Recorder::~Recorder() = default;
 
 // No chunk recorder exists yet, so there is nothing to stop or join.
-std::optional<Recorder::Halted> Recorder::halt() { return std::nullopt; }
+std::optional<Recorder::Halted> Recorder::halt() {
+  return std::nullopt;
+}
 
-std::optional<QString> Recorder::finish(const Halted&, const QString&) { return std::nullopt; }
+std::optional<QString> Recorder::finish(const Halted&, const QString&) {
+  return std::nullopt;
+}
 
 void Recorder::closeChunk() {}
 

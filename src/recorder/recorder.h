@@ -42,8 +42,8 @@ class Recorder : public QObject, private Announcer<RecorderField> {
 
   // What halt hands over of the recording it stopped, for finish.
   struct Halted {
-    QStringList chunks;  // chunk files in recording order
-    QString base;        // base name of the final audio file
+    QStringList chunks;    // chunk files in recording order
+    QString base;          // base name of the final audio file
     bool audible = false;  // the system audio held sound worth mixing in
     double offset = 0;     // seconds, for the mix
   };

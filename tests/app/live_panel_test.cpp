@@ -50,7 +50,8 @@ TEST_F(LivePanel, LivesWhileTheRecorderRecords) {
   // Docked by default: 380 wide on the right edge, the whole visible height.
   EXPECT_EQ(frame(), QRect(right() - 380, visible().y(), 380, visible().height()));
   settle();
-  EXPECT_FALSE(openDefaults()->contains("livePanel.dockWidth")) << "the program's own placement is not stored";
+  EXPECT_FALSE(openDefaults()->contains("livePanel.dockWidth"))
+      << "the program's own placement is not stored";
 
   recorder().onState(false);
   EXPECT_EQ(app->panel(), nullptr);

@@ -14,10 +14,10 @@ TEST(PanelPlacement, DockWidth) {
     QRect visible;
     int width;
   } cases[] = {
-      {0, wide, 380},                   // absent or 0: the default
-      {200, wide, 320},                 // below the minimum
+      {0, wide, 380},    // absent or 0: the default
+      {200, wide, 320},  // below the minimum
       {320, wide, 320},
-      {500, wide, 500},                 // kept on a screen at least 1000 wide
+      {500, wide, 500},  // kept on a screen at least 1000 wide
       {500, QRect(0, 0, 1000, 700), 500},
       {200, QRect(0, 0, 600, 400), 300},  // half the width wins on a narrow screen
       {0, QRect(0, 0, 600, 400), 300},
@@ -44,13 +44,12 @@ TEST(PanelPlacement, FramePerMode) {
       {"other", 0, std::nullopt, QRect(1540 - 436, 50, 420, 740)},
       // A stored frame wins when wide enough and still on the visible area.
       {"compact", 0, QRect(200, 300, 400, 500), QRect(200, 300, 400, 500)},
-      {"free", 0, QRect(1500, 850, 320, 200), QRect(1500, 850, 320, 200)},  // only a corner on screen
-      {"compact", 0, QRect(200, 300, 319, 500), QRect(1540 - 376, 40, 360, 470)},  // too narrow
+      {"free", 0, QRect(1500, 850, 320, 200), QRect(1500, 850, 320, 200)},          // only a corner on screen
+      {"compact", 0, QRect(200, 300, 319, 500), QRect(1540 - 376, 40, 360, 470)},   // too narrow
       {"compact", 0, QRect(3000, 300, 400, 500), QRect(1540 - 376, 40, 360, 470)},  // display gone
       {"free", 0, QRect(), QRect(1540 - 436, 50, 420, 740)},  // unparsable text reads as empty
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(panelFrame(c.mode, wide, c.dockWidth, c.stored), c.frame) << c.mode;
+  for (const Case& c : cases) EXPECT_EQ(panelFrame(c.mode, wide, c.dockWidth, c.stored), c.frame) << c.mode;
 }
 
 TEST(PanelPlacement, MainWindowWidening) {

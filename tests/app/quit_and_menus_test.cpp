@@ -85,7 +85,8 @@ TEST_F(Quitting, MenusAndTheirKeys) {
     QKeySequence keys;
   };
   const QList<QPair<QString, QList<Item>>> expected = {
-      {"Nork", {{"Сховати Nork", QKeySequence("Ctrl+H")}, {"", {}}, {"Вийти з Nork", QKeySequence("Ctrl+Q")}}},
+      {"Nork",
+       {{"Сховати Nork", QKeySequence("Ctrl+H")}, {"", {}}, {"Вийти з Nork", QKeySequence("Ctrl+Q")}}},
       {"Правка",
        {{"Скасувати", QKeySequence("Ctrl+Z")},
         {"Повторити", QKeySequence("Ctrl+Shift+Z")},

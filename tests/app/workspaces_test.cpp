@@ -17,13 +17,15 @@ namespace {
 // Sets an environment variable for one test.
 class EnvOverride {
  public:
-  EnvOverride(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name)),
-                                                            old_(qgetenv(name)) {
+  EnvOverride(const char* name, const QByteArray& value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
     qputenv(name, value);
   }
   ~EnvOverride() {
-    if (had_) qputenv(name_, old_);
-    else qunsetenv(name_);
+    if (had_)
+      qputenv(name_, old_);
+    else
+      qunsetenv(name_);
   }
 
  private:
@@ -36,7 +38,9 @@ class Workspaces : public ::testing::Test {
  protected:
   void SetUp() override { home.installGlobals("kalyn"); }
   // A pending AI job of each kind that stops a switch without asking.
-  void makeBusy(Model& m) { m.asking.update([](TextSet& s) { s.insert("/chat/a.txt"); }); }
+  void makeBusy(Model& m) {
+    m.asking.update([](TextSet& s) { s.insert("/chat/a.txt"); });
+  }
 
   test::TempHome home;
 };

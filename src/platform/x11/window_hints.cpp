@@ -1,12 +1,12 @@
 #include "platform/x11/window_hints.h"
 
+#include <xcb/xcb.h>
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QList>
 #include <QWindow>
 #include <cstdlib>
 #include <cstring>
-#include <xcb/xcb.h>
 
 namespace nork {
 
@@ -17,7 +17,8 @@ constexpr quint32 netWmStateAdd = 1;
 constexpr quint32 sourceApplication = 1;
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
   const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
   std::free(reply);
   return a;

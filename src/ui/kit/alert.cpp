@@ -15,7 +15,9 @@ AlertAnswer& answerOverride() {
 
 }  // namespace
 
-void setAlertAnswer(AlertAnswer answer) { answerOverride() = std::move(answer); }
+void setAlertAnswer(AlertAnswer answer) {
+  answerOverride() = std::move(answer);
+}
 
 int askAlert(const Alert& alert) {
   if (answerOverride()) return answerOverride()(alert);
