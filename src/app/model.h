@@ -94,6 +94,24 @@ class Model : public QObject, private Announcer<ModelField> {
   QList<MeetItem> itemsOf(const QString& transcript) const;
   void saveItems(const QString& transcript, const QList<MeetItem>& items);
 
+  // --- Workspaces (model_workspaces.cpp) ---
+  // The one-field name prompt: a message and the initial text in, the trimmed
+  // answer out, nothing on cancel or an empty answer.
+  using NamePrompt = std::function<std::optional<QString>(const QString& message, const QString& initial)>;
+  NamePrompt namePrompt;
+  // Asks the application to quit; its quit guard decides.
+  std::function<void()> quitApp;
+  // The program a switch starts anew; empty means this program.
+  QString relaunchTarget;
+  // The user's name for the workspace, else the table's, else "".
+  QString wsName(const QString& id) const;
+  // Asks for a new name; cancel or a blank answer changes nothing.
+  void renameWorkspace(const QString& id);
+  // Saves `id` as the workspace and relaunches, unless a recording runs or the
+  // user keeps the AI work going; a refusal lands in importError.
+  void switchTo(const QString& id);
+  // --- end of workspaces ---
+
  Q_SIGNALS:
   void changed(nork::ModelField field);
 
