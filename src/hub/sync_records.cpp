@@ -71,9 +71,7 @@ std::optional<QList<PlanMeet>> decodePlans(const QByteArray& bytes) {
 }
 
 QByteArray encodePlans(const QList<PlanMeet>& plans) {
-  QJsonArray array;
-  for (const PlanMeet& p : plans) array.append(p.toJson());
-  return compactJson(array);
+  return encodeJsonList(plans);
 }
 
 SyncMap loadSyncMap(const QString& path) {

@@ -3,6 +3,8 @@
 // Conventions shared by every JSON store and every name made from a date.
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QList>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -22,6 +24,14 @@ QString newId();
 
 // A date in local time with a fixed-locale pattern such as "yyyy-MM-dd HH-mm".
 QString localStamp(const QDateTime& when, const QString& pattern);
+
+// A list of records as one compact JSON array, each element its toJson().
+template <typename T>
+QByteArray encodeJsonList(const QList<T>& records) {
+  QJsonArray array;
+  for (const T& r : records) array.append(r.toJson());
+  return compactJson(array);
+}
 
 // Optional fields are left out when absent.
 template <typename T>

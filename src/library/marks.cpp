@@ -9,6 +9,7 @@
 
 #include "app/constants.h"
 #include "app/globals.h"
+#include "library/json_decode.h"
 #include "library/meeting_id.h"
 #include "library/stored_files.h"
 #include "library/meeting_id.h"
@@ -37,22 +38,11 @@ std::optional<Mark> Mark::fromJson(const QJsonValue& value) {
 }
 
 std::optional<QList<Mark>> decodeMarks(const QByteArray& bytes) {
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-  if (error.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
-  QList<Mark> marks;
-  for (const QJsonValue& v : doc.array()) {
-    auto m = Mark::fromJson(v);
-    if (!m) return std::nullopt;
-    marks.append(std::move(*m));
-  }
-  return marks;
+  return decodeJsonList(bytes, Mark::fromJson);
 }
 
 QByteArray encodeMarks(const QList<Mark>& marks) {
-  QJsonArray array;
-  for (const Mark& m : marks) array.append(m.toJson());
-  return compactJson(array);
+  return encodeJsonList(marks);
 }
 
 QString marksFile(const QString& transcript) {

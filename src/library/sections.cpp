@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "app/globals.h"
+#include "library/json_decode.h"
 #include "library/meeting_id.h"
 #include "library/stored_files.h"
 #include "library/meeting_id.h"
@@ -68,20 +69,6 @@ std::optional<QList<int>> readInts(const QJsonValue& v) {
   return list;
 }
 
-template <typename T>
-std::optional<QList<T>> decodeArray(const QByteArray& bytes) {
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-  if (error.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
-  QList<T> list;
-  for (const QJsonValue& v : doc.array()) {
-    auto element = T::fromJson(v);
-    if (!element) return std::nullopt;
-    list.append(std::move(*element));
-  }
-  return list;
-}
-
 void putStrings(QJsonObject& o, const QString& key, const std::optional<QStringList>& list) {
   if (list) o.insert(key, QJsonArray::fromStringList(*list));
 }
@@ -120,13 +107,11 @@ std::optional<SectionInfo> SectionInfo::fromJson(const QJsonValue& value) {
 }
 
 std::optional<QList<SectionInfo>> decodeSectionInfos(const QByteArray& bytes) {
-  return decodeArray<SectionInfo>(bytes);
+  return decodeJsonList(bytes, SectionInfo::fromJson);
 }
 
 QByteArray encodeSectionInfos(const QList<SectionInfo>& infos) {
-  QJsonArray array;
-  for (const SectionInfo& info : infos) array.append(info.toJson());
-  return compactJson(array);
+  return encodeJsonList(infos);
 }
 
 std::optional<SectionRaw> SectionRaw::fromJson(const QJsonValue& value) {
@@ -144,7 +129,7 @@ std::optional<SectionRaw> SectionRaw::fromJson(const QJsonValue& value) {
 }
 
 std::optional<QList<SectionRaw>> decodeSectionRaws(const QByteArray& bytes) {
-  return decodeArray<SectionRaw>(bytes);
+  return decodeJsonList(bytes, SectionRaw::fromJson);
 }
 
 QList<Mark> sectionMarks(const QString& transcript) {

@@ -6,6 +6,7 @@
 
 #include "app/globals.h"
 #include "library/blanks.h"
+#include "library/json_decode.h"
 #include "library/meeting_id.h"
 #include "library/stored_files.h"
 #include "library/json_codec.h"
@@ -59,22 +60,11 @@ size_t qHash(const NoteLine& note, size_t seed) noexcept {
 }
 
 std::optional<QList<NoteLine>> decodeNoteLines(const QByteArray& bytes) {
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-  if (error.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
-  QList<NoteLine> notes;
-  for (const QJsonValue& v : doc.array()) {
-    auto note = NoteLine::fromJson(v);
-    if (!note) return std::nullopt;
-    notes.append(std::move(*note));
-  }
-  return notes;
+  return decodeJsonList(bytes, NoteLine::fromJson);
 }
 
 QByteArray encodeNoteLines(const QList<NoteLine>& notes) {
-  QJsonArray array;
-  for (const NoteLine& n : notes) array.append(n.toJson());
-  return compactJson(array);
+  return encodeJsonList(notes);
 }
 
 QStringList noteLines(const QString& text) {

@@ -83,9 +83,7 @@ std::optional<MeetItem> MeetItem::fromJson(const QJsonValue& v) {
 }
 
 QByteArray encodeItems(const QList<MeetItem>& items) {
-  QJsonArray array;
-  for (const MeetItem& m : items) array.append(m.toJson());
-  return compactJson(array);
+  return encodeJsonList(items);
 }
 
 std::optional<QList<MeetItem>> decodeItems(const QByteArray& bytes) {

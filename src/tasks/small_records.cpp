@@ -20,13 +20,6 @@ std::optional<QUuid> parseUuid(const QString& text) {
   return id;
 }
 
-template <typename T>
-QByteArray encodeAll(const QList<T>& records) {
-  QJsonArray array;
-  for (const T& r : records) array.append(r.toJson());
-  return compactJson(array);
-}
-
 }  // namespace
 
 QJsonObject ChatLine::toJson() const {
@@ -76,14 +69,14 @@ Hit::Hit(QString t, QString kind, QString text, int tab, std::optional<QString> 
       task(std::move(task)) {}
 
 QByteArray encodeChatLines(const QList<ChatLine>& lines) {
-  return encodeAll(lines);
+  return encodeJsonList(lines);
 }
 std::optional<QList<ChatLine>> decodeChatLines(const QByteArray& bytes) {
   return decodeJsonList(bytes, ChatLine::fromJson);
 }
 
 QByteArray encodeAttachments(const QList<Attachment>& attachments) {
-  return encodeAll(attachments);
+  return encodeJsonList(attachments);
 }
 std::optional<QList<Attachment>> decodeAttachments(const QByteArray& bytes) {
   return decodeJsonList(bytes, Attachment::fromJson);

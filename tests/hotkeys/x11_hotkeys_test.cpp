@@ -13,6 +13,7 @@
 
 #include "app/globals.h"
 #include "temp_home.h"
+#include "xvfb.h"
 
 namespace nork {
 namespace {
@@ -74,20 +75,8 @@ class Child {
 class X11HotKeys : public ::testing::Test {
  protected:
   void SetUp() override {
-    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is not installed";
-    // -displayfd picks a free display and names it once the server accepts clients.
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    QByteArray number;
-    QDeadlineTimer deadline(15000);
-    while (!number.contains('\n') && !deadline.hasExpired() && server.state() == QProcess::Running) {
-      server.waitForReadyRead(100);
-      number += server.readAllStandardOutput();
-    }
-    ASSERT_TRUE(number.contains('\n')) << "Xvfb did not start";
-    display = ":" + QString::fromLatin1(number.trimmed());
+    ASSERT_TRUE(xvfb.start("640x480x24")) << "Xvfb did not start";
+    display = xvfb.display();
     x = xcb_connect(display.toLatin1().constData(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(x));
     root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
@@ -96,10 +85,6 @@ class X11HotKeys : public ::testing::Test {
   void TearDown() override {
     probe.reset();
     if (x) xcb_disconnect(x);
-    if (server.state() != QProcess::NotRunning) {
-      server.terminate();
-      server.waitForFinished(5000);
-    }
   }
 
   QProcessEnvironment env() const {
@@ -138,7 +123,7 @@ class X11HotKeys : public ::testing::Test {
   }
 
   test::TempHome home;
-  QProcess server;
+  nork::test::Xvfb xvfb;
   QString display;
   xcb_connection_t* x = nullptr;
   xcb_window_t root = XCB_NONE;

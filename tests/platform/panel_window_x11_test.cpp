@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "temp_home.h"
+#include "xvfb.h"
 
 namespace nork {
 namespace {
@@ -21,20 +22,8 @@ namespace {
 class PanelWindowX11 : public ::testing::Test {
  protected:
   void SetUp() override {
-    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is not installed";
-    // -displayfd picks a free display and names it once the server accepts clients.
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1400x900x24"});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    QByteArray number;
-    QDeadlineTimer deadline(15000);
-    while (!number.contains('\n') && !deadline.hasExpired() && server.state() == QProcess::Running) {
-      server.waitForReadyRead(100);
-      number += server.readAllStandardOutput();
-    }
-    ASSERT_TRUE(number.contains('\n')) << "Xvfb did not start";
-    display = ":" + QString::fromLatin1(number.trimmed());
+    ASSERT_TRUE(xvfb.start("1400x900x24")) << "Xvfb did not start";
+    display = xvfb.display();
     x = xcb_connect(display.toLatin1().constData(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(x));
     root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
@@ -47,10 +36,6 @@ class PanelWindowX11 : public ::testing::Test {
       probe.waitForFinished(3000);
     }
     if (x) xcb_disconnect(x);
-    if (server.state() != QProcess::NotRunning) {
-      server.terminate();
-      server.waitForFinished(5000);
-    }
   }
 
   // Reads the probe's output until `line` (or a line starting with it) arrives.
@@ -97,7 +82,7 @@ class PanelWindowX11 : public ::testing::Test {
   }
 
   test::TempHome home;
-  QProcess server;
+  nork::test::Xvfb xvfb;
   QProcess probe;
   QString display;
   xcb_connection_t* x = nullptr;

@@ -1,0 +1,33 @@
+#include "xvfb.h"
+
+#include <QDeadlineTimer>
+#include <QStandardPaths>
+
+namespace nork::test {
+
+Xvfb::~Xvfb() {
+  if (server_.state() != QProcess::NotRunning) {
+    server_.terminate();
+    server_.waitForFinished(5000);
+  }
+}
+
+bool Xvfb::start(const QString& screen) {
+  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+  if (xvfb.isEmpty()) return false;
+  // -displayfd names the display once the server accepts clients.
+  server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  server_.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen});
+  if (!server_.waitForStarted(5000)) return false;
+  QByteArray number;
+  QDeadlineTimer deadline(15000);
+  while (!number.contains('\n') && !deadline.hasExpired() && server_.state() == QProcess::Running) {
+    server_.waitForReadyRead(100);
+    number += server_.readAllStandardOutput();
+  }
+  if (!number.contains('\n')) return false;
+  display_ = ":" + QString::fromLatin1(number.trimmed());
+  return true;
+}
+
+}  // namespace nork::test
