@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 
@@ -70,6 +71,19 @@ TEST_F(TitleOps, SetFullTitleStoresTrimmedTextOrRemovesTheEntry) {
   m->setFullTitle(a, "  \n ");
   EXPECT_EQ(json(nork::globals().fullTitlesFile), QJsonObject({{"b.txt", "Друга"}}));
   EXPECT_EQ(m->fullTitles(), (nork::TextMap{{"b.txt", "Друга"}}));
+}
+
+TEST_F(TitleOps, AFailedWriteKeepsTheTitleForTheNextOne) {
+  const QString a = meeting("a"), b = meeting("b");
+  ASSERT_TRUE(QDir().mkpath(nork::globals().titlesFile));  // a folder where the file should be
+  names.answers = {QString("Перша")};
+  m->rename(a);
+  EXPECT_EQ(m->name(a), "Перша");
+
+  ASSERT_TRUE(QDir(nork::globals().titlesFile).removeRecursively());
+  names.answers = {QString("Друга")};
+  m->rename(b);
+  EXPECT_EQ(json(nork::globals().titlesFile), QJsonObject({{"a.txt", "Перша"}, {"b.txt", "Друга"}}));
 }
 
 TEST_F(TitleOps, MeetKindComesFromThePlacementTheHubOrTheFolders) {
