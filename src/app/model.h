@@ -147,11 +147,6 @@ class Model : public QObject, private Announcer<ModelField> {
   static TextMap savedTextMap(const char* key);
   static TextSet savedTextSet(const char* key);
   static void saveSetting(const QString& key, const QVariant& value);
-
-  // ---- Library organisation, people, titles and day groups (private) ----
-  void storePlacement(const QString& transcript, const Placement& placement);
-  void afterSpeakerChange(const QString& transcript, const QString& name);
-  static void saveTitles(const QString& path, const TextMap& titles);
 };
 
 }  // namespace nork

@@ -10,9 +10,11 @@
 
 namespace nork {
 
-void Model::storePlacement(const QString& transcript, const Placement& placement) {
-  lib.update([&](Library& l) { l.items.insert(fileNameOf(transcript), placement); });
+namespace {
+void storePlacement(Model& m, const QString& transcript, const Placement& placement) {
+  m.lib.update([&](Library& l) { l.items.insert(fileNameOf(transcript), placement); });
 }
+}  // namespace
 
 void Model::newFolder(const std::optional<QString>& fileInto) {
   const auto name = askName(QStringLiteral("Нова папка"), QString());
@@ -55,14 +57,14 @@ void Model::put(const QString& key, const std::optional<QString>& folderId) {
 void Model::toggleFolder(const QString& transcript, const QString& folderId) {
   Placement placement = this->placement(transcript);
   toggleIn(placement.folders, folderId);
-  storePlacement(transcript, placement);
+  storePlacement(*this, transcript, placement);
   saveLib();
 }
 
 void Model::toggleTag(const QString& transcript, const QString& tagId) {
   Placement placement = this->placement(transcript);
   toggleIn(placement.tags, tagId);
-  storePlacement(transcript, placement);
+  storePlacement(*this, transcript, placement);
   saveLib();
 }
 
@@ -100,7 +102,7 @@ void Model::toggleLinked(const QString& transcript, const QString& other) {
     links.append(key);
     placement.linked = links;
   }
-  storePlacement(transcript, placement);
+  storePlacement(*this, transcript, placement);
   saveLib();
 }
 

@@ -12,6 +12,17 @@
 
 namespace nork {
 
+namespace {
+// The issue counts read the speaker file, the people follow the new name, and
+// views that show the text read it again.
+void afterSpeakerChange(Model& m, const QString& transcript, const QString& name) {
+  m.issueCache.clear();
+  m.remember(name);
+  if (!m.participants(transcript).contains(name)) m.togglePerson(transcript, name);
+  m.tick.set(m.tick() + 1);
+}
+}  // namespace
+
 QStringList Model::participants(const QString& transcript) const {
   return nork::participants(placement(transcript));
 }
@@ -75,7 +86,7 @@ void Model::toggleGroupOn(const QString& transcript, const QString& group) {
       if (!placement.people.contains(m)) placement.people.append(m);
     }
   }
-  storePlacement(transcript, placement);
+  lib.update([&](Library& l) { l.items.insert(fileNameOf(transcript), placement); });
   saveLib();
 }
 
@@ -116,7 +127,7 @@ void Model::renameSpeaker(const QString& transcript, const QString& from, const 
   const auto text = readText(file);
   if (!text) return;
   writeFileAtomic(file, renameSpeakerIn(*text, from, *name).toUtf8());
-  afterSpeakerChange(transcript, *name);
+  afterSpeakerChange(*this, transcript, *name);
 }
 
 void Model::setSpeaker(const QString& transcript, int turn, const QString& name) {
@@ -126,16 +137,7 @@ void Model::setSpeaker(const QString& transcript, int turn, const QString& name)
   const auto text = readText(file);
   if (!text) return;
   writeFileAtomic(file, setSpeakerIn(*text, turn, *speaker).toUtf8());
-  afterSpeakerChange(transcript, *speaker);
-}
-
-// The issue counts read the speaker file, the people follow the new name, and
-// views that show the text read it again.
-void Model::afterSpeakerChange(const QString& transcript, const QString& name) {
-  issueCache.clear();
-  remember(name);
-  if (!participants(transcript).contains(name)) togglePerson(transcript, name);
-  tick.set(tick() + 1);
+  afterSpeakerChange(*this, transcript, *speaker);
 }
 
 }  // namespace nork

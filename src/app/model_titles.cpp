@@ -12,9 +12,11 @@
 
 namespace nork {
 
-void Model::saveTitles(const QString& path, const TextMap& map) {
+namespace {
+void saveTitles(const QString& path, const TextMap& map) {
   writeFileAtomic(path, encodeTitles(map));  // a failed write keeps the change in memory
 }
+}  // namespace
 
 QString Model::name(const QString& transcript) const {
   const auto at = titles().constFind(fileNameOf(transcript));
