@@ -1,24 +1,54 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
+#include <functional>
 #include <memory>
+
+#include "app/quit_guard.h"
 
 class QMainWindow;
 class QTimer;
 
 namespace nork {
 
-// The application's delegate: owns the main window for the life of the process.
+class LivePanelWindow;
+class Model;
+
+// The application's delegate: owns the shared state and the main window for the
+// life of the process, the live panel while a recording runs, and the way out.
 class App : public QObject {
   Q_OBJECT
  public:
+  // Creates the shared state; the globals must be installed.
   App();
   ~App() override;
 
   // Runs once the event loop is about to start.
   void launch();
 
+  Model& model() const { return *m_; }
   QMainWindow* window() const { return window_.get(); }
+  LivePanelWindow* panel() const { return panel_.get(); }
+
+  // The one way out: the menu, Ctrl+Q, a quit request from anywhere in the
+  // program, SIGTERM and the workspace switch all come here. True when the
+  // process is on its way out.
+  bool requestQuit(QuitReason reason = QuitReason::user);
+  // What ends the event loop once quitting is decided; tests replace it.
+  void setExit(std::function<void()> exit) { exit_ = std::move(exit); }
+
+  // Shows the main window again after it was closed or hidden.
+  void reopen();
+
+  // Shows (true) or removes (false) the live panel; the recorder's state hook.
+  void livePanel(bool recording);
+  // Places the panel for the recorder's panel mode.
+  void placePanel();
+  // Stores the panel's size or frame for the current mode after the user changed it.
+  void rememberPanel();
+  // Widens (true) or narrows (false) the main window by the side panel's width.
+  void resize(bool widen);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -26,8 +56,21 @@ class App : public QObject {
   void placeWindow();
   void rememberFrame();
 
+  std::unique_ptr<Model> m_;
   std::unique_ptr<QMainWindow> window_;
+  std::unique_ptr<LivePanelWindow> panel_;
+  void setPanelFrame(const QRect& frame);
+
+  QRect placed_;              // the panel frame the program itself set last
+  bool placing_ = false;      // frame changes while true are the program's own
+  bool settlingOwn_ = false;  // the next settling follows the program's placement
+  bool corrected_ = false;    // that placement was applied a second time
   QTimer* frameSave_ = nullptr;
+  TermSignal* term_ = nullptr;
+  std::function<void()> exit_;
+  bool asking_ = false;    // the quit question is on screen
+  bool quitting_ = false;  // quitting is decided
+  bool sessionEnding_ = false;
 };
 
 }  // namespace nork

@@ -21,14 +21,21 @@
 #include "app/model_records.h"
 #include "app/neighbour_records.h"
 #include "library/marks.h"
+#include "tasks/meet_item.h"
 #include "tasks/small_records.h"
 #include "library/quarantine.h"
 #include "app/published.h"
+#include "hub/hub_records.h"
 #include "hub/sync_records.h"
 #include "library/library_file.h"
 #include "library/library_records.h"
 #include "recorder/recorder.h"
 #include "ui/meeting/player.h"
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
 
 namespace nork {
 
@@ -74,6 +81,36 @@ class Model : public QObject, private Announcer<ModelField> {
 
   // <tasksDir>/<stem>.json
   static QString itemsFile(const QString& transcript);
+
+  // Hub link state: markSynced and savePushed write their stores whole and
+  // atomically (a failed write keeps the change in memory); pingHub keeps
+  // hubOnline and hubSeen current and never fails.
+  void markSynced(const QString& transcript, const SyncInfo& info);
+  void saveSynced();
+  void savePushed();
+  QCoro::Task<void> pingHub();
+
+  // Meeting items: the one way to read and write a meeting's items file.
+  QList<MeetItem> itemsOf(const QString& transcript) const;
+  void saveItems(const QString& transcript, const QList<MeetItem>& items);
+
+  // --- Workspaces (model_workspaces.cpp) ---
+  // The one-field name prompt: a message and the initial text in, the trimmed
+  // answer out, nothing on cancel or an empty answer.
+  using NamePrompt = std::function<std::optional<QString>(const QString& message, const QString& initial)>;
+  NamePrompt namePrompt;
+  // Asks the application to quit; its quit guard decides.
+  std::function<void()> quitApp;
+  // The program a switch starts anew; empty means this program.
+  QString relaunchTarget;
+  // The user's name for the workspace, else the table's, else "".
+  QString wsName(const QString& id) const;
+  // Asks for a new name; cancel or a blank answer changes nothing.
+  void renameWorkspace(const QString& id);
+  // Saves `id` as the workspace and relaunches, unless a recording runs or the
+  // user keeps the AI work going; a refusal lands in importError.
+  void switchTo(const QString& id);
+  // --- end of workspaces ---
 
   // ---- Library organisation, people, titles and day groups ----
   // (model_library.cpp, model_people.cpp, model_titles.cpp, model_days.cpp)

@@ -38,17 +38,4 @@ struct JoinDraft {
   QString due;
 };
 
-// A hub user.
-struct Person {
-  qint64 id = 0;
-  QString name;
-};
-
-// The AI tool's proposal for a meeting's hub filing sheet; every field optional.
-struct Draft {
-  std::optional<qint64> meeting_id;
-  std::optional<QString> reason, title, kind, topic, todo, place, guests;
-  std::optional<QList<qint64>> people;
-};
-
 }  // namespace nork

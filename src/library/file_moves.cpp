@@ -62,24 +62,6 @@ bool lstatOf(const QString& path, struct stat& st) {
   return ::lstat(native(path).constData(), &st) == 0;
 }
 
-// One rename that fails when the target exists. File systems without
-// RENAME_NOREPLACE get a hard link for files and a checked rename for folders.
-int renameNoReplace(const QString& from, const QString& to) {
-  const QByteArray f = native(from), t = native(to);
-  if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return 0;
-  const int err = errno;
-  if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) return err;
-  struct stat st {};
-  if (!lstatOf(from, st)) return errno;
-  if (!S_ISDIR(st.st_mode)) {
-    if (::link(f.constData(), t.constData()) != 0) return errno;
-    ::unlink(f.constData());
-    return 0;
-  }
-  if (entryExists(to)) return EEXIST;
-  return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
-}
-
 // A hidden name beside `path` for data that is not in place yet.
 QString asideName(const QString& path, const char* what) {
   return parentOf(path) + "/." + fileNameOf(path) + "." +
@@ -140,6 +122,25 @@ QString canonical(const QString& path) {
 }
 
 }  // namespace
+
+// One rename that fails when the target exists. File systems without
+// RENAME_NOREPLACE get a hard link for files and a checked rename for folders.
+int renameNoReplace(const QString& from, const QString& to) {
+  const QByteArray f = native(from), t = native(to);
+  if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return 0;
+  const int err = errno;
+  if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) return err;
+  struct stat st {};
+  if (!lstatOf(from, st)) return errno;
+  if (!S_ISDIR(st.st_mode)) {
+    if (::link(f.constData(), t.constData()) != 0) return errno;
+    ::unlink(f.constData());
+    return 0;
+  }
+  if (entryExists(to)) return EEXIST;
+  return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
+}
+
 
 bool entryExists(const QString& path) {
   struct stat st {};

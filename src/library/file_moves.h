@@ -25,6 +25,9 @@ bool staysInside(const QString& path, const QString& root);
 // Creates a folder with any missing parents; an existing folder is fine.
 [[nodiscard]] FileFailure makeFolder(const QString& path);
 
+// One rename that never replaces what is at `to`: 0, or the errno of the failure.
+int renameNoReplace(const QString& from, const QString& to);
+
 // Moves a file or a whole folder to `to` and fails when anything is there.
 // Within one file system this is one rename that never replaces; across file
 // systems the data is copied and then the source removed, so that a failure

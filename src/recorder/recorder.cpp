@@ -19,6 +19,17 @@ Recorder::Recorder() {
 // start's recovery.
 Recorder::~Recorder() = default;
 
+// No chunk recorder exists yet, so there is nothing to stop or join.
+std::optional<Recorder::Halted> Recorder::halt() {
+  return std::nullopt;
+}
+
+std::optional<QString> Recorder::finish(const Halted&, const QString&) {
+  return std::nullopt;
+}
+
+void Recorder::closeChunk() {}
+
 void Recorder::announce(RecorderField field) {
   Q_EMIT changed(field);
 }

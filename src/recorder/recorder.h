@@ -40,6 +40,22 @@ class Recorder : public QObject, private Announcer<RecorderField> {
   std::function<void(bool recording)> onState;
   std::function<void()> onMode;
 
+  // What halt hands over of the recording it stopped, for finish.
+  struct Halted {
+    QStringList chunks;    // chunk files in recording order
+    QString base;          // base name of the final audio file
+    bool audible = false;  // the system audio held sound worth mixing in
+    double offset = 0;     // seconds, for the mix
+  };
+  // Stops capture, the system-audio tap and the timers of the running recording;
+  // nothing when no chunk recorder was running.
+  std::optional<Halted> halt();
+  // Joins the chunks, mixes in the system track when audible and moves the result
+  // into the audio folder, synchronously; the new audio file's name, or nothing.
+  static std::optional<QString> finish(const Halted& halted, const QString& tmp);
+  // Stops the chunk being recorded, if any, so its file is complete on disk.
+  void closeChunk();
+
  Q_SIGNALS:
   void changed(nork::RecorderField field);
 

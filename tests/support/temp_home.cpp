@@ -10,10 +10,12 @@ namespace nork::test {
 
 namespace {
 const char* const kVars[] = {"HOME", "NORK_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                             "XDG_CACHE_HOME", "XDG_STATE_HOME", "NORK_WORKSPACE", "NORK_HUB"};
+                             "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "NORK_WORKSPACE", "NORK_HUB"};
 }
 
-void TempHome::pointEnvironmentAt(const QString& home) {
+void TempHome::pointEnvironmentAt(const QString& root) {
+  const QString home = root + "/home";
+  const QString run = root + "/run";
   QDir().mkpath(home);
   const QByteArray h = QFile::encodeName(home);
   qputenv("HOME", h);
@@ -22,14 +24,18 @@ void TempHome::pointEnvironmentAt(const QString& home) {
   qputenv("XDG_DATA_HOME", h + "/.local/share");
   qputenv("XDG_CACHE_HOME", h + "/.cache");
   qputenv("XDG_STATE_HOME", h + "/.local/state");
+  QDir().mkpath(run);
+  QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
   qunsetenv("NORK_WORKSPACE");
   qunsetenv("NORK_HUB");
 }
 
 TempHome::TempHome() : dir_(QDir::tempPath() + "/nork-home-XXXXXX") {
   for (const char* v : kVars) saved_.append({v, qgetenv(v)});
-  home_ = QFileInfo(dir_.path()).canonicalFilePath();
-  pointEnvironmentAt(home_);
+  const QString root = QFileInfo(dir_.path()).canonicalFilePath();
+  pointEnvironmentAt(root);
+  home_ = root + "/home";
 }
 
 TempHome::~TempHome() {

@@ -24,7 +24,8 @@ class TempHome {
   // Computes the start-up globals from this home and installs them, as main does.
   void installGlobals(const QString& workspace = QStringLiteral("kalyn")) const;
 
-  static void pointEnvironmentAt(const QString& home);
+  // Points the home at <root>/home and the runtime folder at <root>/run.
+  static void pointEnvironmentAt(const QString& root);
 
  private:
   QTemporaryDir dir_;

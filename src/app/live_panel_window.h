@@ -1,0 +1,37 @@
+#pragma once
+
+// The floating window that holds the live recording panel while a meeting is
+// recorded: above every window, on every desktop, never taking the focus from
+// the application the user works in.
+
+#include <QWidget>
+
+class QTimer;
+
+namespace nork {
+
+class LivePanelWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // `content` fills the window; without it a plain placeholder does.
+  explicit LivePanelWindow(QWidget* content = nullptr);
+
+  // Brings it to the front without activating it.
+  void present();
+  // Starts the wait for `settled` afresh, also when nothing moved.
+  void restartSettling();
+
+ Q_SIGNALS:
+  // The user moved or resized the window and has let go of it for a moment.
+  void settled();
+
+ protected:
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QTimer* settle_;
+};
+
+}  // namespace nork

@@ -1,0 +1,43 @@
+#pragma once
+
+// Quitting: the question asked before the process ends while a meeting is being
+// recorded, the last act before it ends, and SIGTERM as a quit with a reason.
+
+#include <QObject>
+#include <QString>
+
+namespace nork {
+
+class Recorder;
+
+enum class QuitReason {
+  user,    // the menu, Ctrl+Q, a quit request from elsewhere in the program
+  system,  // log-out, shut-down (the session manager) or SIGTERM
+};
+
+// Whether the process may end now. A user quit during a recording asks first;
+// stopping then joins the recording's audio before this returns. A quit with a
+// reason never asks: the chunks left behind are finished at the next start.
+bool shouldTerminate(Recorder& recorder, QuitReason reason, const QString& audioDir);
+
+// Closes the chunk being recorded so the next start can finish it.
+void willTerminate(Recorder& recorder);
+
+// Turns SIGTERM into a signal on the main thread (through a self-pipe, as a
+// signal handler may only write a byte). One at a time; the default handling
+// comes back when it is destroyed.
+class TermSignal : public QObject {
+  Q_OBJECT
+ public:
+  explicit TermSignal(QObject* parent = nullptr);
+  ~TermSignal() override;
+
+ Q_SIGNALS:
+  void received();
+
+ private:
+  void drain();
+  int fds_[2] = {-1, -1};
+};
+
+}  // namespace nork

@@ -1,0 +1,152 @@
+#include "hub/hub_client.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
+#include <QUrl>
+
+#include <cstring>
+
+#include "app/globals.h"
+#include "portable/hub_auth.h"
+
+namespace nork {
+
+HubError::HubError(int code, QString text) : code_(code), text_(std::move(text)), utf8_(text_.toUtf8()) {}
+
+namespace {
+
+constexpr int kTimeoutMs = 30000;
+constexpr int kMaxSends = 3;
+
+// The request body, readable once. Qt's HTTP stack quietly sends a request
+// again when its connection closes before the answer, but only when it can
+// rewind the body; refusing that leaves every resend to us. Qt would copy a
+// sequential body into a buffer of its own unless told not to (see below).
+class OneShotBody final : public QIODevice {
+ public:
+  explicit OneShotBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+  bool isSequential() const override { return true; }
+  bool reset() override { return false; }
+  qint64 bytesAvailable() const override { return bytes_.size() - offset_ + QIODevice::bytesAvailable(); }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 n = qMin(maxSize, qint64(bytes_.size()) - offset_);
+    if (n <= 0) return -1;  // the end, for a sequential device
+    std::memcpy(data, bytes_.constData() + offset_, size_t(n));
+    offset_ += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray bytes_;
+  qint64 offset_ = 0;
+};
+
+QNetworkAccessManager& network() {
+  static QPointer<QNetworkAccessManager> manager;
+  if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
+  return *manager;
+}
+
+// The connection closed before a whole answer came back.
+bool connectionLost(QNetworkReply::NetworkError error) {
+  return error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::ContentReSendError;
+}
+
+QString transportText(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:
+      return QStringLiteral("Звʼязок із Хабом обірвався");
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+      return QStringLiteral("Хаб не відповів вчасно");
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::InsecureRedirectError:
+      return QStringLiteral("Не вдалося захищене зʼєднання з Хабом");
+    default:
+      return QStringLiteral("Немає звʼязку з Хабом");
+  }
+}
+
+// The reply's own "error" text when it is a JSON object that has one.
+QString statusText(const QByteArray& body) {
+  const QJsonValue error = QJsonDocument::fromJson(body).object().value("error");
+  return error.isString() ? error.toString() : QStringLiteral("Хаб не відповів");
+}
+
+struct DeleteLater {
+  QPointer<QNetworkReply> reply;
+  ~DeleteLater() {
+    if (reply) reply->deleteLater();
+  }
+};
+
+}  // namespace
+
+QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
+  Q_ASSERT(!QCoreApplication::instance() ||
+           QThread::currentThread() == QCoreApplication::instance()->thread());
+
+  const auto auth = hubAuth();
+  if (!auth) throw HubError(HubError::NoLogin, QStringLiteral("Увійдіть у Хаб"));
+
+  const QUrl url(globals().hubBase + action);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https"))
+    throw HubError(HubError::Transport, QStringLiteral("Неправильна адреса Хабу"));
+  if (!mayCarryAuth(url)) throw HubError(HubError::Transport, insecureHubText());
+
+  const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
+
+  QNetworkRequest request(url);
+  request.setTransferTimeout(kTimeoutMs);
+  request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+  request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+  // HTTP/1.1, where the one-shot body below keeps Qt from resending.
+  request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+  // The header must not follow a redirect to some other host.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+  request.setRawHeader("Content-Type", "application/json");
+  request.setRawHeader("Cookie", "co=" + globals().workspaceId.toUtf8());
+  request.setRawHeader(auth->header.toLatin1(), auth->value.toUtf8());
+  // A connection of its own each time: a request never lands on a kept-alive
+  // connection that the server has already dropped.
+  request.setRawHeader("Connection", "close");
+  request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(bytes.size()));
+  request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+
+  // Creating a task on the hub twice is worse than failing once.
+  const int maxSends = action == QLatin1String("nork_task_new") ? 1 : kMaxSends;
+  for (int sends = 1;; ++sends) {
+    auto* device = new OneShotBody(bytes);
+    QNetworkReply* reply = network().post(request, device);
+    device->setParent(reply);
+    const DeleteLater guard{reply};
+    co_await reply;
+    // The manager goes with the application at quit.
+    if (!guard.reply)
+      throw HubError(HubError::Transport, transportText(QNetworkReply::OperationCanceledError));
+
+    const QNetworkReply::NetworkError error = reply->error();
+    if (connectionLost(error)) {
+      if (sends < maxSends) continue;
+      throw HubError(HubError::Transport, transportText(error));
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() != 200)
+      throw HubError(HubError::Status, statusText(reply->readAll()));
+    if (status.isValid() && error == QNetworkReply::NoError) co_return reply->readAll();
+    throw HubError(HubError::Transport, transportText(error));
+  }
+}
+
+}  // namespace nork

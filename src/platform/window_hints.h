@@ -1,0 +1,15 @@
+#pragma once
+
+// Window-manager hints the program's own windows need beyond Qt's flags.
+
+class QWindow;
+
+namespace nork {
+
+// Keeps a top-level window above the others and on every desktop, where the
+// window manager supports it. Call it after the native window exists; before the
+// window is shown the hints go straight onto it, afterwards they are asked of the
+// window manager. Does nothing off X11.
+void keepAboveOnAllDesktops(QWindow* window);
+
+}  // namespace nork

@@ -1,0 +1,87 @@
+#include "platform/x11/window_hints.h"
+
+#include <xcb/xcb.h>
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QList>
+#include <QWindow>
+#include <cstdlib>
+#include <cstring>
+
+namespace nork {
+
+namespace {
+
+constexpr quint32 allDesktops = 0xFFFFFFFF;
+constexpr quint32 netWmStateAdd = 1;
+constexpr quint32 sourceApplication = 1;
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
+  const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  std::free(reply);
+  return a;
+}
+
+void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
+                const quint32 (&data)[5]) {
+  xcb_client_message_event_t event = {};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = type;
+  std::memcpy(event.data.data32, data, sizeof data);
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&event));
+}
+
+void keepAbove(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, bool mapped) {
+  const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+  const xcb_atom_t above = atom(c, "_NET_WM_STATE_ABOVE");
+  const xcb_atom_t sticky = atom(c, "_NET_WM_STATE_STICKY");
+  const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
+  if (!state || !above || !sticky || !desktop) return;
+
+  if (mapped) {
+    sendToRoot(c, root, window, state, {netWmStateAdd, above, sticky, sourceApplication, 0});
+    sendToRoot(c, root, window, desktop, {allDesktops, sourceApplication, 0, 0, 0});
+    xcb_flush(c);
+    return;
+  }
+
+  // Keep whatever states are set already; Qt merges its own into them on show.
+  QList<xcb_atom_t> states;
+  if (xcb_get_property_reply_t* reply =
+          xcb_get_property_reply(c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 1024), nullptr)) {
+    if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+      const auto* held = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+      states = QList<xcb_atom_t>(held, held + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+  }
+  for (xcb_atom_t wanted : {above, sticky})
+    if (!states.contains(wanted)) states << wanted;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, quint32(states.size()),
+                      states.constData());
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, desktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+  xcb_flush(c);
+}
+
+}  // namespace
+
+void x11KeepAboveOnAllDesktops(QWindow* window) {
+  if (!window) return;
+  auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (!x11 || !x11->connection()) return;
+  xcb_connection_t* c = x11->connection();
+  const auto id = xcb_window_t(window->winId());
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
+  if (!tree) return;
+  const xcb_window_t root = tree->root;
+  std::free(tree);
+  keepAbove(c, root, id, window->isVisible());
+}
+
+}  // namespace nork

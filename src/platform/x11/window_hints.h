@@ -1,0 +1,13 @@
+#pragma once
+
+class QWindow;
+
+namespace nork {
+
+// Adds the "above" and "sticky" states and the all-desktops desktop to a window
+// on Qt's own X connection. An unmapped window gets them as properties, which the
+// window manager reads when it maps it; a mapped one asks the window manager
+// through client messages to the root window. Does nothing without that connection.
+void x11KeepAboveOnAllDesktops(QWindow* window);
+
+}  // namespace nork

@@ -1,0 +1,59 @@
+#include "portable/hub_auth.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include "app/globals.h"
+#include "library/stored_files.h"
+#include "portable/portable_paths.h"
+
+namespace nork {
+
+namespace {
+
+// A line break or other control character would split the header and let the
+// value write headers of its own.
+bool fitsInHeader(const QString& value) {
+  for (const QChar c : value) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
+  }
+  return true;
+}
+
+std::optional<QString> storedToken() {
+  QFile file(authFile());
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QJsonValue token = QJsonDocument::fromJson(file.readAll()).object().value("token");
+  if (!token.isString() || token.toString().isEmpty()) return std::nullopt;
+  return token.toString();
+}
+
+}  // namespace
+
+std::optional<AuthHeader> hubAuth() {
+  if (const auto token = storedToken(); token && fitsInHeader(*token))
+    return AuthHeader{QStringLiteral("X-NORK-Token"), *token};
+  if (const auto text = readText(globals().hubSecret)) {
+    const QString secret = text->trimmed();
+    if (!secret.isEmpty() && fitsInHeader(secret)) return AuthHeader{QStringLiteral("X-NORK-Secret"), secret};
+  }
+  return std::nullopt;
+}
+
+bool mayCarryAuth(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  if (scheme == QLatin1String("https")) return true;
+  if (scheme != QLatin1String("http")) return false;
+  const QString host = url.host();
+  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+  return QHostAddress(host).isLoopback();
+}
+
+QString insecureHubText() {
+  return QStringLiteral("Незахищена адреса Хабу: потрібна https://");
+}
+
+}  // namespace nork

@@ -1,0 +1,29 @@
+#pragma once
+
+// The authentication header every hub request carries, and where it may go.
+
+#include <QString>
+#include <optional>
+
+QT_BEGIN_NAMESPACE
+class QUrl;
+QT_END_NAMESPACE
+
+namespace nork {
+
+struct AuthHeader {
+  QString header;  // "X-NORK-Token" or "X-NORK-Secret"
+  QString value;
+};
+
+// The stored login's token, else the workspace secret, else none. Both files
+// are read afresh at every call.
+std::optional<AuthHeader> hubAuth();
+
+// The header travels only over https, or over plain http to this machine itself.
+bool mayCarryAuth(const QUrl& url);
+
+// Shown when a hub address would send the header in the clear.
+QString insecureHubText();
+
+}  // namespace nork

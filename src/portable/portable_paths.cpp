@@ -1,0 +1,51 @@
+#include "portable/portable_paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/globals.h"
+
+namespace nork {
+
+bool portableSwitch(const std::optional<QString>& envValue, const QString& home) {
+  if (envValue && *envValue == QLatin1String("1")) return true;
+  // A file or a folder there both mean the separate program is installed.
+  return !QFileInfo::exists(home + "/whisper/bin/nork-kalyn");
+}
+
+bool portable() {
+  static const bool on = [] {
+    std::optional<QString> env;
+    if (qEnvironmentVariableIsSet("NORK_PORTABLE")) env = qEnvironmentVariable("NORK_PORTABLE");
+    return portableSwitch(env, globals().home);
+  }();
+  return on;
+}
+
+QString authFile() {
+  return globals().dataRoot + "/auth.json";
+}
+
+QString modelDest() {
+  return globals().home + "/whisper/models/ggml-large-v3-turbo.bin";
+}
+
+QStringList whisperCliCandidates() {
+  return {QCoreApplication::applicationDirPath() + "/../share/nork/whisper/whisper-cli",
+          globals().home + "/whisper/src/build/bin/whisper-cli"};
+}
+
+std::optional<QString> firstExecutable(const QStringList& candidates) {
+  for (const QString& path : candidates) {
+    const QFileInfo info(path);
+    if (info.isFile() && info.isExecutable()) return QDir::cleanPath(info.absoluteFilePath());
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> whisperCliPath() {
+  return firstExecutable(whisperCliCandidates());
+}
+
+}  // namespace nork

@@ -1,0 +1,324 @@
+#include "recorder/audio_finish.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QSet>
+#include <QtCore/QUuid>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+#include <cerrno>
+
+#include "app/globals.h"
+#include "library/file_moves.h"
+#include "library/json_codec.h"
+#include "library/stored_files.h"
+#include "platform/ffmpeg/audio_file.h"
+#include "recorder/instance_lock.h"
+#include "recorder/recording_names.h"
+
+namespace nork::AudioFinish {
+
+namespace {
+
+constexpr qint64 copyBlock = 1 << 20;
+constexpr qint64 mixBlock = 4096;
+
+QString under(const QString& folder, const QString& name) {
+  return folder + QLatin1Char('/') + name;
+}
+
+// The system track, delayed by `delay` frames of silence, with its first block
+// already read so that an empty remainder is known before anything is written.
+class DelayedTrack {
+ public:
+  DelayedTrack(ffmpeg::AudioReader& reader, qint64 delay, int channels)
+      : reader_(reader), delay_(delay), channels_(channels), held_(size_t(mixBlock) * size_t(channels)) {}
+
+  // False when nothing of the track is left.
+  bool prime() {
+    heldFrames_ = reader_.read(held_.data(), mixBlock);
+    return heldFrames_ > 0;
+  }
+
+  // Fills up to `frames` frames; fewer only at the end. -1 on a read error.
+  qint64 fill(float* out, qint64 frames) {
+    qint64 done = 0;
+    const qint64 silent = std::min(delay_, frames);
+    std::fill(out, out + silent * channels_, 0.0f);
+    delay_ -= silent;
+    done += silent;
+    const qint64 fromHeld = std::min(heldFrames_ - heldAt_, frames - done);
+    if (fromHeld > 0) {
+      std::copy_n(held_.data() + heldAt_ * channels_, fromHeld * channels_, out + done * channels_);
+      heldAt_ += fromHeld;
+      done += fromHeld;
+    }
+    if (done < frames) {
+      const qint64 n = reader_.read(out + done * channels_, frames - done);
+      if (n < 0) return -1;
+      done += n;
+    }
+    return done;
+  }
+
+ private:
+  ffmpeg::AudioReader& reader_;
+  qint64 delay_;
+  int channels_;
+  std::vector<float> held_;
+  qint64 heldFrames_ = 0;
+  qint64 heldAt_ = 0;
+};
+
+// Sums the microphone (when given) and the system track, placed as `offset`
+// says, into an M4A file. Levels stay as recorded: no gain, no normalisation.
+bool mixInto(const QString* micPath, const QString& sysPath, double offset, const QString& destination) {
+  ffmpeg::AudioReader mic;
+  ffmpeg::AudioReader sys;
+  if ((micPath && !mic.open(*micPath)) || !sys.open(sysPath)) return false;
+  const int rate = micPath ? mic.sourceRate() : sys.sourceRate();
+  const int channels = std::min(2, std::max(micPath ? mic.sourceChannels() : 0, sys.sourceChannels()));
+  if (micPath) mic.setOutput(rate, channels);
+  sys.setOutput(rate, channels);
+
+  const qint64 skip = offset < 0 ? std::llround(-offset * rate) : 0;
+  const qint64 delay = offset > 0 ? std::llround(offset * rate) : 0;
+  if (sys.skip(skip) != skip) return false;
+  DelayedTrack sysTrack(sys, delay, channels);
+  if (!sysTrack.prime()) return false;
+
+  ffmpeg::AudioWriter writer;
+  if (!writer.open(destination, ffmpeg::AudioFormat::M4a, rate, channels)) {
+    QFile::remove(destination);
+    return false;
+  }
+  const size_t samples = size_t(mixBlock) * size_t(channels);
+  std::vector<float> micBlock(samples), sysBlock(samples), out(samples);
+  bool ok = true;
+  for (;;) {
+    const qint64 m = micPath ? mic.read(micBlock.data(), mixBlock) : 0;
+    const qint64 s = sysTrack.fill(sysBlock.data(), mixBlock);
+    if (m < 0 || s < 0) {
+      ok = false;
+      break;
+    }
+    const qint64 frames = std::max(m, s);
+    if (frames == 0) break;
+    std::fill(out.begin(), out.end(), 0.0f);
+    for (qint64 i = 0; i < m * channels; ++i) out[size_t(i)] += micBlock[size_t(i)];
+    for (qint64 i = 0; i < s * channels; ++i) out[size_t(i)] += sysBlock[size_t(i)];
+    if (!writer.write(out.data(), frames)) {
+      ok = false;
+      break;
+    }
+  }
+  ok = writer.finish() && ok;
+  if (!ok) QFile::remove(destination);
+  return ok;
+}
+
+void dropSysTrack(const QString& sys, const QString& info) {
+  QFile::remove(sys);
+  QFile::remove(info);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- side file
+
+QJsonObject SysTrackInfo::toJson() const {
+  return QJsonObject{{QStringLiteral("offset"), offset}, {QStringLiteral("peak"), peak}};
+}
+
+std::optional<SysTrackInfo> SysTrackInfo::fromJson(const QJsonObject& obj) {
+  const QJsonValue offset = obj.value(QStringLiteral("offset"));
+  const QJsonValue peak = obj.value(QStringLiteral("peak"));
+  if (!offset.isDouble() || !std::isfinite(offset.toDouble())) return std::nullopt;
+  SysTrackInfo info;
+  info.offset = offset.toDouble();
+  if (peak.isDouble()) info.peak = peak.toDouble();
+  return info;
+}
+
+QString sysInfoPath(const QString& tmp, const QString& base) {
+  return under(tmp, base + ".sys.json");
+}
+
+bool writeSysTrackInfo(const QString& path, const SysTrackInfo& info) {
+  return writeFileAtomic(path, compactJson(info.toJson()));
+}
+
+std::optional<SysTrackInfo> readSysTrackInfo(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+  if (!doc.isObject()) return std::nullopt;
+  return SysTrackInfo::fromJson(doc.object());
+}
+
+// ---------------------------------------------------------------- files
+
+bool moveNoReplace(const QString& from, const QString& to) { return renameNoReplace(from, to) == 0; }
+
+std::optional<qint64> chunkNumber(const QString& fileName) {
+  const qsizetype at = fileName.indexOf(QLatin1String(".p"));
+  if (at < 0 || !fileName.endsWith(QLatin1String(".aac"))) return std::nullopt;
+  const QStringView digits = QStringView(fileName).mid(at + 2, fileName.size() - at - 2 - 4);
+  if (digits.isEmpty() || digits.size() > 15) return std::nullopt;
+  qint64 number = 0;
+  for (const QChar c : digits) {
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    number = number * 10 + (c.unicode() - '0');
+  }
+  return number;
+}
+
+bool join(const QStringList& sources, const QString& destination) {
+  const QString part =
+      under(QFileInfo(destination).absolutePath(),
+            ".join-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".part");
+  QFile out(part);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) return false;
+  const auto fail = [&] {
+    out.close();
+    QFile::remove(part);
+    return false;
+  };
+  std::vector<char> block(copyBlock);
+  for (const QString& source : sources) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return fail();
+    for (;;) {
+      const qint64 n = in.read(block.data(), copyBlock);
+      // A read error fails the join like a write error: a joined file missing
+      // part of a chunk must not cost the chunk itself.
+      if (n < 0) return fail();
+      if (n == 0) break;
+      if (out.write(block.data(), n) != n) return fail();
+    }
+  }
+  if (!out.flush() || ::fsync(out.handle()) != 0) return fail();
+  out.close();
+  if (!moveNoReplace(part, destination)) {
+    QFile::remove(part);
+    return false;
+  }
+  for (const QString& source : sources) QFile::remove(source);
+  return true;
+}
+
+bool mix(const QString& mic, const QString& sys, double offset, const QString& destination) {
+  return mixInto(&mic, sys, offset, destination);
+}
+
+std::optional<QString> finish(const QStringList& chunks, const QString& base, const QString& tmp,
+                              bool audible, double offset) {
+  const QString mic = under(tmp, base + ".mic.aac");
+  const QString sys = under(tmp, base + ".sys.caf");
+  const QString info = sysInfoPath(tmp, base);
+  const QString mixed = under(tmp, base + ".mix.m4a");
+  const QString audioDir = globals().audioDir;
+
+  if (!chunks.isEmpty() && !join(chunks, mic)) return std::nullopt;
+  const QFileInfo micFile(mic);
+  if (!micFile.exists()) return std::nullopt;
+  const QFileInfo sysFile(sys);
+  const bool sysThere = sysFile.exists();
+  const bool sysHolds = sysThere && sysFile.size() > 0;
+
+  if (micFile.size() == 0) {
+    if (!audible) {
+      QFile::remove(mic);
+      dropSysTrack(sys, info);
+      return QStringLiteral("");
+    }
+    if (sysHolds) {
+      // The microphone gave nothing but the system was heard: that is the recording.
+      QFile::remove(mixed);
+      if (mixInto(nullptr, sys, 0, mixed) && moveNoReplace(mixed, under(audioDir, base + ".m4a"))) {
+        QFile::remove(mic);
+        dropSysTrack(sys, info);
+        return base + ".m4a";
+      }
+      QFile::remove(mixed);
+      return std::nullopt;
+    }
+  }
+
+  std::optional<QString> result;
+  bool keepSys = false;
+  if (audible && sysThere) {
+    QFile::remove(mixed);
+    if (mix(mic, sys, offset, mixed) && moveNoReplace(mixed, under(audioDir, base + ".m4a"))) {
+      result = base + ".m4a";
+      QFile::remove(mic);
+    }
+    QFile::remove(mixed);
+    // The far side of a call is not thrown away because the mix failed.
+    keepSys = !result && sysHolds;
+  }
+  if (!result) {
+    if (!moveNoReplace(mic, under(audioDir, base + ".aac"))) return std::nullopt;
+    result = base + ".aac";
+  }
+  if (!keepSys) dropSysTrack(sys, info);
+  return result;
+}
+
+QFuture<std::optional<QString>> finishLater(const QStringList& chunks, const QString& base,
+                                            const QString& tmp, bool audible, double offset) {
+  return QtConcurrent::run(&finish, chunks, base, tmp, audible, offset);
+}
+
+void recover() {
+  if (otherInstanceRuns()) return;
+  const QString audioDir = globals().audioDir;
+  const QString tmp = recorderTmpDir();
+  const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+  const QStringList entries = QDir(tmp).entryList(all, QDir::Name);
+
+  for (const QString& name : QDir(audioDir).entryList(all)) {
+    if (name.startsWith(QLatin1String(".import-")) || name.startsWith(QLatin1String(".join-")))
+      QFile::remove(under(audioDir, name));
+  }
+  QStringList chunks;
+  for (const QString& name : entries) {
+    // No join runs while we are the only copy, so its temporary is a leftover.
+    if (name.startsWith(QLatin1String(".join-")) && name.endsWith(QLatin1String(".part")))
+      QFile::remove(under(tmp, name));
+    if (QFileInfo(name).suffix() != QLatin1String("aac")) continue;
+    if (name.contains(QLatin1String(".p")))
+      chunks << name;
+    else if (!name.contains(QLatin1String(".mic")))
+      moveNoReplace(under(tmp, name), under(audioDir, name));
+  }
+  // By number: ".p1000" comes after ".p999".
+  std::stable_sort(chunks.begin(), chunks.end(), [](const QString& a, const QString& b) {
+    const auto na = chunkNumber(a);
+    const auto nb = chunkNumber(b);
+    if (na && nb && *na != *nb) return *na < *nb;
+    if (na.has_value() != nb.has_value()) return na.has_value();
+    return a < b;
+  });
+
+  QSet<QString> bases;
+  for (const QString& name : entries) bases.insert(name.left(name.indexOf(QLatin1Char('.'))));
+  for (const QString& base : bases) {
+    if (base.isEmpty()) continue;
+    QStringList own;
+    for (const QString& chunk : chunks)
+      if (chunk.startsWith(base + ".p")) own << under(tmp, chunk);
+    const auto info = readSysTrackInfo(sysInfoPath(tmp, base));
+    finish(own, base, tmp, true, info ? info->offset : 0.0);
+  }
+}
+
+}  // namespace nork::AudioFinish

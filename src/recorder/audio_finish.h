@@ -1,0 +1,63 @@
+#pragma once
+
+// Turns what a recording leaves in "<audioDir>/tmp" into the one audio file of
+// the recording: numbered microphone chunks "<base>.pNNN.aac" (ADTS, so they
+// join byte by byte) and perhaps a system track "<base>.sys.caf". Every
+// operation blocks its caller; only finishLater() runs elsewhere.
+
+#include <QtCore/QFuture>
+#include <QtCore/QJsonObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <optional>
+
+namespace nork::AudioFinish {
+
+// Written by the recorder beside the system track as "<base>.sys.json", so that
+// finishing after a crash places the track where it belongs.
+struct SysTrackInfo {
+  double offset = 0;  // seconds the system track began after the microphone
+  double peak = 0;    // loudest sample so far, 0…1
+
+  QJsonObject toJson() const;
+  static std::optional<SysTrackInfo> fromJson(const QJsonObject& obj);
+};
+
+QString sysInfoPath(const QString& tmp, const QString& base);
+bool writeSysTrackInfo(const QString& path, const SysTrackInfo& info);
+std::optional<SysTrackInfo> readSysTrackInfo(const QString& path);
+
+// Renames a file, failing when `to` exists; never replaces anything.
+bool moveNoReplace(const QString& from, const QString& to);
+
+// The number of a chunk file "<base>.p<number>.aac"; none for any other name.
+std::optional<qint64> chunkNumber(const QString& fileName);
+
+// Concatenates the sources' bytes into `destination`, which must not exist yet,
+// then removes the sources. On any failure every source stays and no partial
+// file is left behind.
+bool join(const QStringList& sources, const QString& destination);
+
+// Mixes the microphone file and the system track, placed `offset` seconds later
+// (cut at its start when negative), into an M4A file at `destination`. The
+// tracks are summed at their recorded levels. False when either file holds no
+// audio, nothing of the system track remains after the cut, or encoding failed.
+bool mix(const QString& mic, const QString& sys, double offset, const QString& destination);
+
+// Finishes one recording: joins `chunks` (chunk 1 first) into "<tmp>/<base>.mic.aac",
+// mixes in an audible system track and moves the result into the audio folder.
+// Returns the final file's name ("<base>.m4a" or "<base>.aac"), "" when nothing
+// was recorded, or none when the material stays in `tmp` for a later try.
+// An audible system track that could not be mixed stays in `tmp`.
+std::optional<QString> finish(const QStringList& chunks, const QString& base, const QString& tmp,
+                              bool audible, double offset);
+
+// finish() on the thread pool.
+QFuture<std::optional<QString>> finishLater(const QStringList& chunks, const QString& base,
+                                            const QString& tmp, bool audible, double offset);
+
+// At launch: finishes every recording an interrupted run left in "<audioDir>/tmp"
+// and clears stale temporaries. Does nothing while another copy of the program runs.
+void recover();
+
+}  // namespace nork::AudioFinish

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTest>
+
+#include "app/app.h"
+#include "app/defaults.h"
+#include "app/live_panel_window.h"
+#include "app/model.h"
+#include "app/rect_text.h"
+#include "temp_home.h"
+
+namespace nork {
+namespace {
+
+class LivePanel : public ::testing::Test {
+ protected:
+  void SetUp() override { home.installGlobals(); }
+  void start() {
+    app = std::make_unique<App>();
+    app->launch();
+  }
+  Recorder& recorder() { return *app->model().recorder; }
+  QRect visible() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
+  int right() const { return visible().x() + visible().width(); }
+  QRect frame() const { return app->panel()->frameGeometry(); }
+  // Lets the panel's move and resize reactions run out.
+  void settle() const { QTest::qWait(450); }
+
+  test::TempHome home;
+  std::unique_ptr<App> app;
+};
+
+TEST_F(LivePanel, LivesWhileTheRecorderRecords) {
+  start();
+  EXPECT_EQ(app->panel(), nullptr);
+  recorder().onState(true);
+  LivePanelWindow* panel = app->panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->windowTitle(), "Nork · запис");
+  const Qt::WindowFlags flags = panel->windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::Tool));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_EQ(panel->minimumSize(), QSize(320, 200));
+  // Docked by default: 380 wide on the right edge, the whole visible height.
+  EXPECT_EQ(frame(), QRect(right() - 380, visible().y(), 380, visible().height()));
+  settle();
+  EXPECT_FALSE(openDefaults()->contains("livePanel.dockWidth"))
+      << "the program's own placement is not stored";
+
+  recorder().onState(false);
+  EXPECT_EQ(app->panel(), nullptr);
+  app->placePanel();
+  app->rememberPanel();  // without a panel both do nothing
+}
+
+TEST_F(LivePanel, CompactFrameIsRememberedAcrossRecordings) {
+  openDefaults()->setValue("livePanelMode", "compact");
+  start();
+  app->livePanel(true);
+  EXPECT_EQ(frame(), QRect(right() - 376, visible().y() + 10, 360, 470));
+  settle();
+  EXPECT_FALSE(openDefaults()->contains("livePanel.compact"));
+
+  app->panel()->move(40, 60);  // the user moves and resizes it
+  app->panel()->resize(400, 300);
+  const QRect moved = frame();
+  settle();
+  EXPECT_EQ(openDefaults()->value("livePanel.compact").toString(), rectText(moved));
+
+  app->livePanel(false);
+  app->livePanel(true);
+  EXPECT_EQ(frame(), moved);
+
+  // A frame on a display that is gone gives the default again.
+  app->livePanel(false);
+  openDefaults()->setValue("livePanel.compact", "{{9000, 60}, {400, 300}}");
+  app->livePanel(true);
+  EXPECT_EQ(frame(), QRect(right() - 376, visible().y() + 10, 360, 470));
+}
+
+TEST_F(LivePanel, ModeChangeReplacesAtOnce) {
+  openDefaults()->setValue("livePanel.free", "{{30, 40}, {500, 400}}");
+  start();
+  app->livePanel(true);
+  EXPECT_EQ(frame().x(), right() - frame().width());  // docked
+  recorder().panelMode.set("free");
+  EXPECT_EQ(frame(), QRect(30, 40, 500, 400));
+  recorder().panelMode.set("compact");
+  EXPECT_EQ(frame(), QRect(right() - 376, visible().y() + 10, 360, 470));
+  settle();
+  EXPECT_FALSE(openDefaults()->contains("livePanel.compact"));
+  EXPECT_EQ(openDefaults()->value("livePanel.free").toString(), "{{30, 40}, {500, 400}}");
+}
+
+// Resizing the docked panel keeps the new width and snaps it back to the edge.
+TEST_F(LivePanel, DockedResizeStoresTheWidthAndRedocks) {
+  start();
+  app->livePanel(true);
+  settle();
+  app->panel()->move(100, 100);
+  app->panel()->resize(340, 300);
+  const int width = frame().width();
+  settle();
+  EXPECT_EQ(openDefaults()->value("livePanel.dockWidth").toInt(), width);
+  EXPECT_EQ(frame(), QRect(right() - width, visible().y(), width, visible().height()));
+  settle();  // the snap-back itself is not taken for the user's
+  EXPECT_EQ(openDefaults()->value("livePanel.dockWidth").toInt(), width);
+}
+
+TEST_F(LivePanel, SidePanelWidensAndNarrowsTheMainWindow) {
+  start();
+  QMainWindow* w = app->window();
+  w->setGeometry(visible().x() + 20, visible().y() + 30, 1180, 700);
+  const QRect before = w->geometry();
+  app->model().chatOpen.set(true);
+  EXPECT_EQ(w->width(), before.width() + 400);
+  EXPECT_EQ(w->x(), visible().x()) << "grows left as far as the screen's left edge";
+  app->model().chatOpen.set(false);
+  EXPECT_EQ(w->width(), before.width());
+  EXPECT_EQ(w->x(), visible().x()) << "narrowing keeps the left edge";
+}
+
+}  // namespace
+}  // namespace nork

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "app/model.h"
+#include "library/meeting_id.h"
+#include "temp_home.h"
+
+namespace {
+
+TEST(ModelItems, SaveEmptiesTheIssueCacheAndCountsEvenAFailedWrite) {
+  nork::test::TempHome home;
+  home.installGlobals("kalyn");
+  nork::Model m;
+  const QString t = nork::transcriptFor("2025-03-07 12-05 — Нарада");
+  m.issueCache.insert("x", 3);
+  const int before = m.tick();
+
+  nork::MeetItem task("task", true, "Зробити звіт", "");
+  m.saveItems(t, {task});
+  EXPECT_TRUE(m.issueCache.isEmpty());
+  EXPECT_EQ(m.tick(), before + 1);
+  ASSERT_EQ(m.itemsOf(t).size(), 1);
+  EXPECT_EQ(m.itemsOf(t).first().title, "Зробити звіт");
+
+  // A folder where the file should be: nothing written, the views still re-read.
+  const QString blocked = nork::transcriptFor("blocked");
+  QDir().mkpath(nork::Model::itemsFile(blocked));
+  m.saveItems(blocked, {task});
+  EXPECT_EQ(m.tick(), before + 2);
+  EXPECT_TRUE(m.itemsOf(blocked).isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "alert_script.h"
+#include "app/defaults.h"
+#include "app/model.h"
+#include "standin.h"
+#include "temp_home.h"
+
+namespace nork {
+namespace {
+
+// Sets an environment variable for one test.
+class EnvOverride {
+ public:
+  EnvOverride(const char* name, const QByteArray& value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+    qputenv(name, value);
+  }
+  ~EnvOverride() {
+    if (had_)
+      qputenv(name_, old_);
+    else
+      qunsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray old_;
+};
+
+class Workspaces : public ::testing::Test {
+ protected:
+  void SetUp() override { home.installGlobals("kalyn"); }
+  // A pending AI job of each kind that stops a switch without asking.
+  void makeBusy(Model& m) {
+    m.asking.update([](TextSet& s) { s.insert("/chat/a.txt"); });
+  }
+
+  test::TempHome home;
+};
+
+TEST_F(Workspaces, Names) {
+  openDefaults()->setValue("wsNames", QVariantMap{{"kalyn", "Контора"}});
+  Model m;
+  EXPECT_EQ(m.wsName("kalyn"), "Контора");
+  EXPECT_EQ(m.wsName("stev"), "СТЕПОВИР");
+  EXPECT_EQ(m.wsName("nowhere"), "");
+}
+
+TEST_F(Workspaces, RenameAsksWithTheCurrentNameAndIgnoresBlankAnswers) {
+  Model m;
+  QStringList asked;
+  std::optional<QString> answer;
+  m.namePrompt = [&](const QString& message, const QString& initial) {
+    asked << message << initial;
+    return answer;
+  };
+  for (const std::optional<QString>& blank : {std::optional<QString>(), std::optional<QString>("  \n ")}) {
+    answer = blank;
+    m.renameWorkspace("kalyn");
+    EXPECT_TRUE(m.wsNames().isEmpty());
+    EXPECT_FALSE(openDefaults()->contains("wsNames"));
+  }
+  EXPECT_EQ(asked.mid(0, 2), QStringList({"Назва робочої області", m.wsName("kalyn")}));
+
+  answer = "  Контора ";
+  m.renameWorkspace("kalyn");
+  EXPECT_EQ(m.wsName("kalyn"), "Контора");
+  EXPECT_EQ(openDefaults()->value("wsNames").toMap(), QVariantMap({{"kalyn", "Контора"}}));
+  m.renameWorkspace("kalyn");
+  EXPECT_EQ(asked.last(), "Контора");
+}
+
+TEST_F(Workspaces, SwitchGuards) {
+  test::AlertScript alerts(1);  // "Скасувати"
+  Model m;
+  int quits = 0;
+  m.quitApp = [&] { ++quits; };
+  m.relaunchTarget = home.file("never-started");
+
+  makeBusy(m);
+  m.switchTo("kalyn");  // the running one: not even the question
+  EXPECT_TRUE(alerts.asked.isEmpty());
+
+  m.switchTo("stev");  // AI work runs and the user keeps it
+  ASSERT_EQ(alerts.asked.size(), 1);
+  EXPECT_EQ(alerts.asked[0].message, "Nork AI ще працює");
+  EXPECT_EQ(alerts.asked[0].info, "Перемикання перерве цю роботу, її доведеться запустити ще раз.");
+  EXPECT_EQ(alerts.asked[0].buttons, QStringList({"Перемкнути", "Скасувати"}));
+  EXPECT_FALSE(openDefaults()->contains("workspace"));
+  EXPECT_EQ(m.importError(), "");
+
+  // A recording, or the joining of its chunks, is never interrupted.
+  m.recorder->started.set(QDateTime::currentDateTime());
+  m.switchTo("stev");
+  EXPECT_EQ(m.importError(), "Під час запису область не перемикається");
+  m.recorder->started.set(std::nullopt);
+  m.recorder->joining.set(true);
+  m.importError.set("");
+  m.switchTo("stev");
+  EXPECT_EQ(m.importError(), "Під час запису область не перемикається");
+
+  EXPECT_EQ(alerts.asked.size(), 1);
+  EXPECT_FALSE(openDefaults()->contains("workspace"));
+  EXPECT_EQ(quits, 0);
+}
+
+// The switch saves the choice, starts this program anew after the delay with
+// neither override in its environment, and quits through the guarded path.
+TEST_F(Workspaces, SwitchRelaunchesWithoutTheOverrides) {
+  EnvOverride workspace("NORK_WORKSPACE", "kalyn");
+  EnvOverride hub("NORK_HUB", "http://127.0.0.1:9/");
+  // The path is handed over as an argument, never as script text.
+  auto program = test::StandIn::install(home.file("odd \"$(touch pwned)\"; dir/nork"),
+                                        {QJsonObject{{"readStdin", false}}});
+  test::AlertScript alerts(0);  // "Перемкнути"
+  Model m;
+  makeBusy(m);
+  int quits = 0;
+  m.quitApp = [&] { ++quits; };
+  m.relaunchTarget = program.path();
+
+  QElapsedTimer clock;
+  clock.start();
+  m.switchTo("stev");
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(alerts.asked.size(), 1);
+  EXPECT_EQ(m.importError(), "");
+  EXPECT_EQ(openDefaults()->value("workspace").toString(), "stev");
+  QFile saved(defaultsPath());  // on disk before the new instance reads it
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QJsonDocument::fromJson(saved.readAll())["workspace"].toString(), "stev");
+
+  ASSERT_TRUE(program.waitForCalls(1, 5000));
+  EXPECT_GE(clock.elapsed(), 650);
+  const auto call = program.calls().first();
+  EXPECT_EQ(call.argv0, program.path());
+  EXPECT_TRUE(call.argv.isEmpty());
+  EXPECT_FALSE(call.env.contains("NORK_WORKSPACE"));
+  EXPECT_FALSE(call.env.contains("NORK_HUB"));
+  EXPECT_EQ(call.env.value("NORK_HOME"), home.path());
+  EXPECT_FALSE(QFile::exists(home.file("pwned")));
+  EXPECT_FALSE(QFile::exists(QDir::current().filePath("pwned")));
+}
+
+}  // namespace
+}  // namespace nork

@@ -1,0 +1,170 @@
+// The live panel on a private X server: the application shows it as a recording
+// starts, and the X window carries what keeps it above other windows, on every
+// desktop and out of the keyboard focus; asked again once mapped, it asks the
+// window manager through the root window.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRect>
+#include <QStandardPaths>
+#include <QThread>
+#include <cstdlib>
+#include <cstring>
+
+#include "temp_home.h"
+
+namespace nork {
+namespace {
+
+class PanelWindowX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is not installed";
+    // -displayfd picks a free display and names it once the server accepts clients.
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1400x900x24"});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    QByteArray number;
+    QDeadlineTimer deadline(15000);
+    while (!number.contains('\n') && !deadline.hasExpired() && server.state() == QProcess::Running) {
+      server.waitForReadyRead(100);
+      number += server.readAllStandardOutput();
+    }
+    ASSERT_TRUE(number.contains('\n')) << "Xvfb did not start";
+    display = ":" + QString::fromLatin1(number.trimmed());
+    x = xcb_connect(display.toLatin1().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(x));
+    root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+  }
+
+  void TearDown() override {
+    if (probe.state() != QProcess::NotRunning) {
+      probe.terminate();
+      if (!probe.waitForFinished(3000)) probe.kill();
+      probe.waitForFinished(3000);
+    }
+    if (x) xcb_disconnect(x);
+    if (server.state() != QProcess::NotRunning) {
+      server.terminate();
+      server.waitForFinished(5000);
+    }
+  }
+
+  // Reads the probe's output until `line` (or a line starting with it) arrives.
+  QString waitForLine(const QString& line) {
+    QDeadlineTimer deadline(15000);
+    for (;;) {
+      while (probe.canReadLine()) {
+        const QString got = QString::fromUtf8(probe.readLine()).trimmed();
+        if (got.startsWith(line)) return got;
+      }
+      if (deadline.hasExpired() || probe.state() == QProcess::NotRunning) return {};
+      probe.waitForReadyRead(100);
+    }
+  }
+
+  xcb_atom_t atom(const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, quint16(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+  }
+
+  QList<quint32> words(xcb_window_t w, const char* property) {
+    QList<quint32> out;
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(x, xcb_get_property(x, 0, w, atom(property), XCB_ATOM_ANY, 0, 1024), nullptr);
+    if (r && r->format == 32) {
+      const auto* v = static_cast<const quint32*>(xcb_get_property_value(r));
+      out = QList<quint32>(v, v + xcb_get_property_value_length(r) / 4);
+    }
+    std::free(r);
+    return out;
+  }
+
+  QByteArray text(xcb_window_t w, const char* property) {
+    QByteArray out;
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(x, xcb_get_property(x, 0, w, atom(property), XCB_ATOM_ANY, 0, 1024), nullptr);
+    if (r && r->format == 8)
+      out = QByteArray(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+    std::free(r);
+    return out;
+  }
+
+  test::TempHome home;
+  QProcess server;
+  QProcess probe;
+  QString display;
+  xcb_connection_t* x = nullptr;
+  xcb_window_t root = XCB_NONE;
+};
+
+TEST_F(PanelWindowX11, FloatsAboveOnEveryDesktopWithoutTakingFocus) {
+  home.installGlobals();
+  // Watch the root window as a window manager would, for the requests of the mapped panel.
+  const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(x);
+
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  probe.setProcessEnvironment(env);
+  probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  probe.start(NORK_PANEL_PROBE, {});
+  const QString panelLine = waitForLine("panel ");
+  ASSERT_FALSE(panelLine.isEmpty());
+  const auto panel = xcb_window_t(panelLine.section(' ', 1).toULongLong());
+  ASSERT_FALSE(waitForLine("ready").isEmpty());
+
+  const QList<quint32> states = words(panel, "_NET_WM_STATE");
+  EXPECT_TRUE(states.contains(atom("_NET_WM_STATE_ABOVE")));
+  EXPECT_TRUE(states.contains(atom("_NET_WM_STATE_STICKY")));
+  EXPECT_EQ(words(panel, "_NET_WM_DESKTOP"), QList<quint32>{0xFFFFFFFF});
+  EXPECT_TRUE(words(panel, "_NET_WM_WINDOW_TYPE").contains(atom("_NET_WM_WINDOW_TYPE_UTILITY")));
+  const QList<quint32> hints = words(panel, "WM_HINTS");  // flags, then input
+  ASSERT_GE(hints.size(), 2);
+  EXPECT_TRUE(hints[0] & 1);
+  EXPECT_EQ(hints[1], 0u) << "the panel never takes the keyboard focus";
+  EXPECT_EQ(QString::fromUtf8(text(panel, "_NET_WM_NAME")), "Nork · запис");
+
+  // Docked at the right edge of the 1400 × 900 screen, full height.
+  xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, panel), nullptr);
+  ASSERT_NE(g, nullptr);
+  xcb_translate_coordinates_reply_t* at =
+      xcb_translate_coordinates_reply(x, xcb_translate_coordinates(x, panel, root, 0, 0), nullptr);
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(QRect(at->dst_x, at->dst_y, g->width, g->height), QRect(1400 - 380, 0, 380, 900));
+  std::free(g);
+  std::free(at);
+
+  ASSERT_FALSE(waitForLine("hinted").isEmpty());
+  bool askedState = false, askedDesktop = false;
+  QDeadlineTimer deadline(5000);
+  while (!(askedState && askedDesktop) && !deadline.hasExpired()) {
+    xcb_generic_event_t* e = xcb_poll_for_event(x);
+    if (!e) {
+      QThread::msleep(20);
+      continue;
+    }
+    if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+      const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+      if (m->window == panel && m->type == atom("_NET_WM_STATE"))
+        askedState = m->data.data32[0] == 1 && m->data.data32[1] == atom("_NET_WM_STATE_ABOVE") &&
+                     m->data.data32[2] == atom("_NET_WM_STATE_STICKY");
+      if (m->window == panel && m->type == atom("_NET_WM_DESKTOP"))
+        askedDesktop = m->data.data32[0] == 0xFFFFFFFF;
+    }
+    std::free(e);
+  }
+  EXPECT_TRUE(askedState);
+  EXPECT_TRUE(askedDesktop);
+}
+
+}  // namespace
+}  // namespace nork

@@ -1,0 +1,173 @@
+// Finishing at launch what an interrupted run left behind, and the check that
+// no other copy of the program is still recording into the same folder.
+#include <gtest/gtest.h>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "finish_fixture.h"
+#include "recorder/audio_finish.h"
+#include "recorder/instance_lock.h"
+
+namespace nork::test {
+namespace {
+
+using nork::AudioFinish::recover;
+
+// Another copy of the program as the lock sees it: a child process holding its
+// own shared lock on the file for as long as it lives.
+class OtherInstance {
+ public:
+  explicit OtherInstance(const QString& lockPath) {
+    const QByteArray path = QFile::encodeName(lockPath);
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Only async-signal-safe calls in the child of a threaded process.
+      const int fd = ::open(path.constData(), O_RDWR | O_CREAT, 0600);
+      struct flock range {};
+      range.l_type = F_RDLCK;
+      range.l_whence = SEEK_SET;
+      const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &range) == 0 ? '1' : '0';
+      (void)!::write(ready[1], &ok, 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char ok = '0';
+    held_ = ::read(ready[0], &ok, 1) == 1 && ok == '1';
+    ::close(ready[0]);
+  }
+  ~OtherInstance() { quit(); }
+  bool held() const { return held_; }
+  void quit() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+TEST_F(FinishTest, RecoveryFinishesEveryLeftoverRecording) {
+  // Recording A: raw chunks, out of order in the folder, crossing 999 → 1000.
+  const QString a = "20260306 090000-Nork";
+  for (const int n : {1000, 10, 2, 999, 1}) put(chunk(n, a), QByteArray::number(n) + ";");
+  // Recording B: a real call, its system track 2.5 s after the microphone.
+  const QString b = base;
+  writeMicChunks(b);
+  writeSysTrack(b);
+  nork::AudioFinish::writeSysTrackInfo(nork::AudioFinish::sysInfoPath(tmp(), b), {2.5, 0.5});
+  // Leftovers of interrupted work, and a finished file that was never moved up.
+  put(inAudio(".import-1234.m4a"), "half an import");
+  put(inAudio(".join-ABCD.part"), "half a join");
+  put(inTmp(".join-EF01.part"), "half a join");
+  put(inTmp("20260301 120000-Nork.aac"), "stray");
+  put(inTmp(".hidden"), "not ours");
+
+  recover();
+
+  EXPECT_EQ(readBytes(inAudio(a + ".aac")), "1;2;10;999;1000;");
+  const auto decoded = decodeAudio(inAudio(b + ".m4a"));
+  ASSERT_TRUE(decoded);
+  // The system tone (3–5 s of its track) sits at 5.5–7.5 s, not at 3–5 s.
+  EXPECT_NEAR(decoded->pcm.rms(3.2, 4.8), micOnlyRms, 0.04);
+  EXPECT_NEAR(decoded->pcm.rms(5.65, 5.95), bothRms, 0.06);
+  EXPECT_NEAR(decoded->pcm.rms(6.3, 7.3), sysOnlyRms, 0.05);
+  EXPECT_EQ(readBytes(inAudio("20260301 120000-Nork.aac")), "stray");
+  EXPECT_EQ(audioEntries(), QStringList({"20260301 120000-Nork.aac", a + ".aac", b + ".m4a"}));
+  EXPECT_EQ(tmpEntries(), QStringList{".hidden"});
+}
+
+TEST_F(FinishTest, RecoveryWithoutAnOffsetMixesAtZero) {
+  writeMicChunks();
+  writeSysTrack();
+
+  recover();
+
+  const auto decoded = decodeAudio(inAudio(base + ".m4a"));
+  ASSERT_TRUE(decoded);
+  EXPECT_NEAR(decoded->pcm.rms(3.2, 4.8), bothRms, 0.06);
+  EXPECT_NEAR(decoded->pcm.rms(5.2, 5.8), micOnlyRms, 0.04);
+}
+
+TEST_F(FinishTest, RecoveryLeavesEverythingWhileAnotherCopyRuns) {
+  OtherInstance other(nork::instanceLockPath());
+  ASSERT_TRUE(other.held());
+  writeMicChunks();
+  put(inAudio(".join-ABCD.part"), "maybe still in use");
+  const QStringList tmpBefore = tmpEntries();
+  const QStringList audioBefore = audioEntries();
+
+  recover();
+  EXPECT_EQ(tmpEntries(), tmpBefore);
+  EXPECT_EQ(audioEntries(), audioBefore);
+
+  other.quit();
+  recover();
+  EXPECT_EQ(audioEntries(), QStringList{base + ".aac"});
+}
+
+TEST_F(FinishTest, KeptSystemTrackIsLeftAloneAtLaunch) {
+  // What a failed mix leaves: the call side alone, its recording already final.
+  writeSysTrack();
+  const QByteArray track = readBytes(sys());
+  recover();
+  EXPECT_EQ(readBytes(sys()), track);
+  EXPECT_TRUE(audioEntries().isEmpty());
+}
+
+TEST(InstanceLock, SeesOtherCopiesButNeverItself) {
+  TempHome home;
+  QDir().mkpath(home.file("run"));
+  ScopedEnv runtime("XDG_RUNTIME_DIR", QFile::encodeName(home.file("run")));
+  EXPECT_EQ(nork::instanceLockPath(), home.file("run/nork.lock"));
+
+  EXPECT_FALSE(nork::otherInstanceRuns());
+  {
+    OtherInstance other(nork::instanceLockPath());
+    ASSERT_TRUE(other.held());
+    EXPECT_TRUE(nork::otherInstanceRuns());
+  }
+  EXPECT_FALSE(nork::otherInstanceRuns());
+}
+
+TEST(InstanceLock, WithoutARuntimeFolderUsesAPrivateOne) {
+  TempHome home;
+  QDir().mkpath(home.file("tmp"));
+  ScopedEnv runtime("XDG_RUNTIME_DIR", {});
+  ScopedEnv temp("TMPDIR", QFile::encodeName(home.file("tmp")));
+  const QString folder = home.file("tmp/nork-" + QString::number(::getuid()));
+  EXPECT_EQ(nork::instanceLockPath(), folder + "/nork.lock");
+
+  ASSERT_TRUE(nork::holdInstanceLock());
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_FALSE(nork::otherInstanceRuns());
+}
+
+TEST(InstanceLock, RefusesAFolderOthersCanEnter) {
+  TempHome home;
+  ScopedEnv runtime("XDG_RUNTIME_DIR", {});
+  ScopedEnv temp("TMPDIR", QFile::encodeName(home.file("tmp")));
+  const QString folder = home.file("tmp/nork-" + QString::number(::getuid()));
+  QDir().mkpath(folder);
+  ::chmod(QFile::encodeName(folder).constData(), 0777);
+
+  EXPECT_FALSE(nork::holdInstanceLock());
+  EXPECT_FALSE(QFile::exists(folder + "/nork.lock"));
+}
+
+}  // namespace
+}  // namespace nork::test
