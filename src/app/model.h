@@ -112,6 +112,66 @@ class Model : public QObject, private Announcer<ModelField> {
   void switchTo(const QString& id);
   // --- end of workspaces ---
 
+  // ---- Library organisation, people, titles and day groups ----
+  // (model_library.cpp, model_people.cpp, model_titles.cpp, model_days.cpp)
+  // Names are asked through askName; every library change ends in saveLib().
+
+  // The open task-split issues of a meeting; counted as none until set.
+  std::function<int(const QString& transcript)> issueCounter;
+  // Today's date for the day groups; tests pin it.
+  std::function<QDate()> today = [] { return QDate::currentDate(); };
+
+  // Folders. `fileInto` is a meeting's transcript file name to file into the new folder.
+  void newFolder(const std::optional<QString>& fileInto = std::nullopt);
+  void renameFolder(const Folder& folder);
+  void deleteFolder(const Folder& folder);
+  // Files the meeting (by transcript file name) into the folder, or out of every folder.
+  void put(const QString& key, const std::optional<QString>& folderId);
+  void toggleFolder(const QString& transcript, const QString& folderId);
+  // Tags, kinds and links.
+  void toggleTag(const QString& transcript, const QString& tagId);
+  void deleteTag(const Tag& tag);
+  QStringList allKinds() const;
+  void setKind(const QString& transcript, const QString& kind);
+  void toggleLinked(const QString& transcript, const QString& other);
+  // The meeting list as the open folder and open tags filter it.
+  QStringList visible();
+  bool unsplit(const QString& transcript);
+  // Fold state of a block of the interface; toggleFold flips a key in `flipped`.
+  bool isOpen(const QString& key, bool byDefault) const;
+  void toggleFold(const QString& key);
+
+  // People of a meeting, known people and groups. toggleGroupOn puts a group's
+  // members on a meeting or takes them off.
+  QStringList participants(const QString& transcript) const;
+  void togglePerson(const QString& transcript, const QString& name);
+  void addPerson(const QString& transcript);
+  void remember(const QString& name);
+  QStringList knownPeople() const;
+  QStringList groupNames() const;
+  QStringList members(const QString& group) const;
+  bool groupOn(const QString& transcript, const QString& group) const;
+  void toggleGroupOn(const QString& transcript, const QString& group);
+  void newGroup(const QString& transcript);
+  void toggleMember(const QString& group, const QString& name);
+  void deleteGroup(const QString& group);
+  // Speakers of the speaker-labelled text; setSpeaker renames the run of turns
+  // of one speaker that starts at `turn`.
+  void renameSpeaker(const QString& transcript, const QString& from, const QString& to);
+  void setSpeaker(const QString& transcript, int turn, const QString& name);
+
+  // Titles.
+  QString name(const QString& transcript) const;
+  void rename(const QString& transcript);
+  void setFullTitle(const QString& transcript, const QString& text);
+  QString pdfFile(const QString& transcript) const;
+  QString meetKind(const QString& transcript) const;
+
+  // Day groups and opening a meeting.
+  QString dayKey(const QString& transcript) const;
+  void showDay(const QString& transcript);
+  void open(const QString& transcript);
+
  Q_SIGNALS:
   void changed(nork::ModelField field);
 
