@@ -95,10 +95,6 @@ class Model : public QObject, private Announcer<ModelField> {
   void saveItems(const QString& transcript, const QList<MeetItem>& items);
 
   // --- Workspaces (model_workspaces.cpp) ---
-  // The one-field name prompt: a message and the initial text in, the trimmed
-  // answer out, nothing on cancel or an empty answer.
-  using NamePrompt = std::function<std::optional<QString>(const QString& message, const QString& initial)>;
-  NamePrompt namePrompt;
   // Asks the application to quit; its quit guard decides.
   std::function<void()> quitApp;
   // The program a switch starts anew; empty means this program.

@@ -4,6 +4,7 @@
 #include "app/constants.h"
 #include "app/defaults.h"
 #include "app/model.h"
+#include "ui/kit/ask_name.h"
 #include "app/workspaces.h"
 #include "ui/kit/alert.h"
 
@@ -17,8 +18,7 @@ QString Model::wsName(const QString& id) const {
 }
 
 void Model::renameWorkspace(const QString& id) {
-  if (!namePrompt) return;
-  const std::optional<QString> answer = namePrompt(QStringLiteral("Назва робочої області"), wsName(id));
+  const std::optional<QString> answer = askName(QStringLiteral("Назва робочої області"), wsName(id));
   if (!answer) return;
   const QString name = answer->trimmed();
   if (name.isEmpty()) return;

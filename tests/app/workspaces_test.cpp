@@ -8,6 +8,7 @@
 #include "alert_script.h"
 #include "app/defaults.h"
 #include "app/model.h"
+#include "ui/kit/ask_name.h"
 #include "standin.h"
 #include "temp_home.h"
 
@@ -57,10 +58,10 @@ TEST_F(Workspaces, RenameAsksWithTheCurrentNameAndIgnoresBlankAnswers) {
   Model m;
   QStringList asked;
   std::optional<QString> answer;
-  m.namePrompt = [&](const QString& message, const QString& initial) {
+  setNamePrompt([&](const QString& message, const QString& initial) {
     asked << message << initial;
     return answer;
-  };
+  });
   for (const std::optional<QString>& blank : {std::optional<QString>(), std::optional<QString>("  \n ")}) {
     answer = blank;
     m.renameWorkspace("kalyn");
