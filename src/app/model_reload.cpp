@@ -44,7 +44,7 @@ void Model::reload() {
   QHash<QString, QString> byStem;
   for (const TranscriptEntry& e : listing.transcripts) {
     urls << e.path;
-    byStem.insert(stemOf(e.path), e.path);
+    byStem.insert(stemOf(e.name), e.path);
   }
   items.set(urls);
 
@@ -82,35 +82,32 @@ void Model::reload() {
 
   if (!jobs) return;
   ReloadChecks& checks = reloadChecks;
-  checks.beginPass(listing);
+  checks.beginPass(listing, now.toMSecsSinceEpoch() * 1000000);
+  const QList<TranscriptEntry>& entries = listing.transcripts;
 
-  for (const QString& t : urls) {
-    const QString name = fileNameOf(t);
-    if (formed.contains(name) || !checks.needsMarks(t)) continue;
-    formed.insert(name);
-    jobs->formFromMarks(t);
+  for (const TranscriptEntry& e : entries) {
+    if (formed.contains(e.name) || !checks.needsMarks(e.path)) continue;
+    formed.insert(e.name);
+    jobs->formFromMarks(e.path);
   }
 
-  for (const QString& t : urls) {
-    const QString name = fileNameOf(t);
-    if (sectioned.contains(name) || checks.sectionsExist(t) || !checks.hasSectionMarks(t)) continue;
-    sectioned.insert(name);
-    jobs->makeSections(t);
+  for (const TranscriptEntry& e : entries) {
+    if (sectioned.contains(e.name) || checks.sectionsExist(e.path) || !checks.hasSectionMarks(e.path)) continue;
+    sectioned.insert(e.name);
+    jobs->makeSections(e.path);
   }
 
-  for (const QString& t : urls) {
-    const QString name = fileNameOf(t);
-    if (titles().contains(name) || naming.contains(name)) continue;
-    jobs->makeTitle(t, false);
+  for (const TranscriptEntry& e : entries) {
+    if (titles().contains(e.name) || naming.contains(e.name)) continue;
+    jobs->makeTitle(e.path, false);
     break;
   }
 
   if (const TextSet autoTitled = titlesAuto(); !autoTitled.isEmpty()) {
-    for (const TranscriptEntry& e : listing.transcripts) {
-      const QString name = fileNameOf(e.path);
-      if (!autoTitled.contains(name) || naming.contains(name) || working().contains(stemOf(e.path))) continue;
+    for (const TranscriptEntry& e : entries) {
+      if (!autoTitled.contains(e.name) || naming.contains(e.name) || working().contains(stemOf(e.name))) continue;
       // An unreadable time counts as now: such a meeting waits.
-      if (!e.modified.isValid() || e.modified.secsTo(now) < kQuietSeconds) continue;
+      if (!e.modified().isValid() || e.modified().secsTo(now) < kQuietSeconds) continue;
       jobs->makeTitle(e.path, true);
       break;
     }
@@ -118,9 +115,9 @@ void Model::reload() {
 
   if (shaping().isEmpty()) {
     // The cheap tests go first: telling speakers apart reads the transcript.
-    for (const TranscriptEntry& e : listing.transcripts) {
-      if (e.size <= kShapeMinBytes || shapeFailed().contains(e.path) || checks.shapedExists(e.path) ||
-          checks.hasSpeakers(e.path))
+    for (const TranscriptEntry& e : entries) {
+      if (e.size() <= kShapeMinBytes || shapeFailed().contains(e.path) || checks.shapedExists(e.path) ||
+          checks.hasSpeakers(e))
         continue;
       jobs->shape(e.path);
       break;
@@ -130,12 +127,11 @@ void Model::reload() {
   if (!shortening) jobs->shortenTitle();
 
   if (suggesting.size() == suggestDone) {
-    for (const QString& t : urls) {
-      const QString name = fileNameOf(t);
-      if (suggesting.contains(name) || checks.suggestionsExist(t)) continue;
-      suggesting.insert(name);
+    for (const TranscriptEntry& e : entries) {
+      if (suggesting.contains(e.name) || checks.suggestionsExist(e.path)) continue;
+      suggesting.insert(e.name);
       QPointer<Model> self(this);
-      jobs->makeSuggest(t, [self] {
+      jobs->makeSuggest(e.path, [self] {
         if (self) ++self->suggestDone;
       });
       break;

@@ -1,8 +1,7 @@
 #include "library/reload_jobs.h"
 
-#include <sys/stat.h>
-
 #include "app/globals.h"
+#include "library/marks.h"
 #include "library/meeting_id.h"
 #include "library/sections.h"
 #include "library/transcript_turns.h"
@@ -13,67 +12,86 @@ namespace nork {
 
 namespace {
 
-// Answers `compute` again only when a file behind the kept answer changed.
-template <typename Kept, typename Compute>
-bool keptAnswer(QHash<QString, Kept>& kept, const QString& key, const FileStamp& a, const FileStamp& b,
-                Compute compute) {
-  auto it = kept.find(key);
-  if (it != kept.end() && it->a == a && it->b == b) return it->value;
-  const bool value = compute();
-  kept.insert(key, Kept{a, b, value});
-  return value;
-}
+// File times are coarser than a nanosecond (a few milliseconds on ext4): a file
+// changed within this margin of a look at it may change again under the same
+// stamp, so nothing is kept on such a stamp.
+constexpr qint64 kRacyNs = 2'000'000'000;
 
 }  // namespace
 
-FileStamp stampOf(const QString& path) {
-  struct stat st;
-  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
-  return FileStamp{true, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                   quint64(st.st_ino)};
-}
-
-void ReloadChecks::beginPass(const FolderListing& folder) {
+void ReloadChecks::beginPass(const FolderListing& folder, qint64 nowNs) {
+  ++pass_;
+  nowNs_ = nowNs;
+  shaped_ = folder.shaped;
   const Globals& g = globals();
-  folderNames_ = folder.names;
-  marksNames_ = namesIn(g.marksDir);
-  sectionsNames_ = namesIn(g.sectionsDir);
-  suggestNames_ = namesIn(g.suggestDir);
+  relist(marks_, g.marksDir);
+  relist(sections_, g.sectionsDir);
+  relist(suggestions_, g.suggestDir);
 }
 
-bool ReloadChecks::hasMarksFile(const QString& stem) const {
-  return marksNames_.contains(stem + ".json");
+// Adding, removing or renaming an entry (every atomic save renames) changes
+// the folder's own time, so an unchanged, settled folder lists the same names.
+void ReloadChecks::relist(Listed& listed, const QString& dir) const {
+  const FileStamp stamp = stampOf(dir);
+  if (listed.trusted && stamp.exists && stamp == listed.stamp) return;
+  listed.stamp = stamp;
+  listed.names = namesIn(dir, ".json");
+  listed.trusted = settled(stamp);
+}
+
+bool ReloadChecks::settled(const FileStamp& stamp) const {
+  return stamp.exists && stamp.modifiedNs < nowNs_ - kRacyNs;
+}
+
+const ReloadChecks::MarkAnswers& ReloadChecks::marksOf(const QString& transcript) {
+  MarkAnswers& a = markAnswers_[transcript];
+  if (a.pass == pass_) return a;
+  a.pass = pass_;
+  if (!marks_.names.contains(stemOf(transcript) + ".json")) {
+    a.kept = false;
+    a.needsMarks = a.sections = false;
+    return a;
+  }
+  const FileStamp marks = stampOf(marksFile(transcript));
+  const FileStamp items = stampOf(itemsFile(transcript));
+  if (a.kept && marks == a.marks && items == a.items) return a;
+  a.marks = marks;
+  a.items = items;
+  a.needsMarks = nork::needsMarks(transcript);
+  a.sections = !sectionMarks(transcript).isEmpty();
+  a.kept = settled(marks) && (!items.exists || settled(items));
+  return a;
 }
 
 bool ReloadChecks::needsMarks(const QString& transcript) {
-  const QString stem = stemOf(transcript);
-  if (!hasMarksFile(stem)) return false;
-  return keptAnswer(needsMarks_, stem, stampOf(marksFile(transcript)), stampOf(itemsFile(transcript)),
-                    [&] { return nork::needsMarks(transcript); });
+  return marksOf(transcript).needsMarks;
 }
 
 bool ReloadChecks::hasSectionMarks(const QString& transcript) {
-  const QString stem = stemOf(transcript);
-  if (!hasMarksFile(stem)) return false;
-  return keptAnswer(sectionMarks_, stem, stampOf(marksFile(transcript)), {},
-                    [&] { return !sectionMarks(transcript).isEmpty(); });
+  return marksOf(transcript).sections;
 }
 
-bool ReloadChecks::hasSpeakers(const QString& transcript) {
-  return keptAnswer(speakers_, transcript, stampOf(transcript), {},
-                    [&] { return nork::hasSpeakers(transcript); });
+bool ReloadChecks::hasSpeakers(const TranscriptEntry& transcript) {
+  const auto it = speakers_.constFind(transcript.path);
+  if (it != speakers_.constEnd() && it->stamp == transcript.stamp) return it->value;
+  const bool value = nork::hasSpeakers(transcript.path);
+  if (settled(transcript.stamp))
+    speakers_.insert(transcript.path, {transcript.stamp, value});
+  else
+    speakers_.remove(transcript.path);
+  return value;
 }
 
 bool ReloadChecks::sectionsExist(const QString& transcript) const {
-  return sectionsNames_.contains(stemOf(transcript) + ".json");
+  return sections_.names.contains(stemOf(transcript) + ".json");
 }
 
 bool ReloadChecks::suggestionsExist(const QString& transcript) const {
-  return suggestNames_.contains(stemOf(transcript) + ".json");
+  return suggestions_.names.contains(stemOf(transcript) + ".json");
 }
 
 bool ReloadChecks::shapedExists(const QString& transcript) const {
-  return folderNames_.contains(fileNameOf(shapedFile(transcript)));
+  return shaped_.contains(stemOf(transcript));
 }
 
 }  // namespace nork

@@ -12,45 +12,52 @@
 
 namespace nork {
 
-// What identifies one state of a file: a rewrite changes at least one part.
-struct FileStamp {
-  bool exists = false;
-  qint64 size = 0;
-  qint64 modifiedNs = 0;
-  quint64 inode = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stampOf(const QString& path);
-
 class ReloadChecks {
  public:
-  // Lists the folders whose entries the pass looks up; `folder` is the
-  // transcript folder's listing the pass already made.
-  void beginPass(const FolderListing& folder);
+  // Starts a pass at `nowNs` (since the epoch) over the transcript folder's
+  // listing; the folders of marks, sections and suggestions are listed again
+  // unless they have not changed since their last listing.
+  void beginPass(const FolderListing& folder, qint64 nowNs);
 
   // needsMarks of the meeting.
   bool needsMarks(const QString& transcript);
   // Whether sectionMarks of the meeting is not empty.
   bool hasSectionMarks(const QString& transcript);
-  // Whether hasSpeakers answers yes for the transcript.
-  bool hasSpeakers(const QString& transcript);
+  // Whether hasSpeakers answers yes for the listed transcript.
+  bool hasSpeakers(const TranscriptEntry& transcript);
 
   bool sectionsExist(const QString& transcript) const;
   bool suggestionsExist(const QString& transcript) const;
   bool shapedExists(const QString& transcript) const;
 
  private:
-  template <typename T>
-  struct Kept {
-    FileStamp a, b;
-    T value;
+  struct Listed {
+    FileStamp stamp;
+    bool trusted = false;  // the listing was made well after the folder last changed
+    QSet<QString> names;
+  };
+  struct MarkAnswers {
+    int pass = -1;  // the pass that last looked at the files
+    FileStamp marks, items;
+    bool kept = false;
+    bool needsMarks = false;
+    bool sections = false;
+  };
+  struct SpeakerAnswer {
+    FileStamp stamp;
+    bool value = false;
   };
 
-  bool hasMarksFile(const QString& stem) const;
+  void relist(Listed& listed, const QString& dir) const;
+  const MarkAnswers& marksOf(const QString& transcript);
+  bool settled(const FileStamp& stamp) const;
 
-  QSet<QString> folderNames_, marksNames_, sectionsNames_, suggestNames_;
-  QHash<QString, Kept<bool>> needsMarks_, sectionMarks_, speakers_;
+  int pass_ = 0;
+  qint64 nowNs_ = 0;
+  QSet<QString> shaped_;
+  Listed marks_, sections_, suggestions_;
+  QHash<QString, MarkAnswers> markAnswers_;
+  QHash<QString, SpeakerAnswer> speakers_;
 };
 
 }  // namespace nork

@@ -1,9 +1,11 @@
 #include "library/transcripts.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
+#include <QFile>
 #include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "app/globals.h"
 #include "library/meeting_id.h"
@@ -12,38 +14,68 @@ namespace nork {
 
 namespace {
 
-constexpr QDir::Filters kEverything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+FileStamp stampFrom(const struct stat& st) {
+  return FileStamp{true, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                   quint64(st.st_ino)};
+}
 
-// The extension after the last dot; a leading dot alone makes no extension.
-bool endsInTxt(const QString& name) {
-  const qsizetype dot = name.lastIndexOf('.');
-  return dot > 0 && QStringView(name).mid(dot + 1) == QLatin1String("txt");
+// Walks a folder's entries as raw names; closes it on every path.
+template <typename Visit>
+void eachEntry(const QString& dir, Visit visit) {
+  DIR* d = ::opendir(QFile::encodeName(dir).constData());
+  if (!d) return;
+  while (const dirent* e = ::readdir(d)) {
+    const QByteArrayView name(e->d_name);
+    if (name == "." || name == "..") continue;
+    visit(::dirfd(d), name);
+  }
+  ::closedir(d);
+}
+
+const QByteArray& shapedSuffix() {
+  static const QByteArray suffix = QStringLiteral(" · оформлено.md").toUtf8();
+  return suffix;
 }
 
 }  // namespace
 
+FileStamp stampOf(const QString& path) {
+  struct stat st;
+  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  return stampFrom(st);
+}
+
+QDateTime TranscriptEntry::modified() const {
+  if (!stamp.exists) return {};
+  return QDateTime::fromMSecsSinceEpoch(stamp.modifiedNs / 1000000, Qt::UTC);
+}
+
 FolderListing listFolder(const QString& folder) {
   FolderListing out;
-  QDirIterator it(folder, kEverything);
-  while (it.hasNext()) {
-    it.next();
-    const QString name = it.fileName();
-    out.names.insert(name);
-    if (!endsInTxt(name) || !isSafeName(stemOf(name))) continue;
-    const QFileInfo info = it.fileInfo();
+  eachEntry(folder, [&](int dirFd, QByteArrayView raw) {
+    if (raw.endsWith(shapedSuffix())) {
+      out.shaped.insert(QFile::decodeName(raw.chopped(shapedSuffix().size()).toByteArray()));
+      return;
+    }
+    // ".txt" alone is a hidden file without an extension, not a transcript.
+    if (!raw.endsWith(".txt") || raw.size() == 4) return;
+    const QString name = QFile::decodeName(raw.toByteArray());
+    if (!isSafeName(stemOf(name))) return;
     TranscriptEntry entry;
     entry.path = folder + "/" + name;
-    if (info.exists()) {
-      entry.modified = info.lastModified();
-      if (!info.isDir()) entry.size = info.size();  // a folder has no size of its own
+    entry.name = name;
+    struct stat st;
+    if (::fstatat(dirFd, raw.data(), &st, 0) == 0) {
+      entry.stamp = stampFrom(st);
+      entry.folder = S_ISDIR(st.st_mode);
     }
     out.transcripts.append(std::move(entry));
-  }
-  // An invalid time compares below every valid one, so it sorts last.
+  });
+  // Unreadable times sort after every readable one.
   std::stable_sort(out.transcripts.begin(), out.transcripts.end(),
                    [](const TranscriptEntry& a, const TranscriptEntry& b) {
-                     if (!b.modified.isValid()) return a.modified.isValid();
-                     return a.modified.isValid() && a.modified > b.modified;
+                     if (!b.stamp.exists) return a.stamp.exists;
+                     return a.stamp.exists && a.stamp.modifiedNs > b.stamp.modifiedNs;
                    });
   return out;
 }
@@ -54,13 +86,11 @@ QStringList transcripts() {
   return out;
 }
 
-QSet<QString> namesIn(const QString& dir) {
+QSet<QString> namesIn(const QString& dir, const QByteArray& suffix) {
   QSet<QString> out;
-  QDirIterator it(dir, kEverything);
-  while (it.hasNext()) {
-    it.next();
-    out.insert(it.fileName());
-  }
+  eachEntry(dir, [&](int, QByteArrayView raw) {
+    if (raw.endsWith(suffix)) out.insert(QFile::decodeName(raw.toByteArray()));
+  });
   return out;
 }
 

@@ -11,33 +11,51 @@
 
 namespace nork {
 
+// What identifies one state of a file: a rewrite changes at least one part.
+struct FileStamp {
+  bool exists = false;
+  qint64 size = 0;
+  qint64 modifiedNs = 0;  // since the epoch
+  quint64 inode = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of whatever is at the path (links followed); "exists" false when
+// there is nothing or it cannot be read.
+FileStamp stampOf(const QString& path);
+
 // One listed transcript with the file values the reload uses.
 struct TranscriptEntry {
   QString path;
-  QDateTime modified;  // invalid when it could not be read
-  qint64 size = -1;    // -1 when it could not be read, and for a folder
+  QString name;  // the file name, ".txt" included
+  FileStamp stamp;
+  bool folder = false;  // a folder named like a transcript has no size
+
+  // Invalid when the time could not be read.
+  QDateTime modified() const;
+  // -1 when it could not be read, and for a folder.
+  qint64 size() const { return stamp.exists && !folder ? stamp.size : -1; }
 };
 
 // One pass over the transcript folder: the transcripts, newest first, and the
-// name of every entry, so that the existence of the meeting files kept beside
-// the transcripts needs no further look at the disk.
+// stems that have a speaker-shaped transcript beside them.
 struct FolderListing {
   QList<TranscriptEntry> transcripts;
-  QSet<QString> names;
+  QSet<QString> shaped;
 };
 
 // Every entry of `folder` whose name ends exactly in ".txt", hidden entries
 // and folders included, whose stem may name a file; sorted newest first by
 // modification time, stably, an unreadable time sorting last. Placeholders of
-// files not yet synced to this computer (".icloud") are passed over. A folder
-// that cannot be listed gives nothing.
+// files not yet synced to this computer (".icloud") are passed over: nothing
+// here can ask for their download. A folder that cannot be listed gives nothing.
 FolderListing listFolder(const QString& folder);
 
 // The transcripts of the global transcript folder, newest first.
 QStringList transcripts();
 
-// The names in a folder (hidden ones included), without looking at each entry;
-// empty when it cannot be listed.
-QSet<QString> namesIn(const QString& dir);
+// The names in a folder that end in `suffix`, hidden ones included, read
+// without looking at each entry; empty when the folder cannot be listed.
+QSet<QString> namesIn(const QString& dir, const QByteArray& suffix);
 
 }  // namespace nork

@@ -67,8 +67,8 @@ TEST_F(TranscriptListing, EqualTimesKeepTheListingOrderAndAnUnreadableTimeSortsL
   QStringList got;
   for (const auto& e : entries) got << e.path.mid(e.path.lastIndexOf('/') + 1);
   EXPECT_EQ(got, QStringList{"новий.txt"} + listed + QStringList{"зламаний.txt"});
-  EXPECT_FALSE(entries.last().modified.isValid());
-  EXPECT_EQ(entries.last().size, -1);
+  EXPECT_FALSE(entries.last().modified().isValid());
+  EXPECT_EQ(entries.last().size(), -1);
 }
 
 TEST_F(TranscriptListing, AnUnlistableFolderGivesNothing) {
@@ -77,29 +77,70 @@ TEST_F(TranscriptListing, AnUnlistableFolderGivesNothing) {
   EXPECT_TRUE(nork::transcripts().isEmpty());
 }
 
+// The modification time in nanoseconds, as stat gives it.
+timespec mtimeOf(const QString& path) {
+  struct stat st {};
+  ::stat(QFile::encodeName(path).constData(), &st);
+  return st.st_mtim;
+}
+
+void setMtime(const QString& path, timespec when) {
+  const timespec times[2] = {when, when};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// Rewrites a file in place with content of the same size and puts its old time
+// back: the change a coarse file clock can hide.
+void rewriteUnseen(const QString& path, const QByteArray& bytes) {
+  const timespec before = mtimeOf(path);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_EQ(f.size(), bytes.size());
+  f.write(bytes);
+  f.close();
+  setMtime(path, before);
+}
+
 TEST_F(TranscriptListing, KeptAnswersFollowEveryChangeOfTheirFiles) {
-  const QString t = put(at("нарада.txt"), QByteArray("[00:01] Оля: так\n").repeated(10));
+  const QByteArray named = QByteArray("[00:01] Оля: так\n").repeated(10);
+  const QByteArray plain = QByteArray("[00:01] Оля  так\n").repeated(10);
+  const QString t = put(at("нарада.txt"), named);
   const QString marks = nork::globals().marksDir + "/нарада.json";
   const QString items = nork::globals().tasksDir + "/нарада.json";
   nork::ReloadChecks checks;
-  const auto pass = [&] { checks.beginPass(nork::listFolder(nork::globals().folder)); };
+  const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
+  const auto pass = [&] {
+    const auto listing = nork::listFolder(nork::globals().folder);
+    checks.beginPass(listing, now);
+    return listing.transcripts.value(0);
+  };
 
-  pass();
-  EXPECT_TRUE(checks.hasSpeakers(t));
-  EXPECT_FALSE(checks.needsMarks(t));
-  EXPECT_FALSE(checks.hasSectionMarks(t));
+  // Just written: a rewrite within the same clock tick must still be seen.
+  EXPECT_TRUE(checks.hasSpeakers(pass()));
+  rewriteUnseen(t, plain);
+  EXPECT_FALSE(checks.hasSpeakers(pass()));
 
+  // Settled long ago: a rewrite shows in the stamp.
+  setMtime(t, {1700000000, 0});
+  EXPECT_FALSE(checks.hasSpeakers(pass()));
+  put(t, named);
+  setMtime(t, {1700000001, 0});
+  EXPECT_TRUE(checks.hasSpeakers(pass()));
+
+  auto e = pass();
+  EXPECT_FALSE(checks.needsMarks(e.path));
+  EXPECT_FALSE(checks.hasSectionMarks(e.path));
   put(marks, R"([{"id":"1","kind":"task","t":1},{"id":"2","kind":"section","t":5}])");
-  put(t, QByteArray("[00:01] Оля  так\n").repeated(10));  // same size, no speakers
-  pass();
-  EXPECT_FALSE(checks.hasSpeakers(t));
-  EXPECT_TRUE(checks.needsMarks(t));
-  EXPECT_TRUE(checks.hasSectionMarks(t));
-
+  e = pass();
+  EXPECT_TRUE(checks.needsMarks(e.path));
+  EXPECT_TRUE(checks.hasSectionMarks(e.path));
   put(items, "[]");  // handled: an empty items file
-  pass();
-  EXPECT_FALSE(checks.needsMarks(t));
-  EXPECT_TRUE(checks.hasSectionMarks(t));
+  e = pass();
+  EXPECT_FALSE(checks.needsMarks(e.path));
+  EXPECT_TRUE(checks.hasSectionMarks(e.path));
+  QFile::remove(marks);
+  e = pass();
+  EXPECT_FALSE(checks.hasSectionMarks(e.path));
 }
 
 }  // namespace
