@@ -2,11 +2,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "app/constants.h"
@@ -24,8 +26,9 @@ namespace nork::bench {
 namespace {
 
 const QStringList kPeople{"Оля Мирдан", "Тарас Коваль", "Ірина Стеценко", "Богдан Лис", "Марта Гнатюк"};
-const QStringList kWords{"бюджет",  "постачальник", "графік",  "монтаж",  "договір", "рахунок",  "склад",
-                         "замовник", "терміни",      "перевірка", "кошторис", "звіт",    "доставка", "якість"};
+const QStringList kWords{"бюджет",   "постачальник", "графік",   "монтаж",  "договір",
+                         "рахунок",  "склад",        "замовник", "терміни", "перевірка",
+                         "кошторис", "звіт",         "доставка", "якість"};
 
 QString clock(int seconds) {
   return QString::asprintf("[%02d:%02d]", seconds / 60, seconds % 60);
@@ -48,9 +51,11 @@ void put(const QString& path, const QByteArray& bytes) {
   (void)writeFileAtomic(path, bytes);
 }
 
+// Works on folders too, which QFile cannot open.
 void setModified(const QString& path, const QDateTime& when) {
-  QFile f(path);
-  if (f.open(QIODevice::ReadWrite)) f.setFileTime(when, QFileDevice::FileModificationTime);
+  const qint64 ms = when.toMSecsSinceEpoch();
+  const timespec times[2] = {{ms / 1000, (ms % 1000) * 1000000}, {ms / 1000, (ms % 1000) * 1000000}};
+  (void)::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
 }
 
 }  // namespace
@@ -86,7 +91,8 @@ void LibraryFixture::layOut() const {
   const Globals& g = globals();
   const QDateTime start = QDateTime::currentDateTime().addDays(-2 * 365);
   Library lib;
-  for (const QString name : {"Наради", "Синхрони", "Виїзди", "Постачальники", "Архів"}) lib.folders.append({newId(), name});
+  for (const QString name : {"Наради", "Синхрони", "Виїзди", "Постачальники", "Архів"})
+    lib.folders.append({newId(), name});
   for (int i = 0; i < 8; ++i) lib.tags.append({newId(), kWords[i], tagColors[i % tagColors.size()]});
   lib.people = kPeople;
   QJsonObject titles;
@@ -112,7 +118,8 @@ void LibraryFixture::layOut() const {
         mark.kind = markKinds[k % markKinds.size()].kind;
         mark.t = 60.0 * (k + 1);
         marks << mark;
-        MeetItem item(mark.kind, true, kWords[(n + k) % kWords.size()], "деталі", kPeople[k % kPeople.size()]);
+        MeetItem item(mark.kind, true, kWords[(n + k) % kWords.size()], "деталі",
+                      kPeople[k % kPeople.size()]);
         item.t = mark.t;
         items << item;
       }
@@ -146,6 +153,21 @@ void LibraryFixture::layOut() const {
     put(box + "/at.txt", isoStamp(QDateTime::currentDateTimeUtc().addSecs(-3600 * k)).toUtf8());
     put(box + "/doc/Видалена " + QString::number(k) + ".txt", "[00:00] текст");
   }
+
+  // Everything but the transcripts was written a day ago, folders last, so
+  // that a pass sees the library as it is between working days.
+  const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
+  QStringList folders{root_};
+  QDirIterator it(root_, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QFileInfo info = it.nextFileInfo();
+    if (info.isDir())
+      folders << info.filePath();
+    else if (info.path() != g.folder || !info.fileName().endsWith(".txt"))
+      setModified(info.filePath(), dayAgo);
+  }
+  for (const QString& folder : folders) setModified(folder, dayAgo);
 }
 
 }  // namespace nork::bench

@@ -24,7 +24,9 @@ void Model::trackRecording() {
   if (stem.isEmpty()) return;
   const QList<Importing>& rows = importing();
   if (std::any_of(rows.cbegin(), rows.cend(), [&](const Importing& r) { return r.id == stem; })) return;
-  importing.update([&](QList<Importing>& list) { list.append(Importing{stem, QStringLiteral("Запис"), recorder->name}); });
+  importing.update([&](QList<Importing>& list) {
+    list.append(Importing{stem, QStringLiteral("Запис"), recorder->name});
+  });
   if (openMeeting) openMeeting(transcriptFor(stem));
 }
 

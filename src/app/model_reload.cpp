@@ -44,7 +44,7 @@ void Model::reload() {
   QHash<QString, QString> byStem;
   for (const TranscriptEntry& e : listing.transcripts) {
     urls << e.path;
-    byStem.insert(stemOf(e.name), e.path);
+    byStem.insert(e.stem, e.path);
   }
   items.set(urls);
 
@@ -52,7 +52,8 @@ void Model::reload() {
   AutoJobs* const jobs = autoJobs;
 
   const auto dropRows = [this](const QString& id) {
-    importing.update([&](QList<Importing>& rows) { rows.removeIf([&](const Importing& r) { return r.id == id; }); });
+    importing.update(
+        [&](QList<Importing>& rows) { rows.removeIf([&](const Importing& r) { return r.id == id; }); });
   };
   const QList<Importing> rows = importing();
   for (const Importing& row : rows) {
@@ -86,13 +87,13 @@ void Model::reload() {
   const QList<TranscriptEntry>& entries = listing.transcripts;
 
   for (const TranscriptEntry& e : entries) {
-    if (formed.contains(e.name) || !checks.needsMarks(e.path)) continue;
+    if (formed.contains(e.name) || !checks.needsMarks(e)) continue;
     formed.insert(e.name);
     jobs->formFromMarks(e.path);
   }
 
   for (const TranscriptEntry& e : entries) {
-    if (sectioned.contains(e.name) || checks.sectionsExist(e.path) || !checks.hasSectionMarks(e.path)) continue;
+    if (sectioned.contains(e.name) || checks.sectionsExist(e) || !checks.hasSectionMarks(e)) continue;
     sectioned.insert(e.name);
     jobs->makeSections(e.path);
   }
@@ -105,7 +106,7 @@ void Model::reload() {
 
   if (const TextSet autoTitled = titlesAuto(); !autoTitled.isEmpty()) {
     for (const TranscriptEntry& e : entries) {
-      if (!autoTitled.contains(e.name) || naming.contains(e.name) || working().contains(stemOf(e.name))) continue;
+      if (!autoTitled.contains(e.name) || naming.contains(e.name) || working().contains(e.stem)) continue;
       // An unreadable time counts as now: such a meeting waits.
       if (!e.modified().isValid() || e.modified().secsTo(now) < kQuietSeconds) continue;
       jobs->makeTitle(e.path, true);
@@ -116,7 +117,7 @@ void Model::reload() {
   if (shaping().isEmpty()) {
     // The cheap tests go first: telling speakers apart reads the transcript.
     for (const TranscriptEntry& e : entries) {
-      if (e.size() <= kShapeMinBytes || shapeFailed().contains(e.path) || checks.shapedExists(e.path) ||
+      if (e.size() <= kShapeMinBytes || shapeFailed().contains(e.path) || checks.shapedExists(e) ||
           checks.hasSpeakers(e))
         continue;
       jobs->shape(e.path);
@@ -128,7 +129,7 @@ void Model::reload() {
 
   if (suggesting.size() == suggestDone) {
     for (const TranscriptEntry& e : entries) {
-      if (suggesting.contains(e.name) || checks.suggestionsExist(e.path)) continue;
+      if (suggesting.contains(e.name) || checks.suggestionsExist(e)) continue;
       suggesting.insert(e.name);
       QPointer<Model> self(this);
       jobs->makeSuggest(e.path, [self] {

@@ -75,8 +75,9 @@ void Model::remove(const QString& transcript) {
   }
   Dialogs& ask = dialogsOf(*this);
   const QString detail = QStringLiteral("Уся зустріч піде в карантин на ") + QString::number(trashDays) +
-                         QStringLiteral(" днів: аудіо, транскрибація, описи, задачі, нотатки й чат. Звідти її "
-                                        "можна відновити. Зустріч у вебі stev не зміниться.");
+                         QStringLiteral(
+                             " днів: аудіо, транскрибація, описи, задачі, нотатки й чат. Звідти її "
+                             "можна відновити. Зустріч у вебі stev не зміниться.");
   if (!ask.confirm(meetingQuestion(displayName(*this, transcript), detail))) return;
 
   const QString folder = globals().folder;
@@ -103,8 +104,9 @@ void Model::removeShared(const QString& transcript) {
     return;
   }
   const QString detail = QStringLiteral("Вона зникне у вебі для всіх. Тут ") + QString::number(trashDays) +
-                         QStringLiteral(" днів лежатиме в карантині, звідти її можна повернути. Аудіо лишається "
-                                        "на сервері.");
+                         QStringLiteral(
+                             " днів лежатиме в карантині, звідти її можна повернути. Аудіо лишається "
+                             "на сервері.");
   if (!dialogsOf(*this).confirm(meetingQuestion(displayName(*this, transcript), detail))) return;
 
   const auto link = synced().constFind(fileNameOf(transcript));

@@ -27,6 +27,8 @@ void ReloadChecks::beginPass(const FolderListing& folder, qint64 nowNs) {
   relist(marks_, g.marksDir);
   relist(sections_, g.sectionsDir);
   relist(suggestions_, g.suggestDir);
+  marksDir_ = OpenFolder(g.marksDir);
+  tasksDir_ = OpenFolder(g.tasksDir);
 }
 
 // Adding, removing or renaming an entry (every atomic save renames) changes
@@ -43,55 +45,57 @@ bool ReloadChecks::settled(const FileStamp& stamp) const {
   return stamp.exists && stamp.modifiedNs < nowNs_ - kRacyNs;
 }
 
-const ReloadChecks::MarkAnswers& ReloadChecks::marksOf(const QString& transcript) {
-  MarkAnswers& a = markAnswers_[transcript];
+const ReloadChecks::MarkAnswers& ReloadChecks::marksOf(const TranscriptEntry& transcript) {
+  MarkAnswers& a = markAnswers_[transcript.name];
   if (a.pass == pass_) return a;
   a.pass = pass_;
-  if (!marks_.names.contains(stemOf(transcript) + ".json")) {
+  const QString json = transcript.stem + ".json";
+  if (!marks_.names.contains(json)) {
     a.kept = false;
     a.needsMarks = a.sections = false;
     return a;
   }
-  const FileStamp marks = stampOf(marksFile(transcript));
-  const FileStamp items = stampOf(itemsFile(transcript));
+  // Both files are named <stem>.json, each in its own folder.
+  const FileStamp marks = marksDir_.stampOf(json);
+  const FileStamp items = tasksDir_.stampOf(json);
   if (a.kept && marks == a.marks && items == a.items) return a;
   a.marks = marks;
   a.items = items;
-  a.needsMarks = nork::needsMarks(transcript);
-  a.sections = !sectionMarks(transcript).isEmpty();
+  a.needsMarks = nork::needsMarks(transcript.path);
+  a.sections = !sectionMarks(transcript.path).isEmpty();
   a.kept = settled(marks) && (!items.exists || settled(items));
   return a;
 }
 
-bool ReloadChecks::needsMarks(const QString& transcript) {
+bool ReloadChecks::needsMarks(const TranscriptEntry& transcript) {
   return marksOf(transcript).needsMarks;
 }
 
-bool ReloadChecks::hasSectionMarks(const QString& transcript) {
+bool ReloadChecks::hasSectionMarks(const TranscriptEntry& transcript) {
   return marksOf(transcript).sections;
 }
 
 bool ReloadChecks::hasSpeakers(const TranscriptEntry& transcript) {
-  const auto it = speakers_.constFind(transcript.path);
+  const auto it = speakers_.constFind(transcript.name);
   if (it != speakers_.constEnd() && it->stamp == transcript.stamp) return it->value;
   const bool value = nork::hasSpeakers(transcript.path);
   if (settled(transcript.stamp))
-    speakers_.insert(transcript.path, {transcript.stamp, value});
+    speakers_.insert(transcript.name, {transcript.stamp, value});
   else
-    speakers_.remove(transcript.path);
+    speakers_.remove(transcript.name);
   return value;
 }
 
-bool ReloadChecks::sectionsExist(const QString& transcript) const {
-  return sections_.names.contains(stemOf(transcript) + ".json");
+bool ReloadChecks::sectionsExist(const TranscriptEntry& transcript) const {
+  return sections_.names.contains(transcript.stem + ".json");
 }
 
-bool ReloadChecks::suggestionsExist(const QString& transcript) const {
-  return suggestions_.names.contains(stemOf(transcript) + ".json");
+bool ReloadChecks::suggestionsExist(const TranscriptEntry& transcript) const {
+  return suggestions_.names.contains(transcript.stem + ".json");
 }
 
-bool ReloadChecks::shapedExists(const QString& transcript) const {
-  return shaped_.contains(stemOf(transcript));
+bool ReloadChecks::shapedExists(const TranscriptEntry& transcript) const {
+  return shaped_.contains(transcript.stem);
 }
 
 }  // namespace nork

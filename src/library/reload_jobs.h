@@ -20,15 +20,15 @@ class ReloadChecks {
   void beginPass(const FolderListing& folder, qint64 nowNs);
 
   // needsMarks of the meeting.
-  bool needsMarks(const QString& transcript);
+  bool needsMarks(const TranscriptEntry& transcript);
   // Whether sectionMarks of the meeting is not empty.
-  bool hasSectionMarks(const QString& transcript);
-  // Whether hasSpeakers answers yes for the listed transcript.
+  bool hasSectionMarks(const TranscriptEntry& transcript);
+  // Whether hasSpeakers answers yes for the transcript.
   bool hasSpeakers(const TranscriptEntry& transcript);
 
-  bool sectionsExist(const QString& transcript) const;
-  bool suggestionsExist(const QString& transcript) const;
-  bool shapedExists(const QString& transcript) const;
+  bool sectionsExist(const TranscriptEntry& transcript) const;
+  bool suggestionsExist(const TranscriptEntry& transcript) const;
+  bool shapedExists(const TranscriptEntry& transcript) const;
 
  private:
   struct Listed {
@@ -49,13 +49,14 @@ class ReloadChecks {
   };
 
   void relist(Listed& listed, const QString& dir) const;
-  const MarkAnswers& marksOf(const QString& transcript);
+  const MarkAnswers& marksOf(const TranscriptEntry& transcript);
   bool settled(const FileStamp& stamp) const;
 
   int pass_ = 0;
   qint64 nowNs_ = 0;
   QSet<QString> shaped_;
   Listed marks_, sections_, suggestions_;
+  OpenFolder marksDir_, tasksDir_;
   QHash<QString, MarkAnswers> markAnswers_;
   QHash<QString, SpeakerAnswer> speakers_;
 };

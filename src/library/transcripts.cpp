@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/globals.h"
 #include "library/meeting_id.h"
@@ -45,6 +46,23 @@ FileStamp stampOf(const QString& path) {
   return stampFrom(st);
 }
 
+OpenFolder::OpenFolder(const QString& dir) {
+  if (dir.isEmpty()) return;
+  const int fd = ::open(QFile::encodeName(dir).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0)
+    fd_ = std::shared_ptr<const int>(new int(fd), [](const int* p) {
+      ::close(*p);
+      delete p;
+    });
+}
+
+FileStamp OpenFolder::stampOf(const QString& name) const {
+  struct stat st;
+  if (!fd_ || !isSafeName(name) || ::fstatat(*fd_, QFile::encodeName(name).constData(), &st, 0) != 0)
+    return {};
+  return stampFrom(st);
+}
+
 QDateTime TranscriptEntry::modified() const {
   if (!stamp.exists) return {};
   return QDateTime::fromMSecsSinceEpoch(stamp.modifiedNs / 1000000, Qt::UTC);
@@ -64,6 +82,7 @@ FolderListing listFolder(const QString& folder) {
     TranscriptEntry entry;
     entry.path = folder + "/" + name;
     entry.name = name;
+    entry.stem = stemOf(name);
     struct stat st;
     if (::fstatat(dirFd, raw.data(), &st, 0) == 0) {
       entry.stamp = stampFrom(st);

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace nork {
 
@@ -24,10 +25,23 @@ struct FileStamp {
 // there is nothing or it cannot be read.
 FileStamp stampOf(const QString& path);
 
+// A folder held open, so that its entries are looked up without walking the
+// whole path again.
+class OpenFolder {
+ public:
+  explicit OpenFolder(const QString& dir = {});
+  // The stamp of the entry of that name in the folder.
+  FileStamp stampOf(const QString& name) const;
+
+ private:
+  std::shared_ptr<const int> fd_;
+};
+
 // One listed transcript with the file values the reload uses.
 struct TranscriptEntry {
   QString path;
   QString name;  // the file name, ".txt" included
+  QString stem;
   FileStamp stamp;
   bool folder = false;  // a folder named like a transcript has no size
 

@@ -139,7 +139,11 @@ TEST_F(Reload, ShapesOneTranscriptAtATimeOnlyWhenItIsLongAndHasNoSpeakers) {
   put(g().folder + "/оформлена · оформлено.md", "## Тема");
   transcriber.transcript("601", sized(plain, 601), 200);
   m->shapeFailed.set({t("не вдалася")});
-  m->titles.set({{"рівно 600.txt", "1"}, {"з іменами.txt", "2"}, {"не вдалася.txt", "3"}, {"оформлена.txt", "4"}, {"601.txt", "5"}});
+  m->titles.set({{"рівно 600.txt", "1"},
+                 {"з іменами.txt", "2"},
+                 {"не вдалася.txt", "3"},
+                 {"оформлена.txt", "4"},
+                 {"601.txt", "5"}});
 
   m->reload();
   m->reload();  // the first job still holds `shaping`

@@ -24,8 +24,10 @@ using nork::test::treeOf;
 const QString kStem = "2025-03-07 14-05 — Нарада";
 const QString kAudio = "20250307 140512 — Нарада.m4a";
 const QString kReport = "Нарада 7.3 Бюджет.pdf";
-const SyncInfo kLink{42, "Бюджет", "2025-03-07", QDateTime::fromSecsSinceEpoch(1741350000, Qt::UTC), {}, {}, {}};
-const SyncInfo kOther{7, "Інша", "2025-03-01", QDateTime::fromSecsSinceEpoch(1740830000, Qt::UTC), {}, {}, {}};
+const SyncInfo kLink{42, "Бюджет", "2025-03-07", QDateTime::fromSecsSinceEpoch(1741350000, Qt::UTC), {},
+                     {}, {}};
+const SyncInfo kOther{7,  "Інша", "2025-03-01", QDateTime::fromSecsSinceEpoch(1740830000, Qt::UTC), {},
+                      {}, {}};
 
 // One meeting with a transcript, notes, a chat, a report and, when asked, audio;
 // it is selected with its chat and task card open, and is linked to the hub.
@@ -173,7 +175,8 @@ class SharedWithHub : public SharedRemoval {
       ++hubCalls;
       QNetworkRequest request(QUrl(hub.apiBase() + "nork_meeting_delete"));
       request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-      QNetworkReply* reply = net.post(request, QJsonDocument(QJsonObject{{"id", id}}).toJson(QJsonDocument::Compact));
+      QNetworkReply* reply =
+          net.post(request, QJsonDocument(QJsonObject{{"id", id}}).toJson(QJsonDocument::Compact));
       QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done] {
         reply->deleteLater();
         const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
@@ -186,8 +189,9 @@ class SharedWithHub : public SharedRemoval {
 
   // Waits until the removal has ended one way or the other.
   bool settled() {
-    return QTest::qWaitFor([&] { return !m->importError().isEmpty() || !QFileInfo::exists(transcript) ||
-                                        !dialogs.alerts.isEmpty(); });
+    return QTest::qWaitFor([&] {
+      return !m->importError().isEmpty() || !QFileInfo::exists(transcript) || !dialogs.alerts.isEmpty();
+    });
   }
 
   nork::test::HubStub hub;

@@ -74,7 +74,8 @@ class ScriptedDialogs : public Dialogs {
 class Transcriber {
  public:
   // A transcript in the transcript folder, last modified `age` seconds ago.
-  QString transcript(const QString& stem, const QByteArray& text = "[00:01] текст\n", qint64 age = 3600) const {
+  QString transcript(const QString& stem, const QByteArray& text = "[00:01] текст\n",
+                     qint64 age = 3600) const {
     const QString path = put(globals().folder + "/" + stem + ".txt", text);
     age_(path, age);
     return path;
@@ -87,7 +88,8 @@ class Transcriber {
   static void age_(const QString& path, qint64 seconds) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime));
   }
 };
 

@@ -59,7 +59,8 @@ TEST_F(TranscriptListing, EqualTimesKeepTheListingOrderAndAnUnreadableTimeSortsL
   ASSERT_TRUE(QFile::link(at("нікуди"), at("зламаний.txt")));
 
   QStringList listed;
-  QDirIterator it(nork::globals().folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  QDirIterator it(nork::globals().folder,
+                  QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   while (it.hasNext())
     if (const QString name = QFileInfo(it.next()).fileName(); name.size() == 5) listed << name;
 
@@ -128,19 +129,28 @@ TEST_F(TranscriptListing, KeptAnswersFollowEveryChangeOfTheirFiles) {
   EXPECT_TRUE(checks.hasSpeakers(pass()));
 
   auto e = pass();
-  EXPECT_FALSE(checks.needsMarks(e.path));
-  EXPECT_FALSE(checks.hasSectionMarks(e.path));
+  EXPECT_FALSE(checks.needsMarks(e));
+  EXPECT_FALSE(checks.hasSectionMarks(e));
   put(marks, R"([{"id":"1","kind":"task","t":1},{"id":"2","kind":"section","t":5}])");
   e = pass();
-  EXPECT_TRUE(checks.needsMarks(e.path));
-  EXPECT_TRUE(checks.hasSectionMarks(e.path));
+  EXPECT_TRUE(checks.needsMarks(e));
+  EXPECT_TRUE(checks.hasSectionMarks(e));
   put(items, "[]");  // handled: an empty items file
   e = pass();
-  EXPECT_FALSE(checks.needsMarks(e.path));
-  EXPECT_TRUE(checks.hasSectionMarks(e.path));
+  EXPECT_FALSE(checks.needsMarks(e));
+  EXPECT_TRUE(checks.hasSectionMarks(e));
   QFile::remove(marks);
   e = pass();
-  EXPECT_FALSE(checks.hasSectionMarks(e.path));
+  EXPECT_FALSE(checks.hasSectionMarks(e));
+
+  // A settled folder is listed again as soon as an entry comes.
+  setMtime(nork::globals().marksDir, {1700000000, 0});
+  e = pass();
+  e = pass();
+  EXPECT_FALSE(checks.hasSectionMarks(e));
+  put(marks, R"([{"id":"2","kind":"section","t":5}])");
+  e = pass();
+  EXPECT_TRUE(checks.hasSectionMarks(e));
 }
 
 }  // namespace
