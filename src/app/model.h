@@ -31,6 +31,9 @@
 #include "library/library_records.h"
 #include "recorder/recorder.h"
 #include "ui/meeting/player.h"
+#include "ai/auto_jobs.h"
+#include "library/reload_jobs.h"
+#include "ui/kit/confirm.h"
 
 namespace QCoro {
 template <typename T>
@@ -167,6 +170,39 @@ class Model : public QObject, private Announcer<ModelField> {
   QString dayKey(const QString& transcript) const;
   void showDay(const QString& transcript);
   void open(const QString& transcript);
+
+  // ---- Pending audio, the meeting-list reload and removal ------------------
+  // Bodies in model_pending.cpp, model_reload.cpp and model_remove.cpp.
+
+  // The rows shown as pending: importing, then the stem in work when no row has it.
+  QList<Importing> pending() const;
+  // Whether the meeting is still awaited: not listed, and a pending row has its stem.
+  bool isPending(const QString& transcript) const;
+  // Lists the recording that has just stopped as pending and opens it.
+  void trackRecording();
+  // The meeting's audio files in the audio folder.
+  QStringList audioFiles(const QString& transcript) const;
+  // Those of them whose recognition failed.
+  QStringList failedAudio(const QString& transcript) const;
+  // Hands the meeting's failed audio back to the transcriber.
+  void retryAudio(const QString& transcript);
+
+  // Brings the meeting list, the quarantine listing, the pending rows and the
+  // selection up to date with the disk and starts the AI jobs a meeting lacks.
+  void reload();
+
+  // Each asks first; failures end in an alert or in importError.
+  void removeAudio(const QString& transcript);
+  void remove(const QString& transcript);
+  void removeShared(const QString& transcript);
+  void restore(const QString& box);
+
+  // Seams to neighbours: the AI jobs (none started while unset) and the
+  // dialogs (message boxes while unset).
+  AutoJobs* autoJobs = nullptr;
+  Dialogs* dialogs = nullptr;
+  ReloadChecks reloadChecks;
+  // ---- end of pending audio, reload and removal ----------------------------
 
  Q_SIGNALS:
   void changed(nork::ModelField field);

@@ -54,9 +54,10 @@ QString TempHome::write(const QString& relative, const QByteArray& bytes) const 
   return path;
 }
 
-void TempHome::installGlobals(const QString& workspace) const {
+void TempHome::installGlobals(const QString& workspace, const QString& hubBase) const {
   StartInput in;
   in.env = {{"NORK_HOME", home_}, {"NORK_WORKSPACE", workspace}};
+  if (!hubBase.isEmpty()) in.env.insert("NORK_HUB", hubBase);
   in.realHome = home_;
   nork::installGlobals(computeGlobals(in));
 }

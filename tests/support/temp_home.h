@@ -22,7 +22,8 @@ class TempHome {
   QString write(const QString& relative, const QByteArray& bytes) const;
 
   // Computes the start-up globals from this home and installs them, as main does.
-  void installGlobals(const QString& workspace = QStringLiteral("kalyn")) const;
+  // A non-empty hubBase stands for NORK_HUB.
+  void installGlobals(const QString& workspace = QStringLiteral("kalyn"), const QString& hubBase = {}) const;
 
   // Points the home at <root>/home and the runtime folder at <root>/run.
   static void pointEnvironmentAt(const QString& root);

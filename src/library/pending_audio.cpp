@@ -1,0 +1,56 @@
+#include "library/pending_audio.h"
+
+#include <algorithm>
+
+#include "app/globals.h"
+#include "library/meeting_id.h"
+#include "library/stored_files.h"
+
+namespace nork {
+
+namespace {
+
+// Rewrites the list without the lines `drop` picks; untouched when none goes.
+template <typename Drop>
+void dropLines(const QString& path, Drop drop) {
+  const auto text = readText(path);
+  if (!text) return;
+  QStringList lines = text->split('\n');
+  if (lines.removeIf(drop) == 0) return;
+  (void)writeFileAtomic(path, lines.join('\n').toUtf8());
+}
+
+}  // namespace
+
+QList<Importing> pendingRows(const QList<Importing>& importing, const QString& working) {
+  if (working.isEmpty()) return importing;
+  const bool carried =
+      std::any_of(importing.cbegin(), importing.cend(), [&](const Importing& r) { return r.id == working; });
+  if (carried) return importing;
+  QList<Importing> rows = importing;
+  rows.append(Importing{working, {}, {}});
+  return rows;
+}
+
+QStringList fileLines(const QString& path) {
+  const auto text = readText(path);
+  return text ? text->split('\n') : QStringList();
+}
+
+QStringList failedAmong(const QStringList& audio, const QStringList& failed) {
+  QStringList out;
+  for (const QString& file : audio)
+    if (failed.contains(fileNameOf(file))) out << file;
+  return out;
+}
+
+void handBack(const QStringList& names) {
+  const Globals& g = globals();
+  dropLines(g.failedFile, [&](const QString& line) { return names.contains(line); });
+  dropLines(g.seenFile, [&](const QString& line) {
+    return std::any_of(names.cbegin(), names.cend(),
+                       [&](const QString& name) { return line.endsWith(" " + name); });
+  });
+}
+
+}  // namespace nork

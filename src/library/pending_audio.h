@@ -1,0 +1,33 @@
+#pragma once
+
+// Meetings on their way to a transcript, and the files the outside transcriber
+// keeps about them: working.txt (the stem in work), failed.txt (one failed
+// audio file name a line) and seen.txt (lines ending in a blank and the name of
+// a handled audio file).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "app/model_records.h"
+
+namespace nork {
+
+// The rows shown as pending: the import and recording rows, then a row for the
+// stem in work when no row carries it.
+QList<Importing> pendingRows(const QList<Importing>& importing, const QString& working);
+
+// The file's text cut at line feeds only, nothing trimmed; empty when the file
+// is missing or unreadable.
+QStringList fileLines(const QString& path);
+
+// Of the audio files, in their order, those whose file name is a line of `failed`.
+QStringList failedAmong(const QStringList& audio, const QStringList& failed);
+
+// Hands the named audio files back to the transcriber: takes them out of
+// failed.txt and seen.txt. Each list is read just before it is rewritten, and
+// only rewritten when a line goes, so that the transcriber's own writes are
+// kept; an unreadable list is left alone and a failed write is ignored.
+void handBack(const QStringList& names);
+
+}  // namespace nork

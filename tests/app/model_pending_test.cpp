@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "library/pending_audio.h"
+#include "reload_fixture.h"
+
+namespace {
+
+using nork::Importing;
+using nork::test::bytesOf;
+using nork::test::put;
+
+const QString kStem = "2025-03-07 14-05 — Нарада";
+const QString kFirst = "20250307 140512 — Нарада.m4a";
+const QString kSecond = "20250307 140559 — Нарада.m4a";
+
+class Pending : public nork::test::ModelFixture {};
+
+TEST_F(Pending, TheWorkingStemAddsARowOnlyWhenNoRowCarriesIt) {
+  const Importing row{"імпорт", "імпорт.mp3", ""};
+  struct Case {
+    const char* what;
+    QString working;
+    QList<Importing> rows;
+  };
+  const Case cases[] = {
+      {"idle transcriber", "", {row}},
+      {"working on the import", "імпорт", {row}},
+      {"working on another meeting", "інша", {row, Importing{"інша", "", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(nork::pendingRows({row}, c.working), c.rows);
+  }
+}
+
+TEST_F(Pending, AListedMeetingIsNotPendingWhateverRowsRemain) {
+  m->importing.set({{"готова", "Запис", ""}, {"чекає", "Запис", ""}});
+  m->working.set("в роботі");
+  transcriber.transcript("готова");
+  m->items.set({t("готова")});
+  EXPECT_FALSE(m->isPending(t("готова")));
+  EXPECT_TRUE(m->isPending(t("чекає")));
+  EXPECT_TRUE(m->isPending(t("в роботі")));
+  EXPECT_FALSE(m->isPending(t("інша")));
+}
+
+TEST_F(Pending, ATrackedRecordingIsListedAndOpenedOnce) {
+  m->recorder->stem = "";
+  m->trackRecording();
+  EXPECT_TRUE(m->importing().isEmpty());
+
+  m->recorder->stem = kStem;
+  m->recorder->name = kFirst;
+  m->trackRecording();
+  m->trackRecording();
+  EXPECT_EQ(m->importing(), (QList<Importing>{{kStem, "Запис", kFirst}}));
+  EXPECT_EQ(m->selected(), t(kStem));
+  EXPECT_EQ(m->tab(), 6);
+}
+
+TEST_F(Pending, OnlyTheFailedAudioIsHandedBackAndOtherLinesStay) {
+  transcriber.audio(kFirst);
+  transcriber.audio(kSecond);
+  transcriber.failed((kSecond + "\r\n" + kFirst + "\nінший.m4a").toUtf8());
+  transcriber.seen(("512 " + kFirst + "\n900 x" + kFirst + "\n1024 " + kSecond + "\n").toUtf8());
+
+  // The line with a carriage return does not name the file.
+  EXPECT_EQ(m->failedAudio(t(kStem)), QStringList{g().audioDir + "/" + kFirst});
+
+  const int tick = m->tick();
+  m->retryAudio(t(kStem));
+  EXPECT_EQ(bytesOf(g().failedFile), (kSecond + "\r\nінший.m4a").toUtf8());
+  EXPECT_EQ(bytesOf(g().seenFile), ("900 x" + kFirst + "\n1024 " + kSecond + "\n").toUtf8());
+  EXPECT_EQ(m->tick(), tick + 1);
+  EXPECT_TRUE(m->failedAudio(t(kStem)).isEmpty());
+  EXPECT_EQ(m->audioFiles(t(kStem)).size(), 2);  // the audio itself is not touched
+}
+
+TEST_F(Pending, ARetryWithoutFailedAudioLeavesTheListsAndStillTicks) {
+  transcriber.failed("інший.m4a\n");
+  const int tick = m->tick();
+  m->retryAudio(t(kStem));  // no seen.txt at all
+  EXPECT_EQ(bytesOf(g().failedFile), QByteArray("інший.m4a\n"));
+  EXPECT_FALSE(bytesOf(g().seenFile).has_value());
+  EXPECT_EQ(m->tick(), tick + 1);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "app/globals.h"
+#include "file_fixture.h"
+#include "library/reload_jobs.h"
+#include "library/transcripts.h"
+#include "temp_home.h"
+
+namespace {
+
+using nork::test::put;
+
+// Works on folders too, which QFile cannot open.
+void setAge(const QString& path, const QDateTime& when) {
+  const qint64 ms = when.toMSecsSinceEpoch();
+  const timespec times[2] = {{ms / 1000, (ms % 1000) * 1000000}, {ms / 1000, (ms % 1000) * 1000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+QStringList names(const QStringList& paths) {
+  QStringList out;
+  for (const QString& p : paths) out << p.mid(p.lastIndexOf('/') + 1);
+  return out;
+}
+
+class TranscriptListing : public ::testing::Test {
+ protected:
+  void SetUp() override { home.installGlobals("kalyn"); }
+  QString at(const QString& name) const { return nork::globals().folder + "/" + name; }
+  nork::test::TempHome home;
+};
+
+TEST_F(TranscriptListing, ListsExactlyTheTxtEntriesWhoseStemsCanNameAFile) {
+  const QDateTime base = QDateTime::currentDateTime().addDays(-1);
+  int n = 0;
+  for (const QString name : {"x.TXT", "x.md", "x.pdf", "x", ".x.txt", "a.txt", ".txt", "...txt",
+                             ".Нарада.txt.icloud", "Нарада · короткий опис.md"})
+    setAge(put(at(name)), base.addSecs(++n));
+  QDir().mkpath(at("тека.txt"));
+  setAge(at("тека.txt"), base.addSecs(++n));
+
+  EXPECT_EQ(names(nork::transcripts()), (QStringList{"тека.txt", "a.txt", ".x.txt"}));
+
+  // The placeholder's file arrives and is listed under its own name.
+  setAge(put(at("Нарада.txt")), base.addSecs(++n));
+  EXPECT_EQ(names(nork::transcripts()).first(), "Нарада.txt");
+}
+
+TEST_F(TranscriptListing, EqualTimesKeepTheListingOrderAndAnUnreadableTimeSortsLast) {
+  const QDateTime same = QDateTime::currentDateTime().addSecs(-600);
+  for (const QString name : {"b.txt", "c.txt", "a.txt", "d.txt"}) setAge(put(at(name)), same);
+  setAge(put(at("новий.txt")), same.addSecs(60));
+  ASSERT_TRUE(QFile::link(at("нікуди"), at("зламаний.txt")));
+
+  QStringList listed;
+  QDirIterator it(nork::globals().folder,
+                  QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  while (it.hasNext())
+    if (const QString name = QFileInfo(it.next()).fileName(); name.size() == 5) listed << name;
+
+  const auto entries = nork::listFolder(nork::globals().folder).transcripts;
+  QStringList got;
+  for (const auto& e : entries) got << e.path.mid(e.path.lastIndexOf('/') + 1);
+  EXPECT_EQ(got, QStringList{"новий.txt"} + listed + QStringList{"зламаний.txt"});
+  EXPECT_FALSE(entries.last().modified().isValid());
+  EXPECT_EQ(entries.last().size(), -1);
+}
+
+TEST_F(TranscriptListing, AnUnlistableFolderGivesNothing) {
+  EXPECT_TRUE(nork::transcripts().isEmpty());
+  put(nork::globals().folder, "not a folder");
+  EXPECT_TRUE(nork::transcripts().isEmpty());
+}
+
+// The modification time in nanoseconds, as stat gives it.
+timespec mtimeOf(const QString& path) {
+  struct stat st {};
+  ::stat(QFile::encodeName(path).constData(), &st);
+  return st.st_mtim;
+}
+
+void setMtime(const QString& path, timespec when) {
+  const timespec times[2] = {when, when};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// Rewrites a file in place with content of the same size and puts its old time
+// back: the change a coarse file clock can hide.
+void rewriteUnseen(const QString& path, const QByteArray& bytes) {
+  const timespec before = mtimeOf(path);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_EQ(f.size(), bytes.size());
+  f.write(bytes);
+  f.close();
+  setMtime(path, before);
+}
+
+TEST_F(TranscriptListing, KeptAnswersFollowEveryChangeOfTheirFiles) {
+  const QByteArray named = QByteArray("[00:01] Оля: так\n").repeated(10);
+  const QByteArray plain = QByteArray("[00:01] Оля  так\n").repeated(10);
+  const QString t = put(at("нарада.txt"), named);
+  const QString marks = nork::globals().marksDir + "/нарада.json";
+  const QString items = nork::globals().tasksDir + "/нарада.json";
+  nork::ReloadChecks checks;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
+  const auto pass = [&] {
+    const auto listing = nork::listFolder(nork::globals().folder);
+    checks.beginPass(listing, now);
+    return listing.transcripts.value(0);
+  };
+
+  // Just written: a rewrite within the same clock tick must still be seen.
+  EXPECT_TRUE(checks.hasSpeakers(pass()));
+  rewriteUnseen(t, plain);
+  EXPECT_FALSE(checks.hasSpeakers(pass()));
+
+  // Settled long ago: a rewrite shows in the stamp.
+  setMtime(t, {1700000000, 0});
+  EXPECT_FALSE(checks.hasSpeakers(pass()));
+  put(t, named);
+  setMtime(t, {1700000001, 0});
+  EXPECT_TRUE(checks.hasSpeakers(pass()));
+
+  auto e = pass();
+  EXPECT_FALSE(checks.needsMarks(e));
+  EXPECT_FALSE(checks.hasSectionMarks(e));
+  put(marks, R"([{"id":"1","kind":"task","t":1},{"id":"2","kind":"section","t":5}])");
+  e = pass();
+  EXPECT_TRUE(checks.needsMarks(e));
+  EXPECT_TRUE(checks.hasSectionMarks(e));
+  put(items, "[]");  // handled: an empty items file
+  e = pass();
+  EXPECT_FALSE(checks.needsMarks(e));
+  EXPECT_TRUE(checks.hasSectionMarks(e));
+  QFile::remove(marks);
+  e = pass();
+  EXPECT_FALSE(checks.hasSectionMarks(e));
+
+  // A settled folder is listed again as soon as an entry comes.
+  setMtime(nork::globals().marksDir, {1700000000, 0});
+  e = pass();
+  e = pass();
+  EXPECT_FALSE(checks.hasSectionMarks(e));
+  put(marks, R"([{"id":"2","kind":"section","t":5}])");
+  e = pass();
+  EXPECT_TRUE(checks.hasSectionMarks(e));
+}
+
+}  // namespace
