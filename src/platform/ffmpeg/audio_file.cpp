@@ -390,6 +390,12 @@ bool AudioWriter::write(const float* interleaved, qint64 frames) {
   return ok;
 }
 
+bool AudioWriter::flush() {
+  if (!d_ || d_->finished || !d_->format->pb) return false;
+  avio_flush(d_->format->pb);
+  return d_->format->pb->error == 0;
+}
+
 bool AudioWriter::finish() {
   if (!d_ || d_->finished) return false;
   d_->finished = true;
