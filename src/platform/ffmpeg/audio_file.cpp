@@ -133,6 +133,9 @@ struct AudioReader::Impl {
         if (!convert(nullptr)) failed = true;
         return !failed;
       }
+      // A damaged frame (the cut end of a file whose writer was killed) is
+      // dropped like one the parser already refused.
+      if (got == AVERROR_INVALIDDATA) continue;
       if (got != AVERROR(EAGAIN)) {
         failed = true;
         return false;
