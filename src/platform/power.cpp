@@ -39,7 +39,8 @@ std::shared_ptr<void> keepAwake(const QString& reason) {
   auto inhibition = std::make_shared<Inhibition>();
   QDBusConnection bus = QDBusConnection::systemBus();
   if (!bus.isConnected()) return inhibition;
-  QDBusMessage call = QDBusMessage::createMethodCall(login1, login1Path, login1Manager, QStringLiteral("Inhibit"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(login1, login1Path, login1Manager, QStringLiteral("Inhibit"));
   call << QStringLiteral("idle") << QStringLiteral("Nork") << reason << QStringLiteral("block");
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
   std::weak_ptr<Inhibition> weak = inhibition;

@@ -38,6 +38,7 @@ void onMainThread(QPointer<Recorder> recorder, Work work) {
 struct Recorder::Pending {
   QFuture<std::optional<QString>> future;
   quint64 generation = 0;
+  QString stem, name;
   bool done = false;
 };
 
@@ -101,8 +102,10 @@ void Recorder::recover() {
 // ---------------------------------------------------------------- lifecycle
 
 void Recorder::toggle() {
-  if (!started()) start();
-  else askStop();
+  if (!started())
+    start();
+  else
+    askStop();
 }
 
 void Recorder::start() {
@@ -156,8 +159,8 @@ void Recorder::begin() {
 
   if (forceSys || openDefaults()->value(kSystemAudioKey).toBool()) {
     forceSys = false;
-    auto tap = std::make_shared<SysTap>(sysURL(base()), micStart,
-                                        seams_.newSystemAudio ? seams_.newSystemAudio() : nullptr, seams_.now);
+    auto tap = std::make_shared<SysTap>(
+        sysURL(base()), micStart, seams_.newSystemAudio ? seams_.newSystemAudio() : nullptr, seams_.now);
     startingTap_ = tap;
     const quint64 generation = generation_;
     QThreadPool::globalInstance()->start([tap, generation, self = QPointer<Recorder>(this)] {
@@ -165,8 +168,10 @@ void Recorder::begin() {
       QMetaObject::invokeMethod(
           QCoreApplication::instance(),
           [tap, ok, generation, self] {
-            if (self) self->adoptTap(tap, ok, generation);
-            else tap->stop();
+            if (self)
+              self->adoptTap(tap, ok, generation);
+            else
+              tap->stop();
           },
           Qt::QueuedConnection);
     });
@@ -174,9 +179,10 @@ void Recorder::begin() {
 
   started.set(now());
   warning.set(QString());
-  if (seams_.watchWake) wake = seams_.watchWake([self = QPointer<Recorder>(this)] {
-    if (self) self->woke();
-  });
+  if (seams_.watchWake)
+    wake = seams_.watchWake([self = QPointer<Recorder>(this)] {
+      if (self) self->woke();
+    });
   if (seams_.keepAwake) awake = seams_.keepAwake(QStringLiteral("Запис наради"));
   if (!guardTimer) {
     guardTimer = new QTimer(this);
@@ -218,7 +224,10 @@ void Recorder::stop() {
   if (seams_.play) seams_.play(QStringLiteral("Pop"));
   auto pending = std::make_shared<Pending>();
   pending->generation = generation_;
-  pending->future = AudioFinish::finishLater(halted->chunks, halted->base, tmpDir(), halted->audible, halted->offset);
+  pending->stem = stem;
+  pending->name = name;
+  pending->future =
+      AudioFinish::finishLater(halted->chunks, halted->base, tmpDir(), halted->audible, halted->offset);
   pending_ << pending;
   joining.set(true);
   auto* watcher = new QFutureWatcher<std::optional<QString>>(this);
@@ -236,18 +245,23 @@ void Recorder::finished(const std::shared_ptr<Pending>& pending) {
   const std::optional<QString> result = pending->future.result();
   const quint64 generation = pending->generation;
   joining.set(!pending_.isEmpty());
-  // A newer recording began since this one stopped: its names, its error line
-  // and its panel are not ours to touch.
+  // A newer recording began since this one stopped: while it runs, its names,
+  // its error line and its panel are not ours to touch.
   const bool latest = generation == generation_;
-  if (latest) {
-    if (!result)
-      error.set(QStringLiteral("Не вдалося звести шматки, вони збережені й зведуться при наступному запуску"));
-    else if (result->isEmpty())
-      error.set(QStringLiteral("Запис порожній: мікрофон не дав звуку. Перевірте вхід у Налаштуваннях системи"));
-    else
-      name = *result;
+  if (!latest && started()) return;
+  if (!latest) {
+    // The newer begin failed; what it left of its names names no recording.
+    stem = pending->stem;
+    name = pending->name;
   }
-  if ((latest || !started()) && onState) onState(false);
+  if (!result)
+    error.set(QStringLiteral("Не вдалося звести шматки, вони збережені й зведуться при наступному запуску"));
+  else if (result->isEmpty())
+    error.set(
+        QStringLiteral("Запис порожній: мікрофон не дав звуку. Перевірте вхід у Налаштуваннях системи"));
+  else
+    name = *result;
+  if (onState) onState(false);
 }
 
 bool Recorder::finishing() const {
@@ -313,8 +327,10 @@ void Recorder::resume() {
   partStart = t;
   if (seams_.badge) seams_.badge(QStringLiteral("●"));
   if (seams_.play) seams_.play(QStringLiteral("Tink"));
-  if (rec->record()) planNext();
-  else nextPart();
+  if (rec->record())
+    planNext();
+  else
+    nextPart();
 }
 
 double Recorder::elapsed(const QDateTime& at) const {

@@ -30,8 +30,19 @@ class ChunkWriter;
 class SysTap;
 
 enum class RecorderField {
-  panelMode, marks, secNotes, view, started, paused, joining,
-  error, notes, part, titleIdea, warning, sysState,
+  panelMode,
+  marks,
+  secNotes,
+  view,
+  started,
+  paused,
+  joining,
+  error,
+  notes,
+  part,
+  titleIdea,
+  warning,
+  sysState,
 };
 
 class Recorder : public QObject, private Announcer<RecorderField> {

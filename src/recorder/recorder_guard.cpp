@@ -48,7 +48,12 @@ void Recorder::nextPart() {
     partStart = now();
     if (titleIdea().isEmpty() && part() <= 4 && offerTitle) {
       const QString closed = partURL(part() - 1);
-      QMetaObject::invokeMethod(this, [this, closed] { if (offerTitle) offerTitle(closed); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this,
+          [this, closed] {
+            if (offerTitle) offerTitle(closed);
+          },
+          Qt::QueuedConnection);
     }
     planNext();
     return;
@@ -92,7 +97,8 @@ void Recorder::watch() {
 }
 
 void Recorder::woke() {
-  warning.set(QStringLiteral("Комп'ютер засинав, до ") + clockText(now()) + QStringLiteral(" є пауза в записі"));
+  warning.set(QStringLiteral("Комп'ютер засинав, до ") + clockText(now()) +
+              QStringLiteral(" є пауза в записі"));
 }
 
 }  // namespace nork

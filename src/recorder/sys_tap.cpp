@@ -29,7 +29,9 @@ SysTap::SysTap(QString url, QDateTime micStart, std::unique_ptr<SystemAudio> aud
       audio_(std::move(audio)),
       now_(now ? std::move(now) : Clock([] { return QDateTime::currentDateTime(); })) {}
 
-SysTap::~SysTap() { stop(); }
+SysTap::~SysTap() {
+  stop();
+}
 
 bool SysTap::start() {
   std::lock_guard life(life_);

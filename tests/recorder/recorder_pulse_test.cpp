@@ -28,7 +28,8 @@ namespace {
 class RecorderPulseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PulseDaemon::installed()) GTEST_SKIP() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
+    if (!PulseDaemon::installed())
+      GTEST_SKIP() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
     ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
     home.installGlobals();
     // Chunks of one second: "partMinutes" 1, with a test minute of one second.
@@ -126,7 +127,8 @@ TEST_F(RecorderPulseTest, KilledRunIsRecoveredWithAtMostOneChunkLost) {
   ASSERT_EQ(left.filter(".p0").size(), 4) << left.join(", ").toStdString();
   ASSERT_EQ(left.filter(".sys.caf").size(), 1);
   const QString base = left.first().section('.', 0, 0);
-  const auto info = AudioFinish::readSysTrackInfo(AudioFinish::sysInfoPath(globals().audioDir + "/tmp", base));
+  const auto info =
+      AudioFinish::readSysTrackInfo(AudioFinish::sysInfoPath(globals().audioDir + "/tmp", base));
   ASSERT_TRUE(info) << "the system track's offset is kept beside it";
   EXPECT_GE(info->offset, 0);
   EXPECT_LT(info->offset, 3);

@@ -41,8 +41,10 @@ class RecorderTest : public ::testing::Test {
     s.newSystemAudio = [this] { return std::make_unique<FakeSystemAudio>(audio); };
     s.askMic = [this](std::function<void(bool)> answer) {
       ++questions;
-      if (answerAtOnce) answer(true);
-      else pendingAnswers << answer;
+      if (answerAtOnce)
+        answer(true);
+      else
+        pendingAnswers << answer;
     };
     s.freeBytes = [this](const QString&) { return free; };
     s.play = [this](const QString& sound) { sounds << sound; };
@@ -139,7 +141,8 @@ TEST_F(RecorderTest, BeginNamesTheRecordingAndStartsEverythingOnce) {
   EXPECT_EQ(r->partTimer->interval(), 60 * 1000);
 
   wakeCallback();
-  EXPECT_EQ(r->warning(), "Комп'ютер засинав, до " + QLocale().toString(clock.at.time(), QLocale::ShortFormat) +
+  EXPECT_EQ(r->warning(), "Комп'ютер засинав, до " +
+                              QLocale().toString(clock.at.time(), QLocale::ShortFormat) +
                               " є пауза в записі");
 }
 
@@ -369,6 +372,21 @@ TEST_F(RecorderTest, LateFinishOfAnEarlierStopLeavesTheNewerRecordingAlone) {
   ASSERT_TRUE(settle([&] { return !r->joining(); }));
   EXPECT_EQ(states, (QList<bool>{true, true, false}));
   EXPECT_TRUE(QFileInfo::exists(globals().audioDir + "/" + newer));
+
+  // The newer begin fails: the panel goes and lists the recording that finished.
+  clock.advance(60);
+  r->begin();
+  const QString stopped = r->name;
+  const QString stoppedStem = r->stem;
+  r->stop();
+  clock.advance(60);
+  writers->failRecords = 1;
+  r->begin();
+  ASSERT_EQ(r->error(), "Не вдалося почати запис");
+  ASSERT_TRUE(settle([&] { return !r->joining(); }));
+  EXPECT_EQ(states.last(), false);
+  EXPECT_EQ(r->stem, stoppedStem);
+  EXPECT_EQ(r->name, stopped);
 }
 
 TEST_F(RecorderTest, AskStopStopsOnlyOnConfirmationAndNotWhileJoining) {

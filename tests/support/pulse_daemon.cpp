@@ -22,8 +22,10 @@ PulseDaemon::~PulseDaemon() {
   }
   kill();
   const auto restore = [](const char* name, const QByteArray& value) {
-    if (value.isNull()) qunsetenv(name);
-    else qputenv(name, value);
+    if (value.isNull())
+      qunsetenv(name);
+    else
+      qputenv(name, value);
   };
   restore("PULSE_SERVER", oldServer_);
   restore("PULSE_RUNTIME_PATH", oldRuntime_);
@@ -31,7 +33,8 @@ PulseDaemon::~PulseDaemon() {
 
 bool PulseDaemon::installed() {
   return !QStandardPaths::findExecutable("pulseaudio").isEmpty() &&
-         !QStandardPaths::findExecutable("pactl").isEmpty() && !QStandardPaths::findExecutable("paplay").isEmpty();
+         !QStandardPaths::findExecutable("pactl").isEmpty() &&
+         !QStandardPaths::findExecutable("paplay").isEmpty();
 }
 
 bool PulseDaemon::start() {

@@ -37,8 +37,10 @@ struct Session {
   // Call with the loop locked; arms the timeout of the next wait.
   void arm() {
     timedOut = false;
-    if (timer) pa_context_rttime_restart(context, timer, pa_rtclock_now() + connectTimeout);
-    else timer = pa_context_rttime_new(context, pa_rtclock_now() + connectTimeout, &Session::expired, this);
+    if (timer)
+      pa_context_rttime_restart(context, timer, pa_rtclock_now() + connectTimeout);
+    else
+      timer = pa_context_rttime_new(context, pa_rtclock_now() + connectTimeout, &Session::expired, this);
   }
   void disarm() {
     if (timer) pa_context_rttime_restart(context, timer, PA_USEC_INVALID);
@@ -158,7 +160,8 @@ struct Capture::Impl {
       if (bytes == 0) break;
       if (data) {
         // Copied into float storage: fragments need not be aligned.
-        d->carry.insert(d->carry.end(), static_cast<const char*>(data), static_cast<const char*>(data) + bytes);
+        d->carry.insert(d->carry.end(), static_cast<const char*>(data),
+                        static_cast<const char*>(data) + bytes);
         const size_t frames = d->carry.size() / frameBytes;
         if (frames > 0) {
           d->aligned.resize(frames * size_t(d->channels));
@@ -184,7 +187,9 @@ struct Capture::Impl {
 
 Capture::Capture() = default;
 
-Capture::~Capture() { close(); }
+Capture::~Capture() {
+  close();
+}
 
 bool Capture::open(const QString& source, int rate, int channels, bool corked, Take take) {
   close();
@@ -209,7 +214,8 @@ bool Capture::open(const QString& source, int rate, int channels, bool corked, T
     attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
     const QByteArray device = source.toUtf8();
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | (corked ? PA_STREAM_START_CORKED : 0));
-    ok = pa_stream_connect_record(d_->stream, source.isEmpty() ? nullptr : device.constData(), &attr, flags) == 0;
+    ok = pa_stream_connect_record(d_->stream, source.isEmpty() ? nullptr : device.constData(), &attr,
+                                  flags) == 0;
   }
   if (ok) {
     s.arm();

@@ -31,15 +31,16 @@ class PulseMicWriter final : public ChunkWriter {
     }
     // Runs on the capture thread; the capture's lock keeps it apart from
     // pause and stop.
-    const bool ok = capture_.open(QString(), micRate, micChannels, true, [this](const float* samples, qint64 frames) {
-      if (!recording_) return;
-      if (!writer_.write(samples, frames)) writeFailed_ = true;
-      sinceFlush_ += frames;
-      if (sinceFlush_ >= micRate / 2) {
-        sinceFlush_ = 0;
-        if (!writer_.flush()) writeFailed_ = true;
-      }
-    });
+    const bool ok =
+        capture_.open(QString(), micRate, micChannels, true, [this](const float* samples, qint64 frames) {
+          if (!recording_) return;
+          if (!writer_.write(samples, frames)) writeFailed_ = true;
+          sinceFlush_ += frames;
+          if (sinceFlush_ >= micRate / 2) {
+            sinceFlush_ = 0;
+            if (!writer_.flush()) writeFailed_ = true;
+          }
+        });
     if (!ok) {
       writer_.finish();
       QFile::remove(path_);
@@ -99,9 +100,8 @@ std::unique_ptr<ChunkWriter> makeMicChunkWriter(const QString& path) {
 }
 
 void askMicAccess(std::function<void(bool granted)> answer) {
-  QThreadPool::globalInstance()->start([answer = std::move(answer)] {
-    answer(!pulse::serverDefaults().source.isEmpty());
-  });
+  QThreadPool::globalInstance()->start(
+      [answer = std::move(answer)] { answer(!pulse::serverDefaults().source.isEmpty()); });
 }
 
 }  // namespace nork
