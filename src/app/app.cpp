@@ -115,7 +115,7 @@ bool App::requestQuit(QuitReason reason) {
   if (sessionEnding_) reason = QuitReason::system;
   if (reason == QuitReason::user && asking_) return false;
   asking_ = reason == QuitReason::user;
-  const bool now = shouldTerminate(*m_->recorder, reason, globals().audioDir);
+  const bool now = shouldTerminate(*m_->recorder, reason);
   asking_ = false;
   if (quitting_) return true;  // a quit with a reason came while the question was up
   if (!now) return false;

@@ -11,14 +11,18 @@
 
 namespace nork {
 
-bool shouldTerminate(Recorder& recorder, QuitReason reason, const QString& audioDir) {
-  if (!recorder.started()) return true;
+bool shouldTerminate(Recorder& recorder, QuitReason reason) {
+  if (!recorder.started()) {
+    // A stopped recording still being joined is finished before the process goes.
+    if (recorder.joining()) recorder.waitForFinish();
+    return true;
+  }
   if (reason == QuitReason::system) return true;
   const int answer = askAlert({QStringLiteral("Іде запис наради"),
                                QStringLiteral("Зупинити запис і вийти з Nork?"),
                                {QStringLiteral("Лишитись"), QStringLiteral("Зупинити й вийти")}});
   if (answer != 1) return false;
-  if (const auto halted = recorder.halt()) Recorder::finish(*halted, audioDir + QStringLiteral("/tmp"));
+  if (const auto halted = recorder.halt()) Recorder::finish(*halted, Recorder::tmpDir());
   return true;
 }
 

@@ -18,7 +18,7 @@ enum class QuitReason {
 // Whether the process may end now. A user quit during a recording asks first;
 // stopping then joins the recording's audio before this returns. A quit with a
 // reason never asks: the chunks left behind are finished at the next start.
-bool shouldTerminate(Recorder& recorder, QuitReason reason, const QString& audioDir);
+bool shouldTerminate(Recorder& recorder, QuitReason reason);
 
 // Closes the chunk being recorded so the next start can finish it.
 void willTerminate(Recorder& recorder);

@@ -1,34 +1,65 @@
 #include "recorder/recorder.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFutureWatcher>
+#include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
+
 #include "app/defaults.h"
+#include "platform/mic_chunk_writer.h"
+#include "recorder/audio_finish.h"
+#include "recorder/recording_names.h"
+#include "recorder/sys_tap.h"
 
 namespace nork {
 
 namespace {
+
 const QString kPanelModeKey = QStringLiteral("livePanelMode");
+const QString kSystemAudioKey = QStringLiteral("systemAudio");
+const QString kPartMinutesKey = QStringLiteral("partMinutes");
+
+// Runs `work` on the main thread later, unless `recorder` is gone by then.
+template <typename Work>
+void onMainThread(QPointer<Recorder> recorder, Work work) {
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [recorder, work = std::move(work)]() mutable {
+        if (recorder) work(recorder.data());
+      },
+      Qt::QueuedConnection);
 }
 
-Recorder::Recorder() {
+}  // namespace
+
+// A stop's finishing that still runs, with the recording it belongs to.
+struct Recorder::Pending {
+  QFuture<std::optional<QString>> future;
+  quint64 generation = 0;
+  QString stem, name;
+  bool done = false;
+};
+
+Recorder::Recorder(RecorderSeams seams) : seams_(std::move(seams)) {
+  confirmStop = seams_.confirmStop;
   panelMode.setFollowUp([this](const QString&) {
     openDefaults()->setValue(kPanelModeKey, panelMode());
     if (onMode) onMode();
   });
 }
 
-// Stops nothing: a recording still running at teardown is left to the next
-// start's recovery.
+// Stops nothing on purpose: a recording still running at teardown is left to
+// the next start's recovery.
 Recorder::~Recorder() = default;
 
-// No chunk recorder exists yet, so there is nothing to stop or join.
-std::optional<Recorder::Halted> Recorder::halt() {
-  return std::nullopt;
+std::optional<QString> Recorder::finish(const Halted& halted, const QString& tmp) {
+  return finish(halted.chunks, halted.base, tmp, halted.audible, halted.offset);
 }
 
-std::optional<QString> Recorder::finish(const Halted&, const QString&) {
-  return std::nullopt;
-}
-
-void Recorder::closeChunk() {}
+// Letting the writer go completes the chunk on disk; the next start recovers it.
+void Recorder::closeChunk() { rec.reset(); }
 
 void Recorder::announce(RecorderField field) {
   Q_EMIT changed(field);
@@ -37,6 +68,283 @@ void Recorder::announce(RecorderField field) {
 QString Recorder::savedPanelMode() {
   const QVariant saved = openDefaults()->value(kPanelModeKey);
   return saved.typeId() == QMetaType::QString ? saved.toString() : QStringLiteral("dock");
+}
+
+QDateTime Recorder::now() const {
+  return seams_.now ? seams_.now() : QDateTime::currentDateTime();
+}
+
+// ---------------------------------------------------------------- names
+
+QString Recorder::base() const {
+  return name.left(name.size() - 4);
+}
+
+int Recorder::minutes() {
+  const int stored = openDefaults()->value(kPartMinutesKey).toInt();
+  return stored > 0 ? stored : 10;
+}
+
+QString Recorder::partURL(int n) const {
+  return tmpDir() + QLatin1Char('/') + base() + QString::asprintf(".p%03d.aac", n);
+}
+
+QString Recorder::sysURL(const QString& base) {
+  return tmpDir() + QLatin1Char('/') + base + QStringLiteral(".sys.caf");
+}
+
+QString Recorder::tmpDir() {
+  return recorderTmpDir();
+}
+
+std::optional<QString> Recorder::finish(const QStringList& chunks, const QString& base, const QString& tmp,
+                                        bool audible, double offset) {
+  return AudioFinish::finish(chunks, base, tmp, audible, offset);
+}
+
+void Recorder::recover() {
+  AudioFinish::recover();
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Recorder::toggle() {
+  if (!started())
+    start();
+  else
+    askStop();
+}
+
+void Recorder::start() {
+  // One question at a time, and none while recording: two answers must never
+  // begin two recordings.
+  if (asking_ || started()) return;
+  error.set(QString());
+  if (!seams_.askMic) return;
+  asking_ = true;
+  seams_.askMic([self = QPointer<Recorder>(this)](bool granted) {
+    onMainThread(self, [granted](Recorder* r) {
+      r->asking_ = false;
+      if (granted)
+        r->begin();
+      else
+        r->error.set(QStringLiteral(
+            "Немає доступу до мікрофона: Налаштування системи → Конфіденційність і безпека → Мікрофон"));
+    });
+  });
+}
+
+void Recorder::begin() {
+  if (started() || rec) return;
+  ++generation_;
+  const QDateTime instant = now();
+  name = recordingName(instant);
+  stem = recordingStem(instant);
+
+  marks.set({});
+  noteTimes.clear();
+  notes.set(QString());
+  secNotes.set(QStringList{QString()});
+  view.set(0);
+  paused.set(std::nullopt);
+  pausedTotal = 0;
+  titleIdea.set(QString());
+
+  QDir().mkpath(tmpDir());
+  part.set(1);
+  sys.reset();
+  sysState.set(QString());
+
+  std::unique_ptr<ChunkWriter> writer = seams_.newWriter ? seams_.newWriter(partURL(1)) : nullptr;
+  if (!writer || !writer->record()) {
+    error.set(QStringLiteral("Не вдалося почати запис"));
+    return;
+  }
+  micStart = now();
+  partStart = micStart;
+  rec = std::move(writer);
+
+  if (forceSys || openDefaults()->value(kSystemAudioKey).toBool()) {
+    forceSys = false;
+    auto tap = std::make_shared<SysTap>(
+        sysURL(base()), micStart, seams_.newSystemAudio ? seams_.newSystemAudio() : nullptr, seams_.now);
+    startingTap_ = tap;
+    const quint64 generation = generation_;
+    QThreadPool::globalInstance()->start([tap, generation, self = QPointer<Recorder>(this)] {
+      const bool ok = tap->start();
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [tap, ok, generation, self] {
+            if (self)
+              self->adoptTap(tap, ok, generation);
+            else
+              tap->stop();
+          },
+          Qt::QueuedConnection);
+    });
+  }
+
+  started.set(now());
+  warning.set(QString());
+  if (seams_.watchWake)
+    wake = seams_.watchWake([self = QPointer<Recorder>(this)] {
+      if (self) self->woke();
+    });
+  if (seams_.keepAwake) awake = seams_.keepAwake(QStringLiteral("Запис наради"));
+  if (!guardTimer) {
+    guardTimer = new QTimer(this);
+    connect(guardTimer, &QTimer::timeout, this, &Recorder::watch);
+  }
+  guardTimer->start(seams_.guardMillis);
+  planNext();
+  if (seams_.play) seams_.play(QStringLiteral("Tink"));
+  if (seams_.badge) seams_.badge(QStringLiteral("●"));
+  if (onState) onState(true);
+}
+
+void Recorder::adoptTap(std::shared_ptr<SysTap> tap, bool ok, quint64 generation) {
+  if (startingTap_ == tap) startingTap_.reset();
+  if (!started() || generation != generation_) {
+    tap->stop();
+    return;
+  }
+  if (ok) {
+    sys = std::move(tap);
+  } else {
+    tap->stop();
+    sysState.set(QStringLiteral("Звук системи не пишеться, лише мікрофон"));
+  }
+}
+
+void Recorder::askStop() {
+  if (!started() || joining()) return;
+  if (seams_.toFront) seams_.toFront();
+  const quint64 generation = generation_;
+  const bool stopIt = confirmStop && confirmStop();
+  // The question is modal: the recording it asked about may have ended meanwhile.
+  if (stopIt && generation == generation_) stop();
+}
+
+void Recorder::stop() {
+  std::optional<Halted> halted = halt();
+  if (!halted) return;
+  if (seams_.play) seams_.play(QStringLiteral("Pop"));
+  auto pending = std::make_shared<Pending>();
+  pending->generation = generation_;
+  pending->stem = stem;
+  pending->name = name;
+  pending->future =
+      AudioFinish::finishLater(halted->chunks, halted->base, tmpDir(), halted->audible, halted->offset);
+  pending_ << pending;
+  joining.set(true);
+  auto* watcher = new QFutureWatcher<std::optional<QString>>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, pending] {
+    watcher->deleteLater();
+    finished(pending);
+  });
+  watcher->setFuture(pending->future);
+}
+
+void Recorder::finished(const std::shared_ptr<Pending>& pending) {
+  if (pending->done) return;
+  pending->done = true;
+  pending_.removeOne(pending);
+  const std::optional<QString> result = pending->future.result();
+  const quint64 generation = pending->generation;
+  joining.set(!pending_.isEmpty());
+  // A newer recording began since this one stopped: while it runs, its names,
+  // its error line and its panel are not ours to touch.
+  const bool latest = generation == generation_;
+  if (!latest && started()) return;
+  if (!latest) {
+    // The newer begin failed; what it left of its names names no recording.
+    stem = pending->stem;
+    name = pending->name;
+  }
+  if (!result)
+    error.set(QStringLiteral("Не вдалося звести шматки, вони збережені й зведуться при наступному запуску"));
+  else if (result->isEmpty())
+    error.set(
+        QStringLiteral("Запис порожній: мікрофон не дав звуку. Перевірте вхід у Налаштуваннях системи"));
+  else
+    name = *result;
+  if (onState) onState(false);
+}
+
+bool Recorder::finishing() const {
+  return !pending_.isEmpty();
+}
+
+void Recorder::waitForFinish() {
+  const auto pending = pending_;
+  for (const auto& p : pending) {
+    p->future.waitForFinished();
+    finished(p);
+  }
+}
+
+std::optional<Recorder::Halted> Recorder::halt() {
+  if (!rec) return std::nullopt;
+  rec->stop();
+  Halted halted;
+  if (sys) {
+    sys->stop();
+    halted.audible = sys->peak() >= SysTap::audibleLevel;
+    const std::optional<QDateTime> first = sys->first();
+    halted.offset = first ? double(micStart.msecsTo(*first)) / 1000.0 : 0.0;
+  }
+  sys.reset();
+  // A capture still starting must not outlive the recording: once halt
+  // returns, nothing writes the system track any more.
+  if (startingTap_) {
+    startingTap_->stop();
+    startingTap_.reset();
+  }
+  if (partTimer) partTimer->stop();
+  if (guardTimer) guardTimer->stop();
+  awake.reset();
+  wake.reset();
+  rec.reset();
+  started.set(std::nullopt);
+  paused.set(std::nullopt);
+  pausedTotal = 0;
+  if (seams_.badge) seams_.badge(QString());
+  for (int i = 1; i <= std::max(part(), 1); ++i) halted.chunks << partURL(i);
+  halted.base = base();
+  return halted;
+}
+
+void Recorder::pause() {
+  if (!started() || paused() || !rec) return;
+  rec->pause();
+  if (sys) sys->pause();
+  if (partTimer) partTimer->stop();
+  paused.set(now());
+  if (seams_.badge) seams_.badge(QStringLiteral("❚❚"));
+  if (seams_.play) seams_.play(QStringLiteral("Pop"));
+}
+
+void Recorder::resume() {
+  if (!paused() || !rec) return;
+  const QDateTime t = now();
+  const double d = double(paused()->msecsTo(t)) / 1000.0;
+  pausedTotal += d;
+  paused.set(std::nullopt);
+  if (sys) sys->resume(d);
+  partStart = t;
+  if (seams_.badge) seams_.badge(QStringLiteral("●"));
+  if (seams_.play) seams_.play(QStringLiteral("Tink"));
+  if (rec->record())
+    planNext();
+  else
+    nextPart();
+}
+
+double Recorder::elapsed(const QDateTime& at) const {
+  if (!started()) return 0;
+  double seconds = double(started()->msecsTo(at)) / 1000.0 - pausedTotal;
+  if (paused()) seconds -= double(paused()->msecsTo(at)) / 1000.0;
+  return std::max(seconds, 0.0);
 }
 
 }  // namespace nork

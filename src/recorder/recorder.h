@@ -1,57 +1,139 @@
 #pragma once
 
-// The meeting recorder as the shared state holds it. It starts idle; creating
-// it reads only the saved live-panel mode.
+// The meeting recorder: the microphone in numbered chunk files under
+// "<audioDir>/tmp", the system audio beside it when asked, the live state the
+// panel shows, and at stop the hand-over of the chunks to finishing. It starts
+// idle; creating it reads only the saved live-panel mode. Lives on the main
+// thread.
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/neighbour_records.h"
-#include "library/marks.h"
 #include "app/published.h"
+#include "library/marks.h"
+#include "library/timed_notes.h"
+#include "recorder/recorder_seams.h"
+
+class QTimer;
 
 namespace nork {
 
-enum class RecorderField { panelMode, marks, secNotes, view, started, paused, joining };
+class ChunkWriter;
+class SysTap;
+
+enum class RecorderField {
+  panelMode,
+  marks,
+  secNotes,
+  view,
+  started,
+  paused,
+  joining,
+  error,
+  notes,
+  part,
+  titleIdea,
+  warning,
+  sysState,
+};
 
 class Recorder : public QObject, private Announcer<RecorderField> {
   Q_OBJECT
  public:
-  Recorder();
+  // What finishing needs of a recording that was halted.
+  struct Halted {
+    QStringList chunks;  // chunk files, chunk 1 first
+    QString base;
+    bool audible = false;
+    double offset = 0;  // seconds the system track began after the microphone
+  };
+
+  explicit Recorder(RecorderSeams seams = realRecorderSeams());
   ~Recorder() override;
 
+  // ---- fields, in the order the live state is described
+  bool forceSys = false;  // capture system audio for the next recording whatever "systemAudio" says
+  Published<std::optional<QDateTime>, RecorderField> started{this, RecorderField::started};
+  Published<QString, RecorderField> error{this, RecorderField::error};
+  Published<QList<Mark>, RecorderField> marks{this, RecorderField::marks};
+  Published<QString, RecorderField> notes{this, RecorderField::notes};
+  QList<NoteLine> noteTimes;
+  Published<QStringList, RecorderField> secNotes{this, RecorderField::secNotes, QStringList{QString()}};
+  Published<int, RecorderField> view{this, RecorderField::view, 0};
+  Published<std::optional<QDateTime>, RecorderField> paused{this, RecorderField::paused};
+  double pausedTotal = 0;  // seconds of the finished pauses
+  std::function<void()> onMode;
   // The live panel's layout: "dock", "compact" or "free". Saved under
   // "livePanelMode" after every assignment, then onMode runs.
   Published<QString, RecorderField> panelMode{this, RecorderField::panelMode, savedPanelMode()};
-  Published<QList<Mark>, RecorderField> marks{this, RecorderField::marks};
-  Published<QStringList, RecorderField> secNotes{this, RecorderField::secNotes};
-  Published<int, RecorderField> view{this, RecorderField::view, 0};
-  Published<std::optional<QDateTime>, RecorderField> started{this, RecorderField::started};
-  Published<std::optional<QDateTime>, RecorderField> paused{this, RecorderField::paused};
-  Published<bool, RecorderField> joining{this, RecorderField::joining, false};
-
   QString stem;  // of the transcript the current or last recording makes
-  QString name;  // the recording's audio file name in the audio folder
+  // Told true when a recording has begun and false when its stop has finished.
   std::function<void(bool recording)> onState;
-  std::function<void()> onMode;
+  std::unique_ptr<ChunkWriter> rec;  // writes the current chunk
+  QString name;                      // the recording's audio file name in the audio folder
+  Published<int, RecorderField> part{this, RecorderField::part, 0};
+  Published<bool, RecorderField> joining{this, RecorderField::joining, false};
+  Published<QString, RecorderField> titleIdea{this, RecorderField::titleIdea};
+  QPointer<QTimer> partTimer;
+  QPointer<QTimer> guardTimer;
+  std::shared_ptr<void> awake;  // keeps the computer from idle sleep
+  Published<QString, RecorderField> warning{this, RecorderField::warning};
+  std::shared_ptr<void> wake;  // the wake-from-sleep watch
+  std::shared_ptr<SysTap> sys;
+  QDateTime micStart;
+  QDateTime partStart;
+  Published<QString, RecorderField> sysState{this, RecorderField::sysState};
 
-  // What halt hands over of the recording it stopped, for finish.
-  struct Halted {
-    QStringList chunks;    // chunk files in recording order
-    QString base;          // base name of the final audio file
-    bool audible = false;  // the system audio held sound worth mixing in
-    double offset = 0;     // seconds, for the mix
-  };
-  // Stops capture, the system-audio tap and the timers of the running recording;
-  // nothing when no chunk recorder was running.
+  // The stop question; true answers "Зупинити". Points at a message box unless
+  // a test answers it.
+  std::function<bool()> confirmStop;
+  // Offered each of the first closed chunks while no title is proposed yet.
+  std::function<void(const QString& chunk)> offerTitle;
+
+  // ---- lifecycle
+  void toggle();
+  void start();
+  void begin();
+  void askStop();
+  void stop();
   std::optional<Halted> halt();
-  // Joins the chunks, mixes in the system track when audible and moves the result
-  // into the audio folder, synchronously; the new audio file's name, or nothing.
+  void pause();
+  void resume();
+  double elapsed(const QDateTime& now) const;
+
+  // ---- chunks and guard
+  void planNext();
+  void nextPart();
+  void watch();
+  void woke();  // the computer woke from sleep
+
+  // ---- the quit path
+  // A stop's finishing still runs.
+  bool finishing() const;
+  // Blocks until every pending finish is done; their results then apply at once.
+  void waitForFinish();
+
+  // ---- names
+  QString base() const;
+  static int minutes();
+  QString partURL(int n) const;
+  static QString sysURL(const QString& base);
+  static QString tmpDir();
+
+  // Finishing and recovery of recordings; blocking.
+  static std::optional<QString> finish(const QStringList& chunks, const QString& base, const QString& tmp,
+                                       bool audible, double offset);
+  static void recover();
+
+  // finish for what halt handed over.
   static std::optional<QString> finish(const Halted& halted, const QString& tmp);
   // Stops the chunk being recorded, if any, so its file is complete on disk.
   void closeChunk();
@@ -62,6 +144,16 @@ class Recorder : public QObject, private Announcer<RecorderField> {
  private:
   void announce(RecorderField field) override;
   static QString savedPanelMode();
+  struct Pending;
+  void adoptTap(std::shared_ptr<SysTap> tap, bool started, quint64 generation);
+  void finished(const std::shared_ptr<Pending>& pending);
+  QDateTime now() const;
+
+  RecorderSeams seams_;
+  quint64 generation_ = 0;  // one per begun recording
+  bool asking_ = false;     // a microphone question is out
+  std::shared_ptr<SysTap> startingTap_;
+  QList<std::shared_ptr<Pending>> pending_;
 };
 
 }  // namespace nork

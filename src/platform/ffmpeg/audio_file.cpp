@@ -133,6 +133,9 @@ struct AudioReader::Impl {
         if (!convert(nullptr)) failed = true;
         return !failed;
       }
+      // A damaged frame (the cut end of a file whose writer was killed) is
+      // dropped like one the parser already refused.
+      if (got == AVERROR_INVALIDDATA) continue;
       if (got != AVERROR(EAGAIN)) {
         failed = true;
         return false;
@@ -388,6 +391,12 @@ bool AudioWriter::write(const float* interleaved, qint64 frames) {
   }
   d_->pending.erase(d_->pending.begin(), d_->pending.begin() + qsizetype(at));
   return ok;
+}
+
+bool AudioWriter::flush() {
+  if (!d_ || d_->finished || !d_->format->pb) return false;
+  avio_flush(d_->format->pb);
+  return d_->format->pb->error == 0;
 }
 
 bool AudioWriter::finish() {

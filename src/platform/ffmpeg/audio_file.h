@@ -61,6 +61,9 @@ class AudioWriter {
   // Creates (or truncates) the file. `bitRate` 0 picks one for AAC by channel count.
   bool open(const QString& path, AudioFormat format, int rate, int channels, int bitRate = 0);
   bool write(const float* interleaved, qint64 frames);
+  // Pushes what has been encoded so far to the file, so that readers (and a
+  // crash) see it; frames still waiting for a whole encoder frame stay pending.
+  bool flush();
   // Flushes the encoder and completes the file; without it the file is unfinished.
   bool finish();
 

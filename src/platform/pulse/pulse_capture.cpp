@@ -1,0 +1,264 @@
+#include "platform/pulse/pulse_capture.h"
+
+#include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace nork::pulse {
+
+namespace {
+
+// Long enough for a busy local server, short enough that a hung one does not
+// hold up the caller for long.
+constexpr pa_usec_t connectTimeout = 3 * PA_USEC_PER_SEC;
+
+// A threaded main loop with one connected context. Waits are bounded by a
+// timer on the loop.
+struct Session {
+  pa_threaded_mainloop* loop = nullptr;
+  pa_context* context = nullptr;
+  pa_time_event* timer = nullptr;
+  bool timedOut = false;
+
+  ~Session() { end(); }
+
+  static void signal(pa_context*, void* self) {
+    pa_threaded_mainloop_signal(static_cast<Session*>(self)->loop, 0);
+  }
+  static void expired(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    auto* s = static_cast<Session*>(self);
+    s->timedOut = true;
+    pa_threaded_mainloop_signal(s->loop, 0);
+  }
+
+  // Call with the loop locked; arms the timeout of the next wait.
+  void arm() {
+    timedOut = false;
+    if (timer)
+      pa_context_rttime_restart(context, timer, pa_rtclock_now() + connectTimeout);
+    else
+      timer = pa_context_rttime_new(context, pa_rtclock_now() + connectTimeout, &Session::expired, this);
+  }
+  void disarm() {
+    if (timer) pa_context_rttime_restart(context, timer, PA_USEC_INVALID);
+  }
+
+  // Returns with the loop locked when true.
+  bool begin(const char* name) {
+    loop = pa_threaded_mainloop_new();
+    if (!loop) return false;
+    context = pa_context_new(pa_threaded_mainloop_get_api(loop), name);
+    if (!context) return false;
+    pa_context_set_state_callback(context, &Session::signal, this);
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+    if (pa_threaded_mainloop_start(loop) < 0) return false;
+    pa_threaded_mainloop_lock(loop);
+    arm();
+    for (;;) {
+      const pa_context_state_t state = pa_context_get_state(context);
+      if (state == PA_CONTEXT_READY) break;
+      if (!PA_CONTEXT_IS_GOOD(state) || timedOut) {
+        pa_threaded_mainloop_unlock(loop);
+        return false;
+      }
+      pa_threaded_mainloop_wait(loop);
+    }
+    disarm();
+    return true;
+  }
+
+  // Call with the loop unlocked.
+  void end() {
+    if (loop) pa_threaded_mainloop_lock(loop);
+    if (context) {
+      if (timer) pa_threaded_mainloop_get_api(loop)->time_free(timer);
+      timer = nullptr;
+      pa_context_set_state_callback(context, nullptr, nullptr);
+      pa_context_disconnect(context);
+      pa_context_unref(context);
+      context = nullptr;
+    }
+    if (loop) {
+      pa_threaded_mainloop_unlock(loop);
+      pa_threaded_mainloop_stop(loop);
+      pa_threaded_mainloop_free(loop);
+      loop = nullptr;
+    }
+  }
+};
+
+}  // namespace
+
+ServerDefaults serverDefaults() {
+  struct Query {
+    Session session;
+    ServerDefaults result;
+    bool done = false;
+  } q;
+  if (!q.session.begin("Nork")) {
+    q.session.end();
+    return {};
+  }
+  pa_operation* op = pa_context_get_server_info(
+      q.session.context,
+      [](pa_context*, const pa_server_info* info, void* self) {
+        auto* q = static_cast<Query*>(self);
+        if (info) {
+          q->result.reached = true;
+          q->result.sink = QString::fromUtf8(info->default_sink_name ? info->default_sink_name : "");
+          q->result.source = QString::fromUtf8(info->default_source_name ? info->default_source_name : "");
+        }
+        q->done = true;
+        pa_threaded_mainloop_signal(q->session.loop, 0);
+      },
+      &q);
+  if (op) {
+    q.session.arm();
+    while (!q.done && !q.session.timedOut && PA_CONTEXT_IS_GOOD(pa_context_get_state(q.session.context)))
+      pa_threaded_mainloop_wait(q.session.loop);
+    pa_operation_cancel(op);
+    pa_operation_unref(op);
+  }
+  pa_threaded_mainloop_unlock(q.session.loop);
+  q.session.end();
+  return q.result;
+}
+
+struct Capture::Impl {
+  Session session;
+  pa_stream* stream = nullptr;
+  Take take;
+  int channels = 1;
+  std::vector<char> carry;  // bytes of a frame split across two fragments
+  std::vector<float> aligned;
+  std::atomic<bool> broken{false};
+
+  static void streamState(pa_stream* s, void* self) {
+    auto* d = static_cast<Impl*>(self);
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(s))) d->broken = true;
+    pa_threaded_mainloop_signal(d->session.loop, 0);
+  }
+  static void contextState(pa_context* c, void* self) {
+    auto* d = static_cast<Impl*>(self);
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(c))) d->broken = true;
+    pa_threaded_mainloop_signal(d->session.loop, 0);
+  }
+
+  static void readable(pa_stream* s, size_t, void* self) {
+    auto* d = static_cast<Impl*>(self);
+    const size_t frameBytes = sizeof(float) * size_t(d->channels);
+    while (pa_stream_readable_size(s) > 0) {
+      const void* data = nullptr;
+      size_t bytes = 0;
+      if (pa_stream_peek(s, &data, &bytes) < 0) {
+        d->broken = true;
+        return;
+      }
+      if (bytes == 0) break;
+      if (data) {
+        // Copied into float storage: fragments need not be aligned.
+        d->carry.insert(d->carry.end(), static_cast<const char*>(data),
+                        static_cast<const char*>(data) + bytes);
+        const size_t frames = d->carry.size() / frameBytes;
+        if (frames > 0) {
+          d->aligned.resize(frames * size_t(d->channels));
+          std::memcpy(d->aligned.data(), d->carry.data(), frames * frameBytes);
+          d->carry.erase(d->carry.begin(), d->carry.begin() + qsizetype(frames * frameBytes));
+          if (d->take) d->take(d->aligned.data(), qint64(frames));
+        }
+      }
+      pa_stream_drop(s);
+    }
+  }
+
+  // Call with the loop locked.
+  void dropStream() {
+    if (!stream) return;
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    stream = nullptr;
+  }
+};
+
+Capture::Capture() = default;
+
+Capture::~Capture() {
+  close();
+}
+
+bool Capture::open(const QString& source, int rate, int channels, bool corked, Take take) {
+  close();
+  d_ = std::make_unique<Impl>();
+  d_->take = std::move(take);
+  d_->channels = channels;
+  Session& s = d_->session;
+  if (!s.begin("Nork")) {
+    d_.reset();
+    return false;
+  }
+  pa_context_set_state_callback(s.context, &Impl::contextState, d_.get());
+  const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(rate), uint8_t(channels)};
+  d_->stream = pa_stream_new(s.context, "Nork", &spec, nullptr);
+  bool ok = d_->stream != nullptr;
+  if (ok) {
+    pa_stream_set_state_callback(d_->stream, &Impl::streamState, d_.get());
+    pa_stream_set_read_callback(d_->stream, &Impl::readable, d_.get());
+    pa_buffer_attr attr{};
+    attr.maxlength = uint32_t(-1);
+    attr.fragsize = uint32_t(pa_usec_to_bytes(50 * PA_USEC_PER_MSEC, &spec));
+    attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
+    const QByteArray device = source.toUtf8();
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | (corked ? PA_STREAM_START_CORKED : 0));
+    ok = pa_stream_connect_record(d_->stream, source.isEmpty() ? nullptr : device.constData(), &attr,
+                                  flags) == 0;
+  }
+  if (ok) {
+    s.arm();
+    for (;;) {
+      const pa_stream_state_t state = pa_stream_get_state(d_->stream);
+      if (state == PA_STREAM_READY) break;
+      if (!PA_STREAM_IS_GOOD(state) || s.timedOut) {
+        ok = false;
+        break;
+      }
+      pa_threaded_mainloop_wait(s.loop);
+    }
+    s.disarm();
+  }
+  if (!ok) d_->dropStream();
+  pa_threaded_mainloop_unlock(s.loop);
+  if (!ok) d_.reset();
+  return ok;
+}
+
+void Capture::setCorked(bool corked) {
+  if (!d_ || !d_->stream) return;
+  pa_threaded_mainloop_lock(d_->session.loop);
+  if (!corked) {
+    if (pa_operation* op = pa_stream_flush(d_->stream, nullptr, nullptr)) pa_operation_unref(op);
+    d_->carry.clear();
+  }
+  if (pa_operation* op = pa_stream_cork(d_->stream, corked ? 1 : 0, nullptr, nullptr)) pa_operation_unref(op);
+  pa_threaded_mainloop_unlock(d_->session.loop);
+}
+
+void Capture::close() {
+  if (!d_) return;
+  pa_threaded_mainloop_lock(d_->session.loop);
+  pa_context_set_state_callback(d_->session.context, nullptr, nullptr);
+  d_->dropStream();
+  pa_threaded_mainloop_unlock(d_->session.loop);
+  d_->session.end();
+  d_.reset();
+}
+
+bool Capture::failed() const {
+  return !d_ || d_->broken.load();
+}
+
+}  // namespace nork::pulse

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the recorder asks of the platform, as plain callbacks so that tests can
+// answer them. realRecorderSeams() wires the real services; none of them is
+// touched before a recording starts.
+
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/mic_chunk_writer.h"
+#include "platform/system_audio.h"
+
+namespace nork {
+
+struct RecorderSeams {
+  std::function<QDateTime()> now;
+  ChunkWriterFactory newWriter;
+  std::function<std::unique_ptr<SystemAudio>()> newSystemAudio;
+  // The answer may come on any thread.
+  std::function<void(std::function<void(bool granted)>)> askMic;
+  std::function<std::optional<qint64>(const QString& path)> freeBytes;
+  std::function<void(const QString& sound)> play;
+  std::function<void(const QString& badge)> badge;
+  std::function<std::shared_ptr<void>(const QString& reason)> keepAwake;
+  std::function<std::shared_ptr<void>(std::function<void()> woke)> watchWake;
+  // Raises the program before the stop question.
+  std::function<void()> toFront;
+  std::function<bool()> confirmStop;
+  // Seconds in one minute of chunk length; tests make chunks short.
+  int secondsPerMinute = 60;
+  int guardMillis = 5000;
+};
+
+RecorderSeams realRecorderSeams();
+
+// The stop question as a modal message box; true for "Зупинити".
+bool askStopBox();
+
+}  // namespace nork

@@ -1,0 +1,145 @@
+// The recorder on a real, private PulseAudio daemon: a tone played into the test
+// microphone and one played into the default output end up in the finished
+// recording, through rotation, a pause and the stop; a run that is killed is
+// recovered at the next start.
+
+#include <gtest/gtest.h>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QThread>
+
+#include "app/defaults.h"
+#include "app/globals.h"
+#include "recorder/audio_finish.h"
+#include "recorder/recorder.h"
+#include "recorder/sys_tap.h"
+#include "support/audio_fixtures.h"
+#include "support/pulse_daemon.h"
+#include "support/temp_home.h"
+
+using namespace nork;
+using namespace nork::test;
+
+namespace {
+
+class RecorderPulseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PulseDaemon::installed())
+      GTEST_SKIP() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
+    ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
+    home.installGlobals();
+    // Chunks of one second: "partMinutes" 1, with a test minute of one second.
+    openDefaults()->setValue("partMinutes", 1);
+    micTone = home.file("mic.wav");
+    sysTone = home.file("sys.wav");
+    writeAudio(micTone, ffmpeg::AudioFormat::Wav16, tone(44100, 1, 6.0, 440, 0.3));
+    writeAudio(sysTone, ffmpeg::AudioFormat::Wav16, tone(44100, 1, 6.0, 1000, 0.3));
+  }
+
+  static void wait(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(5);
+    }
+  }
+  static bool settle(const std::function<bool()>& done, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+      if (deadline.hasExpired()) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(5);
+    }
+    return true;
+  }
+
+  QStringList leftovers() const {
+    return QDir(globals().audioDir + "/tmp").entryList(QDir::Files | QDir::Hidden);
+  }
+
+  TempHome home;
+  PulseDaemon pulse;
+  QString micTone, sysTone;
+};
+
+TEST_F(RecorderPulseTest, RecordingRotatesPausesStopsAndFinishesIntoOneFile) {
+  RecorderSeams seams = realRecorderSeams();
+  seams.secondsPerMinute = 1;
+  seams.play = [](const QString&) {};  // would sound on the output we record
+  seams.badge = [](const QString&) {};
+  Recorder r(seams);
+  QList<bool> states;
+  r.onState = [&](bool on) { states << on; };
+  r.forceSys = true;
+
+  pulse.play("mic", micTone);
+  pulse.play("spk", sysTone);
+  r.toggle();
+  ASSERT_TRUE(settle([&] { return r.started() && r.sys; }, 5000)) << r.error().toStdString();
+  wait(1600);
+  r.pause();
+  wait(600);
+  r.resume();
+  wait(1300);
+  EXPECT_GE(r.part(), 3) << "one-second chunks rotate";
+  const int parts = r.part();
+  const QString base = r.base();
+  r.stop();
+  EXPECT_TRUE(r.joining());
+  ASSERT_TRUE(settle([&] { return !r.joining(); }, 20000));
+
+  EXPECT_TRUE(r.error().isEmpty()) << r.error().toStdString();
+  EXPECT_EQ(r.name, base + ".m4a") << "an audible system track is mixed in";
+  EXPECT_EQ(states, (QList<bool>{true, false}));
+  EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(", ").toStdString();
+  const auto decoded = decodeAudio(globals().audioDir + "/" + r.name);
+  ASSERT_TRUE(decoded);
+  // 2.9 s recorded, the 0.6 s pause left out.
+  EXPECT_NEAR(decoded->pcm.seconds(), 2.9, 0.6) << parts << " chunks";
+  EXPECT_GT(decoded->pcm.rms(0.3, 1.3), 0.25) << "both tones, summed";
+  EXPECT_GT(decoded->pcm.rms(2.0, 2.6), 0.25);
+}
+
+TEST_F(RecorderPulseTest, KilledRunIsRecoveredWithAtMostOneChunkLost) {
+  QProcess probe;
+  probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  pulse.play("mic", micTone);
+  pulse.play("spk", sysTone);
+  probe.start(NORK_RECORDER_PROBE, {"1"});
+  ASSERT_TRUE(probe.waitForStarted(5000));
+  QByteArray said;
+  QDeadlineTimer deadline(15000);
+  while (!said.contains("part 4") && !deadline.hasExpired()) {
+    probe.waitForReadyRead(100);
+    said += probe.readAllStandardOutput();
+  }
+  ASSERT_TRUE(said.contains("part 4")) << said.toStdString();
+  const QDateTime killedAt = QDateTime::currentDateTime();
+  QThread::msleep(600);
+  probe.kill();
+  probe.waitForFinished(5000);
+
+  const QStringList left = leftovers();
+  ASSERT_EQ(left.filter(".p0").size(), 4) << left.join(", ").toStdString();
+  ASSERT_EQ(left.filter(".sys.caf").size(), 1);
+  const QString base = left.first().section('.', 0, 0);
+  const auto info =
+      AudioFinish::readSysTrackInfo(AudioFinish::sysInfoPath(globals().audioDir + "/tmp", base));
+  ASSERT_TRUE(info) << "the system track's offset is kept beside it";
+  EXPECT_GE(info->offset, 0);
+  EXPECT_LT(info->offset, 3);
+
+  Recorder::recover();
+  EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(", ").toStdString();
+  const auto decoded = decodeAudio(globals().audioDir + "/" + base + ".m4a");
+  ASSERT_TRUE(decoded);
+  // Three closed chunks of one second and 0.6 s of the fourth were recorded.
+  EXPECT_GE(decoded->pcm.seconds(), 3.6 - 1.0) << (QDateTime::currentDateTime() - killedAt).count();
+  EXPECT_GT(decoded->pcm.rms(0.3, 2.0), 0.2);
+}
+
+}  // namespace

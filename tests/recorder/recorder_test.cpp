@@ -1,0 +1,472 @@
+// The recorder's lifecycle, chunk rotation and guard, with doubles for the
+// microphone, the system audio, the clock and free disk space; finishing is
+// the real one on real files.
+
+#include <gtest/gtest.h>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+
+#include "app/defaults.h"
+#include "app/globals.h"
+#include "recorder/recorder.h"
+#include "recorder/recorder_doubles.h"
+#include "recorder/sys_tap.h"
+#include "support/audio_fixtures.h"
+#include "support/temp_home.h"
+
+using namespace nork;
+using namespace nork::test;
+
+namespace {
+
+const QString kBase = "20260307 101500-Nork";
+const QString kStem = QString::fromUtf16(u"2026-03-07 10-15 — Запис Nork 101500");
+
+class RecorderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { home.installGlobals(); }
+
+  RecorderSeams seams() {
+    RecorderSeams s;
+    s.now = clock.fn();
+    s.newWriter = [this](const QString& path) -> std::unique_ptr<ChunkWriter> {
+      writers->made << path;
+      return std::make_unique<FakeWriter>(path, writers);
+    };
+    s.newSystemAudio = [this] { return std::make_unique<FakeSystemAudio>(audio); };
+    s.askMic = [this](std::function<void(bool)> answer) {
+      ++questions;
+      if (answerAtOnce)
+        answer(true);
+      else
+        pendingAnswers << answer;
+    };
+    s.freeBytes = [this](const QString&) { return free; };
+    s.play = [this](const QString& sound) { sounds << sound; };
+    s.badge = [this](const QString& badge) { badges << badge; };
+    s.keepAwake = [this](const QString& reason) {
+      awakeReasons << reason;
+      return std::make_shared<int>(0);
+    };
+    s.watchWake = [this](std::function<void()> woke) {
+      wakeCallback = std::move(woke);
+      return std::make_shared<int>(0);
+    };
+    return s;
+  }
+
+  std::unique_ptr<Recorder> make() {
+    auto r = std::make_unique<Recorder>(seams());
+    r->onState = [this](bool on) { states << on; };
+    r->confirmStop = [this] {
+      ++asked;
+      return answer;
+    };
+    return r;
+  }
+
+  // Runs the event loop until `done` holds.
+  static bool settle(const std::function<bool()>& done, int ms = 5000) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+      if (deadline.hasExpired()) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(2);
+    }
+    return true;
+  }
+
+  // Starts a recording through toggle, as a hot key does.
+  std::unique_ptr<Recorder> recording() {
+    auto r = make();
+    r->toggle();
+    settle([&] { return r->started().has_value(); });
+    return r;
+  }
+
+  QString tmp(const QString& name) const { return globals().audioDir + "/tmp/" + name; }
+
+  TempHome home;
+  FakeClock clock;
+  std::shared_ptr<WriterLog> writers = std::make_shared<WriterLog>();
+  std::shared_ptr<AudioLog> audio = std::make_shared<AudioLog>();
+  bool answerAtOnce = true;
+  int questions = 0;
+  QList<std::function<void(bool)>> pendingAnswers;
+  std::optional<qint64> free = qint64(50'000'000'000);
+  QStringList sounds, badges, awakeReasons;
+  std::function<void()> wakeCallback;
+  QList<bool> states;
+  int asked = 0;
+  bool answer = false;
+};
+
+TEST_F(RecorderTest, BeginNamesTheRecordingAndStartsEverythingOnce) {
+  auto r = make();
+  r->error.set("old failure");
+  r->marks.set({Mark{}});
+  r->toggle();
+  EXPECT_FALSE(r->started()) << "the microphone answer is handled on a later turn";
+  ASSERT_TRUE(settle([&] { return r->started().has_value(); }));
+
+  EXPECT_EQ(r->name, kBase + ".aac");
+  EXPECT_EQ(r->base(), kBase);
+  EXPECT_EQ(r->stem, kStem);
+  EXPECT_EQ(r->partURL(1), tmp(kBase + ".p001.aac"));
+  EXPECT_EQ(r->partURL(1000), tmp(kBase + ".p1000.aac"));
+  EXPECT_EQ(Recorder::sysURL(kBase), tmp(kBase + ".sys.caf"));
+  EXPECT_EQ(writers->made, QStringList{tmp(kBase + ".p001.aac")});
+  EXPECT_EQ(r->part(), 1);
+  EXPECT_TRUE(r->error().isEmpty());
+  EXPECT_TRUE(r->marks().isEmpty());
+  EXPECT_EQ(r->secNotes(), QStringList{QString()});
+  EXPECT_EQ(r->micStart, clock.at);
+  EXPECT_EQ(sounds, QStringList{"Tink"});
+  EXPECT_EQ(badges, QStringList{"●"});
+  EXPECT_EQ(awakeReasons, QStringList{"Запис наради"});
+  EXPECT_TRUE(wakeCallback);
+  EXPECT_EQ(states, QList<bool>{true});
+  ASSERT_TRUE(r->guardTimer && r->partTimer);
+  EXPECT_EQ(r->guardTimer->interval(), 5000);
+  EXPECT_EQ(r->partTimer->interval(), 10 * 60 * 1000) << "\"partMinutes\" absent gives 10";
+  EXPECT_FALSE(r->sys) << "system audio is off by default";
+
+  openDefaults()->setValue("partMinutes", 1);
+  r->planNext();
+  EXPECT_EQ(r->partTimer->interval(), 60 * 1000);
+
+  wakeCallback();
+  EXPECT_EQ(r->warning(), "Комп'ютер засинав, до " +
+                              QLocale().toString(clock.at.time(), QLocale::ShortFormat) +
+                              " є пауза в записі");
+}
+
+TEST_F(RecorderTest, OneMicrophoneQuestionAtATimeAndADenialLeavesItIdle) {
+  answerAtOnce = false;
+  auto r = make();
+  r->start();
+  r->start();
+  r->toggle();
+  EXPECT_EQ(questions, 1) << "a second start while the question is out is refused";
+  ASSERT_EQ(pendingAnswers.size(), 1);
+  pendingAnswers[0](true);
+  ASSERT_TRUE(settle([&] { return r->started().has_value(); }));
+  r->begin();  // as a stray second answer would
+  EXPECT_EQ(writers->made.size(), 1);
+  EXPECT_EQ(states, QList<bool>{true});
+
+  auto denied = make();
+  denied->start();
+  ASSERT_EQ(pendingAnswers.size(), 2);
+  pendingAnswers[1](false);
+  ASSERT_TRUE(settle([&] { return !denied->error().isEmpty(); }));
+  EXPECT_EQ(denied->error(),
+            "Немає доступу до мікрофона: Налаштування системи → Конфіденційність і безпека → Мікрофон");
+  EXPECT_FALSE(denied->started());
+  denied->start();
+  EXPECT_EQ(questions, 3) << "a denial ends the question";
+}
+
+TEST_F(RecorderTest, FirstChunkThatDoesNotRecordLeavesNamesAndForceSys) {
+  writers->failRecords = 1;
+  auto r = make();
+  r->forceSys = true;
+  r->toggle();
+  ASSERT_TRUE(settle([&] { return !r->error().isEmpty(); }));
+  EXPECT_EQ(r->error(), "Не вдалося почати запис");
+  EXPECT_FALSE(r->started());
+  EXPECT_FALSE(r->rec);
+  EXPECT_EQ(r->name, kBase + ".aac");
+  EXPECT_EQ(r->stem, kStem);
+  EXPECT_EQ(r->part(), 1);
+  EXPECT_TRUE(r->forceSys) << "kept for the next recording";
+  EXPECT_TRUE(QDir(globals().audioDir + "/tmp").exists());
+  EXPECT_TRUE(sounds.isEmpty() && badges.isEmpty() && states.isEmpty() && awakeReasons.isEmpty());
+  EXPECT_FALSE(r->halt()) << "nothing records, nothing to halt";
+  r->stop();
+  EXPECT_TRUE(sounds.isEmpty());
+}
+
+TEST_F(RecorderTest, ClockStandsStillWhilePausedAndTheChunkGoesOnInTheSameFile) {
+  openDefaults()->setValue("partMinutes", 3);
+  auto r = recording();
+  clock.advance(10);
+  r->resume();  // without a pause: nothing
+  r->pause();
+  EXPECT_FALSE(r->partTimer->isActive());
+  const QDateTime pausedAt = clock.at;
+  clock.advance(600);
+  r->pause();  // a second pause: nothing
+  EXPECT_EQ(r->paused(), pausedAt);
+  EXPECT_DOUBLE_EQ(r->elapsed(clock.at), 10);
+  r->watch();  // the guard does nothing while paused, even on a full disk
+  free = 5;
+  r->watch();
+  EXPECT_TRUE(r->warning().isEmpty());
+
+  r->resume();
+  EXPECT_DOUBLE_EQ(r->pausedTotal, 600);
+  EXPECT_FALSE(r->paused());
+  EXPECT_EQ(r->partStart, clock.at);
+  EXPECT_EQ(r->partTimer->interval(), 3 * 60 * 1000);
+  EXPECT_TRUE(r->partTimer->isActive()) << "a full chunk length again from the resume";
+  clock.advance(5);
+  EXPECT_DOUBLE_EQ(r->elapsed(clock.at), 15);
+  EXPECT_EQ(writers->made.size(), 1) << "the paused chunk continues";
+  EXPECT_EQ(writers->records, 2);
+  EXPECT_EQ(badges, (QStringList{"●", "❚❚", "●"}));
+  EXPECT_EQ(sounds, (QStringList{"Tink", "Pop", "Tink"}));
+  EXPECT_DOUBLE_EQ(r->elapsed(clock.at.addSecs(-3600)), 0) << "never below zero";
+}
+
+TEST_F(RecorderTest, RotationNumbersChunksAndOffersTheFirstThreeForATitle) {
+  auto r = recording();
+  QStringList offered;
+  r->offerTitle = [&](const QString& chunk) { offered << chunk; };
+  for (int i = 0; i < 5; ++i) {
+    clock.advance(60);
+    r->nextPart();
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(r->part(), 6);
+  EXPECT_EQ(r->partStart, clock.at);
+  EXPECT_EQ(offered, (QStringList{r->partURL(1), r->partURL(2), r->partURL(3)}));
+
+  // A next chunk that cannot be prepared: the current one goes on.
+  writers->failPrepare << r->partURL(7);
+  r->nextPart();
+  EXPECT_EQ(r->part(), 6);
+  EXPECT_TRUE(r->rec->isRecording());
+  EXPECT_TRUE(r->partTimer->isActive());
+
+  // One failed start is retried at once.
+  writers->failPrepare.clear();
+  writers->failRecords = 1;
+  r->nextPart();
+  EXPECT_EQ(r->part(), 7);
+  EXPECT_TRUE(r->error().isEmpty());
+
+  // Two failed starts stop the recording and finish what was closed.
+  writers->failRecords = 2;
+  r->nextPart();
+  EXPECT_EQ(r->error(), "Не вдалося почати новий шматок, запис зупинено. Збережене не втрачено");
+  EXPECT_FALSE(r->started());
+  EXPECT_TRUE(r->joining());
+  ASSERT_TRUE(settle([&] { return !r->joining(); }));
+  EXPECT_EQ(r->name, kBase + ".aac");
+  QByteArray expected;
+  for (int i = 1; i <= 7; ++i) expected += "[" + QFileInfo(r->partURL(i)).fileName().toUtf8() + "]";
+  EXPECT_EQ(readBytes(globals().audioDir + "/" + kBase + ".aac"), expected);
+}
+
+TEST_F(RecorderTest, GuardWarnsOfLowDiskSilenceAndAnInterruptedChunk) {
+  struct Case {
+    qint64 free;
+    bool warns;
+  };
+  for (const Case c : {Case{1'000'000'000, false}, Case{999'999'999, true}}) {
+    clock.advance(60);
+    auto r = recording();
+    free = c.free;
+    r->watch();
+    EXPECT_EQ(r->warning(), c.warns ? "Мало місця на диску: менше 1 ГБ" : "") << c.free;
+    r->halt();
+  }
+  free = std::nullopt;
+
+  writers->silent = true;
+  clock.advance(60);
+  auto r = recording();
+  clock.advance(15);
+  r->watch();
+  EXPECT_TRUE(r->warning().isEmpty()) << "15 s are allowed for the first sound";
+  clock.advance(0.5);
+  r->watch();
+  EXPECT_EQ(r->warning(), "Мікрофон не дає звуку, запис порожній. Зупиніть і запишіть ще раз");
+
+  writers->interrupted = true;
+  r->watch();
+  EXPECT_EQ(r->warning(), "Запис переривався " + QLocale().toString(clock.at.time(), QLocale::ShortFormat) +
+                              ", продовжую новим шматком. Перевірте мікрофон");
+  EXPECT_EQ(r->part(), 2) << "continued in a new chunk";
+  EXPECT_TRUE(r->partTimer->isActive());
+  const auto halted = r->halt();
+  ASSERT_TRUE(halted);
+  EXPECT_EQ(halted->chunks, (QStringList{r->partURL(1), r->partURL(2)}));
+}
+
+TEST_F(RecorderTest, HaltListsChunksAndClearsTheRunningState) {
+  auto r = recording();
+  r->pause();
+  const auto halted = r->halt();
+  ASSERT_TRUE(halted);
+  EXPECT_EQ(halted->chunks, QStringList{r->partURL(1)});
+  EXPECT_EQ(halted->base, kBase);
+  EXPECT_FALSE(halted->audible);
+  EXPECT_EQ(halted->offset, 0);
+  EXPECT_FALSE(r->started() || r->paused() || r->rec || r->awake || r->wake);
+  EXPECT_FALSE(r->guardTimer->isActive() || r->partTimer->isActive());
+  EXPECT_EQ(badges.last(), "");
+  EXPECT_FALSE(r->joining()) << "halt alone does not join";
+  EXPECT_FALSE(r->halt());
+
+  auto zero = recording();
+  zero->part.set(0);
+  EXPECT_EQ(zero->halt()->chunks, QStringList{zero->partURL(1)});
+}
+
+TEST_F(RecorderTest, StopFinishesOffTheMainThreadAndReportsTheOutcome) {
+  auto r = recording();
+  r->stop();
+  EXPECT_TRUE(r->joining());
+  EXPECT_EQ(sounds.last(), "Pop");
+  ASSERT_TRUE(settle([&] { return !r->joining(); }));
+  EXPECT_EQ(r->name, kBase + ".aac");
+  EXPECT_EQ(r->base(), kBase);
+  EXPECT_TRUE(r->error().isEmpty());
+  EXPECT_EQ(states, (QList<bool>{true, false}));
+  EXPECT_TRUE(QFileInfo::exists(globals().audioDir + "/" + kBase + ".aac"));
+
+  // A microphone that gave nothing.
+  clock.advance(60);
+  writers->silent = true;
+  r->toggle();
+  ASSERT_TRUE(settle([&] { return r->started().has_value(); }));
+  r->stop();
+  ASSERT_TRUE(settle([&] { return !r->joining(); }));
+  EXPECT_EQ(r->error(), "Запис порожній: мікрофон не дав звуку. Перевірте вхід у Налаштуваннях системи");
+  EXPECT_EQ(r->name, "20260307 101600-Nork.aac");
+
+  // Chunks that cannot be joined stay for the next launch.
+  clock.advance(60);
+  writers->silent = false;
+  r->toggle();
+  ASSERT_TRUE(settle([&] { return r->started().has_value(); }));
+  QFile::remove(r->partURL(1));
+  r->stop();
+  ASSERT_TRUE(settle([&] { return !r->joining(); }));
+  EXPECT_EQ(r->error(), "Не вдалося звести шматки, вони збережені й зведуться при наступному запуску");
+  EXPECT_EQ(states.size(), 6);
+}
+
+TEST_F(RecorderTest, LateFinishOfAnEarlierStopLeavesTheNewerRecordingAlone) {
+  auto r = recording();
+  r->stop();
+  clock.advance(61);
+  r->begin();  // before the first stop's finishing reports back
+  const QString newer = "20260307 101601-Nork.aac";
+  ASSERT_EQ(r->name, newer);
+  ASSERT_TRUE(settle([&] { return !r->joining(); }));
+  EXPECT_EQ(r->name, newer);
+  EXPECT_EQ(r->partURL(1), tmp("20260307 101601-Nork.p001.aac"));
+  EXPECT_TRUE(r->error().isEmpty());
+  EXPECT_EQ(states, (QList<bool>{true, true})) << "the running recording's panel stays";
+  EXPECT_TRUE(QFileInfo::exists(globals().audioDir + "/" + kBase + ".aac"));
+
+  r->stop();
+  ASSERT_TRUE(settle([&] { return !r->joining(); }));
+  EXPECT_EQ(states, (QList<bool>{true, true, false}));
+  EXPECT_TRUE(QFileInfo::exists(globals().audioDir + "/" + newer));
+
+  // The newer begin fails: the panel goes and lists the recording that finished.
+  clock.advance(60);
+  r->begin();
+  const QString stopped = r->name;
+  const QString stoppedStem = r->stem;
+  r->stop();
+  clock.advance(60);
+  writers->failRecords = 1;
+  r->begin();
+  ASSERT_EQ(r->error(), "Не вдалося почати запис");
+  ASSERT_TRUE(settle([&] { return !r->joining(); }));
+  EXPECT_EQ(states.last(), false);
+  EXPECT_EQ(r->stem, stoppedStem);
+  EXPECT_EQ(r->name, stopped);
+}
+
+TEST_F(RecorderTest, AskStopStopsOnlyOnConfirmationAndNotWhileJoining) {
+  auto r = recording();
+  answer = false;
+  r->toggle();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(r->started());
+  answer = true;
+  r->askStop();
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(r->started());
+  EXPECT_TRUE(r->joining());
+
+  // A new recording while the old one joins starts; asking to stop it waits.
+  r->toggle();
+  ASSERT_TRUE(settle([&] { return r->started().has_value(); }));
+  r->askStop();
+  EXPECT_EQ(asked, 2) << "no question while joining";
+}
+
+TEST_F(RecorderTest, WaitForFinishCompletesAPendingStopAtOnce) {
+  auto r = recording();
+  r->stop();
+  EXPECT_TRUE(r->finishing());
+  r->waitForFinish();
+  EXPECT_FALSE(r->finishing());
+  EXPECT_FALSE(r->joining());
+  EXPECT_EQ(r->name, kBase + ".aac");
+  EXPECT_EQ(states, (QList<bool>{true, false}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(states, (QList<bool>{true, false})) << "reported once";
+}
+
+TEST_F(RecorderTest, SystemAudioIsCapturedWhenAskedAndReportedByTheGuard) {
+  auto r = make();
+  r->forceSys = true;
+  r->toggle();
+  ASSERT_TRUE(settle([&] { return bool(r->sys); }));
+  EXPECT_FALSE(r->forceSys);
+  EXPECT_EQ(r->sys->url(), tmp(kBase + ".sys.caf"));
+
+  clock.advance(2);
+  audio->feed(4800, 0.0009f);
+  r->watch();
+  EXPECT_EQ(r->sysState(), "Звуку системи поки немає");
+  audio->feed(4800, 0.001f);
+  r->watch();
+  EXPECT_EQ(r->sysState(), "Пишеться і звук системи");
+
+  const auto halted = r->halt();
+  ASSERT_TRUE(halted);
+  EXPECT_TRUE(halted->audible);
+  EXPECT_DOUBLE_EQ(halted->offset, 2.0);
+  EXPECT_FALSE(audio->capturing);
+  EXPECT_FALSE(r->sys);
+  EXPECT_TRUE(QFileInfo::exists(tmp(kBase + ".sys.caf")));
+}
+
+TEST_F(RecorderTest, SystemCaptureThatFailsOrStartsTooLateIsDropped) {
+  openDefaults()->setValue("systemAudio", true);
+  audio->failStart = true;
+  auto r = recording();
+  ASSERT_TRUE(settle([&] { return !r->sysState().isEmpty(); }));
+  EXPECT_EQ(r->sysState(), "Звук системи не пишеться, лише мікрофон");
+  EXPECT_FALSE(r->sys);
+  r->halt();
+
+  // The capture is still starting when the recording stops.
+  audio->failStart = false;
+  audio->duringStart = [] { QThread::msleep(200); };
+  clock.advance(60);
+  r->toggle();
+  ASSERT_TRUE(settle([&] { return r->started().has_value(); }));
+  r->halt();
+  EXPECT_FALSE(audio->capturing) << "halt waits for the start and tears the capture down";
+  QThread::msleep(250);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(r->sys);
+  EXPECT_FALSE(audio->capturing);
+}
+
+}  // namespace
