@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 #include "app/constants.h"
 #include "app/globals.h"
@@ -30,7 +31,8 @@ ImportClaims takenNames(const Model& m) {
 }
 
 void dropRows(Model& m, const QString& stem) {
-  m.importing.update([&](QList<Importing>& rows) { rows.removeIf([&](const Importing& r) { return r.id == stem; }); });
+  m.importing.update(
+      [&](QList<Importing>& rows) { rows.removeIf([&](const Importing& r) { return r.id == stem; }); });
 }
 
 QCoro::Task<void> importDocument(QPointer<Model> m, QString path, QString name, QString ext) {
@@ -61,7 +63,8 @@ QCoro::Task<void> importDocument(QPointer<Model> m, QString path, QString name, 
 
   m->reload();
   const QStringList listed = m->items();
-  const auto found = std::find_if(listed.cbegin(), listed.cend(), [&](const QString& t) { return stemOf(t) == stem; });
+  const auto found =
+      std::find_if(listed.cbegin(), listed.cend(), [&](const QString& t) { return stemOf(t) == stem; });
   if (found != listed.cend()) m->open(*found);
 }
 
@@ -76,9 +79,8 @@ QCoro::Task<void> importAudio(QPointer<Model> m, QString path, QString name, QSt
   m->open(transcriptFor(names.stem));
 
   const bool copy = audioExts.contains(ext);
-  QFuture<bool> job = QtConcurrent::run(importPool(), [copy, path, tmp] {
-    return copy ? copyAudio(path, tmp) : exportAudio(path, tmp);
-  });
+  QFuture<bool> job = QtConcurrent::run(
+      importPool(), [copy, path, tmp] { return copy ? copyAudio(path, tmp) : exportAudio(path, tmp); });
   const bool ok = co_await job;
 
   const QString finalName = names.base + QLatin1Char('.') + (copy ? ext : QStringLiteral("m4a"));
@@ -119,7 +121,8 @@ QCoro::Task<void> runImport(QPointer<Model> m, QUrl url) {
 }  // namespace
 
 void Model::chooseFiles() {
-  const QList<QUrl> urls = openFiles(QStringLiteral("Аудіо, відео, TXT, PDF або Word"), QStringLiteral("Завантажити"));
+  const QList<QUrl> urls =
+      openFiles(QStringLiteral("Аудіо, відео, TXT, PDF або Word"), QStringLiteral("Завантажити"));
   if (!urls.isEmpty()) importFiles(urls);
 }
 

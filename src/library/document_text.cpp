@@ -1,12 +1,13 @@
 #include "library/document_text.h"
 
+#include <iconv.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <cerrno>
-#include <iconv.h>
 
 #include "app/constants.h"
+#include "library/import_names.h"
 #include "library/stored_files.h"
 #include "platform/pdf_text.h"
 #include "platform/word_text.h"
@@ -43,7 +44,9 @@ std::optional<QString> fromWindows1251(const QByteArray& bytes) {
 
 std::optional<QString> decodeText(const QByteArray& bytes) {
   if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-    // The decoder reads the mark, takes the byte order from it and drops it.
+    // The decoder reads the mark, takes the byte order from it and drops it;
+    // it lets a last odd byte pass, so that is checked here.
+    if (bytes.size() % 2 != 0) return std::nullopt;
     return strictly(QStringDecoder::Utf16, bytes);
   }
   if (std::optional<QString> text = strictly(QStringDecoder::Utf8, bytes)) {
@@ -54,7 +57,7 @@ std::optional<QString> decodeText(const QByteArray& bytes) {
 }
 
 std::optional<QString> documentText(const QString& path) {
-  const QString ext = QFileInfo(path).suffix().toLower();
+  const QString ext = importExtension(QFileInfo(path).fileName()).toLower();
   if (ext == QLatin1String("pdf")) return pdfText(path);
   if (wordExts.contains(ext)) return wordText(path);
   const std::optional<QByteArray> bytes = readBytes(path);

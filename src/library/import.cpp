@@ -16,7 +16,8 @@ namespace nork {
 namespace {
 
 // The rates the AAC encoder takes; anything else is resampled.
-constexpr std::array kAacRates{96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000};
+constexpr std::array kAacRates{96000, 88200, 64000, 48000, 44100, 32000,
+                               24000, 22050, 16000, 12000, 11025, 8000};
 constexpr qint64 kChunkFrames = 4096;
 
 }  // namespace
@@ -37,7 +38,8 @@ bool exportAudio(const QString& from, const QString& to) {
   ffmpeg::AudioReader reader;
   if (!reader.open(from)) return false;
   const int sourceRate = reader.sourceRate();
-  const int rate = std::find(kAacRates.begin(), kAacRates.end(), sourceRate) != kAacRates.end() ? sourceRate : 48000;
+  const int rate =
+      std::find(kAacRates.begin(), kAacRates.end(), sourceRate) != kAacRates.end() ? sourceRate : 48000;
   // More than two channels mix down to one, so the centre channel, where
   // speech usually is, is kept.
   const int channels = reader.sourceChannels() <= 2 ? reader.sourceChannels() : 1;

@@ -38,7 +38,14 @@ std::optional<QString> pdfText(const QString& path) {
   for (int i = 0; i < pages; ++i) {
     const std::unique_ptr<poppler::page> page(doc->create_page(i));
     if (i > 0) text += QStringLiteral("\n\n");
-    if (page) text += fromUstring(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
+    if (!page) continue;
+    // Each page's text ends in a line end and a form feed; the page break is
+    // the blank line between pages.
+    QString part = fromUstring(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
+    while (!part.isEmpty() && (part.back() == QChar(0x0C) || part.back() == QLatin1Char('\n') ||
+                               part.back() == QLatin1Char('\r')))
+      part.chop(1);
+    text += part;
   }
   text.replace(QChar(0x0C), QStringLiteral("\n\n"));
   if (text.trimmed().isEmpty()) return std::nullopt;

@@ -1,5 +1,6 @@
 #include "platform/word_text.h"
 
+#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -9,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <csignal>
-#include <unistd.h>
 
 namespace nork {
 
@@ -54,10 +54,11 @@ std::optional<QString> wordText(const QString& path, int timeoutMs) {
   run.setProgram(program);
   // "Text (encoded)" with UTF8: the plain "Text" filter writes in the locale's
   // charset, which turns Cyrillic into question marks under a C locale.
-  run.setArguments({QStringLiteral("-env:UserInstallation=") +
-                        QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded),
-                    QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                    QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), out, source});
+  run.setArguments(
+      {QStringLiteral("-env:UserInstallation=") +
+           QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded),
+       QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+       QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), out, source});
   run.setStandardInputFile(QProcess::nullDevice());
   run.setStandardOutputFile(QProcess::nullDevice());
   run.setStandardErrorFile(QProcess::nullDevice());

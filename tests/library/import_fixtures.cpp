@@ -85,9 +85,17 @@ void writeWordDocuments(const QString& dir, const QString& base, const QString& 
 void writeVideo(const QString& path, bool withSound) {
   QDir().mkpath(QFileInfo(path).path());
   QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1"};
-  if (withSound) args << "-f" << "lavfi" << "-i" << "sine=frequency=440:duration=1:sample_rate=44100";
-  args << "-c:v" << "mpeg4";
-  if (withSound) args << "-c:a" << "aac" << "-shortest";
+  if (withSound)
+    args << "-f"
+         << "lavfi"
+         << "-i"
+         << "sine=frequency=440:duration=1:sample_rate=44100";
+  args << "-c:v"
+       << "mpeg4";
+  if (withSound)
+    args << "-c:a"
+         << "aac"
+         << "-shortest";
   args << path;
   QProcess run;
   run.start("ffmpeg", args);
@@ -100,9 +108,9 @@ QStringList streamsOf(const QString& path) {
   run.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,codec_name", "-of", "json", path});
   if (!run.waitForFinished(30'000) || run.exitCode() != 0) return {"unreadable"};
   QStringList out;
-  const QJsonArray streams = QJsonDocument::fromJson(run.readAllStandardOutput()).object()["streams"].toArray();
-  for (const QJsonValue& s : streams)
-    out << s["codec_type"].toString() + ":" + s["codec_name"].toString();
+  const QJsonArray streams =
+      QJsonDocument::fromJson(run.readAllStandardOutput()).object()["streams"].toArray();
+  for (const QJsonValue& s : streams) out << s["codec_type"].toString() + ":" + s["codec_name"].toString();
   return out;
 }
 

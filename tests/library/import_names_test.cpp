@@ -12,8 +12,8 @@
 namespace {
 
 using nork::ImportClaims;
-using nork::ImportStems;
 using nork::importName;
+using nork::ImportStems;
 using nork::importStems;
 using nork::test::put;
 
@@ -31,7 +31,8 @@ TEST(ImportNames, TheNameIsTheCleanedFileName) {
       {"a leading dot is no extension", ".приховане", ".приховане"},
       {"line feed", "перший\nдругий.txt", "перший другий"},
       {"blanks of any kind trimmed", "\t Нарада\u00A0.wav", "Нарада"},
-      {"canonical composition", QString::fromUtf8("Зустріч \u0438\u0306.m4a"), QString::fromUtf8("Зустріч й")},
+      {"canonical composition", QString::fromUtf8("Зустріч \u0438\u0306.m4a"),
+       QString::fromUtf8("Зустріч й")},
       {"cut to 80 characters", thumb.repeated(100) + ".mp3", thumb.repeated(80)},
       {"only colons and blanks", " : :: .mp3", "Завантажений файл"},
       {"nothing before the extension", ".mp3", ".mp3"},
