@@ -103,6 +103,16 @@ void writeVideo(const QString& path, bool withSound) {
   ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
 }
 
+void writeSurroundAudio(const QString& path) {
+  QDir().mkpath(QFileInfo(path).path());
+  QProcess run;
+  run.start("ffmpeg",
+            {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=1:sample_rate=37800",
+             "-af", "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0", "-c:a", "flac", path});
+  ASSERT_TRUE(run.waitForFinished(60'000));
+  ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+}
+
 QStringList streamsOf(const QString& path) {
   QProcess run;
   run.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,codec_name", "-of", "json", path});

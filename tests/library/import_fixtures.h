@@ -25,6 +25,10 @@ void writeWordDocuments(const QString& dir, const QString& base, const QString& 
 // One second of a small test picture as MP4, with a 440 Hz tone or silent.
 void writeVideo(const QString& path, bool withSound);
 
+// One second of a 440 Hz tone on six channels at 37800 Hz, FLAC in Matroska:
+// a rate the AAC encoder does not take and more channels than two.
+void writeSurroundAudio(const QString& path);
+
 // "codec_type:codec_name" of each stream, in order, as ffprobe sees the file.
 QStringList streamsOf(const QString& path);
 

@@ -83,6 +83,21 @@ TEST_F(Import, TheSoundOfAVideoBecomesOneAacStreamInM4a) {
   EXPECT_GT(decoded->pcm.rms(0.2, 0.8), 0.05);  // the tone (RMS 0.088), not silence
 }
 
+TEST_F(Import, OtherAudioIsExportedAtARateAndChannelsAacTakes) {
+  const QString mkv = home.file("Завантаження/Лекція.mkv");
+  nork::test::writeSurroundAudio(mkv);
+  import(mkv);
+  const QString placed = audio(m->importing().value(0).file);
+  EXPECT_TRUE(placed.endsWith(" — Лекція.m4a"));
+  EXPECT_EQ(nork::test::streamsOf(placed), QStringList{"audio:aac"});
+  const auto decoded = nork::test::decodeAudio(placed);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->pcm.rate, 48000);
+  EXPECT_EQ(decoded->pcm.channels, 1);  // mixed down, so no channel is lost
+  EXPECT_NEAR(decoded->pcm.seconds(), 1.0, 0.1);
+  EXPECT_GT(decoded->pcm.rms(0.2, 0.8), 0.05);
+}
+
 TEST_F(Import, WhatHasNoSoundFailsAndLeavesNothingBehind) {
   const QString folder = home.file("Завантаження/Тека.mp3");
   QDir().mkpath(folder);
