@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,7 @@
 #include "ai/auto_jobs.h"
 #include "library/reload_jobs.h"
 #include "ui/kit/confirm.h"
+#include "library/import_names.h"
 
 namespace QCoro {
 template <typename T>
@@ -203,6 +205,20 @@ class Model : public QObject, private Announcer<ModelField> {
   Dialogs* dialogs = nullptr;
   ReloadChecks reloadChecks;
   // ---- end of pending audio, reload and removal ----------------------------
+
+  // ---- Import of audio, video and documents (model_import.cpp) -----------
+  // Asks for files and imports the chosen ones; cancel does nothing.
+  void chooseFiles();
+  // Clears importError and starts one import per local file, in order; other
+  // links are skipped. Returns at once.
+  void importFiles(const QList<QUrl>& urls);
+  // A document becomes a transcript, audio or video an audio file for the
+  // transcriber. Reports only through importing, importError and the selection.
+  QCoro::Task<void> importFile(QUrl url);
+  // Stems and bases held by the imports running now, so that two at once
+  // never take the same name.
+  ImportClaims importClaims;
+  // ---- end of import ---------------------------------------------------------
 
  Q_SIGNALS:
   void changed(nork::ModelField field);

@@ -1,0 +1,72 @@
+#include "library/import_names.h"
+
+#include <QFileInfo>
+
+#include "app/constants.h"
+#include "app/globals.h"
+#include "library/blanks.h"
+#include "library/file_moves.h"
+#include "library/graphemes.h"
+#include "library/json_codec.h"
+
+namespace nork {
+
+namespace {
+
+const QString kDash = QStringLiteral(" — ");
+constexpr int kNameLimit = 80;
+
+QString withoutExtension(const QString& fileName) {
+  const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+  return dot > 0 ? fileName.left(dot) : fileName;
+}
+
+}  // namespace
+
+QString importExtension(const QString& fileName) {
+  const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+  if (dot <= 0) return {};
+  return fileName.mid(dot + 1);
+}
+
+QString importName(const QString& path) {
+  QString name = withoutExtension(QFileInfo(path).fileName()).normalized(QString::NormalizationForm_C);
+  name.replace(QLatin1Char('/'), QLatin1Char(' '));
+  name.replace(QLatin1Char(':'), QLatin1Char(' '));
+  name.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  name.replace(kDash, QStringLiteral(" - "));
+  name = trimBlanks(name);
+  // Behind the stamp's " — " a leading "— " would make a second separator, and
+  // the transcriber names the transcript after the last one.
+  if (name.startsWith(QStringLiteral("— "))) name[0] = QLatin1Char('-');
+  if (name.isEmpty()) return QStringLiteral("Завантажений файл");
+  return leftGraphemes(name, kNameLimit);
+}
+
+QDateTime importDate(const QString& path) {
+  const QDateTime changed = QFileInfo(path).lastModified();
+  return changed.isValid() ? changed : QDateTime::currentDateTime();
+}
+
+ImportStems importStems(const QString& path, const ImportClaims& claimed) {
+  const Globals& g = globals();
+  const QDateTime when = importDate(path);
+  const QString day = localStamp(when, QStringLiteral("yyyy-MM-dd HH-mm")) + kDash;
+  const QString stamp = localStamp(when, QStringLiteral("yyyyMMdd HHmmss")) + kDash;
+  const QString name = importName(path);
+
+  const auto isFree = [&](const QString& candidate) {
+    const QString stem = day + candidate;
+    const QString base = stamp + candidate;
+    if (claimed.stems.contains(stem) || claimed.bases.contains(base)) return false;
+    if (entryExists(g.folder + QLatin1Char('/') + stem + QStringLiteral(".txt"))) return false;
+    for (const QString& ext : audioExts)
+      if (entryExists(g.audioDir + QLatin1Char('/') + base + QLatin1Char('.') + ext)) return false;
+    return true;
+  };
+  QString candidate = name;
+  for (int k = 2; !isFree(candidate); ++k) candidate = name + QLatin1Char(' ') + QString::number(k);
+  return {day + candidate, stamp + candidate};
+}
+
+}  // namespace nork

@@ -1,0 +1,85 @@
+#include "platform/word_text.h"
+
+#include <unistd.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <csignal>
+
+namespace nork {
+
+namespace {
+
+QMutex converterLock;
+QString converterProgram;
+
+QString converter() {
+  QMutexLocker lock(&converterLock);
+  if (!converterProgram.isEmpty()) return converterProgram;
+  return QStandardPaths::findExecutable(QStringLiteral("soffice"));
+}
+
+// Strict UTF-8; a leading byte-order mark is dropped.
+std::optional<QString> fromUtf8(const QByteArray& bytes) {
+  QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = decode(bytes);
+  if (decode.hasError()) return std::nullopt;
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  return text;
+}
+
+}  // namespace
+
+void setWordConverter(const QString& program) {
+  QMutexLocker lock(&converterLock);
+  converterProgram = program;
+}
+
+std::optional<QString> wordText(const QString& path, int timeoutMs) {
+  const QString program = converter();
+  if (program.isEmpty()) return std::nullopt;
+  // An absolute path can never be taken for an option.
+  const QString source = QFileInfo(path).absoluteFilePath();
+  QTemporaryDir work;  // mode 0700: the document's text stays the user's own
+  if (!work.isValid()) return std::nullopt;
+  const QString out = work.filePath(QStringLiteral("out"));
+  if (!QDir().mkpath(out)) return std::nullopt;
+
+  QProcess run;
+  run.setProgram(program);
+  // "Text (encoded)" with UTF8: the plain "Text" filter writes in the locale's
+  // charset, which turns Cyrillic into question marks under a C locale.
+  run.setArguments(
+      {QStringLiteral("-env:UserInstallation=") +
+           QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded),
+       QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+       QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), out, source});
+  run.setStandardInputFile(QProcess::nullDevice());
+  run.setStandardOutputFile(QProcess::nullDevice());
+  run.setStandardErrorFile(QProcess::nullDevice());
+  // Its own process group, so a run past its time goes down with every helper it started.
+  run.setChildProcessModifier([] { ::setpgid(0, 0); });
+  run.start();
+  if (!run.waitForStarted()) return std::nullopt;
+  if (!run.waitForFinished(timeoutMs)) {
+    const qint64 pid = run.processId();
+    if (pid > 0) ::kill(-pid_t(pid), SIGKILL);
+    run.waitForFinished(5000);
+    return std::nullopt;
+  }
+  if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) return std::nullopt;
+
+  // The one file the converter wrote, named after the source.
+  const QFileInfoList made = QDir(out).entryInfoList(QDir::Files | QDir::Hidden);
+  if (made.size() != 1) return std::nullopt;
+  QFile file(made.first().absoluteFilePath());
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return fromUtf8(file.readAll());
+}
+
+}  // namespace nork
