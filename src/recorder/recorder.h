@@ -138,6 +138,37 @@ class Recorder : public QObject, private Announcer<RecorderField> {
   // Stops the chunk being recorded, if any, so its file is complete on disk.
   void closeChunk();
 
+  // ---- live marks, notes and sections (recorder_live.cpp)
+  // Sections are derived from the "section" marks on every query: one at 0,
+  // then one per section mark later than the first second, by time. The
+  // changing operations do nothing unless a recording runs, and save the three
+  // live files at once.
+  struct SecRange {
+    double start = 0;
+    std::optional<double> end;  // none for the open, last section
+    bool operator==(const SecRange&) const = default;
+  };
+  void mark(const QString& kind);
+  int sectionCount() const;
+  QList<double> secStarts() const;
+  SecRange secRange(int n) const;  // n is clamped to the sections
+  int secIndex(double t) const;
+  // The time given to what is added to section n now: the present moment in
+  // the open section, just before the end in a closed one.
+  double stamp(int n) const;
+  QString secName(int n) const;
+  void nameSec(int n, const QString& name);
+  void nextSection();
+  // Replaces the raw editor text of section n and times its lines.
+  void editNotes(int n, const QString& text);
+  QString speaker() const;
+  void setSpeaker(const QString& name);
+  // Index in marks of the latest task or question still waiting for a person.
+  std::optional<int> toAssign() const;
+  void assign(int i, const QString& name);
+  // Writes the marks file and the two notes files of the running recording.
+  void saveLive();
+
  Q_SIGNALS:
   void changed(nork::RecorderField field);
 
