@@ -29,7 +29,9 @@ std::optional<QStringList> storedNames(const QVariant& value) {
 }
 
 Notification newTranscriptNotice(const QString& transcript) {
-  return {QStringLiteral("Новий запис розшифровано"), stemOf(transcript), QStringLiteral("new"),
+  return {QStringLiteral("Новий запис розшифровано"),
+          stemOf(transcript),
+          QStringLiteral("new"),
           {{QStringLiteral("txt"), transcript}}};
 }
 

@@ -14,8 +14,10 @@ namespace {
 
 using test::NotificationServer;
 
-const QList<NotificationCategory> kCategories{
-    {"new", {{"короткий опис", "Короткий опис"}, {"довгий опис", "Довгий опис"}, {"проблеми зустрічі", "Проблеми"}}}};
+const QList<NotificationCategory> kCategories{{"new",
+                                               {{"короткий опис", "Короткий опис"},
+                                                {"довгий опис", "Довгий опис"},
+                                                {"проблеми зустрічі", "Проблеми"}}}};
 
 Notification notice(const QString& body, const QString& path) {
   return {"Новий запис розшифровано", body, "new", {{"txt", path}}};
@@ -49,7 +51,9 @@ TEST_F(DBusNotificationsTest, PostsWithTheButtonsOfItsCategory) {
   };
   const QList<Case> cases{
       {{"actions", "body"}, "2025-03-07 10-00 — A & <B>", "2025-03-07 10-00 — A & <B>"},
-      {{"actions", "body", "body-markup"}, "2025-03-07 10-00 — A & <B>", "2025-03-07 10-00 — A &amp; &lt;B&gt;"},
+      {{"actions", "body", "body-markup"},
+       "2025-03-07 10-00 — A & <B>",
+       "2025-03-07 10-00 — A &amp; &lt;B&gt;"},
   };
   for (const Case& c : cases) {
     NotificationServer server(bus.connect("server"), c.capabilities);
@@ -85,8 +89,9 @@ TEST_F(DBusNotificationsTest, BelievesOnlyTheServiceAboutItsOwnNotifications) {
   QDBusMessage broadcast = QDBusMessage::createSignal("/org/freedesktop/Notifications",
                                                       "org.freedesktop.Notifications", "ActionInvoked");
   broadcast << id << QString("проблеми зустрічі");
-  QDBusMessage targeted = QDBusMessage::createTargetedSignal(
-      client.baseService(), "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "ActionInvoked");
+  QDBusMessage targeted =
+      QDBusMessage::createTargetedSignal(client.baseService(), "/org/freedesktop/Notifications",
+                                         "org.freedesktop.Notifications", "ActionInvoked");
   targeted << id << QString("довгий опис");
   ASSERT_TRUE(spoof.send(broadcast));
   ASSERT_TRUE(spoof.send(targeted));

@@ -68,10 +68,12 @@ QString NotificationServer::introspect(const QString&) const {
       "<method name=\"GetCapabilities\"><arg type=\"as\" direction=\"out\"/></method>"
       "<method name=\"Notify\"><arg type=\"s\" direction=\"in\"/><arg type=\"u\" direction=\"in\"/>"
       "<arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
-      "<arg type=\"as\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"in\"/><arg type=\"i\" direction=\"in\"/>"
+      "<arg type=\"as\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"in\"/><arg type=\"i\" "
+      "direction=\"in\"/>"
       "<arg type=\"u\" direction=\"out\"/></method>"
       "<method name=\"CloseNotification\"><arg type=\"u\" direction=\"in\"/></method>"
-      "<method name=\"GetServerInformation\"><arg type=\"s\" direction=\"out\"/><arg type=\"s\" direction=\"out\"/>"
+      "<method name=\"GetServerInformation\"><arg type=\"s\" direction=\"out\"/><arg type=\"s\" "
+      "direction=\"out\"/>"
       "<arg type=\"s\" direction=\"out\"/><arg type=\"s\" direction=\"out\"/></method>"
       "<signal name=\"NotificationClosed\"><arg type=\"u\"/><arg type=\"u\"/></signal>"
       "<signal name=\"ActionInvoked\"><arg type=\"u\"/><arg type=\"s\"/></signal>"
@@ -87,8 +89,8 @@ bool NotificationServer::handleMessage(const QDBusMessage& message, const QDBusC
     return true;
   }
   if (member == QLatin1String("GetServerInformation")) {
-    connection.send(message.createReply(
-        QList<QVariant>{QStringLiteral("test"), QStringLiteral("nork"), QStringLiteral("1"), QStringLiteral("1.2")}));
+    connection.send(message.createReply(QList<QVariant>{QStringLiteral("test"), QStringLiteral("nork"),
+                                                        QStringLiteral("1"), QStringLiteral("1.2")}));
     return true;
   }
   if (member == QLatin1String("CloseNotification") && args.size() == 1) {

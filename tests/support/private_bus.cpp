@@ -13,7 +13,9 @@ PrivateBus::PrivateBus() {
       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
       "<busconfig>\n"
       "  <type>session</type>\n"
-      "  <listen>unix:path=" + dir_.filePath("bus").toUtf8() + "</listen>\n"
+      "  <listen>unix:path=" +
+      dir_.filePath("bus").toUtf8() +
+      "</listen>\n"
       "  <auth>EXTERNAL</auth>\n"
       "  <policy context=\"default\">\n"
       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
@@ -25,7 +27,7 @@ PrivateBus::PrivateBus() {
   if (!file.open(QIODevice::WriteOnly) || file.write(config) != config.size()) return;
   file.close();
 
-  daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  daemon_.setStandardErrorFile(QProcess::nullDevice());  // warns about its fd limit as root
   daemon_.start(QStringLiteral("dbus-daemon"),
                 {QStringLiteral("--config-file=") + file.fileName(), QStringLiteral("--print-address"),
                  QStringLiteral("--nofork")});

@@ -80,8 +80,8 @@ void DBusNotifications::send(const Notification& n, bool markup) {
   for (const NotificationAction& a : categories_.value(n.category)) actions << a.id << a.title;
   const QVariantMap hints{{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}};
   QDBusMessage notify = call(QStringLiteral("Notify"));
-  notify << QStringLiteral("Nork") << 0u << QString() << n.title
-         << (markup ? n.body.toHtmlEscaped() : n.body) << actions << hints << -1;
+  notify << QStringLiteral("Nork") << 0u << QString() << n.title << (markup ? n.body.toHtmlEscaped() : n.body)
+         << actions << hints << -1;
   const QVariantMap info = n.userInfo;
   whenAnswered(this, bus_.asyncCall(notify), [this, info](QDBusPendingCallWatcher& w) {
     const QDBusPendingReply<uint> reply = w;
@@ -115,8 +115,8 @@ std::unique_ptr<Notifications> sessionNotifications() {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   const bool hasBus = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
                       (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")));
-  return std::make_unique<DBusNotifications>(
-      hasBus ? QDBusConnection::sessionBus() : QDBusConnection(QStringLiteral("nork-no-session-bus")));
+  return std::make_unique<DBusNotifications>(hasBus ? QDBusConnection::sessionBus()
+                                                    : QDBusConnection(QStringLiteral("nork-no-session-bus")));
 }
 
 }  // namespace nork
