@@ -15,7 +15,6 @@
 #include "app/defaults.h"
 #include "app/globals.h"
 #include "app/live_panel_window.h"
-#include "app/menus.h"
 #include "app/model.h"
 #include "app/panel_placement.h"
 #include "app/rect_text.h"
@@ -56,11 +55,16 @@ QScreen* mainScreen() {
 }
 }  // namespace
 
-App::App() : m_(std::make_unique<Model>()), exit_([] { QCoreApplication::exit(0); }) {
+App::App(std::unique_ptr<Notifications> notifications)
+    : m_(std::make_unique<Model>()),
+      center_(notifications ? std::move(notifications) : sessionNotifications()),
+      seenKey_(globals().isKalyn ? QStringLiteral("seenKalyn") : QStringLiteral("seen")),
+      exit_([] { QCoreApplication::exit(0); }) {
   frameSave_ = new QTimer(this);
   frameSave_->setSingleShot(true);
   frameSave_->setInterval(300);  // one write after a drag, not one per pixel
   connect(frameSave_, &QTimer::timeout, this, &App::rememberFrame);
+  connect(center_.get(), &Notifications::answered, this, &App::answer);
 }
 
 App::~App() {
@@ -70,23 +74,23 @@ App::~App() {
   m_->recorder->onMode = nullptr;
 }
 
-void App::launch() {
-  window_ = std::make_unique<QMainWindow>();
-  window_->setWindowTitle(QStringLiteral("Nork"));
-  window_->setMinimumSize(kMinimumSize);
+void App::openWindow() {
   auto* content = new QWidget;
   content->setAutoFillBackground(true);
   QPalette pal = content->palette();
   pal.setColor(QPalette::Window, page);
   content->setPalette(pal);
   window_->setCentralWidget(content);
-  installMenu(window_.get(), {[this] { window_->hide(); }, [this] { requestQuit(); }});
+  window_->setWindowTitle(QStringLiteral("Nork"));
+  window_->setMinimumSize(kMinimumSize);
   placeWindow();
   window_->installEventFilter(this);
   window_->show();
   window_->raise();
   window_->activateWindow();
+}
 
+void App::installQuitPaths() {
   // Closing the main window only hides it; the process ends through requestQuit.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   qApp->installEventFilter(this);
@@ -97,17 +101,17 @@ void App::launch() {
   connect(qApp, &QGuiApplication::commitDataRequest, this,
           [this](QSessionManager&) { sessionEnding_ = true; });
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { willTerminate(*m_->recorder); });
-
   const QPointer<App> self(this);
-  m_->resizeForChat = [self](bool widen) {
-    if (self) self->resize(widen);
-  };
-  m_->recorder->onState = [self](bool recording) {
-    if (self) self->livePanel(recording);
-  };
   m_->quitApp = [self] {
     if (self) self->requestQuit();
   };
+}
+
+void App::show(const QString& transcript, int tab) {
+  m_->reload();
+  m_->selected.set(transcript);
+  m_->tab.set(tab);
+  reopen();
 }
 
 bool App::requestQuit(QuitReason reason) {

@@ -6,9 +6,15 @@
 #include <memory>
 
 #include "app/quit_guard.h"
+#include "platform/notifications.h"
 
 class QMainWindow;
 class QTimer;
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
 
 namespace nork {
 
@@ -20,16 +26,32 @@ class Model;
 class App : public QObject {
   Q_OBJECT
  public:
-  // Creates the shared state; the globals must be installed.
-  App();
+  // Creates the shared state; the globals must be installed. Notifications go
+  // to the desktop session unless others are given.
+  explicit App(std::unique_ptr<Notifications> notifications = nullptr);
   ~App() override;
 
-  // Runs once the event loop is about to start.
+  // Runs once the event loop is about to start: the main window, the hooks,
+  // the hot keys, recovery of broken recordings, notifications, the first
+  // reload, the hub ping and the periodic check.
   void launch();
 
   Model& model() const { return *m_; }
   QMainWindow* window() const { return window_.get(); }
   LivePanelWindow* panel() const { return panel_.get(); }
+  Notifications& notifications() const { return *center_; }
+
+  // User-defaults key of the transcripts already announced: "seen", or
+  // "seenKalyn" in that workspace.
+  const QString& seenKey() const { return seenKey_; }
+  // Time between periodic checks; set before launch (tests shorten it).
+  void setCheckInterval(int ms) { checkInterval_ = ms; }
+
+  // Announces the transcripts not announced before, reloads the meeting list
+  // and starts a pass of hub work unless the last one still runs.
+  void check();
+  // Reloads, selects the meeting, opens `tab` and brings the main window up.
+  void show(const QString& transcript, int tab);
 
   // The one way out: the menu, Ctrl+Q, a quit request from anywhere in the
   // program, SIGTERM and the workspace switch all come here. True when the
@@ -53,12 +75,23 @@ class App : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void openWindow();
+  void installQuitPaths();
+  void installHooks();
+  void markFirstRun();
+  void answer(const QString& action, const QVariantMap& userInfo);
+  QCoro::Task<void> hubPass();
   void placeWindow();
   void rememberFrame();
 
   std::unique_ptr<Model> m_;
+  std::unique_ptr<Notifications> center_;
+  QString seenKey_;
   std::unique_ptr<QMainWindow> window_;
   std::unique_ptr<LivePanelWindow> panel_;
+  QTimer* checkTimer_ = nullptr;
+  int checkInterval_ = 10000;
+  bool passing_ = false;  // a hub pass runs; the next check skips its own
   void setPanelFrame(const QRect& frame);
 
   QRect placed_;              // the panel frame the program itself set last

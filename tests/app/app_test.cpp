@@ -35,6 +35,7 @@ TEST(App, OpensTheMainWindowAndRemembersItsFrame) {
 
 TEST(App, FrameOffEveryScreenIsCentredInstead) {
   nork::test::TempHome home;
+  home.installGlobals();
   nork::openDefaults()->setValue("main", "{{90000, 90000}, {1300, 800}}");
   nork::App app;
   app.launch();

@@ -1,0 +1,76 @@
+// The launch of the application, in the order in which its parts depend on
+// each other.
+
+#include <QCoro/QCoroTask>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include "app/app.h"
+#include "app/hot_key_slots.h"
+#include "app/menus.h"
+#include "app/model.h"
+#include "hotkeys/fixed_hotkeys.h"
+#include "library/meeting_files.h"
+#include "recorder/audio_finish.h"
+
+namespace nork {
+
+namespace {
+
+// The buttons of a new-transcript notification write that description.
+NotificationCategory newTranscriptCategory() {
+  return {QStringLiteral("new"),
+          {{Kind(Kind::Short).id(), QStringLiteral("Короткий опис")},
+           {Kind(Kind::Long).id(), QStringLiteral("Довгий опис")},
+           {Kind(Kind::Problems).id(), QStringLiteral("Проблеми")}}};
+}
+
+}  // namespace
+
+void App::launch() {
+  // The menu bar belongs to the window, so the window object comes first; it
+  // is dressed and shown only after the menus are in place.
+  window_ = std::make_unique<QMainWindow>();
+  installMenu(window_.get(), {[this] { window_->hide(); }, [this] { requestQuit(); }});
+  openWindow();
+  installQuitPaths();
+  installHooks();
+  installHotKey();
+  // Before anything can list the audio folder: a broken recording becomes a file there.
+  AudioFinish::recover();
+  center_->setCategories({newTranscriptCategory()});
+  markFirstRun();
+  m_->reload();
+  m_->pingHub();  // runs on by itself; nobody waits for it
+
+  checkTimer_ = new QTimer(this);
+  checkTimer_->setInterval(checkInterval_);
+  connect(checkTimer_, &QTimer::timeout, this, &App::check);
+  checkTimer_->start();
+}
+
+void App::installHooks() {
+  const QPointer<App> self(this);
+  m_->resizeForChat = [self](bool widen) {
+    if (self) self->resize(widen);
+  };
+
+  HotKeyTargets targets;
+  targets.delegate = this;
+  // The recorder's own keys (toggle, marks, next section, speakers) join here
+  // as the recorder gains those operations.
+  targets.recorderStem = [self] { return self ? self->m_->recorder->stem : QString(); };
+  targets.participants = [self](const QString& transcript) {
+    return self ? self->m_->participants(transcript) : QStringList();
+  };
+  hotKeyAction = makeHotKeyDispatcher(std::move(targets));
+
+  m_->recorder->onState = [self](bool recording) {
+    if (!self) return;
+    self->livePanel(recording);
+    if (!recording) self->m_->trackRecording();
+  };
+}
+
+}  // namespace nork

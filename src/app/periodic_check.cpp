@@ -1,0 +1,102 @@
+// The periodic check: new transcripts are announced, the meeting list is
+// reloaded and the hub is visited; and the answers to the announcements.
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QSet>
+#include <QVariant>
+
+#include "app/app.h"
+#include "app/defaults.h"
+#include "app/model.h"
+#include "library/meeting_id.h"
+#include "library/transcripts.h"
+
+namespace nork {
+
+namespace {
+
+// The stored announced list; none unless it is a list of texts only.
+std::optional<QStringList> storedNames(const QVariant& value) {
+  if (value.typeId() == QMetaType::QStringList) return value.toStringList();
+  if (value.typeId() != QMetaType::QVariantList) return std::nullopt;
+  QStringList names;
+  for (const QVariant& v : value.toList()) {
+    if (v.typeId() != QMetaType::QString) return std::nullopt;
+    names << v.toString();
+  }
+  return names;
+}
+
+Notification newTranscriptNotice(const QString& transcript) {
+  return {QStringLiteral("Новий запис розшифровано"),
+          stemOf(transcript),
+          QStringLiteral("new"),
+          {{QStringLiteral("txt"), transcript}}};
+}
+
+// The hub work of one pass, in order; each step starts when the one before
+// has returned.
+using HubStep = QCoro::Task<void> (Model::*)();
+const HubStep hubSteps[] = {&Model::pingHub};
+
+// Ends the pass however the coroutine ends.
+struct PassEnd {
+  QPointer<App> app;
+  bool* passing;
+  ~PassEnd() {
+    if (app) *passing = false;
+  }
+};
+
+}  // namespace
+
+void App::markFirstRun() {
+  const auto defaults = openDefaults();
+  if (storedNames(defaults->value(seenKey_))) return;
+  // A first start announces nothing that is already there.
+  QStringList names;
+  for (const QString& transcript : transcripts()) names << fileNameOf(transcript);
+  defaults->setValue(seenKey_, names);
+}
+
+void App::check() {
+  const auto defaults = openDefaults();
+  QStringList seen = storedNames(defaults->value(seenKey_)).value_or(QStringList());
+  QSet<QString> known(seen.cbegin(), seen.cend());
+  for (const QString& transcript : transcripts()) {
+    const QString name = fileNameOf(transcript);
+    if (known.contains(name)) continue;
+    known.insert(name);
+    seen << name;
+    center_->post(newTranscriptNotice(transcript));
+  }
+  defaults->setValue(seenKey_, seen);
+  m_->reload();
+  // A hub slower than the period would pile passes up; skip while one runs.
+  if (passing_) return;
+  passing_ = true;
+  hubPass();
+}
+
+QCoro::Task<void> App::hubPass() {
+  const PassEnd end{this, &passing_};
+  for (const HubStep step : hubSteps) {
+    if (!end.app) co_return;
+    co_await (m_.get()->*step)();
+  }
+}
+
+void App::answer(const QString& action, const QVariantMap& userInfo) {
+  const QVariant path = userInfo.value(QStringLiteral("txt"));
+  if (path.typeId() != QMetaType::QString) return;
+  const QString transcript = path.toString();
+  // Open only a meeting that is still listed, whatever the answer names.
+  if (!transcripts().contains(transcript)) return;
+  show(transcript, 6);
+  // The description buttons also start writing that description once the
+  // AI jobs can be asked for one; until then they open the meeting only.
+  Q_UNUSED(action);
+}
+
+}  // namespace nork
