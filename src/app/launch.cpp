@@ -58,8 +58,20 @@ void App::installHooks() {
 
   HotKeyTargets targets;
   targets.delegate = this;
-  // The recorder's own keys (toggle, marks, next section, speakers) join here
-  // as the recorder gains those operations.
+  // The recorder outlives no App: both go with the process, yet the closures
+  // hold the App weakly as every hook does.
+  targets.toggle = [self] {
+    if (self) self->m_->recorder->toggle();
+  };
+  targets.mark = [self](const QString& kind) {
+    if (self) self->m_->recorder->mark(kind);
+  };
+  targets.nextSection = [self] {
+    if (self) self->m_->recorder->nextSection();
+  };
+  targets.setSpeaker = [self](const QString& name) {
+    if (self) self->m_->recorder->setSpeaker(name);
+  };
   targets.recorderStem = [self] { return self ? self->m_->recorder->stem : QString(); };
   targets.participants = [self](const QString& transcript) {
     return self ? self->m_->participants(transcript) : QStringList();
