@@ -16,26 +16,10 @@
 #include "support/audio_fixtures.h"
 #include "support/standin.h"
 #include "support/temp_home.h"
+#include "support/scoped_env.h"
 
 namespace nork::test {
 namespace {
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)) {
-    qputenv(name, value);
-  }
-  ~ScopedEnv() {
-    if (old_.isNull())
-      qunsetenv(name_);
-    else
-      qputenv(name_, old_);
-  }
-
- private:
-  const char* name_;
-  QByteArray old_;
-};
 
 QJsonObject writesOutputs(int exitCode = 0) {
   QJsonObject step = StandIn::step("", exitCode);

@@ -9,29 +9,9 @@
 #include "app/globals.h"
 #include "support/audio_fixtures.h"
 #include "support/temp_home.h"
+#include "support/scoped_env.h"
 
 namespace nork::test {
-
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)) {
-    if (value.isNull())
-      qunsetenv(name);
-    else
-      qputenv(name, value);
-  }
-  ~ScopedEnv() {
-    if (old_.isNull())
-      qunsetenv(name_);
-    else
-      qputenv(name_, old_);
-  }
-
- private:
-  const char* name_;
-  QByteArray old_;
-};
 
 inline const Pcm& micChunkAudio() {  // 3 s, mono, RMS 0.212
   static const Pcm pcm = tone(44100, 1, 3.0, 440, 0.3);
