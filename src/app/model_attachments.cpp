@@ -169,7 +169,7 @@ void Model::openAttachment(const QString& transcript, const Attachment& attachme
 void Model::removeAttachment(const QString& transcript, const Attachment& attachment) {
   if (!attachment.url) {
     const QString path = attachmentPath(transcript, attachment);
-    if (!path.isEmpty() && entryExists(path)) QFile::moveToTrash(path);  // a failure is not reported
+    if (!path.isEmpty() && entryExists(path)) moveToUserTrash(path);  // a failure is not reported
   }
   QList<Attachment> list = nork::attachments(transcript);
   list.removeIf([&](const Attachment& a) { return a.id == attachment.id; });

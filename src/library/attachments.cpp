@@ -1,8 +1,10 @@
 #include "library/attachments.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QStandardPaths>
 
 #include "app/constants.h"
 #include "app/globals.h"
@@ -100,6 +102,14 @@ std::optional<QString> copyIntoFolder(const QString& folder, const QString& sour
     name = baseOf(raw) + " " + QString::number(k) + "." + extensionOf(raw);
   }
   return std::nullopt;
+}
+
+bool moveToUserTrash(const QString& path) {
+  // Without the home Trash in place, Qt moves the file into "files" under the
+  // working folder instead of failing; make sure it is there first.
+  const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+  if (!QDir().mkpath(trash + "/files") || !QDir().mkpath(trash + "/info")) return false;
+  return QFile::moveToTrash(path);
 }
 
 std::optional<QUrl> linkFromText(const QString& text) {

@@ -44,6 +44,10 @@ bool isAudioVisual(const QString& fileName);
 // thread for anything but small files.
 std::optional<QString> copyIntoFolder(const QString& folder, const QString& source);
 
+// Moves a file to the user's Trash (the freedesktop one under XDG_DATA_HOME
+// for files of the home's disk). False when it could not.
+bool moveToUserTrash(const QString& path);
+
 // What the person typed as a link: trimmed, "https://" put before it when it
 // has no "://"; none when nothing is left or it makes no URL.
 std::optional<QUrl> linkFromText(const QString& text);
