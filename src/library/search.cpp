@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QTextBoundaryFinder>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include "app/globals.h"
 #include "library/attachments.h"
@@ -23,6 +24,36 @@ constexpr int kSnippetLead = 60;
 constexpr int kLinesPerText = 2;
 constexpr int kOverviewTab = 6;
 constexpr int kTranscriptTab = 0;
+
+// Lower case of the characters that need no care in the search form: a
+// character maps here when it is no combining mark, lower-cases to one
+// character, and both it and its lower case stay as they are when composed.
+// Only combining marks and Hangul jamo (left out with everything from them
+// up) can join what comes before them. 0 marks the rest.
+struct FastLower {
+  static constexpr char16_t kEnd = 0x2C00;
+  char16_t lower[kEnd] = {};
+
+  FastLower() {
+    const auto plain = [](char16_t c) {
+      const QChar ch(c);
+      if (c >= 0x1100 && c < 0x2000) return false;
+      if (ch.isMark() || ch.isSurrogate() || ch.isNonCharacter()) return false;
+      const QString one(ch);
+      return one.normalized(QString::NormalizationForm_C) == one;
+    };
+    for (char16_t c = 0; c < kEnd; ++c) {
+      if (!plain(c)) continue;
+      const QString low = QString(QChar(c)).toLower();
+      if (low.size() == 1 && low[0].unicode() < kEnd && plain(low[0].unicode())) lower[c] = low[0].unicode();
+    }
+  }
+};
+
+const FastLower& fastLower() {
+  static const FastLower table;
+  return table;
+}
 
 bool containsAll(const QString& formed, const QStringList& words) {
   for (const QString& word : words)
@@ -58,8 +89,19 @@ void lineHits(const std::optional<QString>& text, const QStringList& words, cons
   }
 }
 
+// The meeting's items, or none when no item can match. Without a backslash in
+// the file every text of an item stands in it as written, so a file whose text
+// lacks a word needs no decoding.
+QList<MeetItem> candidateItems(const QString& t, const QStringList& words) {
+  if (!isSafeName(stemOf(t))) return {};
+  const auto bytes = readBytes(itemsFile(t));
+  if (!bytes) return {};
+  if (!bytes->contains('\\') && !containsAll(searchForm(QString::fromUtf8(*bytes)), words)) return {};
+  return decodeItems(*bytes).value_or(QList<MeetItem>{});
+}
+
 void itemHits(const QString& t, const QStringList& words, QList<Hit>& hits) {
-  for (const MeetItem& item : itemsOf(t)) {
+  for (const MeetItem& item : candidateItems(t, words)) {
     if (!item.formed) continue;
     QStringList parts{item.title, item.detail, item.who, item.due, item.problem.value_or(QString())};
     if (item.comments) parts << item.comments->join(QLatin1Char(' '));
@@ -101,7 +143,18 @@ void meetingHits(const SearchMeeting& m, const QStringList& words, QList<Hit>& h
 }  // namespace
 
 QString searchForm(const QString& text) {
-  return text.toLower().normalized(QString::NormalizationForm_C);
+  // Most text is Latin, Cyrillic and punctuation: one pass through a table
+  // gives the same as lower-casing and composing, at a fraction of the cost.
+  const FastLower& fast = fastLower();
+  QString out(text.size(), Qt::Uninitialized);
+  char16_t* to = reinterpret_cast<char16_t*>(out.data());
+  for (const QChar ch : text) {
+    const char16_t c = ch.unicode();
+    const char16_t low = c < FastLower::kEnd ? fast.lower[c] : 0;
+    if (low == 0 && c != 0) return text.toLower().normalized(QString::NormalizationForm_C);
+    *to++ = low;
+  }
+  return out;
 }
 
 QStringList searchWords(const QString& query) {
@@ -134,7 +187,15 @@ QList<Hit> searchLibrary(const SearchInput& input, const QStringList& words) {
   QList<Hit> hits;
   if (words.isEmpty()) return hits;
   itemHits(input.looseTasks, words, hits);
-  for (const SearchMeeting& m : input.meetings) meetingHits(m, words, hits);
+  // Meetings are read side by side on the thread pool (the calling thread
+  // helps); their hits are joined in list order.
+  const auto perMeeting = QtConcurrent::blockingMapped<QList<QList<Hit>>>(
+      input.meetings, [&words](const SearchMeeting& m) {
+        QList<Hit> found;
+        meetingHits(m, words, found);
+        return found;
+      });
+  for (const QList<Hit>& found : perMeeting) hits += found;
   return hits;
 }
 

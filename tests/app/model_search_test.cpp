@@ -185,6 +185,17 @@ TEST_F(ModelSearch, SearchLaterGivesTheSameHitsOffTheMainThread) {
   EXPECT_TRUE(m->searchLater("  ").result().isEmpty());
 }
 
+TEST_F(ModelSearch, ItemsAreFoundWhateverTheirFileEscapes) {
+  // Written elsewhere: letters as \u escapes, "/" escaped, quotes inside a title.
+  write(nork::itemsFile(a),
+        R"([{"id":"I1","kind":"task","formed":true,"title":"\u0411\u044e\u0434\u0436\u0435\u0442 \/ план",)"
+        R"("detail":"","who":"","due":"","source":"chat"}])");
+  write(nork::itemsFile(b),
+        R"([{"id":"I2","kind":"task","formed":true,"title":"Звіт \"Бюджет\"","detail":"","who":"","due":"","source":"chat"}])");
+  EXPECT_EQ(shown(m->search("бюджет")), QStringList({"Задача | Бюджет / план | 6 | I1", "Задача | Звіт \"Бюджет\" | 6 | I2"}));
+  EXPECT_EQ(shown(m->search("\"бюджет\"")), QStringList({"Задача | Звіт \"Бюджет\" | 6 | I2"}));
+}
+
 TEST_F(ModelSearch, BrokenAndMissingFilesContributeNothing) {
   write(nork::itemsFile(a), "{broken");
   write(nork::attachIndex(a), "[1]");

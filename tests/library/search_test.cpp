@@ -40,6 +40,22 @@ TEST(SearchWords, CanonicalFormsAndLetterCaseMatchBothWays) {
   EXPECT_FALSE(matchesAll("Гудзь", searchWords("Ґудзь")));
 }
 
+TEST(SearchWords, FormIsLowerCaseThenComposedForEveryCharacter) {
+  const auto reference = [](const QString& s) { return s.toLower().normalized(QString::NormalizationForm_C); };
+  QString all;
+  for (char32_t c = 1; c < 0x10000; ++c) {
+    if (QChar::isSurrogate(c)) continue;
+    const QString one = QChar(char16_t(c));
+    ASSERT_EQ(nork::searchForm(one), reference(one)) << std::hex << unsigned(c);
+    all += one;
+  }
+  EXPECT_EQ(nork::searchForm(all), reference(all));
+  for (const QString& s : {QStringLiteral("Zoe\u0308 Ї"), QStringLiteral("И\u0306ОСИП"), QStringLiteral("\u0130stanbul"),
+                          QStringLiteral("ΣΟΦΙΑΣ"), QStringLiteral("\u212Aelvin \u2126"), QStringLiteral("\u1100\u1161\u11A8"),
+                          QStringLiteral("👍🏽 𝐀")})
+    EXPECT_EQ(nork::searchForm(s), reference(s)) << s.toStdString();
+}
+
 // n characters "a", so offsets are easy to read, with `word` at `at`.
 QString lineWith(int length, int at, const QString& word) {
   QString text(length, 'a');
