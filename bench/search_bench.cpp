@@ -1,10 +1,10 @@
 // The global search over a generated library of meetings of realistic size.
+#include <benchmark/benchmark.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include "app/globals.h"
 #include "app/model.h"
@@ -18,12 +18,12 @@
 namespace {
 
 const QStringList kWords = {
-    "бюджет",   "склад",    "поставка", "клієнт",  "договір", "рахунок", "звіт",    "план",
-    "термін",   "відділ",   "продаж",   "ціна",    "замовлення", "машина", "ремонт", "графік",
-    "зустріч",  "питання",  "рішення",  "проєкт",  "оплата",  "знижка",  "логістика", "облік",
-    "персонал", "навчання", "перевірка", "документ", "таблиця", "система", "доступ",  "сервер",
-    "і",        "та",       "що",       "як",      "на",      "в",       "до",      "ми",
-    "треба",    "зробити",  "можна",    "буде",    "вже",     "ще",      "тоді",    "отже"};
+    "бюджет",   "склад",    "поставка",  "клієнт",   "договір",    "рахунок", "звіт",      "план",
+    "термін",   "відділ",   "продаж",    "ціна",     "замовлення", "машина",  "ремонт",    "графік",
+    "зустріч",  "питання",  "рішення",   "проєкт",   "оплата",     "знижка",  "логістика", "облік",
+    "персонал", "навчання", "перевірка", "документ", "таблиця",    "система", "доступ",    "сервер",
+    "і",        "та",       "що",        "як",       "на",         "в",       "до",        "ми",
+    "треба",    "зробити",  "можна",     "буде",     "вже",        "ще",      "тоді",      "отже"};
 const QStringList kPeople = {"Мирдан", "Олена", "Петро", "Ірина", "Тарас", "Оксана"};
 // Occurs only in the transcripts of every 400th meeting.
 const QString kRare = QStringLiteral("кварцит");
@@ -81,17 +81,20 @@ class SearchLibrary {
       if (n % 400 == 7) transcript += "[01:02:03] Олена: " + kRare + " на складі.\n";
       put(t, transcript);
       if (n % 2 == 0) put(nork::shapedFile(t), textOf(rng, 20 * 1024, "**Петро:** "));
-      for (const nork::Kind kind : nork::Kind::allCases()) put(nork::descFile(t, kind), textOf(rng, 3 * 1024, "- "));
+      for (const nork::Kind kind : nork::Kind::allCases())
+        put(nork::descFile(t, kind), textOf(rng, 3 * 1024, "- "));
       put(g.notesDir + "/" + stem + ".md", textOf(rng, 512, ""));
       put(g.manualDir + "/" + stem + ".txt", textOf(rng, 512, ""));
       QList<nork::MeetItem> items;
       for (int i = 0; i < 8; ++i)
-        items << nork::MeetItem("task", i % 4 != 3, sentence(rng, 5), sentence(rng, 20), kPeople[i % kPeople.size()]);
+        items << nork::MeetItem("task", i % 4 != 3, sentence(rng, 5), sentence(rng, 20),
+                                kPeople[i % kPeople.size()]);
       put(nork::itemsFile(t), nork::encodeItems(items));
       if (n % 4 == 0)
         put(nork::attachIndex(t),
-            nork::encodeAttachments({nork::Attachment("Звіт " + QString::number(n) + ".pdf"),
-                                     nork::Attachment("example.com", QString("https://example.com/" + stem))}));
+            nork::encodeAttachments(
+                {nork::Attachment("Звіт " + QString::number(n) + ".pdf"),
+                 nork::Attachment("example.com", QString("https://example.com/" + stem))}));
       nork::Placement place;
       place.tags = {lib.tags[n % lib.tags.size()].id};
       place.folders = {lib.folders[n % lib.folders.size()].id};

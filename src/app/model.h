@@ -194,8 +194,9 @@ class Model : public QObject, private Announcer<ModelField> {
 
   // The whole library searched for every word of the query, in the order of
   // the walk: loose tasks, then the meetings as listed. Reads every file
-  // afresh. searchLater takes the same snapshot of the library here and reads
-  // the files on the thread pool, so the window stays responsive.
+  // afresh, the meetings side by side on the thread pool. search waits for the
+  // walk; searchLater takes the same snapshot here and returns at once, so the
+  // window stays responsive while the files are read.
   QList<Hit> search(const QString& query) const;
   QFuture<QList<Hit>> searchLater(const QString& query) const;
   // ---- end of attachments and search ----

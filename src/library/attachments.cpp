@@ -20,8 +20,8 @@ namespace {
 const QString kIndexName = QStringLiteral("index.json");
 
 // Video and audio formats that the audio list of the program does not name.
-const QStringList kMediaExts = {"mp4", "mov",  "m4v", "mkv", "avi", "webm", "ogg", "opus",
-                                "oga", "wma",  "amr", "3gp", "mpg", "mpeg", "qta"};
+const QStringList kMediaExts = {"mp4", "mov", "m4v", "mkv", "avi", "webm", "ogg", "opus",
+                                "oga", "wma", "amr", "3gp", "mpg", "mpeg", "qta"};
 
 bool isWebScheme(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
@@ -135,7 +135,8 @@ double liveSecond(double start, std::optional<double> end, double elapsed) {
 }
 
 QString audioVisualText(const QString& fileName) {
-  return fileName + QStringLiteral(": аудіо й відео до картки не додаються, вони лишаються лише на комп'ютері");
+  return fileName +
+         QStringLiteral(": аудіо й відео до картки не додаються, вони лишаються лише на комп'ютері");
 }
 
 QString notAddedText(const QString& fileName) {

@@ -128,8 +128,8 @@ void meetingHits(const SearchMeeting& m, const QStringList& words, QList<Hit>& h
   lineHits(fullText(t, Kind::Problems), words, t, QStringLiteral("Проблема"), kOverviewTab, hits);
   lineHits(fullText(t, Kind::Short), words, t, QStringLiteral("Короткий опис"), kOverviewTab, hits);
   lineHits(fullText(t, Kind::Long), words, t, QStringLiteral("Довгий опис"), kOverviewTab, hits);
-  lineHits(readText(meetingPath(globals().manualDir, stemOf(t), ".txt")), words, t, QStringLiteral("Примітки"),
-           kOverviewTab, hits);
+  lineHits(readText(meetingPath(globals().manualDir, stemOf(t), ".txt")), words, t,
+           QStringLiteral("Примітки"), kOverviewTab, hits);
   std::optional<QString> spoken = readText(shapedFile(t));
   if (!spoken) spoken = readText(t);
   lineHits(spoken, words, t, QStringLiteral("Транскрибація"), kTranscriptTab, hits);
@@ -189,8 +189,8 @@ QList<Hit> searchLibrary(const SearchInput& input, const QStringList& words) {
   itemHits(input.looseTasks, words, hits);
   // Meetings are read side by side on the thread pool (the calling thread
   // helps); their hits are joined in list order.
-  const auto perMeeting = QtConcurrent::blockingMapped<QList<QList<Hit>>>(
-      input.meetings, [&words](const SearchMeeting& m) {
+  const auto perMeeting =
+      QtConcurrent::blockingMapped<QList<QList<Hit>>>(input.meetings, [&words](const SearchMeeting& m) {
         QList<Hit> found;
         meetingHits(m, words, found);
         return found;

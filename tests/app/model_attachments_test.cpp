@@ -110,13 +110,14 @@ TEST_F(ModelAttachments, CopyRunsOffTheMainThreadAndTheIndexChangesAfter) {
 
 TEST_F(ModelAttachments, RefusalsAreReportedAndTheRestIsStillAdded) {
   ASSERT_TRUE(settle(m->attach(t, {file("запис.mp3"), file("clip.mov")})));
-  EXPECT_EQ(m->importError(), "clip.mov: аудіо й відео до картки не додаються, вони лишаються лише на комп'ютері");
+  EXPECT_EQ(m->importError(),
+            "clip.mov: аудіо й відео до картки не додаються, вони лишаються лише на комп'ютері");
   EXPECT_EQ(fileBytes(nork::attachIndex(t)), "[]");  // written even with nothing added
   EXPECT_EQ(QDir(box).entryList(QDir::Files), QStringList({"index.json"}));
 
   const QUrl missing = QUrl::fromLocalFile(home.file("Документи/зник.pdf"));
-  ASSERT_TRUE(settle(m->attach(t, {missing, file("a.pdf"), QUrl("ftp://files.example.com/x"),
-                                   QUrl("https://example.com/doc")})));
+  ASSERT_TRUE(settle(m->attach(
+      t, {missing, file("a.pdf"), QUrl("ftp://files.example.com/x"), QUrl("https://example.com/doc")})));
   EXPECT_EQ(stored(), QStringList({"a.pdf", "example.com"}));
   EXPECT_EQ(m->importError(), "Додаються лише вебпосилання");  // the last failure stays
 
@@ -153,7 +154,8 @@ TEST_F(ModelAttachments, ChosenFilesAreAttached) {
   EXPECT_EQ(prompts, QStringList({"Додати"}));
   QElapsedTimer clock;
   clock.start();
-  while (stored().size() < 2 && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (stored().size() < 2 && clock.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(stored(), QStringList({"a.pdf", "b.png"}));
 
   chosen.clear();  // cancelled

@@ -43,7 +43,8 @@ class ModelSearch : public ::testing::Test {
   void write(const QString& path, const QString& text) const {
     home.write(QDir(home.path()).relativeFilePath(path), text.toUtf8());
   }
-  MeetItem item(const QString& kind, const QString& title, const QString& who = {}, bool formed = true) const {
+  MeetItem item(const QString& kind, const QString& title, const QString& who = {},
+                bool formed = true) const {
     MeetItem i(kind, formed, title, "деталі", who);
     return i;
   }
@@ -83,13 +84,15 @@ TEST_F(ModelSearch, WalksEveryPlaceOfAMeetingInOrder) {
   nork::saveItems(a, {task, hidden, section, comment});
 
   write(nork::descFile(a, Kind::Problems), "- **Бюджет:** перевищено\nінше\n");
-  write(nork::descFile(a, Kind::Short), "## Головне\n- бюджет 1\n- бюджет 2\n- бюджет 3\n- бюджет 4\n- бюджет 5\n");
+  write(nork::descFile(a, Kind::Short),
+        "## Головне\n- бюджет 1\n- бюджет 2\n- бюджет 3\n- бюджет 4\n- бюджет 5\n");
   write(nork::descFile(a, Kind::Long), "нічого");
   write(nork::globals().manualDir + "/" + nork::stemOf(a) + ".txt", "примітка про бюджет\n");
   write(a, "[00:01] Мирдан: бюджет\n");
   write(nork::shapedFile(a), "[00:01] Мирдан: оформлений бюджет\n");
-  nork::saveAttachments(a, {nork::Attachment("Бюджет.xlsx", std::nullopt, QString("TID")),
-                            nork::Attachment("docs.example.com", QString("https://docs.example.com/budget"))});
+  nork::saveAttachments(a,
+                        {nork::Attachment("Бюджет.xlsx", std::nullopt, QString("TID")),
+                         nork::Attachment("docs.example.com", QString("https://docs.example.com/budget"))});
 
   const QList<Hit> hits = m->search("БЮДЖЕТ");
   EXPECT_EQ(shown(hits), QStringList({
@@ -113,14 +116,15 @@ TEST_F(ModelSearch, WalksEveryPlaceOfAMeetingInOrder) {
   // The link's text finds the attachment although its name does not hold the word.
   EXPECT_EQ(shown(m->search("budget")), QStringList({"Файл | docs.example.com | 6"}));
   // The owner is among the participants but never a participant hit.
-  EXPECT_EQ(shown(m->search(nork::ownerName)), QStringList({"Транскрибація | [00:01] Мирдан: оформлений бюджет | 0"}));
+  EXPECT_EQ(shown(m->search(nork::ownerName)),
+            QStringList({"Транскрибація | [00:01] Мирдан: оформлений бюджет | 0"}));
 }
 
 TEST_F(ModelSearch, WordsInAnyOrderCaseAndCanonicalForm) {
   const QString nfd = QStringLiteral("Йосип").normalized(QString::NormalizationForm_D);
   write(a, "[00:01] " + nfd + ": обговорили перебудову складу\nінше\n");
-  EXPECT_EQ(shown(m->search("СКЛАД йосип")), QStringList({"Транскрибація | [00:01] " + nfd +
-                                                           ": обговорили перебудову складу | 0"}));
+  EXPECT_EQ(shown(m->search("СКЛАД йосип")),
+            QStringList({"Транскрибація | [00:01] " + nfd + ": обговорили перебудову складу | 0"}));
   EXPECT_EQ(m->search("йосип ремонт").size(), 0);
   EXPECT_EQ(m->search("БУДОВ").size(), 1);  // inside a longer word
 }
@@ -190,9 +194,11 @@ TEST_F(ModelSearch, ItemsAreFoundWhateverTheirFileEscapes) {
   write(nork::itemsFile(a),
         R"([{"id":"I1","kind":"task","formed":true,"title":"\u0411\u044e\u0434\u0436\u0435\u0442 \/ план",)"
         R"("detail":"","who":"","due":"","source":"chat"}])");
-  write(nork::itemsFile(b),
-        R"([{"id":"I2","kind":"task","formed":true,"title":"Звіт \"Бюджет\"","detail":"","who":"","due":"","source":"chat"}])");
-  EXPECT_EQ(shown(m->search("бюджет")), QStringList({"Задача | Бюджет / план | 6 | I1", "Задача | Звіт \"Бюджет\" | 6 | I2"}));
+  write(
+      nork::itemsFile(b),
+      R"([{"id":"I2","kind":"task","formed":true,"title":"Звіт \"Бюджет\"","detail":"","who":"","due":"","source":"chat"}])");
+  EXPECT_EQ(shown(m->search("бюджет")),
+            QStringList({"Задача | Бюджет / план | 6 | I1", "Задача | Звіт \"Бюджет\" | 6 | I2"}));
   EXPECT_EQ(shown(m->search("\"бюджет\"")), QStringList({"Задача | Звіт \"Бюджет\" | 6 | I2"}));
 }
 

@@ -65,7 +65,8 @@ TEST_F(Attachments, FirstNameIsComposedAndNumberedNamesKeepTheNameAsItCame) {
   ASSERT_NE(decomposed, "Прийом.txt");
   const QString file = source(decomposed);
   EXPECT_EQ(nork::copyIntoFolder(box, file), "Прийом.txt");
-  EXPECT_EQ(nork::copyIntoFolder(box, file), QString("Прийом").normalized(QString::NormalizationForm_D) + " 2.txt");
+  EXPECT_EQ(nork::copyIntoFolder(box, file),
+            QString("Прийом").normalized(QString::NormalizationForm_D) + " 2.txt");
 }
 
 TEST_F(Attachments, CopyThatCannotBeMadeGivesNoName) {
@@ -85,7 +86,8 @@ TEST_F(Attachments, NoCopyThroughALinkedFolder) {
 
 TEST_F(Attachments, NamesFromTheIndexBecomePathsOnlyInsideTheFolder) {
   put(home.file("secret.txt"));
-  const QStringList unsafe = {"../../secret.txt", "..", ".", "", "a/b", "index.json", QString("a") + QChar(0) + "b"};
+  const QStringList unsafe = {"../../secret.txt",           "..", ".", "", "a/b", "index.json",
+                              QString("a") + QChar(0) + "b"};
   for (const QString& name : unsafe) {
     EXPECT_EQ(nork::attachmentPath(t, Attachment(name)), "") << name.toStdString();
   }
@@ -119,12 +121,13 @@ TEST_F(Attachments, IndexReadsAsEmptyWhenBrokenAndIsKeptAsideBeforeTheNextSave) 
 
 TEST_F(Attachments, AudioAndVideoAreRefused) {
   const QList<std::pair<QString, bool>> cases = {
-      {"запис.mp3", true}, {"Call.M4A", true},  {"clip.mov", true},   {"clip.MKV", true},
-      {"voice.opus", true}, {"film.qta", true}, {"stream.mts", true}, {"song.flac", true},
+      {"запис.mp3", true},  {"Call.M4A", true},    {"clip.mov", true},   {"clip.MKV", true},
+      {"voice.opus", true}, {"film.qta", true},    {"stream.mts", true}, {"song.flac", true},
       {"Звіт.pdf", false},  {"table.xlsx", false}, {"photo.png", false}, {"Notes", false},
       {".mp3", false},
   };
-  for (const auto& [name, refused] : cases) EXPECT_EQ(nork::isAudioVisual(name), refused) << name.toStdString();
+  for (const auto& [name, refused] : cases)
+    EXPECT_EQ(nork::isAudioVisual(name), refused) << name.toStdString();
 }
 
 TEST_F(Attachments, TypedLinksAreNormalised) {

@@ -41,7 +41,9 @@ TEST(SearchWords, CanonicalFormsAndLetterCaseMatchBothWays) {
 }
 
 TEST(SearchWords, FormIsLowerCaseThenComposedForEveryCharacter) {
-  const auto reference = [](const QString& s) { return s.toLower().normalized(QString::NormalizationForm_C); };
+  const auto reference = [](const QString& s) {
+    return s.toLower().normalized(QString::NormalizationForm_C);
+  };
   QString all;
   for (char32_t c = 1; c < 0x10000; ++c) {
     if (QChar::isSurrogate(c)) continue;
@@ -50,9 +52,10 @@ TEST(SearchWords, FormIsLowerCaseThenComposedForEveryCharacter) {
     all += one;
   }
   EXPECT_EQ(nork::searchForm(all), reference(all));
-  for (const QString& s : {QStringLiteral("Zoe\u0308 Ї"), QStringLiteral("И\u0306ОСИП"), QStringLiteral("\u0130stanbul"),
-                          QStringLiteral("ΣΟΦΙΑΣ"), QStringLiteral("\u212Aelvin \u2126"), QStringLiteral("\u1100\u1161\u11A8"),
-                          QStringLiteral("👍🏽 𝐀")})
+  for (const QString& s :
+       {QStringLiteral("Zoe\u0308 Ї"), QStringLiteral("И\u0306ОСИП"), QStringLiteral("\u0130stanbul"),
+        QStringLiteral("ΣΟΦΙΑΣ"), QStringLiteral("\u212Aelvin \u2126"), QStringLiteral("\u1100\u1161\u11A8"),
+        QStringLiteral("👍🏽 𝐀")})
     EXPECT_EQ(nork::searchForm(s), reference(s)) << s.toStdString();
 }
 
