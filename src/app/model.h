@@ -41,6 +41,9 @@ namespace QCoro {
 template <typename T>
 class Task;
 }
+template <typename T>
+class QFuture;
+class QUrl;
 
 namespace nork {
 
@@ -219,6 +222,36 @@ class Model : public QObject, private Announcer<ModelField> {
   // never take the same name.
   ImportClaims importClaims;
   // ---- end of import ---------------------------------------------------------
+
+  // ---- Attachments and search (model_attachments.cpp, model_search.cpp) ----
+  // Attachments of a meeting or of one of its tasks; failures land in
+  // importError, the last one of a call staying.
+  QList<Attachment> attachments(const QString& transcript) const;
+  // Writes the index (an undecodable one is copied aside first) and counts a change in tick.
+  void saveAttachments(const QString& transcript, const QList<Attachment>& list);
+  // Adds files and http(s) links in order. Files are copied off the main
+  // thread; the index changes on the main thread when the copies are done,
+  // which is when the returned future finishes.
+  QFuture<void> attach(const QString& transcript, const QList<QUrl>& urls,
+                       const std::optional<QString>& task = std::nullopt);
+  // The recording second for an attachment added now, while this meeting is recorded.
+  std::optional<double> liveAt(const QString& transcript) const;
+  void chooseAttachments(const QString& transcript, const std::optional<QString>& task = std::nullopt);
+  void addLink(const QString& transcript, const std::optional<QString>& task = std::nullopt);
+  // A link goes to the browser; a file to the viewer, with the other files of
+  // the meeting (or of the same task) to page through.
+  void openAttachment(const QString& transcript, const Attachment& attachment, bool live);
+  // A file goes to the user's Trash; the entry leaves the index.
+  void removeAttachment(const QString& transcript, const Attachment& attachment);
+
+  // The whole library searched for every word of the query, in the order of
+  // the walk: loose tasks, then the meetings as listed. Reads every file
+  // afresh, the meetings side by side on the thread pool. search waits for the
+  // walk; searchLater takes the same snapshot here and returns at once, so the
+  // window stays responsive while the files are read.
+  QList<Hit> search(const QString& query) const;
+  QFuture<QList<Hit>> searchLater(const QString& query) const;
+  // ---- end of attachments and search ----
 
  Q_SIGNALS:
   void changed(nork::ModelField field);
