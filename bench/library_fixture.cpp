@@ -13,6 +13,7 @@
 
 #include "app/constants.h"
 #include "app/globals.h"
+#include "library/attachments.h"
 #include "library/json_codec.h"
 #include "library/library_file.h"
 #include "library/marks.h"
@@ -20,8 +21,11 @@
 #include "library/quarantine.h"
 #include "library/stored_files.h"
 #include "tasks/items_store.h"
+#include "tasks/small_records.h"
 
 namespace nork::bench {
+
+QString rareWord() { return QStringLiteral("кварцит"); }
 
 namespace {
 
@@ -70,7 +74,7 @@ LibraryFixture::LibraryFixture(int meetings) : meetings_(meetings) {
     QDir().mkpath(root_);
   }
   use();
-  const QString done = root_ + "/.laid-out";
+  const QString done = root_ + "/.laid-out-2";
   if (!QFile::exists(done)) {
     layOut();
     put(done, QByteArray::number(meetings));
@@ -102,10 +106,18 @@ void LibraryFixture::layOut() const {
     const QString stem = at.toString("yyyy-MM-dd HH-mm") + QStringLiteral(" — Нарада ") + QString::number(n);
     const QString t = g.folder + "/" + stem + ".txt";
     const bool named = n % 10 != 0;
-    put(t, transcriptText(n, named));
+    QByteArray text = transcriptText(n, named);
+    if (n % 400 == 7) text += "[59:00] " + kPeople[0].toUtf8() + ": " + rareWord().toUtf8() + " на складі\n";
+    put(t, text);
     if (!named) put(g.folder + "/" + stem + QStringLiteral(" · оформлено.md"), transcriptText(n, true));
     put(descFile(t, Kind::Short), "## Головне\n- " + kWords[n % kWords.size()].toUtf8() + "\n");
     put(descFile(t, Kind::Long), QByteArray("## Теми\n").repeated(40));
+    put(descFile(t, Kind::Problems), "- **" + kWords[(n + 5) % kWords.size()].toUtf8() + "** затримується\n");
+    put(g.notesDir + "/" + stem + ".md", "Примітка про " + kWords[(n + 2) % kWords.size()].toUtf8() + "\n");
+    if (n % 4 == 0)
+      put(attachIndex(t), encodeAttachments({Attachment("Звіт " + QString::number(n) + ".pdf"),
+                                             Attachment("example.com", QString("https://example.com/") +
+                                                                           QString::number(n))}));
     put(g.suggestDir + "/" + stem + ".json", R"({"people":[],"tags":[]})");
     titles.insert(stem + ".txt", QStringLiteral("Нарада про ") + kWords[n % kWords.size()]);
 

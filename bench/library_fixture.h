@@ -12,6 +12,9 @@
 
 namespace nork::bench {
 
+// A word that stands in the transcripts of every 400th meeting only.
+QString rareWord();
+
 class LibraryFixture {
  public:
   // Lays out `meetings` meetings under $NORK_BENCH_DIR/<meetings> and keeps
