@@ -28,18 +28,6 @@ bool isWebScheme(const QUrl& url) {
   return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-// The name's extension the way file names are read here: after the last dot,
-// when the dot is not the first character.
-QString extensionOf(const QString& name) {
-  const qsizetype dot = name.lastIndexOf('.');
-  return dot > 0 ? name.mid(dot + 1) : QString();
-}
-
-QString baseOf(const QString& name) {
-  const qsizetype dot = name.lastIndexOf('.');
-  return dot > 0 ? name.left(dot) : name;
-}
-
 // A copy's target inside the folder: a plain name, not the index, and no
 // symbolic link on the way from the attachments root.
 bool isCopyTarget(const QString& folder, const QString& name) {
@@ -99,7 +87,7 @@ std::optional<QString> copyIntoFolder(const QString& folder, const QString& sour
       if (QFile::copy(source, target)) return name;
       if (!entryExists(target)) return std::nullopt;
     }
-    name = baseOf(raw) + " " + QString::number(k) + "." + extensionOf(raw);
+    name = stemOf(raw) + " " + QString::number(k) + "." + extensionOf(raw);
   }
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "app/constants.h"
 #include "app/globals.h"
 #include "library/blanks.h"
+#include "library/meeting_id.h"
 #include "library/file_moves.h"
 #include "library/graphemes.h"
 #include "library/json_codec.h"
@@ -16,21 +17,14 @@ namespace {
 const QString kDash = QStringLiteral(" — ");
 constexpr int kNameLimit = 80;
 
-QString withoutExtension(const QString& fileName) {
-  const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-  return dot > 0 ? fileName.left(dot) : fileName;
-}
-
 }  // namespace
 
 QString importExtension(const QString& fileName) {
-  const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-  if (dot <= 0) return {};
-  return fileName.mid(dot + 1);
+  return extensionOf(fileName);
 }
 
 QString importName(const QString& path) {
-  QString name = withoutExtension(QFileInfo(path).fileName()).normalized(QString::NormalizationForm_C);
+  QString name = stemOf(QFileInfo(path).fileName()).normalized(QString::NormalizationForm_C);
   name.replace(QLatin1Char('/'), QLatin1Char(' '));
   name.replace(QLatin1Char(':'), QLatin1Char(' '));
   name.replace(QLatin1Char('\n'), QLatin1Char(' '));

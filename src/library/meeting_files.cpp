@@ -1,5 +1,7 @@
 #include "library/meeting_files.h"
 
+#include "library/blanks.h"
+
 #include <QDirIterator>
 #include <QHashFunctions>
 #include <QTextBoundaryFinder>
@@ -63,25 +65,6 @@ QString numbersOf(const QStringList& clusters, int from, int count) {
   return out;
 }
 
-// Trims space separators and tabs at both ends; line ends stay.
-QString trimBlanks(const QString& text) {
-  const auto blank = [](QChar c) { return c == '\t' || c.category() == QChar::Separator_Space; };
-  qsizetype b = 0, e = text.size();
-  while (b < e && blank(text[b])) ++b;
-  while (e > b && blank(text[e - 1])) --e;
-  return text.mid(b, e - b);
-}
-
-QString extensionOf(const QString& name) {
-  const qsizetype dot = name.lastIndexOf('.');
-  return dot > 0 ? name.mid(dot + 1) : QString();
-}
-
-QString baseOf(const QString& name) {
-  const qsizetype dot = name.lastIndexOf('.');
-  return dot > 0 ? name.left(dot) : name;
-}
-
 // The audio files of audioDir that belong to the meeting: first those of the
 // recording rule, then those of the title rule, each in listing order.
 QList<QString> audioOf(const QString& stem) {
@@ -110,7 +93,7 @@ QList<QString> audioOf(const QString& stem) {
     const QString prefix = dateKey + " " + timeKey;
     for (const QString& name : names) {
       if (audioExts.contains(extensionOf(name).toLower()) && name.startsWith(prefix) &&
-          baseOf(name).endsWith(ending))
+          stemOf(name).endsWith(ending))
         found << globals().audioDir + "/" + name;
     }
   }

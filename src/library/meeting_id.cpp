@@ -8,6 +8,12 @@ QString fileNameOf(const QString& transcript) {
   return transcript.mid(transcript.lastIndexOf('/') + 1);
 }
 
+QString extensionOf(const QString& fileName) {
+  const QString name = fileNameOf(fileName);
+  const qsizetype dot = name.lastIndexOf('.');
+  return dot > 0 ? name.mid(dot + 1) : QString();
+}
+
 QString stemOf(const QString& transcript) {
   const QString name = fileNameOf(transcript);
   const qsizetype dot = name.lastIndexOf('.');

@@ -10,6 +10,10 @@ namespace nork {
 // The transcript's file name without its last extension.
 QString stemOf(const QString& transcript);
 
+// A file name's extension: after the last dot, when that dot is not the first
+// character; "" otherwise. stemOf gives the rest.
+QString extensionOf(const QString& fileName);
+
 // The transcript's file name with its extension, the key of several stores.
 QString fileNameOf(const QString& transcript);
 
