@@ -18,7 +18,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # services and tools the tests start
-  pulseaudio pulseaudio-utils dbus dbus-x11 x11-utils xdotool ffmpeg poppler-utils espeak-ng
+  pulseaudio pulseaudio-utils dbus dbus-x11 x11-utils x11-xkb-utils xdotool ffmpeg poppler-utils espeak-ng curl
   # fonts with Cyrillic for rendered views
   fonts-dejavu-core
 )
