@@ -43,13 +43,15 @@ void finishShared(Model& m, const QString& t) {
     m.reload();
     return;
   }
+  // Saved the way every writer of these stores saves them: an undecodable file
+  // is kept aside before it is replaced.
   const QString key = fileNameOf(t);
   if (m.synced().contains(key)) {
     m.synced.update([&](SyncMap& map) { map.remove(key); });
-    (void)writeFileAtomic(globals().syncFile, encodeSyncMap(m.synced()));
+    m.saveSynced();
   }
   m.pushed.remove(stemOf(t));
-  (void)writeFileAtomic(globals().pushedFile, encodePushed(m.pushed));
+  m.savePushed();
   m.reload();
 }
 

@@ -246,6 +246,18 @@ TEST_F(SharedWithHub, AMeetingNeverFiledIsRemovedWithoutAsking) {
   expectClosed();
 }
 
+TEST_F(SharedWithHub, AnUndecodablePushedStoreIsKeptAsideBeforeTheRemovalReplacesIt) {
+  m->synced.set({});
+  m->pushed.clear();  // as read at start from the broken file
+  put(g().pushedFile, "{broken");
+  m->remove(transcript);
+  ASSERT_FALSE(QFileInfo::exists(transcript));
+  const QStringList aside = QDir(g().dataRoot).entryList({"pushed.json.broken-*"}, QDir::Files);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(bytesOf(g().dataRoot + "/" + aside[0]), QByteArray("{broken"));
+  EXPECT_EQ(nork::loadPushed(g().pushedFile), nork::PushedMap{});
+}
+
 TEST_F(SharedWithHub, AFailedLocalMoveKeepsTheHubLinkSoTheMeetingIsNotFiledAgain) {
   hub.on("/api/nork_meeting_delete", HubReply::json(QJsonObject{}));
   put(g().trashDir, "a file where the quarantine should be");
