@@ -9,7 +9,6 @@
 #include "hub/hub_client.h"
 #include "library/file_moves.h"
 #include "library/meeting_id.h"
-#include "library/stored_files.h"
 
 namespace nork {
 
