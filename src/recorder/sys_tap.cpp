@@ -55,7 +55,8 @@ void SysTap::follow() {
   std::lock_guard life(life_);
   if (stopped_ || !audio_) return;
   const QString device = audio_->outputDevice();
-  if (device == device_) return;
+  // A capture lost to a failed rebuild is retried even on the output it had.
+  if (device == device_ && capturing_) return;
   audio_->release();
   capturing_ = false;
   {

@@ -76,6 +76,28 @@ TEST_F(SysTapTest, ChangeOfOutputIsBridgedWithSilence) {
   EXPECT_NEAR(decoded->pcm.rms(2.5, 2.6), 0.5, 0.01);
 }
 
+// A rebuild that fails leaves no capture; the guard's next pass must try again
+// even when the output is back to the one the lost capture was built for.
+TEST_F(SysTapTest, AFailedRebuildIsRetriedOnTheSameOutput) {
+  auto tap = makeTap();
+  ASSERT_TRUE(tap->start());
+  audio->feed(rate, 0.5f);
+
+  audio->output = "hdmi";
+  audio->failStart = true;
+  tap->follow();
+  EXPECT_FALSE(tap->running());
+
+  audio->output = "spk";
+  audio->failStart = false;
+  clock.advance(2);
+  tap->follow();
+  EXPECT_EQ(audio->starts, 3);
+  EXPECT_TRUE(tap->running());
+  audio->feed(rate, 0.5f);
+  EXPECT_EQ(tap->frames(), 3 * rate) << "the lost second is bridged with silence";
+}
+
 TEST_F(SysTapTest, PauseIsLeftOutAndCountsAgainstTheGap) {
   auto tap = makeTap();
   ASSERT_TRUE(tap->start());
