@@ -33,9 +33,13 @@ class WorkFolder {
       : path_(QDir::tempPath() + QLatin1Char('/') +
               QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()) {
     QDir().mkpath(QDir::tempPath());
-    ::mkdir(QFile::encodeName(path_).constData(), 0700);
+    // Ours only when we made it: a name that already exists is never used.
+    made_ = ::mkdir(QFile::encodeName(path_).constData(), 0700) == 0;
   }
-  ~WorkFolder() { QDir(path_).removeRecursively(); }
+  bool made() const { return made_; }
+  ~WorkFolder() {
+    if (made_) QDir(path_).removeRecursively();
+  }
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
 
@@ -43,6 +47,7 @@ class WorkFolder {
 
  private:
   QString path_;
+  bool made_ = false;
 };
 
 // The input's path without its last extension; the folder part is left alone.
@@ -111,6 +116,7 @@ bool recognize(const QString& path, const QString& lang) {
 bool recognizeWith(const QString& path, const QString& lang, const RecognizeTools& tools) {
   if (tools.cli.isEmpty() || !QFileInfo::exists(tools.model)) return false;
   const WorkFolder work;
+  if (!work.made()) return false;
   const QString wav = work.file(QStringLiteral("a.wav"));
   const std::optional<double> seconds = convertForRecognition(path, wav);
   if (!seconds) return false;
