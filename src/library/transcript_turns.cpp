@@ -1,12 +1,13 @@
 #include "library/transcript_turns.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 #include "app/globals.h"
 #include "library/blanks.h"
-#include "library/meeting_id.h"
-#include "library/stored_files.h"
 #include "library/marks.h"
 #include "library/meeting_id.h"
 #include "library/stored_files.h"
@@ -22,16 +23,59 @@ QRegularExpression linePattern(const char* body) {
                             QRegularExpression::UseUnicodePropertiesOption);
 }
 
-// The first n user-perceived characters.
-QString firstCharacters(const QString& text, int n) {
-  if (text.size() <= n) return text;
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  qsizetype end = 0;
-  for (int i = 0; i < n; ++i) {
-    end = finder.toNextBoundary();
-    if (end < 0) return text;
+// Where the first n user-perceived characters of `text` end. When `text` is
+// only the beginning of a longer text, a boundary at its very end may not be
+// one once more follows: then -1, as when it holds fewer than n characters.
+qsizetype endOfCharacters(const QString& text, int n, bool whole) {
+  // Most characters are one code unit, so a short window usually tells.
+  qsizetype size = std::min<qsizetype>(text.size(), n + n / 4 + 16);
+  for (;;) {
+    if (size < text.size() && text[size - 1].isHighSurrogate()) ++size;
+    const bool all = whole && size == text.size();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData(), size);
+    qsizetype end = 0;
+    int found = 0;
+    for (; found < n; ++found) {
+      const qsizetype next = finder.toNextBoundary();
+      if (next < 0) break;
+      end = next;
+    }
+    if (found == n && (end < size || all)) return end;
+    if (all) return size;
+    if (size == text.size()) return -1;
+    size = std::min(text.size(), size * 2);
   }
-  return text.left(end);
+}
+
+QString decoded(const QByteArray& bytes) {
+  QString text = QString::fromUtf8(bytes);
+  text.remove(QChar::ReplacementCharacter);
+  return text;
+}
+
+// The first n user-perceived characters of the file's text as readText gives
+// it, read from a prefix of the file that is only as long as they need.
+QString headOf(const QString& path, int n) {
+  if (path.isEmpty() || QFileInfo(path).isDir()) return {};
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  // Enough for n characters of one code point each, the common case.
+  qint64 want = qint64(n) * 4 + 64;
+  QByteArray bytes;
+  for (;;) {
+    bytes += file.read(want - bytes.size());
+    const bool whole = bytes.size() < want;
+    qsizetype cut = bytes.size();
+    if (!whole) {
+      // The last sequence may be cut; the bytes before it decode as they do
+      // in the whole file.
+      cut = bytes.size() - 1;
+      while (cut > 0 && (uchar(bytes[cut]) & 0xC0) == 0x80) --cut;
+    }
+    const QString text = decoded(bytes.left(cut));
+    if (const qsizetype end = endOfCharacters(text, n, whole); end >= 0) return text.left(end);
+    want *= 2;
+  }
 }
 
 QString srtFile(const QString& transcript) {
@@ -75,8 +119,7 @@ QList<Turn> parseTurns(const QString& text) {
 }
 
 bool hasSpeakers(const QString& transcript) {
-  const QString head = firstCharacters(readText(transcript).value_or(QString()), 3000);
-  const QList<Turn> turns = parseTurns(head);
+  const QList<Turn> turns = parseTurns(headOf(transcript, 3000));
   if (turns.isEmpty()) return false;
   const auto named =
       std::count_if(turns.cbegin(), turns.cend(), [](const Turn& t) { return t.who.has_value(); });

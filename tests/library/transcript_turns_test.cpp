@@ -97,6 +97,31 @@ TEST_F(Transcripts, HasSpeakersNeedsMoreThanHalf) {
   EXPECT_TRUE(nork::hasSpeakers(transcript));
 }
 
+// The transcript is read only as far as its first 3000 characters reach. Here
+// they take more than 12 KB of characters of several bytes and code units, a
+// read may end inside any of them, and the answer turns on the exact last
+// character: the colon after "B" makes the second line a speaker turn.
+TEST_F(Transcripts, HasSpeakersReadsExactlyThreeThousandCharacters) {
+  // One character each: six bytes in three code units; eight bytes in two
+  // surrogate pairs.
+  const QString wides[] = {QString("е\u0301\u0301"), QString("👍🏽")};
+  for (const QString& wide : wides) {
+    for (int euros = 0; euros < 2; ++euros) {
+      for (int letters = 0; letters < 3; ++letters) {
+        for (const bool colonInside : {true, false}) {
+          // 11 + filler + 1 + 10 characters: the colon is the 3000th or the 3001st.
+          const int filler = colonInside ? 2978 : 2979;
+          const QString text = "[00:01] A: " + QString(euros, u'€') + QString(letters, u'ї') +
+                               wide.repeated(filler - euros - letters) + "\n[00:02] B: далі";
+          writeTranscript(text.toUtf8());
+          EXPECT_EQ(nork::hasSpeakers(transcript), colonInside)
+              << wide.size() << " units, " << euros << " euro signs, " << letters << " letters";
+        }
+      }
+    }
+  }
+}
+
 TEST_F(Transcripts, ShapedAndSpeakerFiles) {
   const QString dotted = nork::transcriptFor("2025.03.07 нарада v1.2");
   EXPECT_EQ(nork::shapedFile(dotted),
