@@ -23,7 +23,8 @@ double toRefSeconds(const QDateTime& when) {
 }
 
 QDateTime fromRefSeconds(double seconds) {
-  if (!std::isfinite(seconds)) return {};
+  // Beyond any date a store can mean; also keeps the rounding in range.
+  if (!std::isfinite(seconds) || std::abs(seconds) > 1e13) return {};
   return QDateTime::fromMSecsSinceEpoch(kReferenceEpoch * 1000 + qint64(std::llround(seconds * 1000.0)),
                                         Qt::UTC);
 }

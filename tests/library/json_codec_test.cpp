@@ -31,6 +31,7 @@ TEST(JsonCodec, DatesCountFrom2001InUtc) {
   EXPECT_DOUBLE_EQ(nork::toRefSeconds(later.toLocalTime()), s);
   EXPECT_FALSE(nork::fromRefSeconds(std::nan("")).isValid());
   EXPECT_FALSE(nork::fromRefSeconds(INFINITY).isValid());
+  EXPECT_FALSE(nork::fromRefSeconds(1e300).isValid());
 }
 
 TEST(JsonCodec, IdsAreUpperCaseUuids) {
