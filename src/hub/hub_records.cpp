@@ -1,87 +1,21 @@
 #include "hub/hub_records.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QStringList>
-#include <cmath>
+
+#include "library/json_decode.h"
 
 namespace nork {
 
 namespace {
 
-// Reads the members of one object. A member that is missing or null is absent;
-// one of the wrong type marks the whole record as failed.
-class Reader {
- public:
-  explicit Reader(const QJsonObject& object) : object_(object) {}
-
-  bool ok() const { return ok_; }
-
-  std::optional<QString> text(const char* key) {
-    const QJsonValue v = object_.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull()) return std::nullopt;
-    if (!v.isString()) return fail();
-    return v.toString();
-  }
-
-  std::optional<qint64> integer(const char* key) {
-    const QJsonValue v = object_.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull()) return std::nullopt;
-    return integerOf(v);
-  }
-
-  std::optional<QJsonArray> array(const char* key) {
-    const QJsonValue v = object_.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull()) return std::nullopt;
-    if (!v.isArray()) return fail();
-    return v.toArray();
-  }
-
-  // Required members: absence fails too.
-  template <typename T>
-  T need(std::optional<T> value) {
-    if (!value) {
-      ok_ = false;
-      return T{};
-    }
-    return *value;
-  }
-
-  std::optional<qint64> integerOf(const QJsonValue& v) {
-    if (!v.isDouble()) return fail();
-    const double d = v.toDouble();
-    if (d != std::trunc(d) || std::abs(d) > 9.0e18) return fail();
-    return v.toInteger();
-  }
-
-  std::nullopt_t fail() {
-    ok_ = false;
-    return std::nullopt;
-  }
-
- private:
-  QJsonObject object_;
-  bool ok_ = true;
-};
-
-template <typename T>
-std::optional<QList<T>> listOf(const QJsonArray& array) {
-  QList<T> out;
-  out.reserve(array.size());
-  for (const QJsonValue& v : array) {
-    if (!v.isObject()) return std::nullopt;
-    auto item = T::fromJson(v.toObject());
-    if (!item) return std::nullopt;
-    out.append(std::move(*item));
-  }
-  return out;
-}
+// Hub ids and counts are whole numbers.
+auto integerList(const QJsonValue& v) { return asListOf(v, asInteger); }
 
 std::optional<QJsonObject> objectOf(const QByteArray& bytes) {
-  QJsonParseError error;
-  const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-  if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-  return doc.object();
+  const auto root = parseJson(bytes);
+  if (!root || !root->isObject()) return std::nullopt;
+  return root->toObject();
 }
 
 }  // namespace
@@ -101,45 +35,46 @@ QString Meeting::when() const {
   return out;
 }
 
-std::optional<Meeting> Meeting::fromJson(const QJsonObject& object) {
-  Reader r(object);
+std::optional<Meeting> Meeting::fromJson(const QJsonValue& value) {
+  if (!value.isObject()) return std::nullopt;
+  JsonFields f(value.toObject());
   Meeting m;
-  m.id = r.need(r.integer("id"));
-  m.day = r.need(r.text("day"));
-  m.t_from = r.text("t_from");
-  m.t_to = r.text("t_to");
-  m.kind = r.text("kind");
-  m.title = r.text("title");
-  m.topic = r.text("topic");
-  m.brief = r.integer("brief");
-  m.details = r.integer("details");
-  m.transcript = r.integer("transcript");
-  m.problems = r.integer("problems");
-  m.updated = r.text("updated");
-  m.key = r.text("key");
-  m.audio = r.text("audio");
-  if (!r.ok()) return std::nullopt;
+  m.id = f.need("id", asInteger);
+  m.day = f.need("day", asText);
+  m.t_from = f.maybe("t_from", asText);
+  m.t_to = f.maybe("t_to", asText);
+  m.kind = f.maybe("kind", asText);
+  m.title = f.maybe("title", asText);
+  m.topic = f.maybe("topic", asText);
+  m.brief = f.maybe("brief", asInteger);
+  m.details = f.maybe("details", asInteger);
+  m.transcript = f.maybe("transcript", asInteger);
+  m.problems = f.maybe("problems", asInteger);
+  m.updated = f.maybe("updated", asText);
+  m.key = f.maybe("key", asText);
+  m.audio = f.maybe("audio", asText);
+  if (!f.ok()) return std::nullopt;
   return m;
 }
 
-std::optional<Person> Person::fromJson(const QJsonObject& object) {
-  Reader r(object);
+std::optional<Person> Person::fromJson(const QJsonValue& value) {
+  if (!value.isObject()) return std::nullopt;
+  JsonFields f(value.toObject());
   Person p;
-  p.id = r.need(r.integer("id"));
-  p.name = r.need(r.text("name"));
-  if (!r.ok()) return std::nullopt;
+  p.id = f.need("id", asInteger);
+  p.name = f.need("name", asText);
+  if (!f.ok()) return std::nullopt;
   return p;
 }
 
-std::optional<HubList> HubList::fromJson(const QJsonObject& object) {
-  Reader r(object);
-  const auto meetings = r.array("meetings");
-  const auto people = r.array("people");
-  if (!r.ok() || !meetings || !people) return std::nullopt;
-  auto m = listOf<Meeting>(*meetings);
-  auto p = listOf<Person>(*people);
-  if (!m || !p) return std::nullopt;
-  return HubList{std::move(*m), std::move(*p)};
+std::optional<HubList> HubList::fromJson(const QJsonValue& value) {
+  if (!value.isObject()) return std::nullopt;
+  JsonFields f(value.toObject());
+  HubList list;
+  list.meetings = f.need("meetings", [](const QJsonValue& v) { return asListOf(v, Meeting::fromJson); });
+  list.people = f.need("people", [](const QJsonValue& v) { return asListOf(v, Person::fromJson); });
+  if (!f.ok()) return std::nullopt;
+  return list;
 }
 
 std::optional<HubList> HubList::decode(const QByteArray& bytes) {
@@ -148,27 +83,20 @@ std::optional<HubList> HubList::decode(const QByteArray& bytes) {
   return fromJson(*object);
 }
 
-std::optional<Draft> Draft::fromJson(const QJsonObject& object) {
-  Reader r(object);
+std::optional<Draft> Draft::fromJson(const QJsonValue& value) {
+  if (!value.isObject()) return std::nullopt;
+  JsonFields f(value.toObject());
   Draft d;
-  d.meeting_id = r.integer("meeting_id");
-  d.reason = r.text("reason");
-  d.title = r.text("title");
-  d.kind = r.text("kind");
-  d.topic = r.text("topic");
-  d.todo = r.text("todo");
-  d.place = r.text("place");
-  d.guests = r.text("guests");
-  if (const auto ids = r.array("people")) {
-    QList<qint64> people;
-    for (const QJsonValue& v : *ids) {
-      const auto id = r.integerOf(v);
-      if (!id) break;
-      people.append(*id);
-    }
-    d.people = people;
-  }
-  if (!r.ok()) return std::nullopt;
+  d.meeting_id = f.maybe("meeting_id", asInteger);
+  d.reason = f.maybe("reason", asText);
+  d.title = f.maybe("title", asText);
+  d.kind = f.maybe("kind", asText);
+  d.topic = f.maybe("topic", asText);
+  d.todo = f.maybe("todo", asText);
+  d.place = f.maybe("place", asText);
+  d.guests = f.maybe("guests", asText);
+  d.people = f.maybe("people", integerList);
+  if (!f.ok()) return std::nullopt;
   return d;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -27,14 +28,14 @@ struct Meeting {
   // "dd.MM.yyyy, HH:mm–HH:mm" for display.
   QString when() const;
 
-  static std::optional<Meeting> fromJson(const QJsonObject& object);
+  static std::optional<Meeting> fromJson(const QJsonValue& value);
 };
 
 struct Person {
   qint64 id = 0;
   QString name;
 
-  static std::optional<Person> fromJson(const QJsonObject& object);
+  static std::optional<Person> fromJson(const QJsonValue& value);
 };
 
 // The reply of "nork_meetings".
@@ -42,7 +43,7 @@ struct HubList {
   QList<Meeting> meetings;
   QList<Person> people;
 
-  static std::optional<HubList> fromJson(const QJsonObject& object);
+  static std::optional<HubList> fromJson(const QJsonValue& value);
   static std::optional<HubList> decode(const QByteArray& bytes);
 };
 
@@ -52,7 +53,7 @@ struct Draft {
   std::optional<QString> reason, title, kind, topic, todo, place, guests;
   std::optional<QList<qint64>> people;  // hub person ids
 
-  static std::optional<Draft> fromJson(const QJsonObject& object);
+  static std::optional<Draft> fromJson(const QJsonValue& value);
   static std::optional<Draft> decode(const QByteArray& bytes);
 };
 
