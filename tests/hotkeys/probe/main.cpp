@@ -2,7 +2,6 @@
 // with targets that print what they are asked to do. Prints "ready" once the fixed
 // keys are registered and runs until it is ended.
 #include <QGuiApplication>
-#include <QProcessEnvironment>
 #include <cstdio>
 
 #include "app/globals.h"
@@ -22,11 +21,7 @@ void say(const QString& line) {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
 
-  nork::StartInput in;
-  const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const QString& key : env.keys()) in.env.insert(key, env.value(key));
-  in.realHome = env.value("HOME");
-  nork::installGlobals(nork::computeGlobals(in));
+  nork::installGlobals(nork::computeGlobals(nork::startInputFromSystem()));
 
   QObject delegate;
   nork::HotKeyTargets t;

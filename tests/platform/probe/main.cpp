@@ -3,7 +3,6 @@
 // then "ready"; a moment later asks for the hints again on the mapped window and
 // prints "hinted". Runs until it is ended.
 #include <QApplication>
-#include <QProcessEnvironment>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -24,11 +23,7 @@ void say(const QString& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  nork::StartInput in;
-  const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const QString& key : env.keys()) in.env.insert(key, env.value(key));
-  in.realHome = env.value("HOME");
-  nork::installGlobals(nork::computeGlobals(in));
+  nork::installGlobals(nork::computeGlobals(nork::startInputFromSystem()));
 
   QApplication application(argc, argv);
   nork::App app;

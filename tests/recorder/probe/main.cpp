@@ -3,7 +3,6 @@
 // as seconds per chunk minute. Prints "part <n>" as chunks begin and runs until
 // it is killed.
 #include <QCoreApplication>
-#include <QProcessEnvironment>
 #include <cstdio>
 
 #include "app/globals.h"
@@ -12,11 +11,7 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
 
-  nork::StartInput in;
-  const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const QString& key : env.keys()) in.env.insert(key, env.value(key));
-  in.realHome = env.value("HOME");
-  nork::installGlobals(nork::computeGlobals(in));
+  nork::installGlobals(nork::computeGlobals(nork::startInputFromSystem()));
 
   nork::RecorderSeams seams = nork::realRecorderSeams();
   seams.secondsPerMinute = argc > 1 ? QString(argv[1]).toInt() : 60;
