@@ -11,17 +11,16 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "app/constants.h"
-#include "app/globals.h"
+#include "core/constants.h"
+#include "core/globals.h"
 #include "library/attachments.h"
-#include "library/json_codec.h"
+#include "core/json_codec.h"
 #include "library/library_file.h"
 #include "library/marks.h"
 #include "library/meeting_files.h"
 #include "library/quarantine.h"
-#include "library/stored_files.h"
+#include "core/stored_files.h"
 #include "tasks/items_store.h"
-#include "tasks/small_records.h"
 
 namespace nork::bench {
 

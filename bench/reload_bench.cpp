@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "ai/auto_jobs.h"
-#include "app/model.h"
+#include "model/model.h"
 #include "library_fixture.h"
 
 namespace {

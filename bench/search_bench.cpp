@@ -1,7 +1,7 @@
 // The global search over the generated library.
 #include <benchmark/benchmark.h>
 
-#include "app/model.h"
+#include "model/model.h"
 #include "library_fixture.h"
 
 namespace {

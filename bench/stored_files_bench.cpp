@@ -2,7 +2,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "library/stored_files.h"
+#include "core/stored_files.h"
 
 // A two-hour transcript is about 150 KB; the meeting list reads many of them.
 static void BM_ReadTextTranscript(benchmark::State& state) {

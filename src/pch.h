@@ -15,7 +15,6 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
-#include <QtGui/QColor>
 #include <functional>
 #include <optional>
 #include <vector>

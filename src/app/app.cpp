@@ -11,11 +11,12 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "app/constants.h"
-#include "app/defaults.h"
-#include "app/globals.h"
+#include "core/constants.h"
+#include "ui/kit/colors.h"
+#include "core/defaults.h"
+#include "core/globals.h"
 #include "app/live_panel_window.h"
-#include "app/model.h"
+#include "model/model.h"
 #include "app/panel_placement.h"
 #include "app/rect_text.h"
 

@@ -7,9 +7,9 @@
 #include <QTimer>
 
 #include "app/app.h"
-#include "app/hot_key_slots.h"
+#include "hotkeys/fixed_hotkeys.h"
 #include "app/menus.h"
-#include "app/model.h"
+#include "model/model.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "library/meeting_files.h"
 #include "recorder/audio_finish.h"

@@ -6,7 +6,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "app/constants.h"
+#include "core/constants.h"
+#include "ui/kit/colors.h"
 #include "app/panel_placement.h"
 #include "platform/window_hints.h"
 

@@ -1,7 +1,9 @@
 #include <QApplication>
 
 #include "app/app.h"
-#include "app/globals.h"
+#include "core/dialogs.h"
+#include "core/globals.h"
+#include "ui/kit/qt_dialogs.h"
 
 int main(int argc, char** argv) {
   // Every global is fixed before any window exists.
@@ -10,6 +12,10 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Nork"));
   QApplication::setApplicationVersion(QStringLiteral(NORK_VERSION));
+
+  // Questions get real windows only in the running program; tests script them.
+  nork::QtDialogs dialogs;
+  nork::installDialogs(&dialogs);
 
   nork::App app;
   app.launch();

@@ -7,9 +7,9 @@
 #include <QVariant>
 
 #include "app/app.h"
-#include "app/defaults.h"
-#include "app/model.h"
-#include "library/meeting_id.h"
+#include "core/defaults.h"
+#include "model/model.h"
+#include "core/meeting_id.h"
 #include "library/transcripts.h"
 
 namespace nork {

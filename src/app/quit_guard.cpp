@@ -7,7 +7,7 @@
 #include <csignal>
 
 #include "recorder/recorder.h"
-#include "ui/kit/alert.h"
+#include "core/dialogs.h"
 
 namespace nork {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/constants.h"
-#include "app/hot_key_slots.h"
-#include "library/meeting_id.h"
+#include "core/constants.h"
+#include "hotkeys/fixed_hotkeys.h"
+#include "core/meeting_id.h"
 #include "platform/global_hotkeys.h"
 #include "screenshot/shot_log.h"
 

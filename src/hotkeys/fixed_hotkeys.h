@@ -9,17 +9,21 @@
 #include <QtGlobal>
 #include <array>
 #include <functional>
+#include <optional>
+
+#include "platform/global_hotkeys.h"
 
 class QObject;
 
 namespace nork {
 
-class GlobalHotKeys;
-
 struct FixedHotKey {
   quint32 id;
   quint32 code;  // stored virtual key code (a key position)
 };
+
+// The grabs of the fixed keys, filled once the application has launched.
+inline std::array<std::optional<HotKeyRef>, 11> hotKeyRefs;
 
 // Alt+Super; stored as option + command.
 inline constexpr quint32 fixedHotKeyMods = 0x900;

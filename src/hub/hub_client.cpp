@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "portable/hub_auth.h"
 
 namespace nork {

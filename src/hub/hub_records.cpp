@@ -3,7 +3,7 @@
 #include <QJsonArray>
 #include <QStringList>
 
-#include "library/json_decode.h"
+#include "core/json_decode.h"
 
 namespace nork {
 

@@ -2,8 +2,8 @@
 
 #include <QJsonArray>
 
-#include "library/json_codec.h"
-#include "library/json_decode.h"
+#include "core/json_codec.h"
+#include "core/json_decode.h"
 
 namespace nork {
 

@@ -6,14 +6,43 @@
 #include <QMimeDatabase>
 #include <QStandardPaths>
 
-#include "app/constants.h"
-#include "app/globals.h"
-#include "library/file_moves.h"
+#include "core/constants.h"
+#include "core/globals.h"
+#include "core/json_decode.h"
+#include "core/file_moves.h"
 #include "library/meeting_files.h"
-#include "library/meeting_id.h"
-#include "library/stored_files.h"
+#include "core/meeting_id.h"
+#include "core/stored_files.h"
 
 namespace nork {
+
+QJsonObject Attachment::toJson() const {
+  QJsonObject o{{"id", id}, {"name", name}};
+  putOptional(o, "url", url);
+  putOptional(o, "task", task);
+  putOptional(o, "at", at);
+  return o;
+}
+
+std::optional<Attachment> Attachment::fromJson(const QJsonValue& v) {
+  if (!v.isObject()) return std::nullopt;
+  JsonFields f(v.toObject());
+  Attachment a;
+  a.id = f.need("id", asText);
+  a.name = f.need("name", asText);
+  a.url = f.maybe("url", asText);
+  a.task = f.maybe("task", asText);
+  a.at = f.maybe("at", asNumber);
+  if (!f.ok()) return std::nullopt;
+  return a;
+}
+
+QByteArray encodeAttachments(const QList<Attachment>& attachments) {
+  return encodeJsonList(attachments);
+}
+std::optional<QList<Attachment>> decodeAttachments(const QByteArray& bytes) {
+  return decodeJsonList(bytes, Attachment::fromJson);
+}
 
 namespace {
 

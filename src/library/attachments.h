@@ -13,9 +13,33 @@
 #include <QUrl>
 #include <optional>
 
-#include "tasks/small_records.h"
+#include <QByteArray>
+#include <QJsonObject>
+
+#include "core/json_codec.h"
 
 namespace nork {
+
+// A file or web link attached to a meeting, or to one of its tasks; stored in
+// "index.json" in the meeting's attachments folder.
+struct Attachment {
+  Attachment() = default;
+  explicit Attachment(QString name, std::optional<QString> url = std::nullopt,
+                      std::optional<QString> task = std::nullopt, std::optional<double> at = std::nullopt)
+      : name(std::move(name)), url(std::move(url)), task(std::move(task)), at(at) {}
+
+  QString id = newId();
+  QString name;
+  std::optional<QString> url;   // a web link; absent for a file
+  std::optional<QString> task;  // the MeetItem id; absent for the meeting itself
+  std::optional<double> at;     // recording second when attached while recording
+
+  QJsonObject toJson() const;
+  static std::optional<Attachment> fromJson(const QJsonValue& v);
+};
+
+QByteArray encodeAttachments(const QList<Attachment>& attachments);
+std::optional<QList<Attachment>> decodeAttachments(const QByteArray& bytes);
 
 // <attachDir>/<stem>/index.json; "" for a stem that cannot name a folder.
 QString attachIndex(const QString& transcript);

@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "library/graphemes.h"
-#include "library/meeting_id.h"
+#include "core/graphemes.h"
+#include "core/meeting_id.h"
 
 namespace nork {
 

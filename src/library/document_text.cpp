@@ -6,9 +6,9 @@
 #include <QStringDecoder>
 #include <cerrno>
 
-#include "app/constants.h"
+#include "core/constants.h"
 #include "library/import_names.h"
-#include "library/stored_files.h"
+#include "core/stored_files.h"
 #include "platform/pdf_text.h"
 #include "platform/word_text.h"
 

@@ -5,10 +5,10 @@
 #include <array>
 #include <vector>
 
-#include "app/constants.h"
-#include "app/globals.h"
-#include "library/file_moves.h"
-#include "library/json_codec.h"
+#include "core/constants.h"
+#include "core/globals.h"
+#include "core/file_moves.h"
+#include "core/json_codec.h"
 #include "platform/ffmpeg/audio_file.h"
 
 namespace nork {

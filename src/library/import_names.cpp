@@ -2,13 +2,13 @@
 
 #include <QFileInfo>
 
-#include "app/constants.h"
-#include "app/globals.h"
-#include "library/blanks.h"
-#include "library/meeting_id.h"
-#include "library/file_moves.h"
-#include "library/graphemes.h"
-#include "library/json_codec.h"
+#include "core/constants.h"
+#include "core/globals.h"
+#include "core/blanks.h"
+#include "core/meeting_id.h"
+#include "core/file_moves.h"
+#include "core/graphemes.h"
+#include "core/json_codec.h"
 
 namespace nork {
 

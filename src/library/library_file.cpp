@@ -1,7 +1,7 @@
 #include "library/library_file.h"
 
-#include "library/json_decode.h"
-#include "library/stored_files.h"
+#include "core/json_decode.h"
+#include "core/stored_files.h"
 
 namespace nork {
 

@@ -2,9 +2,11 @@
 
 #include <QJsonArray>
 
-#include "library/json_decode.h"
+#include "core/json_decode.h"
 
 namespace nork {
+
+const Tag unsplitTag{"unsplit", "Нерозділена", 0xDC2626};
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "library/json_codec.h"
+#include "core/json_codec.h"
 
 namespace nork {
 
@@ -35,6 +35,9 @@ struct Tag {
   QJsonObject toJson() const;
   static std::optional<Tag> fromJson(const QJsonValue& v);
 };
+
+// The built-in tag of meetings whose tasks still wait to be split.
+extern const Tag unsplitTag;
 
 // Where one meeting is filed.
 struct Placement {

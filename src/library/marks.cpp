@@ -7,12 +7,12 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/constants.h"
-#include "app/globals.h"
-#include "library/json_decode.h"
-#include "library/meeting_id.h"
-#include "library/stored_files.h"
-#include "library/meeting_id.h"
+#include "core/constants.h"
+#include "core/globals.h"
+#include "core/json_decode.h"
+#include "core/meeting_id.h"
+#include "core/stored_files.h"
+#include "core/meeting_id.h"
 #include "library/transcript_turns.h"
 
 namespace nork {

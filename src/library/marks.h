@@ -9,7 +9,7 @@
 #include <QString>
 #include <optional>
 
-#include "library/json_codec.h"
+#include "core/json_codec.h"
 
 namespace nork {
 

@@ -1,15 +1,15 @@
 #include "library/meeting_files.h"
 
-#include "library/blanks.h"
+#include "core/blanks.h"
 
 #include <QDirIterator>
 #include <QHashFunctions>
 #include <QTextBoundaryFinder>
 
-#include "app/constants.h"
-#include "app/globals.h"
-#include "library/meeting_id.h"
-#include "library/stored_files.h"
+#include "core/constants.h"
+#include "core/globals.h"
+#include "core/meeting_id.h"
+#include "core/stored_files.h"
 
 namespace nork {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
-#include "library/meeting_id.h"
-#include "library/stored_files.h"
+#include "core/globals.h"
+#include "core/meeting_id.h"
+#include "core/stored_files.h"
 
 namespace nork {
 

@@ -9,9 +9,17 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/model_records.h"
 
 namespace nork {
+
+// A transcript on its way: an import or a recording awaiting recognition.
+struct Importing {
+  QString id;    // stem of the coming transcript
+  QString name;  // the source's file name; "Запис" for a recording; empty for the working row
+  QString file;  // the audio's name in the audio folder once it lies there
+
+  bool operator==(const Importing&) const = default;
+};
 
 // The rows shown as pending: the import and recording rows, then a row for the
 // stem in work when no row carries it.

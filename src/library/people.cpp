@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "app/constants.h"
-#include "library/blanks.h"
-#include "library/graphemes.h"
+#include "core/constants.h"
+#include "core/blanks.h"
+#include "core/graphemes.h"
 
 namespace nork {
 

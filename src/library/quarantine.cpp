@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/constants.h"
-#include "app/globals.h"
+#include "core/constants.h"
+#include "core/globals.h"
 #include "library/meeting_files.h"
-#include "library/meeting_id.h"
-#include "library/stored_files.h"
+#include "core/meeting_id.h"
+#include "core/stored_files.h"
 
 namespace nork {
 

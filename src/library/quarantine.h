@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "library/file_moves.h"
+#include "core/file_moves.h"
 
 namespace nork {
 

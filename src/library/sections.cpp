@@ -6,13 +6,13 @@
 #include <cmath>
 #include <limits>
 
-#include "app/globals.h"
-#include "library/json_decode.h"
-#include "library/meeting_id.h"
-#include "library/stored_files.h"
-#include "library/meeting_id.h"
-#include "library/stored_files.h"
-#include "library/timecode.h"
+#include "core/globals.h"
+#include "core/json_decode.h"
+#include "core/meeting_id.h"
+#include "core/stored_files.h"
+#include "core/meeting_id.h"
+#include "core/stored_files.h"
+#include "core/timecode.h"
 
 namespace nork {
 

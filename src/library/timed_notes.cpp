@@ -4,14 +4,14 @@
 #include <QJsonDocument>
 #include <algorithm>
 
-#include "app/globals.h"
-#include "library/blanks.h"
-#include "library/json_decode.h"
-#include "library/meeting_id.h"
-#include "library/stored_files.h"
-#include "library/json_codec.h"
-#include "library/meeting_id.h"
-#include "library/stored_files.h"
+#include "core/globals.h"
+#include "core/blanks.h"
+#include "core/json_decode.h"
+#include "core/meeting_id.h"
+#include "core/stored_files.h"
+#include "core/json_codec.h"
+#include "core/meeting_id.h"
+#include "core/stored_files.h"
 
 namespace nork {
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <utility>
 
-#include "app/constants.h"
-#include "library/blanks.h"
-#include "library/graphemes.h"
-#include "library/json_codec.h"
+#include "core/constants.h"
+#include "core/blanks.h"
+#include "core/graphemes.h"
+#include "core/json_codec.h"
 
 namespace nork {
 

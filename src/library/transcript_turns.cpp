@@ -6,11 +6,11 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
-#include "app/globals.h"
-#include "library/blanks.h"
+#include "core/globals.h"
+#include "core/blanks.h"
 #include "library/marks.h"
-#include "library/meeting_id.h"
-#include "library/stored_files.h"
+#include "core/meeting_id.h"
+#include "core/stored_files.h"
 
 namespace nork {
 

@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/globals.h"
-#include "library/meeting_id.h"
+#include "core/globals.h"
+#include "core/meeting_id.h"
 
 namespace nork {
 

@@ -6,9 +6,18 @@
 
 #include <QtGlobal>
 
-#include "app/hot_key_slots.h"
+#include <functional>
 
 namespace nork {
+
+// One registered system-wide key: the X11 grab that holds it.
+struct HotKeyRef {
+  quint32 keycode = 0;
+  quint32 modifiers = 0;
+};
+
+// Called with the hot-key id on the main thread; set once the application has launched.
+inline std::function<void(quint32)> hotKeyAction;
 
 // Modifier bits of a stored key combination. Stored combinations keep these values;
 // on X11 command is Super and option is Alt.

@@ -6,8 +6,8 @@
 #include <QJsonObject>
 #include <QUrl>
 
-#include "app/globals.h"
-#include "library/stored_files.h"
+#include "core/globals.h"
+#include "core/stored_files.h"
 #include "portable/portable_paths.h"
 
 namespace nork {

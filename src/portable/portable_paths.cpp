@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/globals.h"
+#include "core/globals.h"
 
 namespace nork {
 

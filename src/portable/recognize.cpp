@@ -16,7 +16,7 @@
 
 #include <sys/stat.h>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/ffmpeg/audio_file.h"
 
 namespace nork {

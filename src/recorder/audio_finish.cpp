@@ -16,10 +16,10 @@
 #include <unistd.h>
 #include <cerrno>
 
-#include "app/globals.h"
-#include "library/file_moves.h"
-#include "library/json_codec.h"
-#include "library/stored_files.h"
+#include "core/globals.h"
+#include "core/file_moves.h"
+#include "core/json_codec.h"
+#include "core/stored_files.h"
 #include "platform/ffmpeg/audio_file.h"
 #include "recorder/instance_lock.h"
 #include "recorder/recording_names.h"

@@ -7,7 +7,8 @@
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 
-#include "app/defaults.h"
+#include "core/defaults.h"
+#include "core/dialogs.h"
 #include "platform/mic_chunk_writer.h"
 #include "recorder/audio_finish.h"
 #include "recorder/recording_names.h"
@@ -43,7 +44,6 @@ struct Recorder::Pending {
 };
 
 Recorder::Recorder(RecorderSeams seams) : seams_(std::move(seams)) {
-  confirmStop = seams_.confirmStop;
   panelMode.setFollowUp([this](const QString&) {
     openDefaults()->setValue(kPanelModeKey, panelMode());
     if (onMode) onMode();
@@ -218,9 +218,8 @@ void Recorder::adoptTap(std::shared_ptr<SysTap> tap, bool ok, quint64 generation
 
 void Recorder::askStop() {
   if (!started() || joining()) return;
-  if (seams_.toFront) seams_.toFront();
   const quint64 generation = generation_;
-  const bool stopIt = confirmStop && confirmStop();
+  const bool stopIt = dialogs().stopRecording();
   // The question is modal: the recording it asked about may have ended meanwhile.
   if (stopIt && generation == generation_) stop();
 }

@@ -16,8 +16,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/neighbour_records.h"
-#include "app/published.h"
+#include "core/published.h"
 #include "library/marks.h"
 #include "library/timed_notes.h"
 #include "recorder/recorder_seams.h"
@@ -92,9 +91,6 @@ class Recorder : public QObject, private Announcer<RecorderField> {
   QDateTime partStart;
   Published<QString, RecorderField> sysState{this, RecorderField::sysState};
 
-  // The stop question; true answers "Зупинити". Points at a message box unless
-  // a test answers it.
-  std::function<bool()> confirmStop;
   // Offered each of the first closed chunks while no title is proposed yet.
   std::function<void(const QString& chunk)> offerTitle;
 

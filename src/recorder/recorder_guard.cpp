@@ -5,7 +5,7 @@
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/mic_chunk_writer.h"
 #include "recorder/recorder.h"
 #include "recorder/sys_tap.h"

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "app/constants.h"
-#include "app/globals.h"
-#include "library/meeting_id.h"
-#include "library/stored_files.h"
+#include "core/constants.h"
+#include "core/globals.h"
+#include "core/meeting_id.h"
+#include "core/stored_files.h"
 #include "recorder/recorder.h"
 
 namespace nork {

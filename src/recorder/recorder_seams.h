@@ -26,17 +26,11 @@ struct RecorderSeams {
   std::function<void(const QString& badge)> badge;
   std::function<std::shared_ptr<void>(const QString& reason)> keepAwake;
   std::function<std::shared_ptr<void>(std::function<void()> woke)> watchWake;
-  // Raises the program before the stop question.
-  std::function<void()> toFront;
-  std::function<bool()> confirmStop;
   // Seconds in one minute of chunk length; tests make chunks short.
   int secondsPerMinute = 60;
   int guardMillis = 5000;
 };
 
 RecorderSeams realRecorderSeams();
-
-// The stop question as a modal message box; true for "Зупинити".
-bool askStopBox();
 
 }  // namespace nork

@@ -1,7 +1,7 @@
 #include "recorder/recording_names.h"
 
-#include "app/globals.h"
-#include "library/json_codec.h"
+#include "core/globals.h"
+#include "core/json_codec.h"
 
 namespace nork {
 

@@ -2,9 +2,9 @@
 
 #include <QFileInfo>
 
-#include "app/constants.h"
-#include "app/globals.h"
-#include "library/meeting_id.h"
+#include "core/constants.h"
+#include "core/globals.h"
+#include "core/meeting_id.h"
 #include "tasks/items_store.h"
 
 namespace nork {

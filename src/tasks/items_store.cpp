@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/globals.h"
-#include "library/meeting_id.h"
-#include "library/stored_files.h"
+#include "core/globals.h"
+#include "core/meeting_id.h"
+#include "core/stored_files.h"
 
 namespace nork {
 

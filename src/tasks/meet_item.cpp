@@ -2,8 +2,8 @@
 
 #include <QJsonArray>
 
-#include "library/blanks.h"
-#include "library/json_decode.h"
+#include "core/blanks.h"
+#include "core/json_decode.h"
 
 namespace nork {
 

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "library/json_codec.h"
+#include "core/json_codec.h"
 
 namespace nork {
 

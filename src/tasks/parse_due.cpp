@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <array>
 
-#include "library/blanks.h"
+#include "core/blanks.h"
 #include "tasks/meet_item.h"
 
 namespace nork {

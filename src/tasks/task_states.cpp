@@ -1,6 +1,6 @@
 #include "tasks/task_states.h"
 
-#include "app/constants.h"
+#include "core/constants.h"
 
 namespace nork {
 
@@ -21,7 +21,8 @@ QString stateTitle(const QString& id) {
 
 QColor stateColor(const QString& id) {
   const TaskState* s = find(id);
-  return colorHex(s ? s->color : kUnknownStateColor);
+  const quint32 hex = s ? s->color : kUnknownStateColor;
+  return QColor::fromRgb((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF);
 }
 
 }  // namespace nork

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "app/app.h"
-#include "app/defaults.h"
+#include "core/defaults.h"
 #include "app/rect_text.h"
 #include "temp_home.h"
 

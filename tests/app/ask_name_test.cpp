@@ -9,8 +9,9 @@
 #include <QTimer>
 
 #include "qt_printers.h"
-#include "scripted_names.h"
-#include "ui/kit/ask_name.h"
+#include "scripted_dialogs.h"
+#include "core/dialogs.h"
+#include "ui/kit/qt_dialogs.h"
 
 namespace {
 
@@ -27,7 +28,11 @@ std::optional<QString> answerDialog(const QString& message, const QString& value
     act(*dialog, *dialog->findChild<QLineEdit*>());
   });
   poll.start();
-  return nork::askName(message, value);
+  nork::QtDialogs real;
+  const nork::Dialogs* previous = nork::installDialogs(&real);
+  const std::optional<QString> answer = nork::askName(message, value);
+  nork::installDialogs(const_cast<nork::Dialogs*>(previous));
+  return answer;
 }
 
 TEST(AskName, TheDialogShowsTheMessageAndAFocusedFieldAndSavesOnReturn) {
@@ -67,14 +72,14 @@ TEST(AskName, CancelAndABlankFieldGiveNothing) {
 }
 
 TEST(AskName, ScriptedAnswersAreTrimmedLikeTheDialogs) {
-  nork::test::ScriptedNames names;
-  names.answers = {QString("  Нова папка\n"), QString(" \n "), std::nullopt, QString("так само")};
+  nork::test::ScriptedDialogs names;
+  names.names = {QString("  Нова папка\n"), QString(" \n "), std::nullopt, QString("так само")};
   EXPECT_EQ(nork::askName("a", ""), QString("Нова папка"));
   EXPECT_EQ(nork::askName("b", ""), std::nullopt);
   EXPECT_EQ(nork::askName("c", ""), std::nullopt);
   EXPECT_EQ(nork::askName("d", "так само"), QString("так само"));
-  EXPECT_EQ(names.asked.size(), 4);
-  EXPECT_EQ(names.asked[3], qMakePair(QString("d"), QString("так само")));
+  EXPECT_EQ(names.namesAsked.size(), 4);
+  EXPECT_EQ(names.namesAsked[3], qMakePair(QString("d"), QString("так само")));
 }
 
 }  // namespace

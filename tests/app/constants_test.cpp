@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/constants.h"
-#include "app/globals.h"
+#include "core/constants.h"
+#include "core/globals.h"
+#include "library/library_records.h"
+#include "ui/kit/colors.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "app/defaults.h"
-#include "app/globals.h"
+#include "core/defaults.h"
+#include "core/globals.h"
 #include "temp_home.h"
 
 namespace {

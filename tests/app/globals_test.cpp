@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "app/globals.h"
+#include "core/globals.h"
 
 using nork::computeGlobals;
 using nork::StartInput;

@@ -8,11 +8,11 @@
 #include <QTest>
 
 #include "app/app.h"
-#include "app/defaults.h"
-#include "app/hot_key_slots.h"
-#include "app/model.h"
+#include "core/defaults.h"
+#include "hotkeys/fixed_hotkeys.h"
+#include "model/model.h"
 #include "hub_stub.h"
-#include "library/meeting_id.h"
+#include "core/meeting_id.h"
 #include "notification_server.h"
 #include "platform/dbus/dbus_notifications.h"
 #include "private_bus.h"

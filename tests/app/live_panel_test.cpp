@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "app/app.h"
-#include "app/defaults.h"
+#include "core/defaults.h"
 #include "app/live_panel_window.h"
-#include "app/model.h"
+#include "model/model.h"
 #include "app/rect_text.h"
 #include "temp_home.h"
 

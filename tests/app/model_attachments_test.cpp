@@ -5,16 +5,15 @@
 #include <QFuture>
 #include <QUrl>
 
-#include "app/globals.h"
-#include "app/model.h"
+#include "core/globals.h"
+#include "model/model.h"
 #include "library/attachments.h"
 #include "library/meeting_files.h"
-#include "library/meeting_id.h"
+#include "core/meeting_id.h"
 #include "qt_printers.h"
-#include "scripted_names.h"
+#include "scripted_dialogs.h"
 #include "temp_home.h"
-#include "ui/kit/open_panel.h"
-#include "ui/kit/open_url.h"
+#include "core/dialogs.h"
 
 namespace {
 
@@ -42,20 +41,12 @@ class ModelAttachments : public ::testing::Test {
     m = std::make_unique<Model>();
     t = nork::globals().folder + "/2025-03-07 14-05 — Нарада.txt";
     box = nork::attachBox(t);
-    previousPanel = nork::setOpenPanel([this](const QString&, const QString& prompt) {
+    asks.onFiles = [this](const QString&, const QString& prompt) {
       prompts << prompt;
       QList<QUrl> urls;
       for (const QString& path : chosen) urls << QUrl::fromLocalFile(path);
       return urls;
-    });
-    previousOpener = nork::setUrlOpener([this](const QUrl& url) {
-      opened << url;
-      return true;
-    });
-  }
-  void TearDown() override {
-    nork::setOpenPanel(std::move(previousPanel));
-    nork::setUrlOpener(std::move(previousOpener));
+    };
   }
 
   QUrl file(const QString& name, const QByteArray& bytes = "data") const {
@@ -69,15 +60,14 @@ class ModelAttachments : public ::testing::Test {
   QStringList stored() const { return namesIn(m->attachments(t)); }
 
   nork::test::TempHome home;
-  nork::test::ScriptedNames names;
+  nork::test::ScriptedDialogs& names = asks;
   std::unique_ptr<Model> m;
   QString t;
   QString box;
   QStringList chosen;
   QStringList prompts;
-  QList<QUrl> opened;
-  nork::OpenPanel previousPanel;
-  nork::UrlOpener previousOpener;
+  nork::test::ScriptedDialogs asks;
+  QList<QUrl>& opened = asks.opened;
 };
 
 TEST_F(ModelAttachments, FilesAreCopiedUnderFreeNamesInOrder) {
@@ -128,11 +118,11 @@ TEST_F(ModelAttachments, RefusalsAreReportedAndTheRestIsStillAdded) {
 }
 
 TEST_F(ModelAttachments, LinksAreAskedForAndNormalised) {
-  names.answers = {QString("  example.com/Звіт  "), QString("ftp://example.com/f"), std::nullopt,
+  names.names = {QString("  example.com/Звіт  "), QString("ftp://example.com/f"), std::nullopt,
                    QString("http://a b")};
   m->addLink(t, QString("TASK"));
-  ASSERT_EQ(names.asked.size(), 1);
-  EXPECT_EQ(names.asked[0], qMakePair(QString("Посилання"), QString()));
+  ASSERT_EQ(names.namesAsked.size(), 1);
+  EXPECT_EQ(names.namesAsked[0], qMakePair(QString("Посилання"), QString()));
   const auto list = m->attachments(t);
   ASSERT_EQ(list.size(), 1);  // a link needs no copy: it is in the index at once
   EXPECT_EQ(list[0].name, "example.com");

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/defaults.h"
-#include "app/globals.h"
-#include "app/model.h"
-#include "library/meeting_id.h"
+#include "core/defaults.h"
+#include "core/globals.h"
+#include "model/model.h"
+#include "core/meeting_id.h"
 #include "qt_printers.h"
 #include "temp_home.h"
 

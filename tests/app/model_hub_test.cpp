@@ -3,9 +3,9 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 
-#include "app/model.h"
+#include "model/model.h"
 #include "hub_stub.h"
-#include "library/stored_files.h"
+#include "core/stored_files.h"
 #include "temp_home.h"
 
 namespace {

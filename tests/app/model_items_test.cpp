@@ -2,8 +2,8 @@
 
 #include <QDir>
 
-#include "app/model.h"
-#include "library/meeting_id.h"
+#include "model/model.h"
+#include "core/meeting_id.h"
 #include "temp_home.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <QFile>
 #include <QJsonDocument>
 
-#include "app/constants.h"
-#include "app/defaults.h"
-#include "app/globals.h"
-#include "app/model.h"
+#include "core/constants.h"
+#include "core/defaults.h"
+#include "core/globals.h"
+#include "model/model.h"
 #include "library/library_file.h"
 #include "qt_printers.h"
-#include "scripted_names.h"
+#include "scripted_dialogs.h"
 #include "temp_home.h"
 
 namespace {
@@ -50,16 +50,16 @@ class LibraryOps : public ::testing::Test {
   }
 
   nork::test::TempHome home;
-  nork::test::ScriptedNames names;
+  nork::test::ScriptedDialogs names;
   std::unique_ptr<Model> m;
   int libChanges = 0;
 };
 
 TEST_F(LibraryOps, NewFolderAsksForANameAndCanFileAMeetingIntoIt) {
-  names.answers = {QString("  Бюджет \n")};
+  names.names = {QString("  Бюджет \n")};
   m->newFolder(QString("a.txt"));
-  ASSERT_EQ(names.asked.size(), 1);
-  EXPECT_EQ(names.asked[0], qMakePair(QString("Нова папка"), QString()));
+  ASSERT_EQ(names.namesAsked.size(), 1);
+  EXPECT_EQ(names.namesAsked[0], qMakePair(QString("Нова папка"), QString()));
   ASSERT_EQ(m->lib().folders.size(), 1);
   const Folder folder = m->lib().folders[0];
   EXPECT_EQ(folder.name, "Бюджет");
@@ -71,10 +71,10 @@ TEST_F(LibraryOps, NewFolderAsksForANameAndCanFileAMeetingIntoIt) {
 }
 
 TEST_F(LibraryOps, CancelledOrBlankNamesChangeNothing) {
-  names.answers = {std::nullopt, QString(" \n\t")};
+  names.names = {std::nullopt, QString(" \n\t")};
   m->newFolder();
   m->newFolder(QString("a.txt"));
-  names.answers = {std::nullopt};
+  names.names = {std::nullopt};
   m->renameFolder(Folder{"F", "x"});
   EXPECT_EQ(m->lib(), Library{});
   EXPECT_FALSE(QFile::exists(nork::globals().libraryFile));
@@ -82,15 +82,15 @@ TEST_F(LibraryOps, CancelledOrBlankNamesChangeNothing) {
 
 TEST_F(LibraryOps, RenameFolderOffersTheCurrentNameAndFindsTheFolderById) {
   m->lib.update([](Library& l) { l.folders = {{"F1", "Стара"}, {"F2", "Стара"}}; });
-  names.answers = {QString("Нова")};
+  names.names = {QString("Нова")};
   m->renameFolder(Folder{"F2", "Стара"});
-  EXPECT_EQ(names.asked.value(0).second, "Стара");
+  EXPECT_EQ(names.namesAsked.value(0).second, "Стара");
   EXPECT_EQ(m->lib().folders, QList<Folder>({{"F1", "Стара"}, {"F2", "Нова"}}));
   expectSaved();
 
   // A folder that is gone by the time the name comes back changes nothing.
   QFile::remove(nork::globals().libraryFile);
-  names.answers = {QString("Інша")};
+  names.names = {QString("Інша")};
   m->renameFolder(Folder{"F9", "Стара"});
   EXPECT_EQ(m->lib().folders[1].name, "Нова");
   EXPECT_FALSE(QFile::exists(nork::globals().libraryFile));

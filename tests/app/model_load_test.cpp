@@ -3,9 +3,9 @@
 #include <QDirIterator>
 #include <QFile>
 
-#include "app/defaults.h"
-#include "app/model.h"
-#include "library/json_decode.h"
+#include "core/defaults.h"
+#include "model/model.h"
+#include "core/json_decode.h"
 #include "temp_home.h"
 
 namespace {

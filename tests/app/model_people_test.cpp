@@ -3,15 +3,15 @@
 #include <QFile>
 #include <QJsonDocument>
 
-#include "app/constants.h"
-#include "app/globals.h"
-#include "app/model.h"
+#include "core/constants.h"
+#include "core/globals.h"
+#include "model/model.h"
 #include "library/library_file.h"
-#include "library/meeting_id.h"
-#include "library/stored_files.h"
+#include "core/meeting_id.h"
+#include "core/stored_files.h"
 #include "library/transcript_turns.h"
 #include "qt_printers.h"
-#include "scripted_names.h"
+#include "scripted_dialogs.h"
 #include "temp_home.h"
 
 namespace {
@@ -42,7 +42,7 @@ class PeopleOps : public ::testing::Test {
   }
 
   nork::test::TempHome home;
-  nork::test::ScriptedNames names;
+  nork::test::ScriptedDialogs names;
   std::unique_ptr<Model> m;
 };
 
@@ -63,9 +63,9 @@ TEST_F(PeopleOps, TogglePersonChangesTheMeetingAndRemembersTheName) {
 
 TEST_F(PeopleOps, AddPersonAsksAndSkipsTheOwnerAndPeopleAlreadyThere) {
   const QString a = meeting("a");
-  names.answers = {QString(" Олена "), QString(nork::ownerName), std::nullopt, QString("Олена")};
+  names.names = {QString(" Олена "), QString(nork::ownerName), std::nullopt, QString("Олена")};
   m->addPerson(a);
-  EXPECT_EQ(names.asked.value(0), qMakePair(QString("Новий учасник"), QString()));
+  EXPECT_EQ(names.namesAsked.value(0), qMakePair(QString("Новий учасник"), QString()));
   m->addPerson(a);
   m->addPerson(a);
   m->addPerson(a);  // already there: not toggled off
@@ -110,15 +110,15 @@ TEST_F(PeopleOps, GroupsGoOnAndOffAMeetingWhole) {
 TEST_F(PeopleOps, NewGroupTakesTheMeetingsPeopleWithoutTheOwner) {
   const QString a = meeting("a"), empty = meeting("empty");
   setPeople("a.txt", {"A", nork::ownerName, "B"});
-  names.answers = {QString(" Відділ "), QString("Нова"), std::nullopt};
+  names.names = {QString(" Відділ "), QString("Нова"), std::nullopt};
   m->newGroup(a);
-  EXPECT_EQ(names.asked.value(0).first, "Назва групи (до неї підуть поточні учасники)");
+  EXPECT_EQ(names.namesAsked.value(0).first, "Назва групи (до неї підуть поточні учасники)");
   m->newGroup(empty);
   m->newGroup(a);
   EXPECT_EQ(m->lib().groups, (QMap<QString, QStringList>{{"Відділ", {"A", "B"}}, {"Нова", {}}}));
 
   setPeople("a.txt", {"C"});
-  names.answers = {QString("Відділ")};
+  names.names = {QString("Відділ")};
   m->newGroup(a);
   EXPECT_EQ(m->members("Відділ"), QStringList{"C"});
   EXPECT_EQ(stored(), m->lib());

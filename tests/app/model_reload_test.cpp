@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/defaults.h"
+#include "core/defaults.h"
 #include "library/marks.h"
 #include "library/quarantine.h"
 #include "reload_fixture.h"

@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/constants.h"
+#include "core/constants.h"
 #include "hub/sync_records.h"
 #include "hub_stub.h"
 #include "library/quarantine.h"
@@ -80,12 +80,12 @@ TEST_F(LocalRemoval, CancellingEitherQuestionChangesNothing) {
   EXPECT_EQ(treeOf(home.path()), before);
   EXPECT_EQ(m->selected(), transcript);
   EXPECT_TRUE(m->chatOpen());
-  ASSERT_EQ(dialogs.asked.size(), 2);
-  EXPECT_EQ(dialogs.asked[0], (nork::Question{"Видалити аудіозапис?",
+  ASSERT_EQ(dialogs.questions.size(), 2);
+  EXPECT_EQ(dialogs.questions[0], (nork::Question{"Видалити аудіозапис?",
                                               "Аудіо годину лежатиме в карантині, потім зникне остаточно. "
                                               "Транскрибація, описи, задачі й нотатки лишаються.",
                                               "Видалити аудіо", "Скасувати"}));
-  EXPECT_EQ(dialogs.asked[1], (nork::Question{"Видалити зустріч «Бюджет»?",
+  EXPECT_EQ(dialogs.questions[1], (nork::Question{"Видалити зустріч «Бюджет»?",
                                               "Уся зустріч піде в карантин на 7 днів: аудіо, транскрибація, "
                                               "описи, задачі, нотатки й чат. Звідти її можна відновити. "
                                               "Зустріч у вебі stev не зміниться.",
@@ -113,7 +113,7 @@ TEST_F(LocalRemoval, MovesTheWholeMeetingWithItsReportAndRestoresIt) {
   EXPECT_TRUE(m->synced().contains(kStem + ".txt"));
 
   m->restore(kStem);
-  EXPECT_TRUE(dialogs.alerts.isEmpty());
+  EXPECT_TRUE(dialogs.informed.isEmpty());
   EXPECT_TRUE(m->items().contains(transcript));
   EXPECT_TRUE(QFileInfo::exists(g().folder + "/" + kReport));
   EXPECT_TRUE(QFileInfo::exists(g().audioDir + "/" + kAudio));
@@ -124,7 +124,7 @@ TEST_F(LocalRemoval, AFailedMoveShowsTheErrorAndLeavesTheStateAsItWas) {
   put(g().trashDir, "a file where the quarantine should be");
   m->items.set({"sentinel"});  // no reload may follow
   m->remove(transcript);
-  ASSERT_EQ(dialogs.alerts.size(), 1);
+  ASSERT_EQ(dialogs.informed.size(), 1);
   EXPECT_EQ(m->selected(), transcript);
   EXPECT_TRUE(m->chatOpen());
   EXPECT_TRUE(m->chats().contains(transcript));
@@ -160,7 +160,7 @@ TEST_F(LocalRemoval, AFailedRestoreShowsTheErrorAndDoesNotReload) {
   transcriber.transcript(kStem, "a new meeting of the same name");
   m->items.set({"sentinel"});
   m->restore(kStem);
-  EXPECT_EQ(dialogs.alerts.size(), 1);
+  EXPECT_EQ(dialogs.informed.size(), 1);
   EXPECT_EQ(m->items(), QStringList{"sentinel"});
   EXPECT_EQ(bytesOf(transcript), QByteArray("a new meeting of the same name"));
 }
@@ -177,7 +177,7 @@ class SharedWithHub : public SharedRemoval {
   // Waits until the removal has ended one way or the other.
   bool settled() {
     return QTest::qWaitFor([&] {
-      return !m->importError().isEmpty() || !QFileInfo::exists(transcript) || !dialogs.alerts.isEmpty();
+      return !m->importError().isEmpty() || !QFileInfo::exists(transcript) || !dialogs.informed.isEmpty();
     });
   }
 
@@ -188,7 +188,7 @@ TEST_F(SharedWithHub, AMeetingWhoseAudioIsStillHereCannotBeRemoved) {
   transcriber.audio(kAudio);
   m->remove(transcript);
   EXPECT_EQ(m->importError(), "Запис ще передається на сервер, видалити можна після цього");
-  EXPECT_TRUE(dialogs.asked.isEmpty());
+  EXPECT_TRUE(dialogs.questions.isEmpty());
   EXPECT_TRUE(hub.requests().isEmpty());
 }
 
@@ -198,8 +198,8 @@ TEST_F(SharedWithHub, CancellingChangesNothing) {
   m->remove(transcript);
   EXPECT_EQ(treeOf(home.path()), before);
   EXPECT_TRUE(hub.requests().isEmpty());
-  ASSERT_EQ(dialogs.asked.size(), 1);
-  EXPECT_EQ(dialogs.asked[0].detail,
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0].detail,
             "Вона зникне у вебі для всіх. Тут 7 днів лежатиме в карантині, звідти її можна повернути. Аудіо "
             "лишається на сервері.");
 }
@@ -265,7 +265,7 @@ TEST_F(SharedWithHub, AFailedLocalMoveKeepsTheHubLinkSoTheMeetingIsNotFiledAgain
   m->remove(transcript);
   ASSERT_TRUE(settled());
   EXPECT_EQ(hub.requests().size(), 1);
-  EXPECT_EQ(dialogs.alerts.size(), 1);
+  EXPECT_EQ(dialogs.informed.size(), 1);
   EXPECT_TRUE(QFileInfo::exists(transcript));
   EXPECT_TRUE(m->items().contains(transcript));  // reloaded
   EXPECT_TRUE(m->synced().contains(kStem + ".txt"));

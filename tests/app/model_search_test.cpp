@@ -4,13 +4,13 @@
 #include <QElapsedTimer>
 #include <QFuture>
 
-#include "app/constants.h"
-#include "app/globals.h"
-#include "app/model.h"
+#include "core/constants.h"
+#include "core/globals.h"
+#include "model/model.h"
 #include "library/attachments.h"
 #include "library/meeting_files.h"
-#include "library/meeting_id.h"
-#include "library/search.h"
+#include "core/meeting_id.h"
+#include "model/search.h"
 #include "library/transcript_turns.h"
 #include "qt_printers.h"
 #include "tasks/items_store.h"

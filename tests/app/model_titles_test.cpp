@@ -4,12 +4,12 @@
 #include <QFile>
 #include <QJsonDocument>
 
-#include "app/globals.h"
-#include "app/model.h"
-#include "library/meeting_id.h"
-#include "library/stored_files.h"
+#include "core/globals.h"
+#include "model/model.h"
+#include "core/meeting_id.h"
+#include "core/stored_files.h"
 #include "qt_printers.h"
-#include "scripted_names.h"
+#include "scripted_dialogs.h"
 #include "temp_home.h"
 
 namespace {
@@ -30,7 +30,7 @@ class TitleOps : public ::testing::Test {
   }
 
   nork::test::TempHome home;
-  nork::test::ScriptedNames names;
+  nork::test::ScriptedDialogs names;
   std::unique_ptr<Model> m;
 };
 
@@ -41,9 +41,9 @@ TEST_F(TitleOps, RenameStoresAFittedTitleAndKeepsTheFullWording) {
   // 50 characters: the title is fitted, the whole wording kept aside.
   const QString longTitle = "Обговорення бюджету відділу продажів на другий рік";
   ASSERT_EQ(longTitle.size(), 50);
-  names.answers = {"  " + longTitle + "\n"};
+  names.names = {"  " + longTitle + "\n"};
   m->rename(a);
-  EXPECT_EQ(names.asked.value(0),
+  EXPECT_EQ(names.namesAsked.value(0),
             qMakePair(QString("Назва запису, до 44 знаків"), QString("Нарада з відділом")));
   const QString fitted = "Обговорення бюджету відділу продажів на рік";  // "другий" is skipped
   EXPECT_EQ(m->name(a), fitted);
@@ -52,9 +52,9 @@ TEST_F(TitleOps, RenameStoresAFittedTitleAndKeepsTheFullWording) {
   EXPECT_EQ(nork::readBytes(nork::globals().titlesFile)->count('\n'), 0);
 
   // A short title later leaves the full wording in place.
-  names.answers = {QString("Бюджет"), std::nullopt, QString("   ")};
+  names.names = {QString("Бюджет"), std::nullopt, QString("   ")};
   m->rename(a);
-  EXPECT_EQ(names.asked.value(1).second, fitted);
+  EXPECT_EQ(names.namesAsked.value(1).second, fitted);
   m->rename(a);
   m->rename(a);
   EXPECT_EQ(m->name(a), "Бюджет");
@@ -76,12 +76,12 @@ TEST_F(TitleOps, SetFullTitleStoresTrimmedTextOrRemovesTheEntry) {
 TEST_F(TitleOps, AFailedWriteKeepsTheTitleForTheNextOne) {
   const QString a = meeting("a"), b = meeting("b");
   ASSERT_TRUE(QDir().mkpath(nork::globals().titlesFile));  // a folder where the file should be
-  names.answers = {QString("Перша")};
+  names.names = {QString("Перша")};
   m->rename(a);
   EXPECT_EQ(m->name(a), "Перша");
 
   ASSERT_TRUE(QDir(nork::globals().titlesFile).removeRecursively());
-  names.answers = {QString("Друга")};
+  names.names = {QString("Друга")};
   m->rename(b);
   EXPECT_EQ(json(nork::globals().titlesFile), QJsonObject({{"a.txt", "Перша"}, {"b.txt", "Друга"}}));
 }

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <csignal>
 
-#include "alert_script.h"
+#include "scripted_dialogs.h"
 #include "app/app.h"
-#include "app/model.h"
+#include "model/model.h"
 #include "temp_home.h"
 
 namespace nork {
@@ -33,26 +33,29 @@ class Quitting : public ::testing::Test {
 };
 
 TEST_F(Quitting, WithoutARecordingQuitsWithoutAsking) {
-  test::AlertScript alerts(0);
+  test::ScriptedDialogs alerts;
+  alerts.alertAnswer = 0;
   EXPECT_TRUE(app->requestQuit());
   EXPECT_EQ(exits, 1);
-  EXPECT_TRUE(alerts.asked.isEmpty());
+  EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 
 TEST_F(Quitting, DuringARecordingAsksAndOnlyTheSecondButtonQuits) {
   record();
   for (int answer : {0, -1}) {  // "Лишитись", or the alert closed
-    test::AlertScript alerts(answer);
+    test::ScriptedDialogs alerts;
+  alerts.alertAnswer = answer;
     EXPECT_FALSE(app->requestQuit());
-    ASSERT_EQ(alerts.asked.size(), 1);
-    EXPECT_EQ(alerts.asked[0].message, "Іде запис наради");
-    EXPECT_EQ(alerts.asked[0].info, "Зупинити запис і вийти з Nork?");
-    EXPECT_EQ(alerts.asked[0].buttons, QStringList({"Лишитись", "Зупинити й вийти"}));
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].message, "Іде запис наради");
+    EXPECT_EQ(alerts.alerts[0].info, "Зупинити запис і вийти з Nork?");
+    EXPECT_EQ(alerts.alerts[0].buttons, QStringList({"Лишитись", "Зупинити й вийти"}));
   }
   EXPECT_EQ(exits, 0);
   EXPECT_TRUE(app->model().recorder->started().has_value());
 
-  test::AlertScript alerts(1);
+  test::ScriptedDialogs alerts;
+  alerts.alertAnswer = 1;
   EXPECT_TRUE(app->requestQuit());
   EXPECT_EQ(exits, 1);
   EXPECT_TRUE(app->requestQuit()) << "decided once";
@@ -60,20 +63,22 @@ TEST_F(Quitting, DuringARecordingAsksAndOnlyTheSecondButtonQuits) {
 }
 
 TEST_F(Quitting, SigtermDuringARecordingQuitsWithoutAsking) {
-  test::AlertScript alerts(0);
+  test::ScriptedDialogs alerts;
+  alerts.alertAnswer = 0;
   record();
   ::raise(SIGTERM);
   EXPECT_TRUE(QTest::qWaitFor([this] { return exits == 1; }, 3000));
-  EXPECT_TRUE(alerts.asked.isEmpty());
+  EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 
 // Whatever asks Qt to quit goes through the same guard instead of ending the loop.
 TEST_F(Quitting, AQtQuitRequestIsGuarded) {
-  test::AlertScript alerts(0);
+  test::ScriptedDialogs alerts;
+  alerts.alertAnswer = 0;
   record();
   QEvent quit(QEvent::Quit);
   QCoreApplication::sendEvent(qApp, &quit);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return alerts.asked.size() == 1; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return alerts.alerts.size() == 1; }, 3000));
   EXPECT_EQ(exits, 0);
   QTest::qWait(50);  // the loop still runs: a quit that got through would end every wait at once
   EXPECT_TRUE(app->window() != nullptr);

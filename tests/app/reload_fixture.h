@@ -12,9 +12,10 @@
 #include <QFileInfo>
 #include <memory>
 
-#include "app/globals.h"
-#include "app/model.h"
+#include "core/globals.h"
+#include "model/model.h"
 #include "library/file_fixture.h"
+#include "scripted_dialogs.h"
 #include "temp_home.h"
 
 namespace nork::test {
@@ -57,19 +58,6 @@ class CountingJobs : public AutoJobs {
   Model& m_;
 };
 
-class ScriptedDialogs : public Dialogs {
- public:
-  bool confirm(const Question& q) override {
-    asked << q;
-    return answer;
-  }
-  void alert(const QString& message) override { alerts << message; }
-
-  bool answer = true;
-  QList<Question> asked;
-  QStringList alerts;
-};
-
 // Writes what the outside transcription program writes.
 class Transcriber {
  public:
@@ -102,7 +90,6 @@ class ModelFixture : public ::testing::Test {
     m = std::make_unique<Model>();
     jobs = std::make_unique<CountingJobs>(*m);
     m->autoJobs = jobs.get();
-    m->dialogs = &dialogs;
   }
 
   const Globals& g() const { return globals(); }

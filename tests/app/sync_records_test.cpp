@@ -4,7 +4,7 @@
 #include <QJsonObject>
 
 #include "hub/sync_records.h"
-#include "library/json_codec.h"
+#include "core/json_codec.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "alert_script.h"
-#include "app/defaults.h"
-#include "app/model.h"
-#include "ui/kit/ask_name.h"
+#include "scripted_dialogs.h"
+#include "core/defaults.h"
+#include "model/model.h"
+#include "core/dialogs.h"
 #include "standin.h"
 #include "temp_home.h"
 
@@ -56,30 +56,26 @@ TEST_F(Workspaces, Names) {
 
 TEST_F(Workspaces, RenameAsksWithTheCurrentNameAndIgnoresBlankAnswers) {
   Model m;
-  QStringList asked;
-  std::optional<QString> answer;
-  setNamePrompt([&](const QString& message, const QString& initial) {
-    asked << message << initial;
-    return answer;
-  });
+  test::ScriptedDialogs asks;
   for (const std::optional<QString>& blank : {std::optional<QString>(), std::optional<QString>("  \n ")}) {
-    answer = blank;
+    asks.names = {blank};
     m.renameWorkspace("kalyn");
     EXPECT_TRUE(m.wsNames().isEmpty());
     EXPECT_FALSE(openDefaults()->contains("wsNames"));
   }
-  EXPECT_EQ(asked.mid(0, 2), QStringList({"Назва робочої області", m.wsName("kalyn")}));
+  EXPECT_EQ(asks.namesAsked.value(0), qMakePair(QString("Назва робочої області"), m.wsName("kalyn")));
 
-  answer = "  Контора ";
+  asks.names = {QString("  Контора ")};
   m.renameWorkspace("kalyn");
   EXPECT_EQ(m.wsName("kalyn"), "Контора");
   EXPECT_EQ(openDefaults()->value("wsNames").toMap(), QVariantMap({{"kalyn", "Контора"}}));
   m.renameWorkspace("kalyn");
-  EXPECT_EQ(asked.last(), "Контора");
+  EXPECT_EQ(asks.namesAsked.last().second, "Контора");
 }
 
 TEST_F(Workspaces, SwitchGuards) {
-  test::AlertScript alerts(1);  // "Скасувати"
+  test::ScriptedDialogs alerts;
+  alerts.alertAnswer = 1;  // "Скасувати"
   Model m;
   int quits = 0;
   m.quitApp = [&] { ++quits; };
@@ -87,13 +83,13 @@ TEST_F(Workspaces, SwitchGuards) {
 
   makeBusy(m);
   m.switchTo("kalyn");  // the running one: not even the question
-  EXPECT_TRUE(alerts.asked.isEmpty());
+  EXPECT_TRUE(alerts.alerts.isEmpty());
 
   m.switchTo("stev");  // AI work runs and the user keeps it
-  ASSERT_EQ(alerts.asked.size(), 1);
-  EXPECT_EQ(alerts.asked[0].message, "Nork AI ще працює");
-  EXPECT_EQ(alerts.asked[0].info, "Перемикання перерве цю роботу, її доведеться запустити ще раз.");
-  EXPECT_EQ(alerts.asked[0].buttons, QStringList({"Перемкнути", "Скасувати"}));
+  ASSERT_EQ(alerts.alerts.size(), 1);
+  EXPECT_EQ(alerts.alerts[0].message, "Nork AI ще працює");
+  EXPECT_EQ(alerts.alerts[0].info, "Перемикання перерве цю роботу, її доведеться запустити ще раз.");
+  EXPECT_EQ(alerts.alerts[0].buttons, QStringList({"Перемкнути", "Скасувати"}));
   EXPECT_FALSE(openDefaults()->contains("workspace"));
   EXPECT_EQ(m.importError(), "");
 
@@ -107,7 +103,7 @@ TEST_F(Workspaces, SwitchGuards) {
   m.switchTo("stev");
   EXPECT_EQ(m.importError(), "Під час запису область не перемикається");
 
-  EXPECT_EQ(alerts.asked.size(), 1);
+  EXPECT_EQ(alerts.alerts.size(), 1);
   EXPECT_FALSE(openDefaults()->contains("workspace"));
   EXPECT_EQ(quits, 0);
 }
@@ -120,7 +116,8 @@ TEST_F(Workspaces, SwitchRelaunchesWithoutTheOverrides) {
   // The path is handed over as an argument, never as script text.
   auto program = test::StandIn::install(home.file("odd \"$(touch pwned)\"; dir/nork"),
                                         {QJsonObject{{"readStdin", false}}});
-  test::AlertScript alerts(0);  // "Перемкнути"
+  test::ScriptedDialogs alerts;
+  alerts.alertAnswer = 0;  // "Перемкнути"
   Model m;
   makeBusy(m);
   int quits = 0;
@@ -131,7 +128,7 @@ TEST_F(Workspaces, SwitchRelaunchesWithoutTheOverrides) {
   clock.start();
   m.switchTo("stev");
   EXPECT_EQ(quits, 1);
-  EXPECT_EQ(alerts.asked.size(), 1);
+  EXPECT_EQ(alerts.alerts.size(), 1);
   EXPECT_EQ(m.importError(), "");
   EXPECT_EQ(openDefaults()->value("workspace").toString(), "stev");
   QFile saved(defaultsPath());  // on disk before the new instance reads it

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <memory>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "screenshot/shot_log.h"
 #include "temp_home.h"

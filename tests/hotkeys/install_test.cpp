@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QMap>
 
-#include "app/hot_key_slots.h"
+#include "hotkeys/fixed_hotkeys.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "platform/global_hotkeys.h"
 #include "platform/x11/key_positions.h"

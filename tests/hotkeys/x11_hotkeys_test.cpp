@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "temp_home.h"
 #include "xvfb.h"
 

@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 #include <QTcpServer>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "hub_fixture.h"
 
 namespace nork::test {

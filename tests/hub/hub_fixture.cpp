@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "app/globals.h"
+#include "core/globals.h"
 
 namespace nork::test {
 

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "file_fixture.h"
 #include "library/attachments.h"
 #include "library/meeting_files.h"

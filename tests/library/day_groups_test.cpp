@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "library/day_groups.h"
-#include "library/graphemes.h"
+#include "core/graphemes.h"
 
 namespace {
 

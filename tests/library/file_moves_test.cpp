@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "file_fixture.h"
-#include "library/file_moves.h"
+#include "core/file_moves.h"
 #include "temp_home.h"
 
 namespace {

@@ -11,7 +11,8 @@
 #include "file_fixture.h"
 #include "import_fixtures.h"
 #include "library/import.h"
-#include "ui/kit/open_panel.h"
+#include "core/dialogs.h"
+#include "ui/kit/qt_dialogs.h"
 
 namespace {
 
@@ -229,10 +230,11 @@ TEST_F(Import, ChoosingFilesAsksWithTheUploadTextsAndCancelDoesNothing) {
   const QString notes = source("Нотатки.txt", "текст");
   QStringList asked;
   QList<QUrl> answer;
-  const nork::OpenPanel previous = nork::setOpenPanel([&](const QString& message, const QString& prompt) {
+  nork::test::ScriptedDialogs dialogs;
+  dialogs.onFiles = [&](const QString& message, const QString& prompt) {
     asked << message << prompt;
     return answer;
-  });
+  };
   m->importError.set("стара помилка");
   m->chooseFiles();
   EXPECT_EQ(asked, (QStringList{"Аудіо, відео, TXT, PDF або Word", "Завантажити"}));
@@ -242,7 +244,6 @@ TEST_F(Import, ChoosingFilesAsksWithTheUploadTextsAndCancelDoesNothing) {
   m->chooseFiles();
   EXPECT_TRUE(m->importError().isEmpty());
   EXPECT_TRUE(QTest::qWaitFor([&] { return m->selected() == t(kDay + "Нотатки"); }, 10'000));
-  nork::setOpenPanel(previous);
 }
 
 TEST(OpenPanel, TheDialogPicksExistingFilesUnderTheGivenTexts) {
@@ -260,7 +261,7 @@ TEST(OpenPanel, TheDialogPicksExistingFilesUnderTheGivenTexts) {
     dialog->selectFile(file);
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
   });
-  const QList<QUrl> chosen = nork::runOpenPanel("Повідомлення", "Взяти");
+  const QList<QUrl> chosen = nork::QtDialogs().files("Повідомлення", "Взяти");
   EXPECT_EQ(title, "Повідомлення");
   EXPECT_EQ(accept, "Взяти");
   EXPECT_TRUE(severalFiles);

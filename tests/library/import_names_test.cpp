@@ -2,10 +2,10 @@
 
 #include <QDateTime>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "file_fixture.h"
 #include "import_fixtures.h"
-#include "library/graphemes.h"
+#include "core/graphemes.h"
 #include "library/import_names.h"
 #include "temp_home.h"
 

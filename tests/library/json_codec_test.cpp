@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "library/json_codec.h"
+#include "core/json_codec.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "library/json_decode.h"
+#include "core/json_decode.h"
 
 namespace {
 

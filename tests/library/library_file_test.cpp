@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "library/json_decode.h"
+#include "core/json_decode.h"
 #include "library/library_file.h"
 #include "temp_home.h"
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <ostream>
 
-#include "app/constants.h"
+#include "core/constants.h"
 #include "library/marks.h"
-#include "library/meeting_id.h"
+#include "core/meeting_id.h"
 #include "temp_home.h"
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {

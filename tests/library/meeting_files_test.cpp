@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "file_fixture.h"
 #include "library/meeting_files.h"
 #include "temp_home.h"

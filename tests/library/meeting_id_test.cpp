@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "library/meeting_id.h"
+#include "core/meeting_id.h"
 #include "temp_home.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/constants.h"
+#include "core/constants.h"
 #include "library/people.h"
 
 namespace {

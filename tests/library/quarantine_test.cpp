@@ -7,8 +7,8 @@
 
 #include <sys/stat.h>
 
-#include "app/constants.h"
-#include "app/globals.h"
+#include "core/constants.h"
+#include "core/globals.h"
 #include "file_fixture.h"
 #include "library/meeting_files.h"
 #include "library/quarantine.h"

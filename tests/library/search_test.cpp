@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "library/graphemes.h"
-#include "library/search.h"
+#include "core/graphemes.h"
+#include "model/search.h"
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
   *os << '"' << s.toStdString() << '"';

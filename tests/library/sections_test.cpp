@@ -5,7 +5,7 @@
 #include <optional>
 #include <ostream>
 
-#include "library/meeting_id.h"
+#include "core/meeting_id.h"
 #include "library/sections.h"
 #include "temp_home.h"
 

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
-#include "library/stored_files.h"
+#include "core/stored_files.h"
 #include "temp_home.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "library/timecode.h"
+#include "core/timecode.h"
 
 namespace {
 

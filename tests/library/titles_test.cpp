@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "library/graphemes.h"
+#include "core/graphemes.h"
 #include "library/titles.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <ostream>
 
-#include "library/meeting_id.h"
+#include "core/meeting_id.h"
 #include "library/transcript_turns.h"
 #include "temp_home.h"
 

@@ -6,9 +6,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "file_fixture.h"
-#include "library/reload_jobs.h"
+#include "model/reload_jobs.h"
 #include "library/transcripts.h"
 #include "temp_home.h"
 

@@ -4,7 +4,7 @@
 
 #include <QUrl>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "portable/hub_auth.h"
 #include "portable/portable_paths.h"
 #include "support/temp_home.h"

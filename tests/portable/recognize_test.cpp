@@ -11,7 +11,7 @@
 #include <QtCore/QtEndian>
 #include <QtTest/QSignalSpy>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "portable/recognize.h"
 #include "support/audio_fixtures.h"
 #include "support/standin.h"

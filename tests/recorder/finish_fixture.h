@@ -6,7 +6,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QString>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "support/audio_fixtures.h"
 #include "support/temp_home.h"
 #include "support/scoped_env.h"

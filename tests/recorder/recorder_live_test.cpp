@@ -9,9 +9,9 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QRegularExpression>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "library/marks.h"
-#include "library/meeting_id.h"
+#include "core/meeting_id.h"
 #include "library/timed_notes.h"
 #include "recorder/recorder.h"
 #include "recorder/recorder_doubles.h"

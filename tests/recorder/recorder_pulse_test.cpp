@@ -11,8 +11,8 @@
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
 
-#include "app/defaults.h"
-#include "app/globals.h"
+#include "core/defaults.h"
+#include "core/globals.h"
 #include "recorder/audio_finish.h"
 #include "recorder/recorder.h"
 #include "recorder/sys_tap.h"

@@ -11,12 +11,13 @@
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 
-#include "app/defaults.h"
-#include "app/globals.h"
+#include "core/defaults.h"
+#include "core/globals.h"
 #include "recorder/recorder.h"
 #include "recorder/recorder_doubles.h"
 #include "recorder/sys_tap.h"
 #include "support/audio_fixtures.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
 
 using namespace nork;
@@ -63,10 +64,6 @@ class RecorderTest : public ::testing::Test {
   std::unique_ptr<Recorder> make() {
     auto r = std::make_unique<Recorder>(seams());
     r->onState = [this](bool on) { states << on; };
-    r->confirmStop = [this] {
-      ++asked;
-      return answer;
-    };
     return r;
   }
 
@@ -102,8 +99,7 @@ class RecorderTest : public ::testing::Test {
   QStringList sounds, badges, awakeReasons;
   std::function<void()> wakeCallback;
   QList<bool> states;
-  int asked = 0;
-  bool answer = false;
+  ScriptedDialogs asks;
 };
 
 TEST_F(RecorderTest, BeginNamesTheRecordingAndStartsEverythingOnce) {
@@ -391,13 +387,13 @@ TEST_F(RecorderTest, LateFinishOfAnEarlierStopLeavesTheNewerRecordingAlone) {
 
 TEST_F(RecorderTest, AskStopStopsOnlyOnConfirmationAndNotWhileJoining) {
   auto r = recording();
-  answer = false;
+  asks.stopAnswer = false;
   r->toggle();
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(asks.stopsAsked, 1);
   EXPECT_TRUE(r->started());
-  answer = true;
+  asks.stopAnswer = true;
   r->askStop();
-  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(asks.stopsAsked, 2);
   EXPECT_FALSE(r->started());
   EXPECT_TRUE(r->joining());
 
@@ -405,7 +401,7 @@ TEST_F(RecorderTest, AskStopStopsOnlyOnConfirmationAndNotWhileJoining) {
   r->toggle();
   ASSERT_TRUE(settle([&] { return r->started().has_value(); }));
   r->askStop();
-  EXPECT_EQ(asked, 2) << "no question while joining";
+  EXPECT_EQ(asks.stopsAsked, 2) << "no question while joining";
 }
 
 TEST_F(RecorderTest, WaitForFinishCompletesAPendingStopAtOnce) {

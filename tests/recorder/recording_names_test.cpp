@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
-#include "library/file_moves.h"
+#include "core/globals.h"
+#include "core/file_moves.h"
 #include "library/meeting_files.h"
 #include "recorder/recording_names.h"
 #include "temp_home.h"

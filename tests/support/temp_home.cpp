@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/globals.h"
+#include "core/globals.h"
 
 namespace nork::test {
 

@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "tasks/item_queries.h"
 #include "tasks/items_store.h"
 #include "temp_home.h"

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "tasks/items_store.h"
 #include "temp_home.h"
 

@@ -4,7 +4,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "tasks/small_records.h"
+#include "ai/chat_line.h"
+#include "hub/sync_records.h"
+#include "library/attachments.h"
+#include "model/search.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-#include "app/globals.h"
-#include "app/hot_key_slots.h"
+#include "core/globals.h"
+#include "hotkeys/fixed_hotkeys.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "platform/global_hotkeys.h"
 

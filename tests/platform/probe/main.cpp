@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "app/app.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/live_panel_window.h"
-#include "app/model.h"
+#include "model/model.h"
 #include "platform/window_hints.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "recorder/recorder.h"
 
 int main(int argc, char** argv) {

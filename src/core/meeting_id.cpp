@@ -1,0 +1,34 @@
+#include "core/meeting_id.h"
+
+#include "core/globals.h"
+
+namespace nork {
+
+QString fileNameOf(const QString& transcript) {
+  return transcript.mid(transcript.lastIndexOf('/') + 1);
+}
+
+QString extensionOf(const QString& fileName) {
+  const QString name = fileNameOf(fileName);
+  const qsizetype dot = name.lastIndexOf('.');
+  return dot > 0 ? name.mid(dot + 1) : QString();
+}
+
+QString stemOf(const QString& transcript) {
+  const QString name = fileNameOf(transcript);
+  const qsizetype dot = name.lastIndexOf('.');
+  return dot > 0 ? name.left(dot) : name;
+}
+
+QString transcriptFor(const QString& stem) { return globals().folder + "/" + stem + ".txt"; }
+
+QString meetingPath(const QString& dir, const QString& stem, const QString& suffix) {
+  return isSafeName(stem) ? dir + "/" + stem + suffix : QString();
+}
+
+bool isSafeName(const QString& name) {
+  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+         !name.contains('/') && !name.contains(QChar(0));
+}
+
+}  // namespace nork

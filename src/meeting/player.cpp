@@ -1,0 +1,8 @@
+#include "meeting/player.h"
+
+namespace nork {
+
+Player::Player() = default;
+Player::~Player() = default;
+
+}  // namespace nork

@@ -1,0 +1,270 @@
+#pragma once
+
+// The one shared state of the application: navigation, the meeting list, the
+// stores read at start, the state of the AI jobs and of the hub link, and the
+// recorder and player it owns. Lives on the main thread; views observe
+// `changed` and read the fields they show.
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/globals.h"
+#include "model/model_fields.h"
+#include "model/model_records.h"
+#include "ai/chat_line.h"
+#include "ai/join_draft.h"
+#include "library/marks.h"
+#include "tasks/meet_item.h"
+#include "library/attachments.h"
+#include "model/search.h"
+#include "tasks/discuss.h"
+#include "library/quarantine.h"
+#include "core/published.h"
+#include "hub/hub_records.h"
+#include "hub/sync_records.h"
+#include "library/library_file.h"
+#include "library/library_records.h"
+#include "recorder/recorder.h"
+#include "meeting/player.h"
+#include "ai/auto_jobs.h"
+#include "model/reload_jobs.h"
+#include "library/import_names.h"
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+template <typename T>
+class QFuture;
+class QUrl;
+
+namespace nork {
+
+using TextSet = QSet<QString>;
+using TextMap = QMap<QString, QString>;
+using CountMap = QMap<QString, int>;
+using DraftMap = QMap<QString, Draft>;
+using ChatMap = QMap<QString, QList<ChatLine>>;
+using IdeaMap = QMap<QString, QList<QStringList>>;  // per meeting, groups of item ids
+using ResizeHook = std::function<void(bool widen)>;
+
+#define NORK_FIELD_ID(name, ...) name,
+#define NORK_NO_FIELD_ID(name, ...)
+enum class ModelField { NORK_MODEL_FIELDS(NORK_FIELD_ID, NORK_NO_FIELD_ID, NORK_NO_FIELD_ID) };
+#undef NORK_FIELD_ID
+#undef NORK_NO_FIELD_ID
+
+class Model : public QObject, private Announcer<ModelField> {
+  Q_OBJECT
+ public:
+  // Reads the stores and saved view settings; writes nothing, starts nothing.
+  Model();
+  // Releases what it holds and nothing else: a running recording is not stopped.
+  ~Model() override;
+
+  // Published fields: `m.selected()` reads, `m.selected.set(x)` and
+  // `m.flipped.update([](TextSet& s) { ... })` change and announce.
+#define NORK_PUBLISHED(name, type, ...) Published<type, ModelField> name{this, ModelField::name, __VA_ARGS__};
+#define NORK_PLAIN(name, type, ...) type name{__VA_ARGS__};
+#define NORK_CONSTANT(name, type, ...) const type name{__VA_ARGS__};
+  NORK_MODEL_FIELDS(NORK_PUBLISHED, NORK_PLAIN, NORK_CONSTANT)
+#undef NORK_PUBLISHED
+#undef NORK_PLAIN
+#undef NORK_CONSTANT
+
+  // Brings sideShown and the window width in line with the open side panel.
+  void syncSide();
+
+  // The meeting's placement, or the empty one; never adds an entry.
+  Placement placement(const QString& transcript) const;
+  // Writes lib to library.json; a failed write keeps the change in memory only.
+  void saveLib();
+
+  // <tasksDir>/<stem>.json
+  static QString itemsFile(const QString& transcript);
+
+  // Hub link state: markSynced and savePushed write their stores whole and
+  // atomically (a failed write keeps the change in memory); pingHub keeps
+  // hubOnline and hubSeen current and never fails.
+  void markSynced(const QString& transcript, const SyncInfo& info);
+  void saveSynced();
+  void savePushed();
+  QCoro::Task<void> pingHub();
+
+  // Meeting items: the one way to read and write a meeting's items file.
+  QList<MeetItem> itemsOf(const QString& transcript) const;
+  void saveItems(const QString& transcript, const QList<MeetItem>& items);
+
+  // --- Workspaces (model_workspaces.cpp) ---
+  // Asks the application to quit; its quit guard decides.
+  std::function<void()> quitApp;
+  // The program a switch starts anew; empty means this program.
+  QString relaunchTarget;
+  // The user's name for the workspace, else the table's, else "".
+  QString wsName(const QString& id) const;
+  // Asks for a new name; cancel or a blank answer changes nothing.
+  void renameWorkspace(const QString& id);
+  // Saves `id` as the workspace and relaunches, unless a recording runs or the
+  // user keeps the AI work going; a refusal lands in importError.
+  void switchTo(const QString& id);
+  // --- end of workspaces ---
+
+  // ---- Library organisation, people, titles and day groups ----
+  // (model_library.cpp, model_people.cpp, model_titles.cpp, model_days.cpp)
+  // Names are asked through askName; every library change ends in saveLib().
+
+  // The open task-split issues of a meeting; counted as none until set.
+  std::function<int(const QString& transcript)> issueCounter;
+  // Today's date for the day groups; tests pin it.
+  std::function<QDate()> today = [] { return QDate::currentDate(); };
+
+  // Folders. `fileInto` is a meeting's transcript file name to file into the new folder.
+  void newFolder(const std::optional<QString>& fileInto = std::nullopt);
+  void renameFolder(const Folder& folder);
+  void deleteFolder(const Folder& folder);
+  // Files the meeting (by transcript file name) into the folder, or out of every folder.
+  void put(const QString& key, const std::optional<QString>& folderId);
+  void toggleFolder(const QString& transcript, const QString& folderId);
+  // Tags, kinds and links.
+  void toggleTag(const QString& transcript, const QString& tagId);
+  void deleteTag(const Tag& tag);
+  QStringList allKinds() const;
+  void setKind(const QString& transcript, const QString& kind);
+  void toggleLinked(const QString& transcript, const QString& other);
+  // The meeting list as the open folder and open tags filter it.
+  QStringList visible();
+  bool unsplit(const QString& transcript);
+  // Fold state of a block of the interface; toggleFold flips a key in `flipped`.
+  bool isOpen(const QString& key, bool byDefault) const;
+  void toggleFold(const QString& key);
+
+  // People of a meeting, known people and groups. toggleGroupOn puts a group's
+  // members on a meeting or takes them off.
+  QStringList participants(const QString& transcript) const;
+  void togglePerson(const QString& transcript, const QString& name);
+  void addPerson(const QString& transcript);
+  void remember(const QString& name);
+  QStringList knownPeople() const;
+  QStringList groupNames() const;
+  QStringList members(const QString& group) const;
+  bool groupOn(const QString& transcript, const QString& group) const;
+  void toggleGroupOn(const QString& transcript, const QString& group);
+  void newGroup(const QString& transcript);
+  void toggleMember(const QString& group, const QString& name);
+  void deleteGroup(const QString& group);
+  // Speakers of the speaker-labelled text; setSpeaker renames the run of turns
+  // of one speaker that starts at `turn`.
+  void renameSpeaker(const QString& transcript, const QString& from, const QString& to);
+  void setSpeaker(const QString& transcript, int turn, const QString& name);
+
+  // Titles.
+  QString name(const QString& transcript) const;
+  void rename(const QString& transcript);
+  void setFullTitle(const QString& transcript, const QString& text);
+  QString pdfFile(const QString& transcript) const;
+  QString meetKind(const QString& transcript) const;
+
+  // Day groups and opening a meeting.
+  QString dayKey(const QString& transcript) const;
+  void showDay(const QString& transcript);
+  void open(const QString& transcript);
+
+  // ---- Pending audio, the meeting-list reload and removal ------------------
+  // Bodies in model_pending.cpp, model_reload.cpp and model_remove.cpp.
+
+  // The rows shown as pending: importing, then the stem in work when no row has it.
+  QList<Importing> pending() const;
+  // Whether the meeting is still awaited: not listed, and a pending row has its stem.
+  bool isPending(const QString& transcript) const;
+  // Lists the recording that has just stopped as pending and opens it.
+  void trackRecording();
+  // The meeting's audio files in the audio folder.
+  QStringList audioFiles(const QString& transcript) const;
+  // Those of them whose recognition failed.
+  QStringList failedAudio(const QString& transcript) const;
+  // Hands the meeting's failed audio back to the transcriber.
+  void retryAudio(const QString& transcript);
+
+  // Brings the meeting list, the quarantine listing, the pending rows and the
+  // selection up to date with the disk and starts the AI jobs a meeting lacks.
+  void reload();
+
+  // Each asks first; failures end in an alert or in importError.
+  void removeAudio(const QString& transcript);
+  void remove(const QString& transcript);
+  void removeShared(const QString& transcript);
+  void restore(const QString& box);
+
+  // The AI jobs; none started while unset.
+  AutoJobs* autoJobs = nullptr;
+  ReloadChecks reloadChecks;
+  // ---- end of pending audio, reload and removal ----------------------------
+
+  // ---- Import of audio, video and documents (model_import.cpp) -----------
+  // Asks for files and imports the chosen ones; cancel does nothing.
+  void chooseFiles();
+  // Clears importError and starts one import per local file, in order; other
+  // links are skipped. Returns at once.
+  void importFiles(const QList<QUrl>& urls);
+  // A document becomes a transcript, audio or video an audio file for the
+  // transcriber. Reports only through importing, importError and the selection.
+  QCoro::Task<void> importFile(QUrl url);
+  // Stems and bases held by the imports running now, so that two at once
+  // never take the same name.
+  ImportClaims importClaims;
+  // ---- end of import ---------------------------------------------------------
+
+  // ---- Attachments and search (model_attachments.cpp, model_search.cpp) ----
+  // Attachments of a meeting or of one of its tasks; failures land in
+  // importError, the last one of a call staying.
+  QList<Attachment> attachments(const QString& transcript) const;
+  // Writes the index (an undecodable one is copied aside first) and counts a change in tick.
+  void saveAttachments(const QString& transcript, const QList<Attachment>& list);
+  // Adds files and http(s) links in order. Files are copied off the main
+  // thread; the index changes on the main thread when the copies are done,
+  // which is when the returned future finishes.
+  QFuture<void> attach(const QString& transcript, const QList<QUrl>& urls,
+                       const std::optional<QString>& task = std::nullopt);
+  // The recording second for an attachment added now, while this meeting is recorded.
+  std::optional<double> liveAt(const QString& transcript) const;
+  void chooseAttachments(const QString& transcript, const std::optional<QString>& task = std::nullopt);
+  void addLink(const QString& transcript, const std::optional<QString>& task = std::nullopt);
+  // A link goes to the browser; a file to the viewer, with the other files of
+  // the meeting (or of the same task) to page through.
+  void openAttachment(const QString& transcript, const Attachment& attachment, bool live);
+  // A file goes to the user's Trash; the entry leaves the index.
+  void removeAttachment(const QString& transcript, const Attachment& attachment);
+
+  // The whole library searched for every word of the query, in the order of
+  // the walk: loose tasks, then the meetings as listed. Reads every file
+  // afresh, the meetings side by side on the thread pool. search waits for the
+  // walk; searchLater takes the same snapshot here and returns at once, so the
+  // window stays responsive while the files are read.
+  QList<Hit> search(const QString& query) const;
+  QFuture<QList<Hit>> searchLater(const QString& query) const;
+  // ---- end of attachments and search ----
+
+ Q_SIGNALS:
+  void changed(nork::ModelField field);
+
+ private:
+  void announce(ModelField field) override;
+
+  static TextMap loadTextMap(const QString& path);
+  static QDateTime startOfMonth();
+  static QString savedText(const char* key, const char* fallback);
+  static TextMap savedTextMap(const char* key);
+  static TextSet savedTextSet(const char* key);
+  static void saveSetting(const QString& key, const QVariant& value);
+};
+
+}  // namespace nork

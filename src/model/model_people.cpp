@@ -1,0 +1,143 @@
+// People of a meeting, known people, groups and the speakers of the
+// speaker-labelled text.
+
+#include "core/constants.h"
+#include "model/model.h"
+#include "library/library_ops.h"
+#include "core/meeting_id.h"
+#include "library/people.h"
+#include "core/stored_files.h"
+#include "library/transcript_turns.h"
+#include "core/dialogs.h"
+
+namespace nork {
+
+namespace {
+// The issue counts read the speaker file, the people follow the new name, and
+// views that show the text read it again.
+void afterSpeakerChange(Model& m, const QString& transcript, const QString& name) {
+  m.issueCache.clear();
+  m.remember(name);
+  if (!m.participants(transcript).contains(name)) m.togglePerson(transcript, name);
+  m.tick.set(m.tick() + 1);
+}
+}  // namespace
+
+QStringList Model::participants(const QString& transcript) const {
+  return nork::participants(placement(transcript));
+}
+
+void Model::togglePerson(const QString& transcript, const QString& name) {
+  Placement placement = this->placement(transcript);
+  toggleIn(placement.people, name);
+  const bool known = lib().people.value_or(QStringList()).contains(name);
+  lib.update([&](Library& l) {
+    l.items.insert(fileNameOf(transcript), placement);
+    if (!known) {
+      if (!l.people) l.people = QStringList();
+      l.people->append(name);
+    }
+  });
+  saveLib();
+}
+
+void Model::addPerson(const QString& transcript) {
+  const auto name = askName(QStringLiteral("Новий учасник"), QString());
+  if (!name || *name == ownerName) return;
+  if (!placement(transcript).people.contains(*name)) togglePerson(transcript, *name);
+}
+
+void Model::remember(const QString& name) {
+  const QString person = name.trimmed();
+  if (person.isEmpty() || person == ownerName || person == defaultWho) return;
+  for (const QString& known : knownPeople()) {
+    if (known.compare(person, Qt::CaseInsensitive) == 0) return;
+  }
+  lib.update([&](Library& l) {
+    if (!l.people) l.people = QStringList();
+    l.people->append(person);
+  });
+  saveLib();
+}
+
+QStringList Model::knownPeople() const {
+  return lib().people.value_or(QStringList());
+}
+
+QStringList Model::groupNames() const {
+  return lib().groups ? sortedGroupNames(*lib().groups) : QStringList();
+}
+
+QStringList Model::members(const QString& group) const {
+  return lib().groups ? lib().groups->value(group) : QStringList();
+}
+
+bool Model::groupOn(const QString& transcript, const QString& group) const {
+  return nork::groupOn(members(group), placement(transcript).people);
+}
+
+void Model::toggleGroupOn(const QString& transcript, const QString& group) {
+  Placement placement = this->placement(transcript);
+  const QStringList groupMembers = members(group);
+  if (nork::groupOn(groupMembers, placement.people)) {
+    for (const QString& m : groupMembers) removeEvery(placement.people, m);
+  } else {
+    for (const QString& m : groupMembers) {
+      if (!placement.people.contains(m)) placement.people.append(m);
+    }
+  }
+  lib.update([&](Library& l) { l.items.insert(fileNameOf(transcript), placement); });
+  saveLib();
+}
+
+void Model::newGroup(const QString& transcript) {
+  const auto name = askName(QStringLiteral("Назва групи (до неї підуть поточні учасники)"), QString());
+  if (!name) return;
+  QStringList people = placement(transcript).people;
+  people.removeAll(ownerName);
+  lib.update([&](Library& l) {
+    if (!l.groups) l.groups = QMap<QString, QStringList>();
+    l.groups->insert(*name, people);
+  });
+  saveLib();
+}
+
+void Model::toggleMember(const QString& group, const QString& name) {
+  QStringList list = members(group);
+  toggleIn(list, name);
+  lib.update([&](Library& l) {
+    if (!l.groups) l.groups = QMap<QString, QStringList>();
+    l.groups->insert(group, list);
+  });
+  saveLib();
+}
+
+void Model::deleteGroup(const QString& group) {
+  lib.update([&](Library& l) {
+    if (!l.groups) l.groups = QMap<QString, QStringList>();
+    l.groups->remove(group);
+  });
+  saveLib();
+}
+
+void Model::renameSpeaker(const QString& transcript, const QString& from, const QString& to) {
+  const auto name = speakerName(to);
+  if (!name) return;
+  const QString file = speakerFile(transcript);
+  const auto text = readText(file);
+  if (!text) return;
+  writeFileAtomic(file, renameSpeakerIn(*text, from, *name).toUtf8());
+  afterSpeakerChange(*this, transcript, *name);
+}
+
+void Model::setSpeaker(const QString& transcript, int turn, const QString& name) {
+  const auto speaker = speakerName(name);
+  if (!speaker) return;
+  const QString file = speakerFile(transcript);
+  const auto text = readText(file);
+  if (!text) return;
+  writeFileAtomic(file, setSpeakerIn(*text, turn, *speaker).toUtf8());
+  afterSpeakerChange(*this, transcript, *speaker);
+}
+
+}  // namespace nork

@@ -1,0 +1,143 @@
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QVariant>
+
+#include "core/defaults.h"
+#include "core/globals.h"
+#include "model/model.h"
+#include "core/meeting_id.h"
+#include "library/pending_audio.h"
+#include "core/stored_files.h"
+#include "library/transcripts.h"
+#include "tasks/item_queries.h"
+
+namespace nork {
+
+namespace {
+
+// A transcript must have been quiet this long before its final title is made.
+constexpr qint64 kQuietSeconds = 120;
+// Shorter transcripts are not worth shaping.
+constexpr qint64 kShapeMinBytes = 600;
+
+TextSet titlesAuto() {
+  const QVariant v = openDefaults()->value(QStringLiteral("titlesAuto"));
+  TextSet out;
+  for (const QVariant& name : v.toList())
+    if (name.typeId() == QMetaType::QString) out.insert(name.toString());
+  return out;
+}
+
+}  // namespace
+
+void Model::reload() {
+  const Globals& g = globals();
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+
+  issueCache.clear();
+  purgeTrash(now);
+  trash.set(trashItems());
+
+  const FolderListing listing = listFolder(g.folder);
+  QStringList urls;
+  QHash<QString, QString> byStem;
+  for (const TranscriptEntry& e : listing.transcripts) {
+    urls << e.path;
+    byStem.insert(e.stem, e.path);
+  }
+  items.set(urls);
+
+  const QStringList failed = fileLines(g.failedFile);
+  AutoJobs* const jobs = autoJobs;
+
+  const auto dropRows = [this](const QString& id) {
+    importing.update(
+        [&](QList<Importing>& rows) { rows.removeIf([&](const Importing& r) { return r.id == id; }); });
+  };
+  const QList<Importing> rows = importing();
+  for (const Importing& row : rows) {
+    if (const auto listed = byStem.constFind(row.id); listed != byStem.constEnd()) {
+      const QString t = *listed;
+      dropRows(row.id);
+      showDay(t);
+      const QString name = fileNameOf(t);
+      if (jobs && !formed.contains(name) && !marksOf(t).isEmpty()) {
+        formed.insert(name);
+        jobs->formFromMarks(t);
+      }
+    } else if (row.file.isEmpty()) {
+      continue;  // the audio is not in place yet
+    } else if (failed.contains(row.file)) {
+      dropRows(row.id);
+      importError.set(row.name + QStringLiteral(": не вдалося розпізнати"));
+    } else if (!QFileInfo::exists(g.audioDir + "/" + row.file)) {
+      dropRows(row.id);  // the audio was taken away
+    }
+  }
+
+  working.set(readText(g.workingFile).value_or(QString()).trimmed());
+
+  if (const auto& sel = selected(); !sel || (!urls.contains(*sel) && !isPending(*sel)))
+    selected.set(urls.isEmpty() ? std::nullopt : std::optional<QString>(urls.first()));
+
+  if (!jobs) return;
+  ReloadChecks& checks = reloadChecks;
+  checks.beginPass(listing, now.toMSecsSinceEpoch() * 1000000);
+  const QList<TranscriptEntry>& entries = listing.transcripts;
+
+  for (const TranscriptEntry& e : entries) {
+    if (formed.contains(e.name) || !checks.needsMarks(e)) continue;
+    formed.insert(e.name);
+    jobs->formFromMarks(e.path);
+  }
+
+  for (const TranscriptEntry& e : entries) {
+    if (sectioned.contains(e.name) || checks.sectionsExist(e) || !checks.hasSectionMarks(e)) continue;
+    sectioned.insert(e.name);
+    jobs->makeSections(e.path);
+  }
+
+  for (const TranscriptEntry& e : entries) {
+    if (titles().contains(e.name) || naming.contains(e.name)) continue;
+    jobs->makeTitle(e.path, false);
+    break;
+  }
+
+  if (const TextSet autoTitled = titlesAuto(); !autoTitled.isEmpty()) {
+    for (const TranscriptEntry& e : entries) {
+      if (!autoTitled.contains(e.name) || naming.contains(e.name) || working().contains(e.stem)) continue;
+      // An unreadable time counts as now: such a meeting waits.
+      if (!e.modified().isValid() || e.modified().secsTo(now) < kQuietSeconds) continue;
+      jobs->makeTitle(e.path, true);
+      break;
+    }
+  }
+
+  if (shaping().isEmpty()) {
+    // The cheap tests go first: telling speakers apart reads the transcript.
+    for (const TranscriptEntry& e : entries) {
+      if (e.size() <= kShapeMinBytes || shapeFailed().contains(e.path) || checks.shapedExists(e) ||
+          checks.hasSpeakers(e))
+        continue;
+      jobs->shape(e.path);
+      break;
+    }
+  }
+
+  if (!shortening) jobs->shortenTitle();
+
+  if (suggesting.size() == suggestDone) {
+    for (const TranscriptEntry& e : entries) {
+      if (suggesting.contains(e.name) || checks.suggestionsExist(e)) continue;
+      suggesting.insert(e.name);
+      QPointer<Model> self(this);
+      jobs->makeSuggest(e.path, [self] {
+        if (self) ++self->suggestDone;
+      });
+      break;
+    }
+  }
+}
+
+}  // namespace nork

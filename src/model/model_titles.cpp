@@ -1,0 +1,57 @@
+// Titles of meetings, their full wording, display names and the PDF name.
+
+#include "core/constants.h"
+#include "model/model.h"
+#include "library/day_groups.h"
+#include "core/graphemes.h"
+#include "library/library_ops.h"
+#include "core/meeting_id.h"
+#include "core/stored_files.h"
+#include "library/titles.h"
+#include "core/dialogs.h"
+
+namespace nork {
+
+namespace {
+void saveTitles(const QString& path, const TextMap& map) {
+  writeFileAtomic(path, encodeTitles(map));  // a failed write keeps the change in memory
+}
+}  // namespace
+
+QString Model::name(const QString& transcript) const {
+  const auto at = titles().constFind(fileNameOf(transcript));
+  return at != titles().cend() ? *at : rowParts(transcript).name;
+}
+
+void Model::rename(const QString& transcript) {
+  const QString message =
+      QStringLiteral("Назва запису, до ") + QString::number(titleLimit) + QStringLiteral(" знаків");
+  const auto answer = askName(message, name(transcript));
+  if (!answer) return;
+  titles.update([&](TextMap& map) { map.insert(fileNameOf(transcript), fitTitle(*answer)); });
+  saveTitles(globals().titlesFile, titles());
+  if (graphemeCount(*answer) > titleLimit) setFullTitle(transcript, *answer);
+}
+
+void Model::setFullTitle(const QString& transcript, const QString& text) {
+  const QString full = text.trimmed();
+  fullTitles.update([&](TextMap& map) {
+    if (full.isEmpty())
+      map.remove(fileNameOf(transcript));
+    else
+      map.insert(fileNameOf(transcript), full);
+  });
+  saveTitles(globals().fullTitlesFile, fullTitles());
+}
+
+QString Model::pdfFile(const QString& transcript) const {
+  return globals().folder + "/" + pdfFileName(stemOf(transcript), name(transcript), meetKind(transcript));
+}
+
+QString Model::meetKind(const QString& transcript) const {
+  const auto link = synced().constFind(fileNameOf(transcript));
+  const std::optional<QString> hubKind = link != synced().cend() ? link->kind : std::nullopt;
+  return nork::meetKind(placement(transcript), hubKind, lib());
+}
+
+}  // namespace nork

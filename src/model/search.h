@@ -1,0 +1,72 @@
+#pragma once
+
+// The global search: every word of the query looked for in the names, people,
+// tags, folders, items, generated descriptions, notes, transcript and
+// attachments of each meeting. No index, no ranking: the hits come in the
+// order of the walk.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <QUuid>
+#include <optional>
+
+namespace nork {
+
+// One result of the global search; never stored. Each hit is new.
+struct Hit {
+  Hit(QString t, QString kind, QString text, int tab, std::optional<QString> task = std::nullopt);
+
+  QUuid id;
+  QString t;  // the meeting's transcript, or looseTasks
+  QString kind;
+  QString text;
+  int tab = 0;  // meeting page tab to open
+  std::optional<QString> task;
+};
+
+// The form both sides are compared in: lower case, then canonical
+// composition, so a decomposed letter matches its precomposed form.
+QString searchForm(const QString& text);
+
+// The query's words: lower-cased and split at the blank U+0020 only, empty
+// pieces dropped. Tabs and line ends stay inside a word.
+QStringList searchWords(const QString& query);
+
+// Every word occurs in the text, in any order, maybe inside a longer word.
+bool matchesAll(const QString& text, const QStringList& words);
+
+// A line as a hit shows it: without blanks at the ends, bold marks and a
+// leading list dash, and at most 170 characters, starting 60 before the first
+// word ("…" first) when the word lies further in.
+QString snippet(const QString& line, const QStringList& words);
+
+// What the search needs to know of one meeting besides its files; taken from
+// the shared state on the main thread so the files can be read elsewhere.
+struct SearchMeeting {
+  QString t;            // the transcript
+  QString displayName;  // the name the list shows
+  QString names;        // every name of the meeting joined with blanks
+  QStringList people;   // participants other than the owner
+  QStringList tags;     // names of its tags, in the library's order
+  QStringList folders;  // names of its folders, in the library's order
+};
+
+struct SearchInput {
+  QString looseTasks;
+  QList<SearchMeeting> meetings;  // in list order
+};
+
+// The walk over the files; safe to run on any thread.
+QList<Hit> searchLibrary(const SearchInput& input, const QStringList& words);
+
+// The distinct meetings of the hits in order of first appearance, each with
+// its hits in order, at most `perMeeting` of them.
+struct HitGroup {
+  QString t;
+  QList<Hit> hits;
+};
+QList<HitGroup> groupHits(const QList<Hit>& hits, int perMeeting = 8);
+
+}  // namespace nork

@@ -1,8 +1,0 @@
-#include "ui/meeting/player.h"
-
-namespace nork {
-
-Player::Player() = default;
-Player::~Player() = default;
-
-}  // namespace nork
