@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Plants includes into a scratch tree and checks the layer check's verdict on
+# each: wrong-way includes fail with the offending line, right-way ones pass.
+set -uo pipefail
+check="$1"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+failures=0
+# expect: pass | fail; then file=include pairs
+verdict() {
+  local expect="$1" want="$2"; shift 2
+  rm -rf "$scratch/src"; mkdir -p "$scratch/src"
+  for pair in "$@"; do
+    local file="${pair%%=*}" inc="${pair#*=}"
+    mkdir -p "$scratch/src/$(dirname "$file")"
+    printf '#pragma once\n#include <QString>\n#include "%s"\n' "$inc" >>"$scratch/src/$file"
+  done
+  local out status
+  out="$(bash "$check" "$scratch/src" 2>&1)"; status=$?
+  if [[ "$expect" == pass && $status -ne 0 ]] || [[ "$expect" == fail && $status -eq 0 ]]; then
+    echo "FAIL ($expect expected): $* -> $out"; failures=$((failures + 1)); return
+  fi
+  if [[ -n "$want" && "$out" != *"$want"* ]]; then
+    echo "FAIL: output lacks '$want': $out"; failures=$((failures + 1))
+  fi
+}
+
+verdict fail 'core/a.h:3: #include "model/model.h"' core/a.h=model/model.h
+verdict fail 'platform/p.h:3: #include "library/marks.h"' platform/p.h=library/marks.h
+verdict fail 'library/x.cpp:3' library/x.cpp=ui/kit/colors.h
+verdict fail 'model/m.cpp:3' model/m.cpp=app/app.h
+verdict fail 'include each other' tasks/t.h=library/marks.h library/l.cpp=tasks/t.h
+verdict pass '' platform/p.h=core/globals.h library/l.h=platform/p.h tasks/t.h=library/l.h \
+  model/m.h=tasks/t.h ui/v.h=model/m.h app/a.h=ui/v.h
+# An include inside the project's own folder and a system header are fine.
+verdict pass '' core/a.h=core/b.h
+
+echo "$((7 - failures)) passed, $failures failed"
+[[ $failures -eq 0 ]]
