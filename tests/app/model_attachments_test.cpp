@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFuture>
+#include <QTest>
 #include <QUrl>
 
 #include "core/globals.h"
@@ -11,6 +12,7 @@
 #include "library/meeting_files.h"
 #include "core/meeting_id.h"
 #include "qt_printers.h"
+#include "file_fixture.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
 #include "core/dialogs.h"
@@ -22,16 +24,11 @@ using nork::Model;
 
 // Runs the event loop until the attach call has written its index.
 bool settle(const QFuture<void>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done.isFinished() && clock.elapsed() < 10000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done.isFinished();
+  return QTest::qWaitFor([&] { return done.isFinished(); }, 10000);
 }
 
 QByteArray fileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  return nork::test::bytesOf(path).value_or("<missing>");
 }
 
 class ModelAttachments : public ::testing::Test {

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/reload_fixture.h"
+#include "reload_fixture.h"
 #include "audio_fixtures.h"
 #include "file_fixture.h"
 #include "import_fixtures.h"

@@ -4,6 +4,7 @@
 // recovered at the next start.
 
 #include <gtest/gtest.h>
+#include <QTest>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -48,13 +49,7 @@ class RecorderPulseTest : public ::testing::Test {
     }
   }
   static bool settle(const std::function<bool()>& done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-      if (deadline.hasExpired()) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      QThread::msleep(5);
-    }
-    return true;
+    return QTest::qWaitFor(done, ms);
   }
 
   QStringList leftovers() const {

@@ -3,6 +3,7 @@
 // the real one on real files.
 
 #include <gtest/gtest.h>
+#include <QTest>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -69,13 +70,7 @@ class RecorderTest : public ::testing::Test {
 
   // Runs the event loop until `done` holds.
   static bool settle(const std::function<bool()>& done, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-      if (deadline.hasExpired()) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      QThread::msleep(2);
-    }
-    return true;
+    return QTest::qWaitFor(done, ms);
   }
 
   // Starts a recording through toggle, as a hot key does.

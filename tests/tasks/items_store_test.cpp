@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "file_fixture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,8 +15,7 @@ namespace {
 using nork::MeetItem;
 
 QByteArray contentOf(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  return nork::test::bytesOf(path).value_or(QByteArray());
 }
 
 QStringList brokenCopies() {

@@ -14,7 +14,7 @@
 
 #include "core/globals.h"
 #include "model/model.h"
-#include "library/file_fixture.h"
+#include "file_fixture.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
 
