@@ -11,41 +11,21 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "core/constants.h"
-#include "ui/kit/colors.h"
-#include "core/defaults.h"
-#include "core/globals.h"
 #include "app/live_panel_window.h"
-#include "model/model.h"
 #include "app/panel_placement.h"
 #include "app/rect_text.h"
+#include "core/constants.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "model/model.h"
+#include "ui/kit/colors.h"
 
 namespace nork {
 
 namespace {
 constexpr QSize kWindowSize{1180, 760};
 constexpr QSize kMinimumSize{1120, 620};
-const QString kFrameKey = QStringLiteral("main");
-const QString kDockWidthKey = QStringLiteral("livePanel.dockWidth");
 const QString kDock = QStringLiteral("dock");
-
-QString panelFrameKey(const QString& mode) {
-  return QStringLiteral("livePanel.") + mode;
-}
-
-// A stored number of any numeric type; anything else counts as unset.
-double storedNumber(const QVariant& v) {
-  switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-      return v.toDouble();
-    default:
-      return 0;
-  }
-}
 
 // The screen the user works on: the one holding the focused window, else the
 // primary one.
@@ -59,7 +39,7 @@ QScreen* mainScreen() {
 App::App(std::unique_ptr<Notifications> notifications)
     : m_(std::make_unique<Model>()),
       center_(notifications ? std::move(notifications) : sessionNotifications()),
-      seenKey_(globals().isKalyn ? QStringLiteral("seenKalyn") : QStringLiteral("seen")),
+      seen_(globals().isKalyn ? settings::seenKalyn : settings::seen),
       exit_([] { QCoreApplication::exit(0); }) {
   frameSave_ = new QTimer(this);
   frameSave_->setSingleShot(true);
@@ -138,8 +118,7 @@ void App::reopen() {
 }
 
 void App::placeWindow() {
-  const QVariant saved = openDefaults()->value(kFrameKey);
-  if (const auto frame = rectFromText(saved.toString())) {
+  if (const auto frame = rectFromText(settings::mainFrame.value())) {
     for (const QScreen* screen : QGuiApplication::screens()) {
       if (screen->availableGeometry().intersects(*frame)) {
         window_->setGeometry(frame->x(), frame->y(), std::max(frame->width(), kMinimumSize.width()),
@@ -158,7 +137,7 @@ void App::placeWindow() {
 
 void App::rememberFrame() {
   if (!window_ || window_->isMinimized() || window_->isFullScreen()) return;
-  openDefaults()->setValue(kFrameKey, rectText(window_->geometry()));
+  settings::mainFrame.set(rectText(window_->geometry()));
 }
 
 void App::livePanel(bool recording) {
@@ -185,14 +164,12 @@ void App::placePanel() {
   if (!screen) return;
   const QRect visible = screen->availableGeometry();
   const QString mode = m_->recorder->panelMode();
-  const auto defaults = openDefaults();
   std::optional<QRect> stored;
   if (mode != kDock) {
-    const QVariant text = defaults->value(panelFrameKey(mode));
-    if (text.typeId() == QMetaType::QString) stored = rectFromText(text.toString());
+    if (const auto text = settings::livePanelFrame(mode).stored()) stored = rectFromText(*text);
   }
   placing_ = true;
-  placed_ = panelFrame(mode, visible, storedNumber(defaults->value(kDockWidthKey)), stored);
+  placed_ = panelFrame(mode, visible, settings::livePanelDockWidth.value(), stored);
   setPanelFrame(placed_);
   placing_ = false;
   // The window system answers a placement with moves of its own, later, and the
@@ -223,11 +200,11 @@ void App::rememberPanel() {
   }
   const QString mode = m_->recorder->panelMode();
   if (mode == kDock) {
-    openDefaults()->setValue(kDockWidthKey, frame.width());
+    settings::livePanelDockWidth.set(frame.width());
     QTimer::singleShot(0, this, &App::placePanel);  // snaps back to the edge
     return;
   }
-  openDefaults()->setValue(panelFrameKey(mode), rectText(frame));
+  settings::livePanelFrame(mode).set(rectText(frame));
 }
 
 void App::resize(bool widen) {

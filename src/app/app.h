@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/quit_guard.h"
+#include "core/settings.h"
 #include "platform/notifications.h"
 
 class QMainWindow;
@@ -43,7 +44,7 @@ class App : public QObject {
 
   // User-defaults key of the transcripts already announced: "seen", or
   // "seenKalyn" in that workspace.
-  const QString& seenKey() const { return seenKey_; }
+  const QString& seenKey() const { return seen_.key; }
   // Time between periodic checks; set before launch (tests shorten it).
   void setCheckInterval(int ms) { checkInterval_ = ms; }
 
@@ -86,7 +87,7 @@ class App : public QObject {
 
   std::unique_ptr<Model> m_;
   std::unique_ptr<Notifications> center_;
-  QString seenKey_;
+  Setting<QStringList> seen_;
   std::unique_ptr<QMainWindow> window_;
   std::unique_ptr<LivePanelWindow> panel_;
   QTimer* checkTimer_ = nullptr;

@@ -7,27 +7,16 @@
 #include <QVariant>
 
 #include "app/app.h"
-#include "core/defaults.h"
-#include "model/model.h"
 #include "core/meeting_id.h"
+#include "core/settings.h"
 #include "library/transcripts.h"
+#include "model/model.h"
 
 namespace nork {
 
 namespace {
 
 // The stored announced list; none unless it is a list of texts only.
-std::optional<QStringList> storedNames(const QVariant& value) {
-  if (value.typeId() == QMetaType::QStringList) return value.toStringList();
-  if (value.typeId() != QMetaType::QVariantList) return std::nullopt;
-  QStringList names;
-  for (const QVariant& v : value.toList()) {
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    names << v.toString();
-  }
-  return names;
-}
-
 Notification newTranscriptNotice(const QString& transcript) {
   return {QStringLiteral("Новий запис розшифровано"),
           stemOf(transcript),
@@ -52,17 +41,15 @@ struct PassEnd {
 }  // namespace
 
 void App::markFirstRun() {
-  const auto defaults = openDefaults();
-  if (storedNames(defaults->value(seenKey_))) return;
+  if (seen_.stored()) return;
   // A first start announces nothing that is already there.
   QStringList names;
   for (const QString& transcript : transcripts()) names << fileNameOf(transcript);
-  defaults->setValue(seenKey_, names);
+  seen_.set(names);
 }
 
 void App::check() {
-  const auto defaults = openDefaults();
-  QStringList seen = storedNames(defaults->value(seenKey_)).value_or(QStringList());
+  QStringList seen = seen_.value();
   QSet<QString> known(seen.cbegin(), seen.cend());
   for (const QString& transcript : transcripts()) {
     const QString name = fileNameOf(transcript);
@@ -71,7 +58,7 @@ void App::check() {
     seen << name;
     center_->post(newTranscriptNotice(transcript));
   }
-  defaults->setValue(seenKey_, seen);
+  seen_.set(seen);
   m_->reload();
   // A hub slower than the period would pile passes up; skip while one runs.
   if (passing_) return;

@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 
 #include "core/defaults.h"
+#include "core/settings.h"
 
 namespace nork {
 
@@ -25,34 +26,42 @@ const QString kRules = QStringLiteral(
     "Нижче стенограма наради, зроблена автоматичним розпізнаванням мовлення, тому в ній є "
     "помилки й повтори. Пиши українською і лише те, що є в тексті, нічого не вигадуй. Сумнівні "
     "імена й цифри позначай (?). Цифри подавай як сказані на нараді, без документа.");
-const QString kStevFirmRule =
-    QStringLiteral(" Назву фірми пиши лише СТЕПОВИР, облікову систему лише ERP.");
+const QString kStevFirmRule = QStringLiteral(" Назву фірми пиши лише СТЕПОВИР, облікову систему лише ERP.");
 const QString kTaskRule = QStringLiteral(
     " Кожна задача: коротка назва з дієслова, що саме зробити, хто (якщо прозвучало), термін "
     "(якщо прозвучав, датою дд.мм.рррр). Нічого не вигадуй.");
 
 }  // namespace
 
-QString defaultRemoteHub() { return QStringLiteral(NORK_REMOTE_HUB "/api/"); }
+QString defaultRemoteHub() {
+  return QStringLiteral(NORK_REMOTE_HUB "/api/");
+}
 
 Globals computeGlobals(const StartInput& in) {
   Globals g;
   g.home = envValue(in.env, "NORK_HOME").value_or(in.realHome);
 
-  if (auto ws = envValue(in.env, "NORK_WORKSPACE")) g.workspaceId = *ws;
-  else if (in.savedWorkspace) g.workspaceId = *in.savedWorkspace;
+  if (auto ws = envValue(in.env, "NORK_WORKSPACE"))
+    g.workspaceId = *ws;
+  else if (in.savedWorkspace)
+    g.workspaceId = *in.savedWorkspace;
   // The work-folder test looks at the account's home; NORK_HOME does not move it.
-  else g.workspaceId = QFileInfo::exists(in.realHome + "/zur-hub") ? "stev" : "kalyn";
+  else
+    g.workspaceId = QFileInfo::exists(in.realHome + "/zur-hub") ? "stev" : "kalyn";
 
   g.isKalyn = g.workspaceId == QLatin1String("kalyn");
   g.dataRoot = g.home + (g.isKalyn ? "/whisper/kalyn" : "/whisper/vokalyte");
-  g.folder = g.isKalyn ? g.dataRoot + "/Транскрибації"
-                       : g.home + "/Library/Mobile Documents/com~apple~CloudDocs/Протоколи нарад/Транскрибації";
+  g.folder = g.isKalyn
+                 ? g.dataRoot + "/Транскрибації"
+                 : g.home + "/Library/Mobile Documents/com~apple~CloudDocs/Протоколи нарад/Транскрибації";
   g.claude = g.home + "/.local/bin/claude";
   g.hubSecret = g.isKalyn ? g.dataRoot + "/nork.secret" : g.home + "/zur-hub/companies/stev/nork.secret";
-  if (auto hub = envValue(in.env, "NORK_HUB")) g.hubBase = *hub;
-  else if (!g.isKalyn) g.hubBase = QStringLiteral("http://127.0.0.1:8790/api/");
-  else g.hubBase = in.savedRemoteHub.value_or(defaultRemoteHub());
+  if (auto hub = envValue(in.env, "NORK_HUB"))
+    g.hubBase = *hub;
+  else if (!g.isKalyn)
+    g.hubBase = QStringLiteral("http://127.0.0.1:8790/api/");
+  else
+    g.hubBase = in.savedRemoteHub.value_or(defaultRemoteHub());
   g.webName = g.isKalyn ? QStringLiteral("вебом Калин") : QStringLiteral("вебом stev");
 
   const auto under = [&](const char* name) { return g.dataRoot + "/" + QString::fromUtf8(name); };
@@ -94,16 +103,17 @@ StartInput startInputFromSystem() {
   const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const QString& key : env.keys()) in.env.insert(key, env.value(key));
   in.realHome = QDir::homePath();
-  const auto d = openDefaults();
-  const QVariant ws = d->value("workspace");
-  if (ws.typeId() == QMetaType::QString) in.savedWorkspace = ws.toString();
-  const QVariant hub = d->value("kalynHub");
-  if (hub.typeId() == QMetaType::QString) in.savedRemoteHub = hub.toString();
+  in.savedWorkspace = settings::workspace.stored();
+  in.savedRemoteHub = settings::kalynHub.stored();
   return in;
 }
 
-void installGlobals(Globals g) { installed() = std::move(g); }
+void installGlobals(Globals g) {
+  installed() = std::move(g);
+}
 
-const Globals& globals() { return installed(); }
+const Globals& globals() {
+  return installed();
+}
 
 }  // namespace nork

@@ -1,5 +1,7 @@
 #include "model/model.h"
 
+#include "core/settings.h"
+
 #include <QDate>
 #include <QTime>
 #include <QVariant>
@@ -26,18 +28,12 @@ Model::Model() {
     syncSide();
   });
   flipped.setFollowUp([this](const TextSet&) {
-    QStringList keys(flipped().begin(), flipped().end());
-    keys.sort();  // the order carries no meaning; sorted keeps the file stable
-    saveSetting("flipped", keys);
+    settings::flipped.set(flipped());  // stored sorted: the order carries no meaning
   });
-  wsNames.setFollowUp([this](const TextMap&) {
-    QVariantMap names;
-    for (auto it = wsNames().begin(); it != wsNames().end(); ++it) names.insert(it.key(), it.value());
-    saveSetting("wsNames", names);
-  });
-  calScope.setFollowUp([this](const QString&) { saveSetting("calScope", calScope()); });
-  taskGroup.setFollowUp([this](const QString&) { saveSetting("taskGroup", taskGroup()); });
-  taskMode.setFollowUp([this](const QString&) { saveSetting("taskMode", taskMode()); });
+  wsNames.setFollowUp([this](const TextMap&) { settings::wsNames.set(wsNames()); });
+  calScope.setFollowUp([this](const QString&) { settings::calScope.set(calScope()); });
+  taskGroup.setFollowUp([this](const QString&) { settings::taskGroup.set(taskGroup()); });
+  taskMode.setFollowUp([this](const QString&) { settings::taskMode.set(taskMode()); });
 }
 
 Model::~Model() = default;
@@ -78,44 +74,6 @@ QDateTime Model::startOfMonth() {
   const QDate today = now.date();
   const QDateTime first = QDate(today.year(), today.month(), 1).startOfDay();
   return first.isValid() ? first : now;
-}
-
-// Saved settings are taken only in their own type: a number where a text is
-// expected counts as absent.
-QString Model::savedText(const char* key, const char* fallback) {
-  const QVariant v = openDefaults()->value(QLatin1String(key));
-  return v.typeId() == QMetaType::QString ? v.toString() : QString::fromUtf8(fallback);
-}
-
-TextMap Model::savedTextMap(const char* key) {
-  const QVariant v = openDefaults()->value(QLatin1String(key));
-  if (v.typeId() != QMetaType::QVariantMap) return {};
-  TextMap out;
-  const QVariantMap map = v.toMap();
-  for (auto it = map.begin(); it != map.end(); ++it) {
-    if (it.value().typeId() != QMetaType::QString) return {};  // one stray value spoils the map
-    out.insert(it.key(), it.value().toString());
-  }
-  return out;
-}
-
-TextSet Model::savedTextSet(const char* key) {
-  const QVariant v = openDefaults()->value(QLatin1String(key));
-  if (v.typeId() == QMetaType::QStringList) {
-    const QStringList list = v.toStringList();
-    return TextSet(list.begin(), list.end());
-  }
-  if (v.typeId() != QMetaType::QVariantList) return {};
-  TextSet out;
-  for (const QVariant& element : v.toList()) {
-    if (element.typeId() != QMetaType::QString) return {};
-    out.insert(element.toString());
-  }
-  return out;
-}
-
-void Model::saveSetting(const QString& key, const QVariant& value) {
-  openDefaults()->setValue(key, value);
 }
 
 }  // namespace nork

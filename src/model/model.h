@@ -17,27 +17,28 @@
 #include <memory>
 #include <optional>
 
-#include "core/globals.h"
-#include "model/model_fields.h"
-#include "model/model_records.h"
+#include "ai/auto_jobs.h"
 #include "ai/chat_line.h"
 #include "ai/join_draft.h"
-#include "library/marks.h"
-#include "tasks/meet_item.h"
-#include "library/attachments.h"
-#include "model/search.h"
-#include "tasks/discuss.h"
-#include "library/quarantine.h"
+#include "core/globals.h"
 #include "core/published.h"
+#include "core/settings.h"
 #include "hub/hub_records.h"
 #include "hub/sync_records.h"
+#include "library/attachments.h"
+#include "library/import_names.h"
 #include "library/library_file.h"
 #include "library/library_records.h"
-#include "recorder/recorder.h"
+#include "library/marks.h"
+#include "library/quarantine.h"
 #include "meeting/player.h"
-#include "ai/auto_jobs.h"
+#include "model/model_fields.h"
+#include "model/model_records.h"
 #include "model/reload_jobs.h"
-#include "library/import_names.h"
+#include "model/search.h"
+#include "recorder/recorder.h"
+#include "tasks/discuss.h"
+#include "tasks/meet_item.h"
 
 namespace QCoro {
 template <typename T>
@@ -49,8 +50,6 @@ class QUrl;
 
 namespace nork {
 
-using TextSet = QSet<QString>;
-using TextMap = QMap<QString, QString>;
 using CountMap = QMap<QString, int>;
 using DraftMap = QMap<QString, Draft>;
 using ChatMap = QMap<QString, QList<ChatLine>>;
@@ -261,10 +260,6 @@ class Model : public QObject, private Announcer<ModelField> {
 
   static TextMap loadTextMap(const QString& path);
   static QDateTime startOfMonth();
-  static QString savedText(const char* key, const char* fallback);
-  static TextMap savedTextMap(const char* key);
-  static TextSet savedTextSet(const char* key);
-  static void saveSetting(const QString& key, const QVariant& value);
 };
 
 }  // namespace nork

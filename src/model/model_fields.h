@@ -24,7 +24,7 @@
   P(showCal, bool, false)                                              \
   P(calMonth, QDateTime, startOfMonth())                               \
   P(calDay, QString)                                                   \
-  P(calScope, QString, savedText("calScope", "month"))                 \
+  P(calScope, QString, settings::calScope.value())                     \
   P(calDate, QDateTime, QDateTime::currentDateTime())                  \
   P(discuss, QList<Discuss>)                                           \
   P(proto, std::optional<ProtoData>)                                   \
@@ -44,7 +44,7 @@
   P(importError, QString)                                              \
   P(picked, TextSet)                                                   \
   C(workspace, QString, globals().workspaceId)                         \
-  P(wsNames, TextMap, savedTextMap("wsNames"))                         \
+  P(wsNames, TextMap, settings::wsNames.value())                       \
   P(merging, bool, false)                                              \
   P(settingsOpen, bool, false)                                         \
   P(joinDraft, std::optional<JoinDraft>)                               \
@@ -57,9 +57,9 @@
   P(allDone, bool, false)                                              \
   P(allWho, std::optional<QString>)                                    \
   P(allMeet, std::optional<QString>)                                   \
-  P(taskGroup, QString, savedText("taskGroup", "date"))                \
-  P(taskMode, QString, savedText("taskMode", "table"))                 \
-  P(flipped, TextSet, savedTextSet("flipped"))                         \
+  P(taskGroup, QString, settings::taskGroup.value())                   \
+  P(taskMode, QString, settings::taskMode.value())                     \
+  P(flipped, TextSet, settings::flipped.value())                       \
   P(shaping, TextMap)                                                  \
   P(shapeFailed, TextSet)                                              \
   P(hubOnline, std::optional<bool>)                                    \

@@ -3,13 +3,13 @@
 #include <QPointer>
 #include <QVariant>
 
-#include "core/defaults.h"
 #include "core/globals.h"
-#include "model/model.h"
 #include "core/meeting_id.h"
-#include "library/pending_audio.h"
+#include "core/settings.h"
 #include "core/stored_files.h"
+#include "library/pending_audio.h"
 #include "library/transcripts.h"
+#include "model/model.h"
 #include "tasks/item_queries.h"
 
 namespace nork {
@@ -22,11 +22,7 @@ constexpr qint64 kQuietSeconds = 120;
 constexpr qint64 kShapeMinBytes = 600;
 
 TextSet titlesAuto() {
-  const QVariant v = openDefaults()->value(QStringLiteral("titlesAuto"));
-  TextSet out;
-  for (const QVariant& name : v.toList())
-    if (name.typeId() == QMetaType::QString) out.insert(name.toString());
-  return out;
+  return settings::titlesAuto.value();
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 #include <QCoreApplication>
 
 #include "core/constants.h"
-#include "core/defaults.h"
-#include "model/model.h"
 #include "core/dialogs.h"
+#include "core/settings.h"
+#include "model/model.h"
 #include "platform/relaunch.h"
 
 namespace nork {
@@ -37,11 +37,7 @@ void Model::switchTo(const QString& id) {
                   {QStringLiteral("Перемкнути"), QStringLiteral("Скасувати")}});
     if (answer != 0) return;
   }
-  {
-    const auto defaults = openDefaults();
-    defaults->setValue(QStringLiteral("workspace"), id);
-    defaults->sync();
-  }
+  settings::workspace.set(id);
   const QString program = relaunchTarget.isEmpty() ? QCoreApplication::applicationFilePath() : relaunchTarget;
   if (!startRelaunch(program, relaunchEnvironment(QProcessEnvironment::systemEnvironment()))) {
     importError.set(QStringLiteral("Не вдалося перемкнути"));

@@ -7,8 +7,8 @@
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 
-#include "core/defaults.h"
 #include "core/dialogs.h"
+#include "core/settings.h"
 #include "platform/mic_chunk_writer.h"
 #include "recorder/audio_finish.h"
 #include "recorder/recording_names.h"
@@ -17,10 +17,6 @@
 namespace nork {
 
 namespace {
-
-const QString kPanelModeKey = QStringLiteral("livePanelMode");
-const QString kSystemAudioKey = QStringLiteral("systemAudio");
-const QString kPartMinutesKey = QStringLiteral("partMinutes");
 
 // Runs `work` on the main thread later, unless `recorder` is gone by then.
 template <typename Work>
@@ -45,7 +41,7 @@ struct Recorder::Pending {
 
 Recorder::Recorder(RecorderSeams seams) : seams_(std::move(seams)) {
   panelMode.setFollowUp([this](const QString&) {
-    openDefaults()->setValue(kPanelModeKey, panelMode());
+    settings::livePanelMode.set(panelMode());
     if (onMode) onMode();
   });
 }
@@ -59,15 +55,16 @@ std::optional<QString> Recorder::finish(const Halted& halted, const QString& tmp
 }
 
 // Letting the writer go completes the chunk on disk; the next start recovers it.
-void Recorder::closeChunk() { rec.reset(); }
+void Recorder::closeChunk() {
+  rec.reset();
+}
 
 void Recorder::announce(RecorderField field) {
   Q_EMIT changed(field);
 }
 
 QString Recorder::savedPanelMode() {
-  const QVariant saved = openDefaults()->value(kPanelModeKey);
-  return saved.typeId() == QMetaType::QString ? saved.toString() : QStringLiteral("dock");
+  return settings::livePanelMode.value();
 }
 
 QDateTime Recorder::now() const {
@@ -81,7 +78,7 @@ QString Recorder::base() const {
 }
 
 int Recorder::minutes() {
-  const int stored = openDefaults()->value(kPartMinutesKey).toInt();
+  const int stored = int(settings::partMinutes.value());
   return stored > 0 ? stored : 10;
 }
 
@@ -164,7 +161,7 @@ void Recorder::begin() {
   partStart = micStart;
   rec = std::move(writer);
 
-  if (forceSys || openDefaults()->value(kSystemAudioKey).toBool()) {
+  if (forceSys || settings::systemAudio.value()) {
     forceSys = false;
     auto tap = std::make_shared<SysTap>(
         sysURL(base()), micStart, seams_.newSystemAudio ? seams_.newSystemAudio() : nullptr, seams_.now);
