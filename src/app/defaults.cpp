@@ -2,11 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMutex>
-#include <QSet>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -80,25 +80,36 @@ QString defaultsPath() {
 
 std::unique_ptr<QSettings> openDefaults() {
   const QString path = defaultsPath();
-  static QMutex mutex;
-  static QSet<QString> checked;
-  static QSet<QString> untouchable;
-  QMutexLocker lock(&mutex);
-  if (!checked.contains(path)) {
-    checked.insert(path);
-    // Before the first write replaces an undecodable file, its bytes go aside;
-    // a file that cannot be read safely or kept is never opened nor written.
-    const Done kept = keepBroken(
-        path, [](const QByteArray& bytes) { return decodeDefaults(bytes).has_value(); }, storeCap::defaults);
-    if (!kept || !isPlainOrMissing(path)) {
-      qCDebug(lcApp) << "defaults kept in memory only:" << kept.error();
-      untouchable.insert(path);
+  // A link or special file is never opened: Qt would follow the one and wait
+  // on a FIFO. The path below lies under a file, where nothing can be read or
+  // written, so the values live in memory for this run.
+  const auto inMemory = [] {
+    return std::make_unique<QSettings>(QStringLiteral("/dev/null/defaults.json"), jsonSettingsFormat());
+  };
+  struct stat st;
+  const bool exists = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return inMemory();
+  if (exists) {
+    // Before the first write replaces an undecodable file, its bytes go aside
+    // (once for each state of the file); when that cannot be done, the file
+    // is never written.
+    static QMutex mutex;
+    static QHash<QString, QByteArray> seen;
+    const QByteArray state =
+        QByteArray::number(quint64(st.st_ino)) + ':' + QByteArray::number(qint64(st.st_size)) + ':' +
+        QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+    QMutexLocker lock(&mutex);
+    if (seen.value(path) != state) {
+      const Done kept = keepBroken(
+          path, [](const QByteArray& bytes) { return decodeDefaults(bytes).has_value(); },
+          storeCap::defaults);
+      if (!kept) {
+        qCDebug(lcApp) << "defaults kept in memory only:" << kept.error();
+        return inMemory();
+      }
+      seen.insert(path, state);
     }
   }
-  // A path under a file, where nothing can be read or written: the values
-  // live in memory for this run.
-  if (untouchable.contains(path))
-    return std::make_unique<QSettings>(QStringLiteral("/dev/null/defaults.json"), jsonSettingsFormat());
   return std::make_unique<QSettings>(path, jsonSettingsFormat());
 }
 
