@@ -108,12 +108,13 @@ class JsonFields {
   bool ok_ = true;
 };
 
-// A store read whole at start: a missing, unreadable or undecodable file gives
-// the empty value and is left as it is.
+// A store read whole at start: a missing, unreadable, undecodable or oversized
+// file (or one that is not a regular file) gives the empty value and is left
+// as it is.
 template <typename Decode>
-auto loadStore(const QString& path, Decode decode) ->
+auto loadStore(const QString& path, qint64 cap, Decode decode) ->
     typename std::invoke_result_t<Decode, const QByteArray&>::value_type {
-  const auto bytes = readBytes(path);
+  const auto bytes = readBytes(path, cap);
   if (!bytes) return {};
   auto value = decode(*bytes);
   if (!value) return {};

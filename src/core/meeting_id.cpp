@@ -20,7 +20,9 @@ QString stemOf(const QString& transcript) {
   return dot > 0 ? name.left(dot) : name;
 }
 
-QString transcriptFor(const QString& stem) { return globals().folder + "/" + stem + ".txt"; }
+QString transcriptFor(const QString& stem) {
+  return globals().folder + "/" + stem + ".txt";
+}
 
 QString meetingPath(const QString& dir, const QString& stem, const QString& suffix) {
   return isSafeName(stem) ? dir + "/" + stem + suffix : QString();
@@ -28,7 +30,13 @@ QString meetingPath(const QString& dir, const QString& stem, const QString& suff
 
 bool isSafeName(const QString& name) {
   return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-         !name.contains('/') && !name.contains(QChar(0));
+         !name.contains('/') && !name.contains(QChar(0)) && isCleanText(name);
+}
+
+bool isCleanText(const QString& name) {
+  // U+FFFD stands for bytes that were not UTF-8: two such names would read as
+  // one, and the name would lead to no file on disk.
+  return !name.contains(QChar::ReplacementCharacter) && QString::fromUtf8(name.toUtf8()) == name;
 }
 
 }  // namespace nork

@@ -25,7 +25,11 @@ QString transcriptFor(const QString& stem);
 QString meetingPath(const QString& dir, const QString& stem, const QString& suffix);
 
 // A stem or a stored name may become one path component only when it is not
-// empty, not "." or "..", and holds no "/" and no NUL.
+// empty, not "." or "..", holds no "/" and no NUL, and is clean text.
 bool isSafeName(const QString& name);
+
+// Text that goes to UTF-8 and back unchanged and holds no U+FFFD, the mark of
+// a file name whose bytes were not UTF-8.
+bool isCleanText(const QString& name);
 
 }  // namespace nork

@@ -4,21 +4,168 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
+#include <cerrno>
+#include <climits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/log.h"
 #include "core/json_codec.h"
 
 namespace nork {
 
-std::optional<QByteArray> readBytes(const QString& path) {
-  if (path.isEmpty() || QFileInfo(path).isDir()) return std::nullopt;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  return f.readAll();
+namespace {
+
+// Closes a descriptor on every path out.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { reset(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int release() { return std::exchange(fd_, -1); }
+  // Closes now, reporting the error a delayed write may surface only here.
+  int close() { return ::close(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+};
+
+QByteArray nameOf(const QString& path) {
+  return QFile::encodeName(path);
 }
 
-std::optional<QString> readText(const QString& path) {
-  const auto bytes = readBytes(path);
+QString reasonFor(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return QStringLiteral("немає місця на диску");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return QStringLiteral("немає дозволу на запис");
+    case ELOOP:
+    case ENOTDIR:
+      return QStringLiteral("шлях веде через посилання");
+    case ENAMETOOLONG:
+      return QStringLiteral("задовга назва");
+    default:
+      return QStringLiteral("помилка файлової системи");
+  }
+}
+
+Failure writeFailure(const QString& path, const QString& reason) {
+  return Failure{QFileInfo(path).fileName() + QStringLiteral(": не вдалося записати — ") + reason};
+}
+
+Failure writeFailure(const QString& path, int error) {
+  return writeFailure(path, reasonFor(error));
+}
+
+bool isPlainComponent(const QString& name) {
+  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+         !name.contains(QChar(0));
+}
+
+// The folder that holds `path`, opened so that nothing between `root` and the
+// file is a link; missing folders are made on the way when `make` is set.
+Result<int> openFolder(const QString& path, const QString& root, bool make) {
+  const QString dir = QFileInfo(path).path();
+  const QString top = root.isEmpty() ? dir : QDir::cleanPath(root);
+  QStringList below;
+  if (!root.isEmpty()) {
+    if (!dir.startsWith(top + "/") && dir != top)
+      return writeFailure(path, QStringLiteral("файл поза сховищем"));
+    if (dir != top) below = dir.mid(top.size() + 1).split('/');
+  }
+  for (const QString& name : below)
+    if (!isPlainComponent(name)) return writeFailure(path, QStringLiteral("файл поза сховищем"));
+  if (make) QDir().mkpath(top);
+  Fd fd(::open(nameOf(top).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return writeFailure(path, errno);
+  for (const QString& name : below) {
+    const QByteArray raw = nameOf(name);
+    if (make && ::mkdirat(fd.get(), raw.constData(), 0777) != 0 && errno != EEXIST)
+      return writeFailure(path, errno);
+    Fd next(::openat(fd.get(), raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.valid())
+      return writeFailure(
+          path, errno == ELOOP || errno == ENOTDIR ? QStringLiteral("папка є посиланням") : reasonFor(errno));
+    fd = std::move(next);
+  }
+  return fd.release();
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+  const char* at = bytes.constData();
+  qint64 left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, at, size_t(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    at += n;
+    left -= n;
+  }
+  return true;
+}
+
+// A hidden name for the new file beside the target, within the longest name.
+QByteArray tempName(const QByteArray& target) {
+  const QByteArray tail = "." + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+  QByteArray head = "." + target.left(NAME_MAX - 1 - tail.size());
+  return head + tail;
+}
+
+// The store's bytes up to the cap, read without waiting; none past the cap.
+std::optional<QByteArray> readOpen(int fd, qint64 cap) {
+  QByteArray out;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return out;
+    if (out.size() + n > cap) return std::nullopt;
+    out.append(chunk, n);
+  }
+}
+
+}  // namespace
+
+std::optional<QByteArray> readBytes(const QString& path, qint64 cap) {
+  if (path.isEmpty()) return std::nullopt;
+  // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer.
+  Fd fd(::open(nameOf(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) return std::nullopt;
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > cap) return std::nullopt;
+  return readOpen(fd.get(), cap);
+}
+
+std::optional<QString> readText(const QString& path, qint64 cap) {
+  const auto bytes = readBytes(path, cap);
   if (!bytes) return std::nullopt;
   QString text = QString::fromUtf8(*bytes);
   text.remove(QChar::ReplacementCharacter);
@@ -26,22 +173,126 @@ std::optional<QString> readText(const QString& path) {
   return text.isNull() ? QStringLiteral("") : text;
 }
 
-void keepBroken(const QString& path, const std::function<bool(const QByteArray&)>& decodes) {
-  const auto bytes = readBytes(path);
-  if (!bytes || bytes->isEmpty() || decodes(*bytes)) return;
-  const QString stamp = localStamp(QDateTime::currentDateTime(), "yyyyMMdd-HHmmss");
-  writeFileAtomic(path + ".broken-" + stamp, *bytes);
+QString brokenCopyName(const QString& fileName, const QString& stamp) {
+  const QByteArray tail = (QStringLiteral(".broken-") + stamp).toUtf8();
+  QByteArray head = fileName.toUtf8();
+  const qsizetype room = NAME_MAX - tail.size();
+  if (head.size() > room) {
+    qsizetype cut = room;
+    // Never inside a UTF-8 sequence.
+    while (cut > 0 && (uchar(head[cut]) & 0xC0) == 0x80) --cut;
+    head.truncate(cut);
+  }
+  return QString::fromUtf8(head + tail);
 }
 
-bool writeFileAtomic(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  if (f.write(bytes) != bytes.size()) {
-    f.cancelWriting();
-    return false;
+namespace {
+
+// Checks the target in its open folder: none, or a regular file.
+Result<std::optional<struct stat>> targetIn(int dir, const QByteArray& target, const QString& path) {
+  struct stat st;
+  if (::fstatat(dir, target.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return std::optional<struct stat>();
+    return writeFailure(path, errno);
   }
-  return f.commit();
+  if (S_ISLNK(st.st_mode)) return writeFailure(path, QStringLiteral("це посилання, а не файл"));
+  if (!S_ISREG(st.st_mode)) return writeFailure(path, QStringLiteral("це не звичайний файл"));
+  return std::optional<struct stat>(st);
+}
+
+Done writeAt(int dir, const QString& path, const QByteArray& bytes) {
+  const QByteArray target = nameOf(QFileInfo(path).fileName());
+  const auto old = targetIn(dir, target, path);
+  if (!old) return Failure{old.error()};
+
+  const QByteArray temp = tempName(target);
+  Fd out(::openat(dir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!out.valid()) return writeFailure(path, errno);
+  const auto discard = [&](int error) -> Done {
+    out.reset();
+    ::unlinkat(dir, temp.constData(), 0);
+    return writeFailure(path, error);
+  };
+  // The replacement keeps the permissions of the file it replaces.
+  if (*old && ::fchmod(out.get(), (*old)->st_mode & 07777) != 0) return discard(errno);
+  // Written straight to the descriptor, then flushed to disk: a full disk
+  // shows here, before the old file is touched.
+  if (!writeAll(out.get(), bytes)) return discard(errno);
+  if (::fsync(out.get()) != 0) return discard(errno);
+  if (out.close() != 0) return discard(errno);
+  if (::renameat(dir, temp.constData(), dir, target.constData()) != 0) return discard(errno);
+  // The file itself is on disk; only its new name may wait for the next flush.
+  if (::fsync(dir) != 0) qCDebug(lcLibrary) << "folder not flushed after a save, errno" << errno;
+  return {};
+}
+
+Done keepBrokenAt(int dir, const QString& path, const std::function<bool(const QByteArray&)>& decodes,
+                  qint64 cap) {
+  const QString fileName = QFileInfo(path).fileName();
+  const QByteArray target = nameOf(fileName);
+  const auto old = targetIn(dir, target, path);
+  if (!old) return Failure{old.error()};
+  if (!*old || (*old)->st_size == 0) return {};
+  std::optional<QByteArray> bytes;
+  {
+    const Fd in(::openat(dir, target.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    struct stat st;
+    if (in.valid() && ::fstat(in.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= cap)
+      bytes = readOpen(in.get(), cap);
+  }
+  if (bytes && decodes(*bytes)) return {};
+
+  const auto failed = [&](const QString& reason) -> Done {
+    return Failure{fileName + QStringLiteral(": не вдалося відкласти копію пошкодженого файлу — ") + reason +
+                   QStringLiteral("; зміни не записано")};
+  };
+  const QString stamp = localStamp(QDateTime::currentDateTime(), "yyyyMMdd-HHmmss");
+  for (int n = 1; n <= 20; ++n) {
+    const QByteArray aside =
+        nameOf(brokenCopyName(fileName, n == 1 ? stamp : stamp + QStringLiteral("-%1").arg(n)));
+    // A second name for the same bytes: no room needed and no copy to go wrong.
+    if (::linkat(dir, target.constData(), dir, aside.constData(), 0) == 0) return {};
+    if (errno == EEXIST) continue;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return failed(reasonFor(errno));
+    // A file system without hard links gets a copy.
+    if (!bytes) return failed(QStringLiteral("файл завеликий"));
+    const Done copied = writeAt(dir, QFileInfo(path).path() + "/" + QFile::decodeName(aside), *bytes);
+    return copied ? Done() : failed(copied.error());
+  }
+  return failed(QStringLiteral("забагато копій"));
+}
+
+}  // namespace
+
+Done writeFileAtomic(const QString& path, const QByteArray& bytes, const QString& root) {
+  if (path.isEmpty() || !isPlainComponent(QFileInfo(path).fileName()))
+    return writeFailure(path, QStringLiteral("неправильна назва"));
+  const auto folder = openFolder(path, root, true);
+  if (!folder) return Failure{folder.error()};
+  const Fd dir(*folder);
+  return writeAt(dir.get(), path, bytes);
+}
+
+Done keepBroken(const QString& path, const std::function<bool(const QByteArray&)>& decodes, qint64 cap) {
+  if (path.isEmpty() || !isPlainComponent(QFileInfo(path).fileName()))
+    return writeFailure(path, QStringLiteral("неправильна назва"));
+  const auto folder = openFolder(path, {}, false);
+  // No folder, no file to keep.
+  if (!folder) return QFileInfo::exists(QFileInfo(path).path()) ? Done(Failure{folder.error()}) : Done();
+  const Fd dir(*folder);
+  return keepBrokenAt(dir.get(), path, decodes, cap);
+}
+
+Done saveStore(const QString& path, const QByteArray& bytes, const QString& root, qint64 cap,
+               const std::function<bool(const QByteArray&)>& decodes) {
+  if (path.isEmpty() || !isPlainComponent(QFileInfo(path).fileName()))
+    return writeFailure(path, QStringLiteral("неправильна назва"));
+  // One open folder for both steps, so the copy aside lands where the save does.
+  const auto folder = openFolder(path, root, true);
+  if (!folder) return Failure{folder.error()};
+  const Fd dir(*folder);
+  if (Done kept = keepBrokenAt(dir.get(), path, decodes, cap); !kept) return kept;
+  return writeAt(dir.get(), path, bytes);
 }
 
 }  // namespace nork

@@ -2,15 +2,19 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <cstring>
+#include <memory>
 
 #include "core/globals.h"
 #include "portable/hub_auth.h"
@@ -21,8 +25,19 @@ HubError::HubError(int code, QString text) : code_(code), text_(std::move(text))
 
 namespace {
 
-constexpr int kTimeoutMs = 30000;
 constexpr int kMaxSends = 3;
+
+HubLimits& limits() {
+  static HubLimits value;
+  return value;
+}
+
+// What the watchers of one send saw, shared with them since they may outlive
+// the call.
+struct SendWatch {
+  bool late = false;
+  bool tooLarge = false;
+};
 
 // The request body, readable once. Qt's HTTP stack quietly sends a request
 // again when its connection closes before the answer, but only when it can
@@ -77,10 +92,19 @@ QString transportText(QNetworkReply::NetworkError error) {
   }
 }
 
-// The reply's own "error" text when it is a JSON object that has one.
+// The reply's own "error" text when it is a JSON object that has one, cut to
+// what a person reads.
 QString statusText(const QByteArray& body) {
   const QJsonValue error = QJsonDocument::fromJson(body).object().value("error");
-  return error.isString() ? error.toString() : QStringLiteral("Хаб не відповів");
+  if (!error.isString()) return QStringLiteral("Хаб не відповів");
+  QString text = error.toString();
+  const int most = limits().maxErrorChars;
+  if (text.size() > most) {
+    qsizetype cut = most;
+    if (text[cut - 1].isHighSurrogate()) --cut;
+    text = text.left(cut) + QStringLiteral("…");
+  }
+  return text;
 }
 
 struct DeleteLater {
@@ -91,6 +115,14 @@ struct DeleteLater {
 };
 
 }  // namespace
+
+HubLimits hubLimits() {
+  return limits();
+}
+
+void setHubLimits(const HubLimits& value) {
+  limits() = value;
+}
 
 QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
   Q_ASSERT(!QCoreApplication::instance() ||
@@ -108,7 +140,8 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
   const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
 
   QNetworkRequest request(url);
-  request.setTransferTimeout(kTimeoutMs);
+  const HubLimits limit = limits();
+  request.setTransferTimeout(limit.idleMs);
   request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
   // HTTP/1.1, where the one-shot body below keeps Qt from resending.
@@ -126,15 +159,36 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
 
   // Creating a task on the hub twice is worse than failing once.
   const int maxSends = action == QLatin1String("nork_task_new") ? 1 : kMaxSends;
+  // The idle limit alone lets a server that drips a byte now and then hold a
+  // call for ever.
+  QElapsedTimer clock;
+  clock.start();
   for (int sends = 1;; ++sends) {
+    const qint64 left = limit.deadlineMs - clock.elapsed();
+    if (left <= 0) throw HubError(HubError::Transport, transportText(QNetworkReply::TimeoutError));
     auto* device = new OneShotBody(bytes);
     QNetworkReply* reply = network().post(request, device);
     device->setParent(reply);
     const DeleteLater guard{reply};
+    auto watch = std::make_shared<SendWatch>();
+    QTimer::singleShot(std::chrono::milliseconds(left), reply, [reply, watch] {
+      watch->late = true;
+      reply->abort();
+    });
+    // Past the limit the reply is dropped as it comes, never held whole.
+    const qint64 most = limit.maxReplyBytes;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, watch, most](qint64 got, qint64 total) {
+                       if (got <= most && total <= most) return;
+                       watch->tooLarge = true;
+                       reply->abort();
+                     });
     co_await reply;
     // The manager goes with the application at quit.
     if (!guard.reply)
       throw HubError(HubError::Transport, transportText(QNetworkReply::OperationCanceledError));
+    if (watch->tooLarge) throw HubError(HubError::Transport, QStringLiteral("Відповідь Хабу завелика"));
+    if (watch->late) throw HubError(HubError::Transport, transportText(QNetworkReply::TimeoutError));
 
     const QNetworkReply::NetworkError error = reply->error();
     if (connectionLost(error)) {

@@ -31,8 +31,22 @@ class HubError : public std::exception {
   QByteArray utf8_;
 };
 
+// What one call may take: an idle limit for each send, an overall deadline
+// for the whole call (resends included), the largest reply kept, and how much
+// of the hub's own error text reaches the user.
+struct HubLimits {
+  int idleMs = 30000;
+  int deadlineMs = 60000;
+  qint64 maxReplyBytes = 8 << 20;
+  int maxErrorChars = 300;
+};
+HubLimits hubLimits();
+// For tests that cannot wait a minute.
+void setHubLimits(const HubLimits& limits);
+
 // Sends one action as a JSON POST to the hub and returns the body of its
-// status-200 reply, whatever it holds; every other outcome throws HubError.
+// status-200 reply, whatever it holds; every other outcome throws HubError,
+// a reply past the size limit and a call past its deadline included.
 // A connection lost before the answer is tried again, three sends in all,
 // except for "nork_task_new", which is sent at most once. Call it on the main
 // thread; it resumes there.

@@ -75,13 +75,13 @@ QByteArray encodePlans(const QList<PlanMeet>& plans) {
 }
 
 SyncMap loadSyncMap(const QString& path) {
-  return loadStore(path, decodeSyncMap);
+  return loadStore(path, storeCap::sync, decodeSyncMap);
 }
 PushedMap loadPushed(const QString& path) {
-  return loadStore(path, decodePushed);
+  return loadStore(path, storeCap::sync, decodePushed);
 }
 QList<PlanMeet> loadPlans(const QString& path) {
-  return loadStore(path, decodePlans);
+  return loadStore(path, storeCap::sync, decodePlans);
 }
 
 }  // namespace nork

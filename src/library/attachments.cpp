@@ -71,18 +71,19 @@ QString attachIndex(const QString& transcript) {
 }
 
 QList<Attachment> attachments(const QString& transcript) {
-  const auto bytes = readBytes(attachIndex(transcript));
+  const auto bytes = readBytes(attachIndex(transcript), storeCap::attachments);
   if (!bytes) return {};
   return decodeAttachments(*bytes).value_or(QList<Attachment>{});
 }
 
-bool saveAttachments(const QString& transcript, const QList<Attachment>& list) {
+Done saveAttachments(const QString& transcript, const QList<Attachment>& list) {
   const QString box = attachBox(transcript);
-  if (box.isEmpty()) return false;
-  (void)makeFolder(box);  // a failure shows in the write below
-  const QString index = box + "/" + kIndexName;
-  keepBroken(index, [](const QByteArray& bytes) { return decodeAttachments(bytes).has_value(); });
-  return writeFileAtomic(index, encodeAttachments(list));
+  if (box.isEmpty()) return Failure{unsafeNameText(fileNameOf(transcript))};
+  // The attachments folder is shared: the meeting's folder inside it must not
+  // lead anywhere else.
+  return saveStore(box + "/" + kIndexName, encodeAttachments(list), globals().attachDir,
+                   storeCap::attachments,
+                   [](const QByteArray& bytes) { return decodeAttachments(bytes).has_value(); });
 }
 
 QString attachmentPath(const QString& transcript, const Attachment& attachment) {

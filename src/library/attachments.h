@@ -13,9 +13,9 @@
 #include <QUrl>
 #include <optional>
 
+#include "core/result.h"
 #include <QByteArray>
 #include <QJsonObject>
-
 #include "core/json_codec.h"
 
 namespace nork {
@@ -48,9 +48,10 @@ QString attachIndex(const QString& transcript);
 QList<Attachment> attachments(const QString& transcript);
 
 // Writes the whole index atomically, making the folder when missing. An index
-// that no longer decodes is first copied aside, so its entries are not lost.
-// False when nothing was written.
-bool saveAttachments(const QString& transcript, const QList<Attachment>& list);
+// that no longer decodes is first copied aside, so its entries are not lost;
+// nothing is written when that copy cannot be made, nor when the meeting's
+// folder is a link. A failure says why.
+Done saveAttachments(const QString& transcript, const QList<Attachment>& list);
 
 // Where a file attachment lies, or "" for a link, for a name that could reach
 // outside the meeting's folder (or name the index) and for a folder reached

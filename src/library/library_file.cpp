@@ -16,12 +16,12 @@ QByteArray encodeLibrary(const Library& lib) {
 }
 
 Library loadLibrary(const QString& path) {
-  return loadStore(path, decodeLibrary);
+  return loadStore(path, storeCap::library, decodeLibrary);
 }
 
-bool saveLibrary(const QString& path, const Library& lib) {
-  keepBroken(path, [](const QByteArray& bytes) { return decodeLibrary(bytes).has_value(); });
-  return writeFileAtomic(path, encodeLibrary(lib));
+Done saveLibrary(const QString& path, const Library& lib) {
+  return saveStore(path, encodeLibrary(lib), {}, storeCap::library,
+                   [](const QByteArray& bytes) { return decodeLibrary(bytes).has_value(); });
 }
 
 }  // namespace nork

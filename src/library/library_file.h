@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/result.h"
 #include "library/library_records.h"
 
 namespace nork {
@@ -18,7 +19,7 @@ QByteArray encodeLibrary(const Library& lib);
 Library loadLibrary(const QString& path);
 
 // Copies an undecodable file aside first, then replaces the file atomically.
-// False when it could not be written; the caller keeps its change in memory.
-bool saveLibrary(const QString& path, const Library& lib);
+// A failure says why; the caller keeps its change in memory.
+Done saveLibrary(const QString& path, const Library& lib);
 
 }  // namespace nork

@@ -59,7 +59,7 @@ QString markTitle(const QString& kind) {
 }
 
 QList<Mark> allMarks(const QString& transcript) {
-  const auto bytes = readBytes(marksFile(transcript));
+  const auto bytes = readBytes(marksFile(transcript), storeCap::marks);
   if (!bytes) return {};
   return decodeMarks(*bytes).value_or(QList<Mark>{});
 }

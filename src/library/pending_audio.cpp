@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/globals.h"
+#include "core/log.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
 
@@ -17,7 +18,7 @@ void dropLines(const QString& path, Drop drop) {
   if (!text) return;
   QStringList lines = text->split('\n');
   if (lines.removeIf(drop) == 0) return;
-  (void)writeFileAtomic(path, lines.join('\n').toUtf8());
+  ignoreFailure(writeFileAtomic(path, lines.join('\n').toUtf8()), lcLibrary(), "pending list");
 }
 
 }  // namespace

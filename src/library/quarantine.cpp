@@ -36,8 +36,10 @@ FileFailure openBox(const QString& box, const QString& sub) {
   if (auto failure = makeFolder(sub.isEmpty() ? box : box + "/" + sub)) return failure;
   const QString at = box + "/at.txt";
   if (!inTrash(at)) return outsideText(box);
-  if (!writeFileAtomic(at, isoStamp(QDateTime::currentDateTimeUtc()).toUtf8()))
-    return fileNameOf(at) + QStringLiteral(": не вдалося записати — помилка файлової системи");
+  if (const Done stamped =
+          writeFileAtomic(at, isoStamp(QDateTime::currentDateTimeUtc()).toUtf8(), globals().trashDir);
+      !stamped)
+    return stamped.error();
   return std::nullopt;
 }
 
@@ -142,7 +144,7 @@ QList<TrashItem> trashItems() {
   QList<TrashItem> items;
   for (const QString& box : entriesOf(globals().trashDir)) {
     const QString name = fileNameOf(box);
-    const auto text = readText(box + "/at.txt");
+    const auto text = readText(box + "/at.txt", storeCap::small);
     if (!text) continue;
     const auto at = parseIsoStamp(*text);
     if (!at) continue;
@@ -165,7 +167,7 @@ void purgeTrash(const QDateTime& now) {
 
 qint64 quarantineDays() {
   constexpr qint64 fallback = 7;
-  const QString text = readText(globals().quarantineFile).value_or(QString()).trimmed();
+  const QString text = readText(globals().quarantineFile, storeCap::small).value_or(QString()).trimmed();
   if (text.isEmpty()) return fallback;
   qsizetype i = 0;
   const bool negative = text[0] == '-';

@@ -10,8 +10,6 @@
 #include "core/json_decode.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
-#include "core/meeting_id.h"
-#include "core/stored_files.h"
 #include "core/timecode.h"
 
 namespace nork {
@@ -144,7 +142,7 @@ QString sectionsFile(const QString& transcript) {
 }
 
 QList<SectionInfo> sectionInfo(const QString& transcript) {
-  const auto bytes = readBytes(sectionsFile(transcript));
+  const auto bytes = readBytes(sectionsFile(transcript), storeCap::marks);
   if (!bytes) return {};
   return decodeSectionInfos(*bytes).value_or(QList<SectionInfo>{});
 }
@@ -213,9 +211,9 @@ QString sectionRange(const MeetSection& section) {
   return timecode(section.start) + "–" + (section.end ? timecode(*section.end) : QStringLiteral("кінець"));
 }
 
-void renameSection(const QString& transcript, int index, const QString& name) {
+Done renameSection(const QString& transcript, int index, const QString& name) {
   const QString path = marksFile(transcript);
-  if (path.isEmpty()) return;
+  if (path.isEmpty()) return {};
   QList<Mark> marks = allMarks(transcript);
   const QString trimmed = name.trimmed();
 
@@ -238,8 +236,8 @@ void renameSection(const QString& transcript, int index, const QString& name) {
   }
 
   // An undecodable file reads as no marks; keep its bytes before writing over it.
-  keepBroken(path, [](const QByteArray& bytes) { return decodeMarks(bytes).has_value(); });
-  writeFileAtomic(path, encodeMarks(marks));
+  return saveStore(path, encodeMarks(marks), globals().dataRoot, storeCap::marks,
+                   [](const QByteArray& bytes) { return decodeMarks(bytes).has_value(); });
 }
 
 QString sectionList(const QList<MeetSection>& sections, const QList<NoteLine>& notes) {

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/result.h"
 #include "library/marks.h"
 #include "library/timed_notes.h"
 
@@ -85,8 +86,9 @@ QList<NoteLine> notesIn(const QList<NoteLine>& notes, const MeetSection& section
 // "0:00–12:30", "5:00–кінець".
 QString sectionRange(const MeetSection& section);
 
-// Stores a person's name for section `index` in the marks file.
-void renameSection(const QString& transcript, int index, const QString& name);
+// Stores a person's name for section `index` in the marks file; a failed
+// save says why.
+Done renameSection(const QString& transcript, int index, const QString& name);
 
 // The section listing for AI prompts.
 QString sectionList(const QList<MeetSection>& sections, const QList<NoteLine>& notes = {});

@@ -6,10 +6,9 @@
 
 #include "core/globals.h"
 #include "core/blanks.h"
-#include "core/json_decode.h"
-#include "core/meeting_id.h"
-#include "core/stored_files.h"
+#include "core/file_moves.h"
 #include "core/json_codec.h"
+#include "core/json_decode.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
 
@@ -108,25 +107,30 @@ QString notesTimeFile(const QString& stem) {
 }
 
 std::optional<QList<NoteLine>> timedNotes(const QString& transcript) {
-  const auto bytes = readBytes(notesTimeFile(stemOf(transcript)));
+  const auto bytes = readBytes(notesTimeFile(stemOf(transcript)), storeCap::notes);
   if (!bytes) return std::nullopt;
   const auto old = decodeNoteLines(*bytes);
   if (!old) return std::nullopt;
   return alignNotes(noteLines(readText(notesTextFile(transcript)).value_or(QString())), *old, std::nullopt);
 }
 
-void saveTimedNotes(const QString& transcript, const QList<NoteLine>& notes) {
+Done saveTimedNotes(const QString& transcript, const QList<NoteLine>& notes) {
   const QString textFile = notesTextFile(transcript);
-  if (textFile.isEmpty()) return;
+  if (textFile.isEmpty()) return Failure{unsafeNameText(fileNameOf(transcript))};
   QStringList texts;
   for (const NoteLine& n : notes) texts.append(n.text);
-  writeFileAtomic(textFile, texts.join('\n').toUtf8());
-  writeFileAtomic(notesTimeFile(stemOf(transcript)), encodeNoteLines(notes));
+  // Any text reads back; only one too large to read is kept aside.
+  const Done text = saveStore(textFile, texts.join('\n').toUtf8(), globals().dataRoot, storeCap::text,
+                              [](const QByteArray&) { return true; });
+  if (!text) return text;
+  return saveStore(notesTimeFile(stemOf(transcript)), encodeNoteLines(notes), globals().dataRoot,
+                   storeCap::notes,
+                   [](const QByteArray& bytes) { return decodeNoteLines(bytes).has_value(); });
 }
 
-void addTimedNote(const QString& transcript, std::optional<double> t, const QString& text) {
+Done addTimedNote(const QString& transcript, std::optional<double> t, const QString& text) {
   const QString clean = cleanNote(text);
-  if (clean.isEmpty()) return;
+  if (clean.isEmpty()) return {};
   QList<NoteLine> notes = currentNotes(transcript);
   qsizetype at = notes.size();
   if (t) {
@@ -139,20 +143,20 @@ void addTimedNote(const QString& transcript, std::optional<double> t, const QStr
     }
   }
   notes.insert(at, NoteLine{t, clean});
-  saveTimedNotes(transcript, notes);
+  return saveTimedNotes(transcript, notes);
 }
 
-void editTimedNote(const QString& transcript, const NoteLine& note, const std::optional<QString>& text) {
+Done editTimedNote(const QString& transcript, const NoteLine& note, const std::optional<QString>& text) {
   QList<NoteLine> notes = timedNotes(transcript).value_or(QList<NoteLine>{});
   const qsizetype at = notes.indexOf(note);
-  if (at < 0) return;
+  if (at < 0) return {};
   const QString clean = cleanNote(text.value_or(QString()));
   if (clean.isEmpty()) {
     notes.removeAt(at);
   } else {
     notes[at].text = clean;
   }
-  saveTimedNotes(transcript, notes);
+  return saveTimedNotes(transcript, notes);
 }
 
 QList<NoteLine> byTime(QList<NoteLine> notes) {

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/result.h"
+
 namespace nork {
 
 struct NoteLine {
@@ -43,16 +45,17 @@ QString notesTimeFile(const QString& stem);
 // None when the times file is missing or undecodable.
 std::optional<QList<NoteLine>> timedNotes(const QString& transcript);
 
-// Writes the text file, then the times file; failures are ignored.
-void saveTimedNotes(const QString& transcript, const QList<NoteLine>& notes);
+// Writes the text file, then the times file (an undecodable one is kept aside
+// first); stops at the first failure and says why.
+Done saveTimedNotes(const QString& transcript, const QList<NoteLine>& notes);
 
 // Adds one note after the last note timed no later than t (at the end when t
 // is none). An empty text adds nothing.
-void addTimedNote(const QString& transcript, std::optional<double> t, const QString& text);
+Done addTimedNote(const QString& transcript, std::optional<double> t, const QString& text);
 
 // Changes the text of the first note equal to `note`, or removes it when the
 // new text is empty or none. Writes nothing when there is no such note.
-void editTimedNote(const QString& transcript, const NoteLine& note, const std::optional<QString>& text);
+Done editTimedNote(const QString& transcript, const NoteLine& note, const std::optional<QString>& text);
 
 // Stable, by time; notes without a time last.
 QList<NoteLine> byTime(QList<NoteLine> notes);

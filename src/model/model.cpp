@@ -54,7 +54,11 @@ Placement Model::placement(const QString& transcript) const {
 }
 
 void Model::saveLib() {
-  saveLibrary(globals().libraryFile, lib());
+  reportSave(saveLibrary(globals().libraryFile, lib()));
+}
+
+void Model::reportSave(const Done& saved) {
+  if (!saved) importError.set(saved.error());
 }
 
 QString Model::itemsFile(const QString& transcript) {
@@ -62,7 +66,7 @@ QString Model::itemsFile(const QString& transcript) {
 }
 
 TextMap Model::loadTextMap(const QString& path) {
-  return loadStore(path, [](const QByteArray& bytes) -> std::optional<TextMap> {
+  return loadStore(path, storeCap::titles, [](const QByteArray& bytes) -> std::optional<TextMap> {
     const auto root = parseJson(bytes);
     if (!root) return std::nullopt;
     return asTextMap(*root);

@@ -87,6 +87,9 @@ class Model : public QObject, private Announcer<ModelField> {
   Placement placement(const QString& transcript) const;
   // Writes lib to library.json; a failed write keeps the change in memory only.
   void saveLib();
+  // Every store's save ends here: a failure shows in importError, with the
+  // file's name, and the change stays in memory where the model holds it.
+  void reportSave(const Done& saved);
 
   // <tasksDir>/<stem>.json
   static QString itemsFile(const QString& transcript);

@@ -33,7 +33,6 @@ struct FileCopy {
   std::optional<QString> name;
 };
 
-
 }  // namespace
 
 QList<Attachment> Model::attachments(const QString& transcript) const {
@@ -41,7 +40,7 @@ QList<Attachment> Model::attachments(const QString& transcript) const {
 }
 
 void Model::saveAttachments(const QString& transcript, const QList<Attachment>& list) {
-  nork::saveAttachments(transcript, list);  // a failed write is not reported
+  reportSave(nork::saveAttachments(transcript, list));
   tick.set(tick() + 1);
 }
 
@@ -107,7 +106,8 @@ QFuture<void> Model::attach(const QString& transcript, const QList<QUrl>& urls,
 std::optional<double> Model::liveAt(const QString& transcript) const {
   if (!recorder->started() || recorder->stem != stemOf(transcript)) return std::nullopt;
   const Recorder::SecRange shown = recorder->secRange(recorder->view());
-  return liveSecond(shown.start, shown.end, shown.end ? 0.0 : recorder->elapsed(QDateTime::currentDateTime()));
+  return liveSecond(shown.start, shown.end,
+                    shown.end ? 0.0 : recorder->elapsed(QDateTime::currentDateTime()));
 }
 
 void Model::chooseAttachments(const QString& transcript, const std::optional<QString>& task) {

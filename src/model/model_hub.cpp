@@ -10,12 +10,11 @@ namespace nork {
 
 namespace {
 
-// The other stores keep an undecodable file aside before it is replaced; so do
-// these, since losing the links would push every meeting to the hub again.
-void writeStore(const QString& path, const QByteArray& bytes,
+// An undecodable store is kept aside before it is replaced: losing the links
+// would push every meeting to the hub again.
+Done writeStore(const QString& path, const QByteArray& bytes,
                 const std::function<bool(const QByteArray&)>& decodes) {
-  keepBroken(path, decodes);
-  writeFileAtomic(path, bytes);
+  return saveStore(path, bytes, globals().dataRoot, storeCap::sync, decodes);
 }
 
 }  // namespace
@@ -26,13 +25,13 @@ void Model::markSynced(const QString& transcript, const SyncInfo& info) {
 }
 
 void Model::saveSynced() {
-  writeStore(globals().syncFile, encodeSyncMap(synced()),
-             [](const QByteArray& b) { return decodeSyncMap(b).has_value(); });
+  reportSave(writeStore(globals().syncFile, encodeSyncMap(synced()),
+                        [](const QByteArray& b) { return decodeSyncMap(b).has_value(); }));
 }
 
 void Model::savePushed() {
-  writeStore(globals().pushedFile, encodePushed(pushed),
-             [](const QByteArray& b) { return decodePushed(b).has_value(); });
+  reportSave(writeStore(globals().pushedFile, encodePushed(pushed),
+                        [](const QByteArray& b) { return decodePushed(b).has_value(); }));
 }
 
 QCoro::Task<void> Model::pingHub() {

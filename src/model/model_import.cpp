@@ -52,7 +52,7 @@ QCoro::Task<void> importDocument(QPointer<Model> m, QString path, QString name, 
   m->importClaims.stems.insert(stem);
   const QString file = transcriptFor(stem);
   QFuture<bool> writing =
-      QtConcurrent::run(importPool(), [file, text] { return writeFileAtomic(file, text.toUtf8()); });
+      QtConcurrent::run(importPool(), [file, text] { return writeFileAtomic(file, text.toUtf8()).ok(); });
   const bool saved = co_await writing;
   if (!m) co_return;
   m->importClaims.stems.remove(stem);

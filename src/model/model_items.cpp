@@ -3,12 +3,14 @@
 
 namespace nork {
 
-QList<MeetItem> Model::itemsOf(const QString& transcript) const { return nork::itemsOf(transcript); }
+QList<MeetItem> Model::itemsOf(const QString& transcript) const {
+  return nork::itemsOf(transcript);
+}
 
 void Model::saveItems(const QString& transcript, const QList<MeetItem>& items) {
   // Issue counts of every meeting are worked out again on their next use.
   issueCache.clear();
-  nork::saveItems(transcript, items);
+  reportSave(nork::saveItems(transcript, items));
   tick.set(tick() + 1);  // also when the write failed, so views re-read the file
 }
 

@@ -126,7 +126,10 @@ void Model::renameSpeaker(const QString& transcript, const QString& from, const 
   const QString file = speakerFile(transcript);
   const auto text = readText(file);
   if (!text) return;
-  writeFileAtomic(file, renameSpeakerIn(*text, from, *name).toUtf8());
+  if (const Done saved = writeFileAtomic(file, renameSpeakerIn(*text, from, *name).toUtf8()); !saved) {
+    reportSave(saved);
+    return;
+  }
   afterSpeakerChange(*this, transcript, *name);
 }
 
@@ -136,7 +139,10 @@ void Model::setSpeaker(const QString& transcript, int turn, const QString& name)
   const QString file = speakerFile(transcript);
   const auto text = readText(file);
   if (!text) return;
-  writeFileAtomic(file, setSpeakerIn(*text, turn, *speaker).toUtf8());
+  if (const Done saved = writeFileAtomic(file, setSpeakerIn(*text, turn, *speaker).toUtf8()); !saved) {
+    reportSave(saved);
+    return;
+  }
   afterSpeakerChange(*this, transcript, *speaker);
 }
 

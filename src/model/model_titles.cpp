@@ -4,6 +4,7 @@
 #include "model/model.h"
 #include "library/day_groups.h"
 #include "core/graphemes.h"
+#include "core/json_decode.h"
 #include "library/library_ops.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
@@ -13,8 +14,13 @@
 namespace nork {
 
 namespace {
-void saveTitles(const QString& path, const TextMap& map) {
-  writeFileAtomic(path, encodeTitles(map));  // a failed write keeps the change in memory
+// Titles come back from no other place: an undecodable file is kept aside.
+Done saveTitles(const QString& path, const TextMap& map) {
+  return saveStore(path, encodeTitles(map), globals().dataRoot, storeCap::titles,
+                   [](const QByteArray& bytes) {
+                     const auto root = parseJson(bytes);
+                     return root && asTextMap(*root).has_value();
+                   });
 }
 }  // namespace
 
@@ -29,7 +35,7 @@ void Model::rename(const QString& transcript) {
   const auto answer = askName(message, name(transcript));
   if (!answer) return;
   titles.update([&](TextMap& map) { map.insert(fileNameOf(transcript), fitTitle(*answer)); });
-  saveTitles(globals().titlesFile, titles());
+  reportSave(saveTitles(globals().titlesFile, titles()));
   if (graphemeCount(*answer) > titleLimit) setFullTitle(transcript, *answer);
 }
 
@@ -41,7 +47,7 @@ void Model::setFullTitle(const QString& transcript, const QString& text) {
     else
       map.insert(fileNameOf(transcript), full);
   });
-  saveTitles(globals().fullTitlesFile, fullTitles());
+  reportSave(saveTitles(globals().fullTitlesFile, fullTitles()));
 }
 
 QString Model::pdfFile(const QString& transcript) const {

@@ -153,7 +153,7 @@ QString sysInfoPath(const QString& tmp, const QString& base) {
 }
 
 bool writeSysTrackInfo(const QString& path, const SysTrackInfo& info) {
-  return writeFileAtomic(path, compactJson(info.toJson()));
+  return writeFileAtomic(path, compactJson(info.toJson())).ok();
 }
 
 std::optional<SysTrackInfo> readSysTrackInfo(const QString& path) {
@@ -166,7 +166,9 @@ std::optional<SysTrackInfo> readSysTrackInfo(const QString& path) {
 
 // ---------------------------------------------------------------- files
 
-bool moveNoReplace(const QString& from, const QString& to) { return renameNoReplace(from, to) == 0; }
+bool moveNoReplace(const QString& from, const QString& to) {
+  return renameNoReplace(from, to) == 0;
+}
 
 std::optional<qint64> chunkNumber(const QString& fileName) {
   const qsizetype at = fileName.indexOf(QLatin1String(".p"));

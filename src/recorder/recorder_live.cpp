@@ -6,6 +6,7 @@
 
 #include "core/constants.h"
 #include "core/globals.h"
+#include "core/log.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
 #include "recorder/recorder.h"
@@ -217,9 +218,16 @@ void Recorder::saveLive() {
   const QString timesPath = notesTimeFile(stem);
   if (marksPath.isEmpty() || textPath.isEmpty() || timesPath.isEmpty()) return;
   // Failures are left for the next change, which writes everything again.
-  writeFileAtomic(marksPath, encodeMarks(marks()));
-  writeFileAtomic(textPath, notes().toUtf8());
-  writeFileAtomic(timesPath, encodeNoteLines(noteTimes));
+  const QString& root = globals().dataRoot;
+  ignoreFailure(saveStore(marksPath, encodeMarks(marks()), root, storeCap::marks,
+                          [](const QByteArray& bytes) { return decodeMarks(bytes).has_value(); }),
+                lcRecorder(), "live marks");
+  ignoreFailure(
+      saveStore(textPath, notes().toUtf8(), root, storeCap::text, [](const QByteArray&) { return true; }),
+      lcRecorder(), "live notes");
+  ignoreFailure(saveStore(timesPath, encodeNoteLines(noteTimes), root, storeCap::notes,
+                          [](const QByteArray& bytes) { return decodeNoteLines(bytes).has_value(); }),
+                lcRecorder(), "live note times");
 }
 
 }  // namespace nork

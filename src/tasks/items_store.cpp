@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "core/globals.h"
+#include "core/file_moves.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
 
@@ -15,17 +16,15 @@ QString itemsFile(const QString& transcript) {
 
 QList<MeetItem> itemsOf(const QString& transcript) {
   if (!isSafeName(stemOf(transcript))) return {};
-  QFile f(itemsFile(transcript));
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return decodeItems(f.readAll()).value_or(QList<MeetItem>{});
+  const auto bytes = readBytes(itemsFile(transcript), storeCap::items);
+  if (!bytes) return {};
+  return decodeItems(*bytes).value_or(QList<MeetItem>{});
 }
 
-bool saveItems(const QString& transcript, const QList<MeetItem>& items) {
-  if (!isSafeName(stemOf(transcript))) return false;
-  QDir().mkpath(globals().tasksDir);
-  const QString path = itemsFile(transcript);
-  keepBroken(path, [](const QByteArray& bytes) { return decodeItems(bytes).has_value(); });
-  return writeFileAtomic(path, encodeItems(items));
+Done saveItems(const QString& transcript, const QList<MeetItem>& items) {
+  if (!isSafeName(stemOf(transcript))) return Failure{unsafeNameText(fileNameOf(transcript))};
+  return saveStore(itemsFile(transcript), encodeItems(items), globals().dataRoot, storeCap::items,
+                   [](const QByteArray& bytes) { return decodeItems(bytes).has_value(); });
 }
 
 }  // namespace nork

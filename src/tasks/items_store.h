@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/result.h"
 #include "tasks/meet_item.h"
 
 namespace nork {
@@ -18,9 +19,9 @@ QString itemsFile(const QString& transcript);
 QList<MeetItem> itemsOf(const QString& transcript);
 
 // Writes the whole list atomically. A file that no longer decodes is first
-// copied aside (".broken-<stamp>") so that nothing is lost silently. False
-// when nothing was written. The caller empties the issue cache before and
+// copied aside (".broken-<stamp>") so that nothing is lost silently; when that
+// copy cannot be made nothing is written. A failure says why. The caller empties the issue cache before and
 // counts the change (Model.tick) after, written or not.
-bool saveItems(const QString& transcript, const QList<MeetItem>& items);
+Done saveItems(const QString& transcript, const QList<MeetItem>& items);
 
 }  // namespace nork

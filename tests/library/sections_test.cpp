@@ -140,7 +140,7 @@ TEST(SectionLookup, ListingForPrompts) {
 TEST_F(Sections, RenameStoresTheNameInTheMarks) {
   // Opening section with no mark in the first second: a mark at 0 s is appended.
   writeMarks(R"([{"id":"1","kind":"section","t":40},{"id":"2","kind":"task","t":50,"text":"Ігор"}])");
-  nork::renameSection(transcript, 0, "  Вступ \n");
+  EXPECT_TRUE(nork::renameSection(transcript, 0, "  Вступ \n"));
   QList<nork::Mark> marks = nork::allMarks(transcript);
   ASSERT_EQ(marks.size(), 3);
   EXPECT_EQ(marks[2].kind, "section");
@@ -150,18 +150,18 @@ TEST_F(Sections, RenameStoresTheNameInTheMarks) {
   EXPECT_EQ(nork::sectionsOf(transcript)[0].name, "Вступ");
 
   // Index 1 is the first mark after the first second in time order.
-  nork::renameSection(transcript, 1, "Бюджет");
+  EXPECT_TRUE(nork::renameSection(transcript, 1, "Бюджет"));
   EXPECT_EQ(nork::allMarks(transcript)[0].text, "Бюджет");
 
   // An empty name is stored as an empty text and the default name returns.
-  nork::renameSection(transcript, 1, "  ");
+  EXPECT_TRUE(nork::renameSection(transcript, 1, "  "));
   EXPECT_EQ(nork::allMarks(transcript)[0].text, QString(""));
   EXPECT_EQ(nork::sectionsOf(transcript)[1].name, "Розділ 2");
 
   // Beyond the sections: the file is written back unchanged.
   const QList<nork::Mark> before = nork::allMarks(transcript);
-  nork::renameSection(transcript, 5, "Ніщо");
-  nork::renameSection(transcript, -1, "Ніщо");
+  EXPECT_TRUE(nork::renameSection(transcript, 5, "Ніщо"));
+  EXPECT_TRUE(nork::renameSection(transcript, -1, "Ніщо"));
   EXPECT_EQ(nork::allMarks(transcript), before);
 }
 
@@ -169,9 +169,9 @@ TEST_F(Sections, RenameFollowsTimeOrderAndTheFirstOpeningMark) {
   writeMarks(R"([{"id":"a","kind":"section","t":600},{"id":"b","kind":"section","t":120},)"
              R"({"id":"c","kind":"section","t":0.9},{"id":"d","kind":"section","t":0.1},)"
              R"({"id":"e","kind":"section","t":120}])");
-  nork::renameSection(transcript, 2, "другий о 120");
-  nork::renameSection(transcript, 3, "шістсот");
-  nork::renameSection(transcript, 0, "перший у сховищі");
+  EXPECT_TRUE(nork::renameSection(transcript, 2, "другий о 120"));
+  EXPECT_TRUE(nork::renameSection(transcript, 3, "шістсот"));
+  EXPECT_TRUE(nork::renameSection(transcript, 0, "перший у сховищі"));
   QHash<QString, std::optional<QString>> text;
   for (const nork::Mark& m : nork::allMarks(transcript)) text[m.id] = m.text;
   EXPECT_EQ(text["e"], "другий о 120");
@@ -184,7 +184,7 @@ TEST_F(Sections, RenameFollowsTimeOrderAndTheFirstOpeningMark) {
 TEST_F(Sections, RenameKeepsACopyOfAnUndecodableMarksFile) {
   const QByteArray broken = R"([{"id":"1","kind":"task","t":5},{"id":"2","kind":"section"}])";
   writeMarks(broken);
-  nork::renameSection(transcript, 0, "Вступ");
+  EXPECT_TRUE(nork::renameSection(transcript, 0, "Вступ"));
 
   const QStringList copies =
       QDir(home.file("whisper/kalyn/marks")).entryList({"m.json.broken-*"}, QDir::Files);
@@ -197,7 +197,7 @@ TEST_F(Sections, RenameKeepsACopyOfAnUndecodableMarksFile) {
 
 TEST_F(Sections, RenameMakesTheMarksFolder) {
   ASSERT_FALSE(QFile::exists(home.file("whisper/kalyn/marks")));
-  nork::renameSection(transcript, 0, "Вступ");
+  EXPECT_TRUE(nork::renameSection(transcript, 0, "Вступ"));
   EXPECT_EQ(nork::allMarks(transcript).size(), 1);
 }
 

@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include <climits>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/stored_files.h"
 #include "temp_home.h"
 
@@ -59,11 +64,11 @@ TEST(ReadText, UnreadableGivesNone) {
 TEST(KeepBroken, LeavesMissingEmptyAndValidFilesAlone) {
   nork::test::TempHome home;
   const QString dir = home.file("whisper");
-  keepBroken(dir + "/library.json", decodesAsObject);
+  EXPECT_TRUE(keepBroken(dir + "/library.json", decodesAsObject));
   home.write("whisper/empty.json", "");
-  keepBroken(dir + "/empty.json", decodesAsObject);
+  EXPECT_TRUE(keepBroken(dir + "/empty.json", decodesAsObject));
   home.write("whisper/good.json", R"({"folders":[]})");
-  keepBroken(dir + "/good.json", decodesAsObject);
+  EXPECT_TRUE(keepBroken(dir + "/good.json", decodesAsObject));
   EXPECT_TRUE(brokenCopies(dir).isEmpty());
 }
 
@@ -71,7 +76,7 @@ TEST(KeepBroken, CopiesAnUndecodableStoreAsideWithItsTime) {
   nork::test::TempHome home;
   const QString path = home.write("whisper/library.json", "{");
   const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-  keepBroken(path, decodesAsObject);
+  ASSERT_TRUE(keepBroken(path, decodesAsObject));
   const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
   const QStringList copies = brokenCopies(home.file("whisper"));
@@ -95,7 +100,7 @@ TEST(KeepBroken, CopiesAnUndecodableStoreAsideWithItsTime) {
 TEST(KeepBroken, AWrongShapeIsBrokenToo) {
   nork::test::TempHome home;
   const QString path = home.write("whisper/library.json", "[1,2]");
-  keepBroken(path, decodesAsObject);
+  ASSERT_TRUE(keepBroken(path, decodesAsObject));
   EXPECT_EQ(brokenCopies(home.file("whisper")).size(), 1);
 }
 
@@ -110,6 +115,85 @@ TEST(WriteFileAtomic, MakesFolderAndReplacesWhole) {
   // A folder standing where the file should go: reported, nothing thrown.
   QDir().mkpath(home.file("whisper/dir.json"));
   EXPECT_FALSE(nork::writeFileAtomic(home.file("whisper/dir.json"), "x"));
+}
+
+TEST(WriteFileAtomic, NeverWritesThroughALinkOnTheWayFromItsRoot) {
+  nork::test::TempHome home;
+  const QString root = home.file("whisper/kalyn");
+  QDir().mkpath(root);
+  QDir().mkpath(home.file("outside"));
+  // The root itself may be a link: a data root moved to another disk.
+  ASSERT_TRUE(QFile::link(root, home.file("linked-root")));
+  EXPECT_TRUE(nork::writeFileAtomic(home.file("linked-root/tasks/a.json"), "{}", home.file("linked-root")));
+  EXPECT_EQ(readText(root + "/tasks/a.json"), QString("{}"));
+
+  const struct {
+    const char* name;
+    QString link;  // made under the root, pointing outside
+    QString target;
+    QString write;  // relative to the root
+  } cases[] = {
+      {"folder below the root", "marks", home.file("outside"), "marks/m.json"},
+      {"folder two below the root", "deep", home.file("outside"), "deep/sub/m.json"},
+      {"the file itself", "t.json", home.file("outside/t.json"), "t.json"},
+      {"a dangling file link", "d.json", home.file("outside/none.json"), "d.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(QFile::link(c.target, root + "/" + c.link));
+    const nork::Done done = nork::writeFileAtomic(root + "/" + c.write, "x", root);
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(done.error().isEmpty());
+  }
+  EXPECT_TRUE(QDir(home.file("outside")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  // A path that leaves its root by name is refused too.
+  EXPECT_FALSE(nork::writeFileAtomic(root + "/../escape.json", "x", root));
+  EXPECT_FALSE(QFile::exists(home.file("whisper/escape.json")));
+}
+
+TEST(ReadBytes, OnlyRegularFilesUpToTheirCapAndNeverWaiting) {
+  nork::test::TempHome home;
+  const QString big = home.write("big.json", QByteArray(1001, 'x'));
+  EXPECT_EQ(nork::readBytes(big, 1001)->size(), 1001);
+  EXPECT_FALSE(nork::readBytes(big, 1000).has_value());
+  ASSERT_EQ(::mkfifo(QFile::encodeName(home.file("fifo.json")).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link("/dev/zero", home.file("zero.json")));
+  ::alarm(20);  // a hang ends the process
+  EXPECT_FALSE(nork::readBytes(home.file("fifo.json")).has_value());
+  EXPECT_FALSE(nork::readBytes(home.file("zero.json")).has_value());
+  EXPECT_FALSE(readText(home.file("fifo.json")).has_value());
+  ::alarm(0);
+}
+
+TEST(KeepBroken, ALongNameIsCutToFitAndAnOversizedStoreIsKeptWhole) {
+  const QString stamp = "20250314-103000";
+  const struct {
+    const char* name;
+    QString fileName;
+  } cases[] = {
+      {"short", "library.json"},
+      {"240-byte stem", QString(120, QChar(u'ж')) + ".json"},
+      {"255 bytes of one-byte characters", QString(250, 'a') + ".json"},
+      {"three-byte characters", QString(84, QChar(u'€')) + ".json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = nork::brokenCopyName(c.fileName, stamp);
+    EXPECT_LE(name.toUtf8().size(), NAME_MAX);
+    EXPECT_TRUE(name.endsWith(".broken-" + stamp));
+    EXPECT_TRUE(c.fileName.startsWith(name.chopped(QString(".broken-" + stamp).size())));
+    EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name);  // never a cut sequence
+    EXPECT_FALSE(name.contains(QChar::ReplacementCharacter));
+  }
+
+  nork::test::TempHome home;
+  const QString path = home.write("whisper/" + QString(120, QChar(u'ж')) + ".json", QByteArray(2000, ' '));
+  // Blanks decode as nothing, but the file is over this store's cap.
+  ASSERT_TRUE(nork::saveStore(path, "{}", {}, 1000, [](const QByteArray&) { return true; }));
+  const QStringList copies = brokenCopies(home.file("whisper"));
+  ASSERT_EQ(copies.size(), 1);
+  EXPECT_EQ(nork::readBytes(home.file("whisper/" + copies.first()))->size(), 2000);
+  EXPECT_EQ(readText(path), QString("{}"));
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(TimedNotes, ReadAlignsTextAndTimes) {
 }
 
 TEST_F(TimedNotes, SaveWritesTextThenCompactTimes) {
-  nork::saveTimedNotes(transcript, {{12.5, "Перша"}, {none, "Друга"}});
+  EXPECT_TRUE(nork::saveTimedNotes(transcript, {{12.5, "Перша"}, {none, "Друга"}}));
   EXPECT_EQ(read("m.txt"), "Перша\nДруга");
   EXPECT_EQ(read("m.json"), R"([{"t":12.5,"text":"Перша"},{"text":"Друга"}])");
 }
@@ -126,8 +126,8 @@ TEST_F(TimedNotes, AddPlacesTheNoteByTime) {
       {"a timeless note goes last", none, {"a10", "b", "c30", "N"}},
   };
   for (const auto& c : cases) {
-    nork::saveTimedNotes(transcript, {{10, "a10"}, {none, "b"}, {30, "c30"}});
-    nork::addTimedNote(transcript, c.t, " N\t");
+    EXPECT_TRUE(nork::saveTimedNotes(transcript, {{10, "a10"}, {none, "b"}, {30, "c30"}}));
+    EXPECT_TRUE(nork::addTimedNote(transcript, c.t, " N\t"));
     EXPECT_EQ(read("m.txt"), c.text.join('\n')) << c.name;
     const auto notes = nork::timedNotes(transcript);
     ASSERT_TRUE(notes) << c.name;
@@ -136,42 +136,42 @@ TEST_F(TimedNotes, AddPlacesTheNoteByTime) {
 }
 
 TEST_F(TimedNotes, AddCleansTheText) {
-  nork::addTimedNote(transcript, 3, " \n\t\n ");
+  EXPECT_TRUE(nork::addTimedNote(transcript, 3, " \n\t\n "));
   EXPECT_FALSE(QFile::exists(home.file("whisper/kalyn/manual/m.txt")));
   EXPECT_FALSE(QFile::exists(home.file("whisper/kalyn/manual/m.json")));
 
-  nork::addTimedNote(transcript, 3, "\nрядок\nдругий\n");
+  EXPECT_TRUE(nork::addTimedNote(transcript, 3, "\nрядок\nдругий\n"));
   EXPECT_EQ(read("m.txt"), "рядок другий");
   EXPECT_EQ(nork::timedNotes(transcript), (Notes{{3, "рядок другий"}}));
 }
 
 TEST_F(TimedNotes, AddKeepsNotesWhenTheTimesFileIsMissing) {
   writeText("стара перша\n\nстара друга\n");
-  nork::addTimedNote(transcript, 40, "нова");
+  EXPECT_TRUE(nork::addTimedNote(transcript, 40, "нова"));
   EXPECT_EQ(read("m.txt"), "нова\nстара перша\nстара друга");
   EXPECT_EQ(nork::timedNotes(transcript),
             (Notes{{40, "нова"}, {none, "стара перша"}, {none, "стара друга"}}));
 }
 
 TEST_F(TimedNotes, EditChangesOrRemovesOneNote) {
-  nork::saveTimedNotes(transcript, {{10, "X"}, {20, "Y"}, {10, "X"}});
-  nork::editTimedNote(transcript, {10, "X"}, QString("X2\nбільше"));
+  EXPECT_TRUE(nork::saveTimedNotes(transcript, {{10, "X"}, {20, "Y"}, {10, "X"}}));
+  EXPECT_TRUE(nork::editTimedNote(transcript, {10, "X"}, QString("X2\nбільше")));
   EXPECT_EQ(read("m.txt"), "X2 більше\nY\nX");
   EXPECT_EQ(nork::timedNotes(transcript), (Notes{{10, "X2 більше"}, {20, "Y"}, {10, "X"}}));
 
-  nork::editTimedNote(transcript, {20, "Y"}, QString(" "));
-  nork::editTimedNote(transcript, {10, "X"}, none);
+  EXPECT_TRUE(nork::editTimedNote(transcript, {20, "Y"}, QString(" ")));
+  EXPECT_TRUE(nork::editTimedNote(transcript, {10, "X"}, none));
   EXPECT_EQ(read("m.txt"), "X2 більше");
 
   // A note that is not there writes nothing.
   writeText("X2 більше\nруками");
-  nork::editTimedNote(transcript, {99, "X2 більше"}, QString("інше"));
+  EXPECT_TRUE(nork::editTimedNote(transcript, {99, "X2 більше"}, QString("інше")));
   EXPECT_EQ(read("m.txt"), "X2 більше\nруками");
 }
 
 TEST_F(TimedNotes, EditWithoutTimesWritesNothing) {
   writeText("A");
-  nork::editTimedNote(transcript, {none, "A"}, QString("B"));
+  EXPECT_TRUE(nork::editTimedNote(transcript, {none, "A"}, QString("B")));
   EXPECT_EQ(read("m.txt"), "A");
   EXPECT_EQ(read("m.json"), "<missing>");
 }

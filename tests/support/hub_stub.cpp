@@ -1,5 +1,6 @@
 #include "hub_stub.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QMutexLocker>
@@ -10,6 +11,8 @@
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
+
+#include <memory>
 
 namespace nork::test {
 
@@ -52,6 +55,35 @@ HubReply HubReply::error(const QString& text, int status) {
 HubReply HubReply::drop() {
   HubReply reply;
   reply.dropConnection = true;
+  return reply;
+}
+
+HubReply HubReply::endlessBody() {
+  HubReply reply;
+  reply.endless = true;
+  return reply;
+}
+
+HubReply HubReply::hugeBody(qint64 bytes) {
+  HubReply reply;
+  reply.fillBytes = bytes;
+  return reply;
+}
+
+HubReply HubReply::drip(int ms) {
+  HubReply reply;
+  reply.body = "{\"a\":\"";
+  reply.endless = true;
+  reply.dripMs = ms;
+  return reply;
+}
+
+HubReply HubReply::hugeError(qint64 chars, int status) {
+  HubReply reply;
+  reply.status = status;
+  reply.body = "{\"error\":\"";
+  reply.fillBytes = chars;
+  reply.tail = "\"}";
   return reply;
 }
 
@@ -102,6 +134,10 @@ QByteArray reasonPhrase(int status) {
 
 // Written by hand rather than through QHttpServerResponder: any status code is
 // allowed, and a delayed answer can check that its socket still exists.
+bool streams(const HubReply& reply) {
+  return reply.fillBytes > 0 || reply.endless;
+}
+
 QByteArray serialize(const HubReply& reply) {
   QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
   bool hasType = false;
@@ -111,9 +147,45 @@ QByteArray serialize(const HubReply& reply) {
     out += key + ": " + value + "\r\n";
   }
   if (!hasType && !reply.contentType.isEmpty()) out += "Content-Type: " + reply.contentType + "\r\n";
-  out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+  if (reply.endless) {
+    out += "Connection: close\r\n\r\n";
+  } else {
+    const qint64 length = reply.body.size() + reply.fillBytes + reply.tail.size();
+    out += "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
+  }
   out += reply.body;
+  if (!streams(reply)) out += reply.tail;
   return out;
+}
+
+// Sends the filler in pieces while the client reads; the timer is a child of
+// the socket, so the stream ends with the connection.
+void stream(QTcpSocket* socket, const HubReply& reply) {
+  constexpr qint64 kPiece = 256 * 1024;
+  constexpr qint64 kQueued = 2 * kPiece;
+  auto* pump = new QTimer(socket);
+  auto sent = std::make_shared<qint64>(0);
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  const QByteArray filler(kPiece, 'x');
+  QObject::connect(pump, &QTimer::timeout, socket, [=] {
+    if (socket->state() != QAbstractSocket::ConnectedState || clock->elapsed() > reply.streamForMs) {
+      pump->stop();
+      socket->abort();
+      return;
+    }
+    if (socket->bytesToWrite() > kQueued) return;
+    qint64 n = reply.dripMs > 0 ? 1 : kPiece;
+    if (!reply.endless) n = qMin(n, reply.fillBytes - *sent);
+    socket->write(filler.constData(), n);
+    *sent += n;
+    if (!reply.endless && *sent >= reply.fillBytes) {
+      pump->stop();
+      socket->write(reply.tail);
+      socket->flush();
+    }
+  });
+  pump->start(reply.dripMs > 0 ? reply.dripMs : 1);
 }
 
 void answer(QTcpSocket* socket, const HubReply& reply) {
@@ -124,6 +196,7 @@ void answer(QTcpSocket* socket, const HubReply& reply) {
   if (socket->state() != QAbstractSocket::ConnectedState) return;
   socket->write(serialize(reply));
   socket->flush();
+  if (streams(reply)) stream(socket, reply);
 }
 
 }  // namespace

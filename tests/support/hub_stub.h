@@ -44,12 +44,30 @@ struct HubReply {
   // request by itself (up to twice per connection), so its callers see an error
   // only when every attempt is dropped.
   bool dropConnection = false;
+  // A hostile hub: after `body`, `fillBytes` bytes of filler are streamed (no
+  // more than a few megabytes held at a time), then `tail`. `endless` streams
+  // filler until the client leaves; `dripMs` sends it one byte that far apart.
+  // Content-Length is declared unless the filler is endless. Every stream
+  // stops by itself after `streamForMs`.
+  qint64 fillBytes = 0;
+  bool endless = false;
+  int dripMs = 0;
+  QByteArray tail;
+  int streamForMs = 120000;
 
   static HubReply json(const QJsonObject& object, int status = 200);
   static HubReply json(const QJsonArray& array, int status = 200);
   // Body {"error": text}.
   static HubReply error(const QString& text, int status);
   static HubReply drop();
+  // Status 200 with a body that never ends.
+  static HubReply endlessBody();
+  // Status 200 declaring and streaming `bytes` bytes.
+  static HubReply hugeBody(qint64 bytes);
+  // Status 200 with a JSON body that comes one byte every `ms`, for ever.
+  static HubReply drip(int ms);
+  // {"error": <chars x's>} with `status`, streamed.
+  static HubReply hugeError(qint64 chars, int status = 500);
 };
 
 class HubServer;

@@ -39,12 +39,12 @@ TEST_F(ItemQueries, AllItemsTakesLooseTasksFirstThenMeetingsInOrder) {
   const QString a = meeting("a"), b = meeting("b"), c = meeting("c");
   EXPECT_TRUE(nork::allItems({a, b}).isEmpty());
 
-  nork::saveItems(nork::globals().looseTasks, {task("L1"), task("L-unformed", false)});
+  EXPECT_TRUE(nork::saveItems(nork::globals().looseTasks, {task("L1"), task("L-unformed", false)}));
   EXPECT_EQ(nork::allItems({}).size(), 1);
   EXPECT_EQ(nork::allItems({}).front().t, nork::globals().looseTasks);
 
-  nork::saveItems(a, {task("A1"), task("A2")});
-  nork::saveItems(b, {task("B-unformed", false), task("B1")});
+  EXPECT_TRUE(nork::saveItems(a, {task("A1"), task("A2")}));
+  EXPECT_TRUE(nork::saveItems(b, {task("B-unformed", false), task("B1")}));
   home.write("whisper/kalyn/tasks/c.json", "{broken");
 
   QStringList seen;
@@ -58,7 +58,7 @@ TEST_F(ItemQueries, ItemFindsTheFirstWithTheId) {
   MeetItem one = task("перша"), two = task("друга");
   two.id = one.id;
   const MeetItem other = task("інша");
-  nork::saveItems(t, {one, two, other});
+  EXPECT_TRUE(nork::saveItems(t, {one, two, other}));
   EXPECT_EQ(nork::item(t, one.id)->title, "перша");
   EXPECT_EQ(nork::item(t, other.id)->title, "інша");
   EXPECT_FALSE(nork::item(t, "gone"));
@@ -83,7 +83,7 @@ TEST_F(ItemQueries, OpenTasksCountsFormedTasksNotDone) {
   add("task", false, std::nullopt, std::nullopt);  // unformed
   add("important", true, std::nullopt, std::nullopt);
   add("question", true, "new", std::nullopt);
-  nork::saveItems(t, items);
+  EXPECT_TRUE(nork::saveItems(t, items));
   EXPECT_EQ(nork::openTasksCount(t), 4);
   EXPECT_EQ(nork::openTasksCount(meeting("none")), 0);
 }
@@ -120,7 +120,7 @@ TEST_F(ItemQueries, NeedsMarksUntilMarksBecameItems) {
   writeMarks("m", marks({"section", "task"}));
   EXPECT_TRUE(nork::needsMarks(t));  // no items file yet
 
-  nork::saveItems(t, {});
+  EXPECT_TRUE(nork::saveItems(t, {}));
   EXPECT_FALSE(nork::needsMarks(t));  // the AI found nothing
 
   home.write("whisper/kalyn/tasks/m.json", "[{]");
@@ -128,12 +128,12 @@ TEST_F(ItemQueries, NeedsMarksUntilMarksBecameItems) {
 
   MeetItem manual = task("вручну");
   manual.source = "manual";
-  nork::saveItems(t, {manual, manual});
+  EXPECT_TRUE(nork::saveItems(t, {manual, manual}));
   EXPECT_TRUE(nork::needsMarks(t));
   for (const char* source : {"mark", "auto", "chat"}) {
     MeetItem other = task("інша");
     other.source = source;
-    nork::saveItems(t, {manual, other});
+    EXPECT_TRUE(nork::saveItems(t, {manual, other}));
     EXPECT_FALSE(nork::needsMarks(t)) << source;
   }
 }
