@@ -9,6 +9,7 @@
 #include "app/constants.h"
 #include "app/panel_placement.h"
 #include "platform/window_hints.h"
+#include "platform/x11/motif_hints.h"
 
 namespace nork {
 
@@ -44,8 +45,14 @@ LivePanelWindow::LivePanelWindow(QWidget* content)
 void LivePanelWindow::present() {
   winId();  // the native window must exist for the hints
   keepAboveOnAllDesktops(windowHandle());
+  x11SetMovable(windowHandle(), movable_);
   show();
   raise();
+}
+
+void LivePanelWindow::setMovable(bool movable) {
+  movable_ = movable;
+  if (windowHandle()) x11SetMovable(windowHandle(), movable);
 }
 
 void LivePanelWindow::restartSettling() {

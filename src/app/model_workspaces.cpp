@@ -4,9 +4,10 @@
 #include "app/constants.h"
 #include "app/defaults.h"
 #include "app/model.h"
-#include "ui/kit/ask_name.h"
 #include "app/workspaces.h"
+#include "recorder/instance_lock.h"
 #include "ui/kit/alert.h"
+#include "ui/kit/ask_name.h"
 
 namespace nork {
 
@@ -44,7 +45,8 @@ void Model::switchTo(const QString& id) {
     defaults->sync();
   }
   const QString program = relaunchTarget.isEmpty() ? QCoreApplication::applicationFilePath() : relaunchTarget;
-  if (!startRelaunch(program, relaunchEnvironment(QProcessEnvironment::systemEnvironment()))) {
+  if (!startRelaunch(program,
+                     relaunchEnvironment(QProcessEnvironment::systemEnvironment(), instanceLockPath()))) {
     importError.set(QStringLiteral("Не вдалося перемкнути"));
     return;
   }

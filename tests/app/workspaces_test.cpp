@@ -7,6 +7,7 @@
 
 #include "alert_script.h"
 #include "app/defaults.h"
+#include "app/globals.h"
 #include "app/model.h"
 #include "ui/kit/ask_name.h"
 #include "standin.h"
@@ -146,6 +147,7 @@ TEST_F(Workspaces, SwitchRelaunchesWithoutTheOverrides) {
   EXPECT_FALSE(call.env.contains("NORK_WORKSPACE"));
   EXPECT_FALSE(call.env.contains("NORK_HUB"));
   EXPECT_EQ(call.env.value("NORK_HOME"), home.path());
+  EXPECT_EQ(call.env.value("NORK_QUITTING_LOCK"), globals().dataRoot + "/nork.lock");
   EXPECT_FALSE(QFile::exists(home.file("pwned")));
   EXPECT_FALSE(QFile::exists(QDir::current().filePath("pwned")));
 }
