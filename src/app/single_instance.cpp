@@ -11,7 +11,9 @@
 #include <QLocalSocket>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -219,6 +219,11 @@ TEST(SingleInstance, ASecondStartShowsTheRunningCopyAndEnds) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.shown("Nork") == XCB_NONE; }, 10000));
 
     env.insert("NORK_HUB", secondHub.apiBase());
+    if (withBus) {
+      // Only the bus leads to the first copy: its socket is in another runtime folder.
+      QDir().mkpath(home.file("other-run"));
+      env.insert("XDG_RUNTIME_DIR", home.file("other-run"));
+    }
     Nork second(env);
     ASSERT_TRUE(second.p.waitForFinished(20000));
     const QString out = QString::fromUtf8(second.p.readAllStandardOutput());
