@@ -197,6 +197,7 @@ TEST(SingleInstance, ASecondStartShowsTheRunningCopyAndEnds) {
     test::PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
     test::HubStub firstHub, secondHub;
+    home.write("whisper/kalyn/nork.secret", "s3cret");  // without it nothing goes to a hub
 
     auto env = environment(withBus ? bus.address() : QString());
     env.insert("DISPLAY", screen.display());
@@ -245,8 +246,14 @@ TEST(SingleInstance, ASecondStartShowsTheRunningCopyAndEnds) {
 TEST(SingleInstance, AStartThatReachesNobodyLeavesTheRecordingAlone) {
   test::TempHome home;
   home.installGlobals();
-  Nork first(environment({}));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(instanceSocketPath()); }, 20000));
+  test::HubStub hub;
+  home.write("whisper/kalyn/nork.secret", "s3cret");
+  auto firstEnv = environment({});
+  firstEnv.insert("NORK_HUB", hub.apiBase());
+  Nork first(firstEnv);
+  // Up, its own launch over: the hub ping comes after the recovery.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !hub.requests().isEmpty(); }, 20000));
+  ASSERT_TRUE(QFileInfo::exists(instanceSocketPath()));
   ASSERT_TRUE(lockHeldAt(instanceLockPath()));
 
   // What the running recording has written so far.
@@ -270,7 +277,7 @@ TEST(SingleInstance, AStartThatReachesNobodyLeavesTheRecordingAlone) {
   EXPECT_TRUE(err.contains("Nork уже працює з даними в «" + globals().dataRoot + "»")) << err.toStdString();
   EXPECT_FALSE(QString::fromUtf8(second.p.readAllStandardOutput()).contains(busyKey));
 
-  EXPECT_EQ(tree(globals().dataRoot), before);
+  EXPECT_EQ(tree(globals().dataRoot).join('\n').toStdString(), before.join('\n').toStdString());
   EXPECT_EQ(first.p.state(), QProcess::Running);
 }
 

@@ -9,9 +9,9 @@
 #include "app/defaults.h"
 #include "app/globals.h"
 #include "app/model.h"
-#include "ui/kit/ask_name.h"
 #include "standin.h"
 #include "temp_home.h"
+#include "ui/kit/ask_name.h"
 
 namespace nork {
 namespace {

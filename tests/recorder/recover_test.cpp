@@ -133,6 +133,7 @@ TEST(InstanceLock, LivesInTheDataRootWhateverTheRuntimeFolder) {
   TempHome home;
   home.installGlobals();
   EXPECT_EQ(nork::instanceLockPath(), globals().dataRoot + "/nork.lock");
+  QDir().mkpath(globals().dataRoot);
   {
     OtherInstance other(nork::instanceLockPath());
     ASSERT_TRUE(other.held());
