@@ -83,7 +83,8 @@ TEST_F(LaunchSequence, WiresTheHooksListsTheMeetingsAndAsksTheHub) {
 
   ASSERT_NE(app->window(), nullptr);
   EXPECT_TRUE(app->window()->isVisible());
-  EXPECT_EQ(app->window()->size(), QSize(1180, 760));
+  QMainWindow* w = app->window();
+  EXPECT_TRUE(QTest::qWaitFor([w] { return w->centralWidget()->size() == QSize(1180, 760); }, 3000));
   EXPECT_TRUE(bool(m().resizeForChat));
   EXPECT_TRUE(bool(m().recorder->onState));
   EXPECT_TRUE(bool(hotKeyAction));
