@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPalette>
 #include <QPointer>
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include "app/live_panel_window.h"
 #include "app/panel_placement.h"
 #include "app/rect_text.h"
+#include "library/transcripts.h"
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/settings.h"
@@ -63,7 +65,7 @@ void App::openWindow() {
   content->setPalette(pal);
   window_->setCentralWidget(content);
   window_->setWindowTitle(QStringLiteral("Nork"));
-  window_->setMinimumSize(kMinimumSize);
+  window_->setMinimumSize(withMenuBar(kMinimumSize));
   placeWindow();
   window_->installEventFilter(this);
   window_->show();
@@ -79,8 +81,7 @@ void App::installQuitPaths() {
   connect(term_, &TermSignal::received, this, [this] { requestQuit(QuitReason::system); });
   // The session manager asks for data before log-out or shut-down; the quit
   // that follows it is one with a reason.
-  connect(qApp, &QGuiApplication::commitDataRequest, this,
-          [this](QSessionManager&) { sessionEnding_ = true; });
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { sessionWillEnd(); });
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { willTerminate(*m_->recorder); });
   const QPointer<App> self(this);
   m_->quitApp = [self] {
@@ -95,9 +96,15 @@ void App::show(const QString& transcript, int tab) {
   reopen();
 }
 
+void App::sessionWillEnd() {
+  sessionEnding_ = true;
+}
+
 bool App::requestQuit(QuitReason reason) {
   if (quitting_) return true;
-  if (sessionEnding_) reason = QuitReason::system;
+  // The session's word holds for one quit: after a cancelled log-out the next
+  // quit is the user's own again.
+  sessionEnding_ = false;
   if (reason == QuitReason::user && asking_) return false;
   asking_ = reason == QuitReason::user;
   const bool now = shouldTerminate(*m_->recorder, reason);
@@ -109,8 +116,33 @@ bool App::requestQuit(QuitReason reason) {
   return true;
 }
 
+void App::hideAll() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+    hidden_ << w;
+    w->hide();
+  }
+}
+
+void App::open(const QString& path) {
+  if (transcripts().contains(path))
+    show(path, 6);
+  else
+    reopen();
+}
+
 void App::reopen() {
   if (!window_) return;
+  for (const QPointer<QWidget>& w : std::exchange(hidden_, {})) {
+    if (!w || w == window_.get()) continue;
+    if (w == panel_.get()) {
+      // Hints and place again: the window manager forgot them with the window.
+      panel_->present();
+      placePanel();
+    } else {
+      w->show();
+    }
+  }
   if (window_->isMinimized()) window_->showNormal();
   window_->show();
   window_->raise();
@@ -121,18 +153,29 @@ void App::placeWindow() {
   if (const auto frame = rectFromText(settings::mainFrame.value())) {
     for (const QScreen* screen : QGuiApplication::screens()) {
       if (screen->availableGeometry().intersects(*frame)) {
-        window_->setGeometry(frame->x(), frame->y(), std::max(frame->width(), kMinimumSize.width()),
-                             std::max(frame->height(), kMinimumSize.height()));
+        const QSize least = window_->minimumSize();
+        window_->setGeometry(frame->x(), frame->y(), std::max(frame->width(), least.width()),
+                             std::max(frame->height(), least.height()));
         return;
       }
     }
   }
-  window_->resize(kWindowSize);
+  const QSize size = withMenuBar(kWindowSize);
+  window_->resize(size);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect r({}, kWindowSize);
+    QRect r({}, size);
     r.moveCenter(screen->availableGeometry().center());
     window_->move(r.topLeft());
   }
+}
+
+QSize App::withMenuBar(QSize content) const {
+  // The sizes are the content's; the menu bar sits inside the window above it.
+  const QMenuBar* bar = window_->menuBar();
+  if (bar->isNativeMenuBar()) return content;
+  const int height =
+      bar->hasHeightForWidth() ? bar->heightForWidth(content.width()) : bar->sizeHint().height();
+  return content + QSize(0, std::max(0, height));
 }
 
 void App::rememberFrame() {
@@ -168,6 +211,7 @@ void App::placePanel() {
   if (mode != kDock) {
     if (const auto text = settings::livePanelFrame(mode).stored()) stored = rectFromText(*text);
   }
+  panel_->setMovable(mode != kDock);
   placing_ = true;
   placed_ = panelFrame(mode, visible, settings::livePanelDockWidth.value(), stored);
   setPanelFrame(placed_);
@@ -220,10 +264,12 @@ void App::resize(bool widen) {
 
 bool App::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Quit && watched == qApp && !quitting_) {
-    // Whatever asked Qt to quit, the guard decides; asked after this event.
+    // Whatever asked Qt to quit, the guard decides; asked after this event. The
+    // session manager ends a session this way right after asking for data.
+    const QuitReason reason = sessionEnding_ ? QuitReason::system : QuitReason::user;
     const QPointer<App> self(this);
-    QTimer::singleShot(0, this, [self] {
-      if (self) self->requestQuit();
+    QTimer::singleShot(0, this, [self, reason] {
+      if (self) self->requestQuit(reason);
     });
     return true;
   }

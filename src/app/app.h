@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <functional>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "platform/notifications.h"
 
 class QMainWindow;
+class QWidget;
 class QTimer;
 
 namespace QCoro {
@@ -61,8 +64,17 @@ class App : public QObject {
   // What ends the event loop once quitting is decided; tests replace it.
   void setExit(std::function<void()> exit) { exit_ = std::move(exit); }
 
-  // Shows the main window again after it was closed or hidden.
+  // Shows the main window again after it was closed or hidden, and every
+  // window that "Сховати Nork" hid: what a start of a second copy asks for.
   void reopen();
+  // Hides every window of the application until the next `reopen`.
+  void hideAll();
+  // Opens a transcript asked for from outside on its overview; anything else
+  // only brings the application back.
+  void open(const QString& path);
+  // What the session manager asks before it ends the session; the quit that
+  // follows it from the session does not ask.
+  void sessionWillEnd();
 
   // Shows (true) or removes (false) the live panel; the recorder's state hook.
   void livePanel(bool recording);
@@ -83,6 +95,7 @@ class App : public QObject {
   void answer(const QString& action, const QVariantMap& userInfo);
   QCoro::Task<void> hubPass();
   void placeWindow();
+  QSize withMenuBar(QSize content) const;
   void rememberFrame();
 
   std::unique_ptr<Model> m_;
@@ -102,9 +115,10 @@ class App : public QObject {
   QTimer* frameSave_ = nullptr;
   TermSignal* term_ = nullptr;
   std::function<void()> exit_;
-  bool asking_ = false;    // the quit question is on screen
-  bool quitting_ = false;  // quitting is decided
-  bool sessionEnding_ = false;
+  bool asking_ = false;              // the quit question is on screen
+  bool quitting_ = false;            // quitting is decided
+  bool sessionEnding_ = false;       // until the next quit request, whatever it decides
+  QList<QPointer<QWidget>> hidden_;  // what "Сховати Nork" hid
 };
 
 }  // namespace nork

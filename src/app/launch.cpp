@@ -32,7 +32,7 @@ void App::launch() {
   // The menu bar belongs to the window, so the window object comes first; it
   // is dressed and shown only after the menus are in place.
   window_ = std::make_unique<QMainWindow>();
-  installMenu(window_.get(), {[this] { window_->hide(); }, [this] { requestQuit(); }});
+  installMenu(window_.get(), {[this] { hideAll(); }, [this] { requestQuit(); }});
   openWindow();
   installQuitPaths();
   installHooks();

@@ -10,6 +10,7 @@
 #include "ui/kit/colors.h"
 #include "app/panel_placement.h"
 #include "platform/window_hints.h"
+#include "platform/x11/motif_hints.h"
 
 namespace nork {
 
@@ -45,8 +46,14 @@ LivePanelWindow::LivePanelWindow(QWidget* content)
 void LivePanelWindow::present() {
   winId();  // the native window must exist for the hints
   keepAboveOnAllDesktops(windowHandle());
+  x11SetMovable(windowHandle(), movable_);
   show();
   raise();
+}
+
+void LivePanelWindow::setMovable(bool movable) {
+  movable_ = movable;
+  if (windowHandle()) x11SetMovable(windowHandle(), movable);
 }
 
 void LivePanelWindow::restartSettling() {

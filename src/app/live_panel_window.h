@@ -20,6 +20,9 @@ class LivePanelWindow : public QWidget {
   void present();
   // Starts the wait for `settled` afresh, also when nothing moved.
   void restartSettling();
+  // Whether the user can move it; the docked panel stays where it is put.
+  void setMovable(bool movable);
+  bool movable() const { return movable_; }
 
  Q_SIGNALS:
   // The user moved or resized the window and has let go of it for a moment.
@@ -32,6 +35,7 @@ class LivePanelWindow : public QWidget {
 
  private:
   QTimer* settle_;
+  bool movable_ = true;
 };
 
 }  // namespace nork

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/app.h"
+#include "app/single_instance.h"
 #include "core/dialogs.h"
 #include "core/globals.h"
 #include "ui/kit/qt_dialogs.h"
@@ -13,11 +14,17 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Nork"));
   QApplication::setApplicationVersion(QStringLiteral(NORK_VERSION));
 
+  // A second start shows the running copy and ends before it reads any store.
+  nork::SingleInstance instance;
+  if (const auto status = instance.claim()) return *status;
+
   // Questions get real windows only in the running program; tests script them.
   nork::QtDialogs dialogs;
   nork::installDialogs(&dialogs);
 
   nork::App app;
   app.launch();
+  instance.setActivate([&app] { app.reopen(); });
+  instance.setOpen([&app](const QString& path) { app.open(path); });
   return QApplication::exec();
 }

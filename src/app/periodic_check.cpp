@@ -2,11 +2,16 @@
 // reloaded and the hub is visited; and the answers to the announcements.
 
 #include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSet>
 #include <QVariant>
 
 #include "app/app.h"
+#include "core/defaults.h"
+#include "core/globals.h"
+#include "model/model.h"
 #include "core/meeting_id.h"
 #include "core/settings.h"
 #include "library/transcripts.h"
@@ -78,11 +83,17 @@ void App::answer(const QString& action, const QVariantMap& userInfo) {
   const QVariant path = userInfo.value(QStringLiteral("txt"));
   if (path.typeId() != QMetaType::QString) return;
   const QString transcript = path.toString();
-  // Open only a meeting that is still listed, whatever the answer names.
-  if (!transcripts().contains(transcript)) return;
+  // Only a transcript's place in the transcript folder, though the meeting may
+  // have been renamed or removed since the notice: then the application still
+  // opens on that page, as the notice promised.
+  const QFileInfo file(transcript);
+  if (QDir::cleanPath(transcript) != transcript || file.path() != globals().folder ||
+      file.suffix() != QLatin1String("txt") || file.completeBaseName().isEmpty())
+    return;
   show(transcript, 6);
-  // The description buttons also start writing that description once the
-  // AI jobs can be asked for one; until then they open the meeting only.
+  // The description buttons also start writing that description once the AI
+  // jobs can be asked for one, and only for a meeting that is still listed;
+  // until then they open the meeting only.
   Q_UNUSED(action);
 }
 

@@ -2,10 +2,12 @@
 #include <QCoreApplication>
 
 #include "core/constants.h"
-#include "core/dialogs.h"
-#include "core/settings.h"
+#include "core/defaults.h"
 #include "model/model.h"
 #include "platform/relaunch.h"
+#include "recorder/instance_lock.h"
+#include "core/dialogs.h"
+#include "core/settings.h"
 
 namespace nork {
 
@@ -39,7 +41,8 @@ void Model::switchTo(const QString& id) {
   }
   settings::workspace.set(id);
   const QString program = relaunchTarget.isEmpty() ? QCoreApplication::applicationFilePath() : relaunchTarget;
-  if (!startRelaunch(program, relaunchEnvironment(QProcessEnvironment::systemEnvironment()))) {
+  if (!startRelaunch(program,
+                     relaunchEnvironment(QProcessEnvironment::systemEnvironment(), instanceLockPath()))) {
     importError.set(QStringLiteral("Не вдалося перемкнути"));
     return;
   }

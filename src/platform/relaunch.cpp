@@ -4,9 +4,10 @@
 
 namespace nork {
 
-QProcessEnvironment relaunchEnvironment(QProcessEnvironment env) {
+QProcessEnvironment relaunchEnvironment(QProcessEnvironment env, const QString& quittingLock) {
   env.remove(QStringLiteral("NORK_WORKSPACE"));
   env.remove(QStringLiteral("NORK_HUB"));
+  env.insert(QString::fromLatin1(quittingLockVariable), quittingLock);
   return env;
 }
 

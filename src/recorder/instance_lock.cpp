@@ -1,14 +1,17 @@
 #include "recorder/instance_lock.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
+#include <QtCore/QThread>
 #include <mutex>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
+
+#include "core/globals.h"
 
 namespace nork {
 
@@ -16,16 +19,7 @@ namespace {
 
 std::mutex lockMutex;
 int lockFd = -1;
-
-// A folder of ours that nobody else can enter; a path that someone else made
-// (or made into a link) is refused.
-bool privateFolder(const QString& path) {
-  const QByteArray native = QFile::encodeName(path);
-  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat st {};
-  return ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-         (st.st_mode & 077) == 0;
-}
+QString lockFdPath;
 
 struct flock wholeFile(short type) {
   struct flock range {};
@@ -33,43 +27,81 @@ struct flock wholeFile(short type) {
   range.l_whence = SEEK_SET;
   range.l_start = 0;
   range.l_len = 0;
+  range.l_pid = 0;  // open-file-description locks want it zero
   return range;
+}
+
+QString systemText() {
+  return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 }  // namespace
 
 QString instanceLockPath() {
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty()) return runtime + QStringLiteral("/nork.lock");
-  return QDir::tempPath() + QStringLiteral("/nork-") + QString::number(::getuid()) +
-         QStringLiteral("/nork.lock");
+  return globals().dataRoot + QStringLiteral("/nork.lock");
 }
 
-bool holdInstanceLock() {
+Done holdInstanceLock() {
   std::lock_guard guard(lockMutex);
-  if (lockFd >= 0) return true;
   const QString path = instanceLockPath();
-  if (qEnvironmentVariable("XDG_RUNTIME_DIR").isEmpty() && !privateFolder(QFileInfo(path).path()))
-    return false;
+  if (lockFd >= 0 && lockFdPath == path) return {};
+  if (lockFd >= 0) {
+    // The data root changed under the process (tests do this); the old lock goes.
+    ::close(lockFd);
+    lockFd = -1;
+  }
+  if (!QDir().mkpath(globals().dataRoot))
+    return Failure{QStringLiteral("Не вдалося створити теку даних «%1»").arg(globals().dataRoot)};
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  // A record lock: the kernel drops it when the process ends, however it ends.
-  struct flock shared = wholeFile(F_RDLCK);
-  if (::fcntl(fd, F_SETLK, &shared) != 0) {
+  if (fd < 0) return Failure{QStringLiteral("Не вдалося відкрити замок «%1»: %2").arg(path, systemText())};
+  // Tied to this open file, not to the process: closing another descriptor of
+  // the same file elsewhere in the program does not drop it, and the kernel
+  // drops it when the process ends, however it ends.
+  struct flock exclusive = wholeFile(F_WRLCK);
+  if (::fcntl(fd, F_OFD_SETLK, &exclusive) != 0) {
+    const bool taken = errno == EAGAIN || errno == EACCES;
+    const QString why = systemText();
     ::close(fd);
-    return false;
+    if (taken) return Failure{QStringLiteral("Nork уже працює з даними в «%1»").arg(globals().dataRoot)};
+    return Failure{QStringLiteral("Не вдалося перевірити замок «%1»: %2").arg(path, why)};
   }
   lockFd = fd;
-  return true;
+  lockFdPath = path;
+  return {};
 }
 
 bool otherInstanceRuns() {
-  if (!holdInstanceLock()) return false;
-  std::lock_guard guard(lockMutex);
-  // Record locks of the asking process never conflict with its own request.
+  return !holdInstanceLock().ok();
+}
+
+namespace {
+
+bool heldOn(int fd) {
   struct flock probe = wholeFile(F_WRLCK);
-  if (::fcntl(lockFd, F_GETLK, &probe) != 0) return false;
-  return probe.l_type != F_UNLCK;
+  return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+}  // namespace
+
+bool lockHeldAt(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool held = heldOn(fd);
+  ::close(fd);
+  return held;
+}
+
+bool waitForLockRelease(const QString& path, int timeoutMs) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return true;
+  const QDeadlineTimer deadline(timeoutMs);
+  bool held = heldOn(fd);
+  while (held && !deadline.hasExpired()) {
+    QThread::msleep(25);
+    held = heldOn(fd);
+  }
+  ::close(fd);
+  return !held;
 }
 
 }  // namespace nork

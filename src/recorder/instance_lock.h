@@ -1,23 +1,34 @@
 #pragma once
 
-// Whether another copy of the program runs for this user. Every running copy
-// holds a shared lock on one file in the user's runtime folder for as long as it
-// lives; a copy asking sees the locks of the others, never its own.
+// Whether another copy of the program runs on the same data. The running copy
+// holds an exclusive lock on one file in the data root, beside the audio folder,
+// for as long as it lives; whichever runtime folder or session a second copy
+// starts from, it finds the lock on the same file.
 
 #include <QtCore/QString>
 
+#include "core/result.h"
+
 namespace nork {
 
-// The lock file: "$XDG_RUNTIME_DIR/nork.lock", or inside a private folder
-// (mode 0700) of the temporary directory when that variable is unset or empty.
+// The lock file: "nork.lock" in the data root.
 QString instanceLockPath();
 
-// Takes this process's lock once; later calls only report whether it is held.
-bool holdInstanceLock();
+// Takes this process's lock once; later calls only report that it is held. A
+// failure names why: another process holds it, or it could not be taken or
+// checked at all.
+Done holdInstanceLock();
 
-// True when another process holds the lock. Takes this process's own lock first,
-// so two copies started together both see each other. False when the lock file
-// cannot be used at all.
+// True unless this process holds the lock: a lock that another process holds,
+// or that cannot be taken or checked, counts as another copy running.
 bool otherInstanceRuns();
+
+// Whether some process holds a lock on the file at `path`, looked at without
+// taking one; false when the file is missing or cannot be read.
+bool lockHeldAt(const QString& path);
+
+// Waits up to `timeoutMs` until no process holds a lock on the file at `path`,
+// keeping the file open meanwhile. True when it is free (or missing).
+bool waitForLockRelease(const QString& path, int timeoutMs);
 
 }  // namespace nork

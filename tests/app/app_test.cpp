@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTest>
 
@@ -21,8 +22,9 @@ TEST(App, OpensTheMainWindowAndRemembersItsFrame) {
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), "Nork");
-    EXPECT_EQ(w->size(), QSize(1180, 760));
-    EXPECT_EQ(w->minimumSize(), QSize(1120, 620));
+    // The sizes are the content's; the menu bar sits above it.
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->centralWidget()->size() == QSize(1180, 760); }, 3000));
+    EXPECT_EQ(w->minimumSize(), QSize(1120, 620 + w->menuBar()->height()));
     w->setGeometry(40, 50, 1300, 800);
     EXPECT_TRUE(QTest::qWaitFor([] { return nork::openDefaults()->contains("main"); }, 3000));
   }
@@ -39,15 +41,17 @@ TEST(App, FrameOffEveryScreenIsCentredInstead) {
   nork::openDefaults()->setValue("main", "{{90000, 90000}, {1300, 800}}");
   nork::App app;
   app.launch();
-  EXPECT_EQ(app.window()->size(), QSize(1180, 760));
-  EXPECT_LT(app.window()->x(), 90000);
+  QMainWindow* w = app.window();
+  EXPECT_TRUE(QTest::qWaitFor([w] { return w->centralWidget()->size() == QSize(1180, 760); }, 3000));
+  EXPECT_LT(w->x(), 90000);
 }
 
 TEST(RectText, RoundTripAndRejects) {
   EXPECT_EQ(nork::rectText(QRect(-5, 7, 300, 200)), "{{-5, 7}, {300, 200}}");
   EXPECT_EQ(nork::rectFromText("{{-5, 7}, {300, 200}}"), QRect(-5, 7, 300, 200));
   EXPECT_EQ(nork::rectFromText("{{10.4, 20.6}, {300, 200}}"), QRect(10, 21, 300, 200));
-  for (const char* bad : {"", "{{1, 2}, {3}}", "{{a, 2}, {3, 4}}", "{{1, 2}, {-3, 4}}", "{{1e99, 2}, {3, 4}}"})
+  for (const char* bad :
+       {"", "{{1, 2}, {3}}", "{{a, 2}, {3, 4}}", "{{1, 2}, {-3, 4}}", "{{1e99, 2}, {3, 4}}"})
     EXPECT_FALSE(nork::rectFromText(bad).has_value()) << bad;
 }
 

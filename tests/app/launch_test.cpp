@@ -83,7 +83,8 @@ TEST_F(LaunchSequence, WiresTheHooksListsTheMeetingsAndAsksTheHub) {
 
   ASSERT_NE(app->window(), nullptr);
   EXPECT_TRUE(app->window()->isVisible());
-  EXPECT_EQ(app->window()->size(), QSize(1180, 760));
+  QMainWindow* w = app->window();
+  EXPECT_TRUE(QTest::qWaitFor([w] { return w->centralWidget()->size() == QSize(1180, 760); }, 3000));
   EXPECT_TRUE(bool(m().resizeForChat));
   EXPECT_TRUE(bool(m().recorder->onState));
   EXPECT_TRUE(bool(hotKeyAction));
@@ -248,14 +249,16 @@ TEST_F(NotificationAnswers, OpenTheListedMeetingOnItsOverview) {
   QTest::qWait(300);
   EXPECT_EQ(m().selected(), other);
 
-  // The meeting went away since: the answer opens nothing.
+  // The meeting went away since: the answer still opens the application on it.
   QFile::remove(t);
+  app->window()->hide();
   server.invoke(id, "default");
-  QTest::qWait(300);
-  EXPECT_EQ(m().selected(), other);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m().selected() == t; }, 3000));
+  EXPECT_EQ(m().tab(), 6);
+  EXPECT_TRUE(app->window()->isVisible());
 }
 
-TEST_F(NotificationAnswers, UserInfoWithoutAListedPathIsIgnored) {
+TEST_F(NotificationAnswers, UserInfoWithoutATranscriptPathIsIgnored) {
   install();
   const QString t = transcript("2025-03-07 10-00 — Нарада", 0);
   start();

@@ -11,6 +11,7 @@
 
 #include "scripted_dialogs.h"
 #include "app/app.h"
+#include "app/live_panel_window.h"
 #include "model/model.h"
 #include "temp_home.h"
 
@@ -82,6 +83,74 @@ TEST_F(Quitting, AQtQuitRequestIsGuarded) {
   EXPECT_EQ(exits, 0);
   QTest::qWait(50);  // the loop still runs: a quit that got through would end every wait at once
   EXPECT_TRUE(app->window() != nullptr);
+}
+
+// A log-out asks for data first; the session's quit then ends a recording
+// without the question, but a log-out that was cancelled leaves the next quit
+// to the user again.
+TEST_F(Quitting, TheSessionsWordHoldsForOneQuit) {
+  record();
+  {
+    test::ScriptedDialogs alerts;  // "Лишитись"
+  alerts.alertAnswer = 0;
+    app->sessionWillEnd();        // the user then cancels the log-out
+    EXPECT_FALSE(app->requestQuit());
+    EXPECT_EQ(alerts.alerts.size(), 1);
+    QEvent quit(QEvent::Quit);  // a later quit through Qt asks too
+    QCoreApplication::sendEvent(qApp, &quit);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alerts.alerts.size() == 2; }, 3000));
+    EXPECT_EQ(exits, 0);
+  }
+  test::ScriptedDialogs alerts;
+  alerts.alertAnswer = 0;
+  app->sessionWillEnd();  // this time the session ends
+  QEvent quit(QEvent::Quit);
+  QCoreApplication::sendEvent(qApp, &quit);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return exits == 1; }, 3000));
+  EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+// "Сховати Nork" hides every window, the live panel too; bringing the
+// application back shows what was shown and nothing else.
+TEST_F(Quitting, HideTakesEveryWindowAndActivationBringsThemBack) {
+  QMainWindow* w = app->window();
+  QAction* hide = w->menuBar()->actions()[0]->menu()->actions()[0];
+  ASSERT_EQ(hide->text(), "Сховати Nork");
+
+  app->livePanel(true);
+  QWidget* panel = app->panel();
+  ASSERT_TRUE(panel->isVisible());
+  hide->trigger();
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(panel->isVisible());
+  app->reopen();
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(panel->isVisible());
+
+  // The main window closed before: hiding takes only the panel, and both come back.
+  w->close();
+  hide->trigger();
+  EXPECT_FALSE(panel->isVisible());
+  app->reopen();
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(panel->isVisible());
+
+  // The recording ended while hidden: its panel is gone and stays gone.
+  hide->trigger();
+  app->livePanel(false);
+  app->reopen();
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(app->panel(), nullptr);
+}
+
+// The sizes are the content's: the menu bar comes on top of them.
+TEST_F(Quitting, TheContentAreaHasTheWindowSizes) {
+  QMainWindow* w = app->window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  EXPECT_EQ(w->centralWidget()->size(), QSize(1180, 760));
+  w->resize(200, 200);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w->centralWidget()->size() == QSize(1120, 620); }, 3000))
+      << w->centralWidget()->width() << "x" << w->centralWidget()->height();
 }
 
 TEST_F(Quitting, MenusAndTheirKeys) {

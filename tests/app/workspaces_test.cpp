@@ -7,6 +7,7 @@
 
 #include "scripted_dialogs.h"
 #include "core/defaults.h"
+#include "core/globals.h"
 #include "model/model.h"
 #include "core/dialogs.h"
 #include "standin.h"
@@ -143,6 +144,7 @@ TEST_F(Workspaces, SwitchRelaunchesWithoutTheOverrides) {
   EXPECT_FALSE(call.env.contains("NORK_WORKSPACE"));
   EXPECT_FALSE(call.env.contains("NORK_HUB"));
   EXPECT_EQ(call.env.value("NORK_HOME"), home.path());
+  EXPECT_EQ(call.env.value("NORK_QUITTING_LOCK"), globals().dataRoot + "/nork.lock");
   EXPECT_FALSE(QFile::exists(home.file("pwned")));
   EXPECT_FALSE(QFile::exists(QDir::current().filePath("pwned")));
 }

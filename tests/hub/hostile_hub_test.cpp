@@ -66,6 +66,10 @@ TEST_F(HostileHub, EveryCallEndsInTimeWithinMemoryAndTheNextOneIsServed) {
     SCOPED_TRACE(c.name);
     stub.clearScript();
     stub.on("/api/nork_meta", c.reply);
+    // A size case must end at the cap, not at the deadline, even on a slow machine.
+    HubLimits limits = hubLimits();
+    limits.deadlineMs = c.error == timedOut ? 2500 : 30000;
+    setHubLimits(limits);
     QElapsedTimer clock;
     clock.start();
     const HubOutcome out = callHub("nork_meta");
@@ -73,7 +77,7 @@ TEST_F(HostileHub, EveryCallEndsInTimeWithinMemoryAndTheNextOneIsServed) {
     EXPECT_EQ(out.error->code(), HubError::Transport);
     EXPECT_EQ(out.errorText(), c.error.toStdString());
     // The overall deadline, with room for a slow machine.
-    EXPECT_LT(clock.elapsed(), 2500 + 3000);
+    EXPECT_LT(clock.elapsed(), limits.deadlineMs + 3000);
     EXPECT_LT(residentBytes() - before, qint64(100) << 20) << "a reply is never held whole";
 
     stub.clearScript();

@@ -117,6 +117,12 @@ TEST_F(PanelWindowX11, FloatsAboveOnEveryDesktopWithoutTakingFocus) {
   EXPECT_TRUE(hints[0] & 1);
   EXPECT_EQ(hints[1], 0u) << "the panel never takes the keyboard focus";
   EXPECT_EQ(QString::fromUtf8(text(panel, "_NET_WM_NAME")), "Nork · запис");
+  // Docked, it may be resized but never moved: functions are spelled out, "move" (4) left out.
+  const QList<quint32> motif = words(panel, "_MOTIF_WM_HINTS");
+  ASSERT_EQ(motif.size(), 5);
+  EXPECT_TRUE(motif[0] & 1);
+  EXPECT_EQ(motif[1] & (1 | 4), 0u);
+  EXPECT_TRUE(motif[1] & 2);
 
   // Docked at the right edge of the 1400 × 900 screen, full height.
   xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, panel), nullptr);

@@ -4,6 +4,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <functional>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -126,47 +127,56 @@ TEST_F(FinishTest, KeptSystemTrackIsLeftAloneAtLaunch) {
   EXPECT_TRUE(audioEntries().isEmpty());
 }
 
-TEST(InstanceLock, SeesOtherCopiesButNeverItself) {
+// The lock lives in the data root: a copy started from another runtime folder
+// sees it all the same, and this process never sees its own.
+TEST(InstanceLock, LivesInTheDataRootWhateverTheRuntimeFolder) {
   TempHome home;
-  QDir().mkpath(home.file("run"));
-  ScopedEnv runtime("XDG_RUNTIME_DIR", QFile::encodeName(home.file("run")));
-  EXPECT_EQ(nork::instanceLockPath(), home.file("run/nork.lock"));
-
-  EXPECT_FALSE(nork::otherInstanceRuns());
+  home.installGlobals();
+  EXPECT_EQ(nork::instanceLockPath(), globals().dataRoot + "/nork.lock");
+  QDir().mkpath(globals().dataRoot);
   {
     OtherInstance other(nork::instanceLockPath());
     ASSERT_TRUE(other.held());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", QFile::encodeName(home.file("elsewhere")));
     EXPECT_TRUE(nork::otherInstanceRuns());
+    EXPECT_EQ(nork::holdInstanceLock().error(), "Nork уже працює з даними в «" + globals().dataRoot + "»");
   }
   EXPECT_FALSE(nork::otherInstanceRuns());
+  EXPECT_FALSE(nork::otherInstanceRuns()) << "never its own";
+  EXPECT_TRUE(nork::lockHeldAt(nork::instanceLockPath()));
+  OtherInstance late(nork::instanceLockPath());
+  EXPECT_FALSE(late.held()) << "held while this process lives";
 }
 
-TEST(InstanceLock, WithoutARuntimeFolderUsesAPrivateOne) {
-  TempHome home;
-  QDir().mkpath(home.file("tmp"));
-  ScopedEnv runtime("XDG_RUNTIME_DIR", {});
-  ScopedEnv temp("TMPDIR", QFile::encodeName(home.file("tmp")));
-  const QString folder = home.file("tmp/nork-" + QString::number(::getuid()));
-  EXPECT_EQ(nork::instanceLockPath(), folder + "/nork.lock");
-
-  ASSERT_TRUE(nork::holdInstanceLock());
-  struct stat st {};
-  ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_FALSE(nork::otherInstanceRuns());
-}
-
-TEST(InstanceLock, RefusesAFolderOthersCanEnter) {
-  TempHome home;
-  ScopedEnv runtime("XDG_RUNTIME_DIR", {});
-  ScopedEnv temp("TMPDIR", QFile::encodeName(home.file("tmp")));
-  const QString folder = home.file("tmp/nork-" + QString::number(::getuid()));
-  QDir().mkpath(folder);
-  ::chmod(QFile::encodeName(folder).constData(), 0777);
-
-  EXPECT_FALSE(nork::holdInstanceLock());
-  EXPECT_FALSE(QFile::exists(folder + "/nork.lock"));
+// A lock that cannot be taken or looked at counts as another copy running.
+TEST(InstanceLock, AnUnusableLockCountsAsAnotherCopy) {
+  struct Case {
+    const char* what;
+    std::function<void(const QString& root)> spoil;
+  };
+  const QList<Case> cases = {
+      {"the lock is a folder", [](const QString& root) { QDir().mkpath(root + "/nork.lock"); }},
+      {"the lock is a link",
+       [](const QString& root) {
+         QDir().mkpath(root);
+         QFile::link(root + "/elsewhere", root + "/nork.lock");
+       }},
+      {"the data root is a file",
+       [](const QString& root) {
+         QDir().mkpath(QFileInfo(root).path());
+         QFile f(root);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    home.installGlobals();
+    c.spoil(globals().dataRoot);
+    EXPECT_TRUE(nork::otherInstanceRuns());
+    EXPECT_FALSE(nork::holdInstanceLock().error().isEmpty());
+    EXPECT_FALSE(QFile::exists(globals().dataRoot + "/elsewhere"));
+  }
 }
 
 }  // namespace

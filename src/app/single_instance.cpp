@@ -1,0 +1,227 @@
+#include "app/single_instance.h"
+
+#include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "core/globals.h"
+#include "core/log.h"
+#include "recorder/instance_lock.h"
+
+namespace nork {
+
+namespace {
+
+const QString kInterface = QStringLiteral("org.freedesktop.Application");
+const QByteArray kActivate = "activate\n";
+const QByteArray kDone = "ok\n";
+// A quitting copy closes its chunk and its stores and goes; this is far beyond that.
+constexpr int kQuitWaitMs = 20000;
+// Two starts at once: the loser gives the winner this long to open its doors.
+constexpr int kReachWaitMs = 3000;
+// A running copy busy with something long (joining a recording on its way out).
+constexpr int kAnswerWaitMs = 10000;
+
+// A key per data root, so that copies on other data roots never meet.
+QString dataRootKey() {
+  const QFileInfo root(globals().dataRoot);
+  const QString path = root.exists() ? root.canonicalFilePath() : root.absoluteFilePath();
+  return QString::fromLatin1(
+      QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha256).toHex().left(16));
+}
+
+// Never start a bus of our own: a bus nobody else uses has no copy on it.
+bool hasSessionBus() {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
+         (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")));
+}
+
+QDBusConnection sessionBus() {
+  if (!hasSessionBus()) return QDBusConnection(QStringLiteral("nork-no-session-bus"));
+  return QDBusConnection::sessionBus();
+}
+
+bool activateOverBus(QDBusConnection& bus) {
+  if (!bus.isConnected()) return false;
+  QDBusMessage call = QDBusMessage::createMethodCall(instanceBusName(), instanceObjectPath(), kInterface,
+                                                     QStringLiteral("Activate"));
+  call.setAutoStartService(false);
+  call << QVariantMap();
+  const QDBusMessage reply = bus.call(call, QDBus::Block, kAnswerWaitMs);
+  return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool activateOverSocket() {
+  const QString path = instanceSocketPath();
+  if (path.isEmpty() || !QFileInfo::exists(path)) return false;
+  QLocalSocket socket;
+  socket.connectToServer(path);
+  if (!socket.waitForConnected(2000)) return false;
+  socket.write(kActivate);
+  if (!socket.waitForBytesWritten(2000)) return false;
+  QByteArray answer;
+  const QDeadlineTimer deadline(kAnswerWaitMs);
+  while (!answer.contains('\n') && !deadline.hasExpired() &&
+         socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+    answer += socket.readAll();
+  return answer == kDone;
+}
+
+bool sameUser(const QLocalSocket* socket) {
+  struct ucred peer {};
+  socklen_t size = sizeof peer;
+  return ::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+         peer.uid == ::getuid();
+}
+
+void say(const QString& line) {
+  const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+QString instanceBusName() {
+  return QStringLiteral("ua.nork.Nork.d") + dataRootKey();
+}
+
+QString instanceObjectPath() {
+  return QStringLiteral("/ua/nork/Nork/d") + dataRootKey();
+}
+
+QString instanceSocketPath() {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (runtime.isEmpty()) return {};
+  const QString path = runtime + QStringLiteral("/nork-") + dataRootKey();
+  // Longer than a socket address holds: no socket.
+  if (QFile::encodeName(path).size() >= qsizetype(sizeof(sockaddr_un::sun_path))) return {};
+  return path;
+}
+
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
+
+SingleInstance::~SingleInstance() {
+  if (exported_) sessionBus().unregisterObject(instanceObjectPath());
+}
+
+std::optional<int> SingleInstance::claim() {
+  // A workspace switch started this process while the copy before it quits:
+  // that one is never asked to show itself, it is waited for.
+  const QByteArray quitting = qgetenv(quittingLockVariable);
+  const bool relaunched = !quitting.isEmpty();
+  qunsetenv(quittingLockVariable);
+  if (relaunched) waitForLockRelease(QFile::decodeName(quitting), kQuitWaitMs);
+
+  QDBusConnection bus = sessionBus();
+  const QDeadlineTimer reachable(kReachWaitMs);
+  for (;;) {
+    const Done lock = holdInstanceLock();
+    if (lock) {
+      becomeRunningCopy();
+      return std::nullopt;
+    }
+    if (!relaunched && (activateOverBus(bus) || activateOverSocket())) return 0;
+    if (reachable.hasExpired()) {
+      say(lock.error() +
+          QStringLiteral(", але достукатися до нього не вдалося. Цей запуск нічого не змінив."));
+      return 1;
+    }
+    QThread::msleep(50);
+  }
+}
+
+void SingleInstance::becomeRunningCopy() {
+  QDBusConnection bus = sessionBus();
+  if (bus.isConnected()) {
+    exported_ = bus.registerObject(instanceObjectPath(), this, QDBusConnection::ExportScriptableSlots);
+    // Queued, not refused: a copy that just quit may still hold the name for a moment.
+    const auto reply =
+        bus.interface()->registerService(instanceBusName(), QDBusConnectionInterface::QueueService,
+                                         QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) qCDebug(lcApp) << "bus name:" << reply.error().message();
+  }
+  listen();
+}
+
+void SingleInstance::listen() {
+  const QString path = instanceSocketPath();
+  if (path.isEmpty()) return;
+  server_ = new QLocalServer(this);
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  // The lock is ours, so a socket left there belongs to a copy that has ended.
+  QLocalServer::removeServer(path);
+  if (!server_->listen(path)) {
+    qCDebug(lcApp) << "socket:" << server_->errorString();
+    return;
+  }
+  connect(server_, &QLocalServer::newConnection, this, [this] {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+      connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      if (!sameUser(socket)) {
+        socket->abort();
+        continue;
+      }
+      connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+        if (!socket->canReadLine()) {
+          if (socket->bytesAvailable() > 64) socket->abort();
+          return;
+        }
+        if (socket->readLine() == kActivate) {
+          activate();
+          socket->write(kDone);
+        }
+        socket->disconnectFromServer();
+      });
+    }
+  });
+}
+
+void SingleInstance::setActivate(std::function<void()> activate) {
+  activate_ = std::move(activate);
+  if (std::exchange(pending_, false)) this->activate();
+}
+
+void SingleInstance::setOpen(std::function<void(const QString&)> open) {
+  open_ = std::move(open);
+}
+
+void SingleInstance::activate() {
+  if (activate_)
+    activate_();
+  else
+    pending_ = true;
+}
+
+void SingleInstance::Activate(const QVariantMap&) {
+  activate();
+}
+
+void SingleInstance::Open(const QStringList& uris, const QVariantMap&) {
+  bool opened = false;
+  for (const QString& uri : uris) {
+    const QUrl url(uri);
+    if (!url.isLocalFile() || !open_) continue;
+    open_(url.toLocalFile());
+    opened = true;
+  }
+  if (!opened) activate();
+}
+
+}  // namespace nork
