@@ -1,6 +1,8 @@
 #include "recorder/recorder_seams.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
@@ -9,6 +11,7 @@
 #include "platform/free_disk.h"
 #include "platform/power.h"
 #include "platform/sounds.h"
+#include "platform/window_hints.h"
 
 namespace nork {
 
@@ -24,9 +27,14 @@ RecorderSeams realRecorderSeams() {
   s.keepAwake = &keepAwake;
   s.watchWake = &watchWake;
   s.toFront = [] {
-    if (QWidget* window = QApplication::activeWindow()) {
-      window->raise();
-      window->activateWindow();
+    // The main window, whether or not this program has the focus now: the stop
+    // question often follows a hot key pressed in another program.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* window = qobject_cast<QMainWindow*>(widget)) {
+        if (window->isHidden()) window->show();
+        bringToFront(window->windowHandle());
+        return;
+      }
     }
   };
   s.confirmStop = &askStopBox;
@@ -43,6 +51,8 @@ bool askStopBox() {
   QPushButton* stop = box.addButton(QStringLiteral("Зупинити"), QMessageBox::AcceptRole);
   box.setDefaultButton(keep);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  // The question itself takes the focus once shown, wherever the focus was.
+  QTimer::singleShot(0, &box, [&box] { bringToFront(box.windowHandle()); });
   box.exec();
   return box.clickedButton() == stop;
 }
