@@ -253,7 +253,8 @@ void Recorder::finished(const std::shared_ptr<Pending>& pending) {
   joining.set(!pending_.isEmpty());
   Finished done{pending->stem, pending->name, {}};
   if (!result)
-    done.error = QStringLiteral("Не вдалося звести шматки, вони збережені й зведуться при наступному запуску");
+    done.error =
+        QStringLiteral("Не вдалося звести шматки, вони збережені й зведуться при наступному запуску");
   else if (result->isEmpty())
     done.error =
         QStringLiteral("Запис порожній: мікрофон не дав звуку. Перевірте вхід у Налаштуваннях системи");

@@ -162,16 +162,15 @@ TEST_F(MeetingFiles, AudioFilesOfAMeeting) {
       // twice. A system track kept beside its recording ("caf") belongs to it.
       {"2025-03-07 14-05 — Запис Nork 140512",
        {"20250307 140512-Nork.aac", "20250307 140512-Nork.m4a", "20250307 140512-Nork.sys.caf",
-        "20250307 140512 — Запис Nork 140512.aac",
-        "20250307 140512 — Нарада.m4a", "20250307 140512 — Нарада 2.m4a"},
+        "20250307 140512 — Запис Nork 140512.aac", "20250307 140512 — Нарада.m4a",
+        "20250307 140512 — Нарада 2.m4a"},
        {"20250307 140512 — Запис Nork 140512.M4A", "20250307 140512 — Запис Nork 140512.aac"}},
       // Nothing after the recording words: every m4a, aac or caf file of that minute,
       // whichever meeting it belongs to.
       {"2025-03-07 14-05 — Запис Nork",
        {"20250307 140512-Nork.aac", "20250307 140512-Nork.m4a", "20250307 140512-Nork.sys.caf",
-        "20250307 140513-Nork.aac",
-        "20250307 140559-Nork.aac", "20250307 140512 — Запис Nork 140512.aac", "20250307 140512 — Нарада.m4a",
-        "20250307 140512 — Нарада 2.m4a"},
+        "20250307 140513-Nork.aac", "20250307 140559-Nork.aac", "20250307 140512 — Запис Nork 140512.aac",
+        "20250307 140512 — Нарада.m4a", "20250307 140512 — Нарада 2.m4a"},
        {}},
       {"2025-03-07 14-05 — Нарада", {}, {"20250307 140512 — Нарада.m4a", "20250307 140512 — Нарада.FLAC"}},
       // No date: both keys are empty and only names beginning with a blank can match.

@@ -3,11 +3,11 @@
 // microphone chunk writers that write a few bytes, and a system-audio capture
 // the test feeds by hand.
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QThreadPool>
 #include <condition_variable>
 #include <functional>
