@@ -54,6 +54,7 @@ App::~App() {
   if (frameSave_->isActive()) rememberFrame();
   // The recorder outlives nothing of ours: drop the hooks that point back here.
   m_->recorder->onState = nullptr;
+  m_->recorder->onFinished = nullptr;
   m_->recorder->onMode = nullptr;
 }
 

@@ -79,9 +79,10 @@ void App::installHooks() {
   hotKeyAction = makeHotKeyDispatcher(std::move(targets));
 
   m_->recorder->onState = [self](bool recording) {
-    if (!self) return;
-    self->livePanel(recording);
-    if (!recording) self->m_->trackRecording();
+    if (self) self->livePanel(recording);
+  };
+  m_->recorder->onFinished = [self](const Recorder::Finished& finished) {
+    if (self) self->m_->trackRecording(finished.stem, finished.name);
   };
 }
 

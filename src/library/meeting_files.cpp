@@ -83,7 +83,9 @@ QList<QString> audioOf(const QString& stem) {
     const QString prefix = dateKey + " " + (tail.isEmpty() ? timeKey : tail);
     for (const QString& name : names) {
       const QString ext = extensionOf(name);
-      if ((ext == "m4a" || ext == "aac") && name.startsWith(prefix)) found << globals().audioDir + "/" + name;
+      // "caf": a system track kept beside its recording when it could not be mixed.
+      if ((ext == "m4a" || ext == "aac" || ext == "caf") && name.startsWith(prefix))
+        found << globals().audioDir + "/" + name;
     }
   }
 

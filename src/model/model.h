@@ -187,8 +187,9 @@ class Model : public QObject, private Announcer<ModelField> {
   QList<Importing> pending() const;
   // Whether the meeting is still awaited: not listed, and a pending row has its stem.
   bool isPending(const QString& transcript) const;
-  // Lists the recording that has just stopped as pending and opens it.
-  void trackRecording();
+  // Lists a recording that has just stopped as pending and opens it; its stem and
+  // audio file name come with its stop, since a newer recording may run.
+  void trackRecording(const QString& stem, const QString& name);
   // The meeting's audio files in the audio folder.
   QStringList audioFiles(const QString& transcript) const;
   // Those of them whose recognition failed.

@@ -19,13 +19,12 @@ bool Model::isPending(const QString& transcript) const {
   return std::any_of(rows.cbegin(), rows.cend(), [&](const Importing& r) { return r.id == stem; });
 }
 
-void Model::trackRecording() {
-  const QString stem = recorder->stem;
+void Model::trackRecording(const QString& stem, const QString& name) {
   if (stem.isEmpty()) return;
   const QList<Importing>& rows = importing();
   if (std::any_of(rows.cbegin(), rows.cend(), [&](const Importing& r) { return r.id == stem; })) return;
   importing.update([&](QList<Importing>& list) {
-    list.append(Importing{stem, QStringLiteral("Запис"), recorder->name});
+    list.append(Importing{stem, QStringLiteral("Запис"), name});
   });
   open(transcriptFor(stem));
 }

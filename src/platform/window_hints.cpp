@@ -1,6 +1,7 @@
 #include "platform/window_hints.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 
 #include "platform/x11/window_hints.h"
 
@@ -8,6 +9,13 @@ namespace nork {
 
 void keepAboveOnAllDesktops(QWindow* window) {
   if (QGuiApplication::platformName() == QLatin1String("xcb")) x11KeepAboveOnAllDesktops(window);
+}
+
+void bringToFront(QWindow* window) {
+  if (!window || !window->isVisible()) return;
+  window->raise();
+  window->requestActivate();
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) x11Activate(window);
 }
 
 }  // namespace nork

@@ -12,4 +12,10 @@ namespace nork {
 // window manager. Does nothing off X11.
 void keepAboveOnAllDesktops(QWindow* window);
 
+// Raises a shown window and has it take the keyboard focus, also while another
+// program holds the focus: on X11 the window manager is asked
+// through _NET_ACTIVE_WINDOW as for a direct request of the user, which its
+// focus-stealing prevention lets through.
+void bringToFront(QWindow* window);
+
 }  // namespace nork

@@ -130,6 +130,13 @@ void dropSysTrack(const QString& sys, const QString& info) {
   QFile::remove(info);
 }
 
+// An audible system track that could not be mixed: the far side of a call. It
+// goes beside the recording as an audio file of its own, where the meeting lists
+// it and the transcriber finds it; when the move fails it stays in tmp.
+void keepSysTrack(const QString& sys, const QString& info, const QString& audioDir, const QString& base) {
+  if (moveNoReplace(sys, under(audioDir, base + ".sys.caf"))) QFile::remove(info);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- side file
@@ -271,7 +278,10 @@ std::optional<QString> finish(const QStringList& chunks, const QString& base, co
     if (!moveNoReplace(mic, under(audioDir, base + ".aac"))) return std::nullopt;
     result = base + ".aac";
   }
-  if (!keepSys) dropSysTrack(sys, info);
+  if (keepSys)
+    keepSysTrack(sys, info, audioDir, base);
+  else
+    dropSysTrack(sys, info);
   return result;
 }
 

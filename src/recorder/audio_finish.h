@@ -48,7 +48,8 @@ bool mix(const QString& mic, const QString& sys, double offset, const QString& d
 // mixes in an audible system track and moves the result into the audio folder.
 // Returns the final file's name ("<base>.m4a" or "<base>.aac"), "" when nothing
 // was recorded, or none when the material stays in `tmp` for a later try.
-// An audible system track that could not be mixed stays in `tmp`.
+// An audible system track that could not be mixed moves beside the recording as
+// "<base>.sys.caf", an audio file of its own (it stays in `tmp` when that fails).
 std::optional<QString> finish(const QStringList& chunks, const QString& base, const QString& tmp,
                               bool audible, double offset);
 

@@ -229,8 +229,8 @@ void Recorder::stop() {
   pending->generation = generation_;
   pending->stem = stem;
   pending->name = name;
-  pending->future =
-      AudioFinish::finishLater(halted->chunks, halted->base, tmpDir(), halted->audible, halted->offset);
+  const auto finishLater = seams_.finishLater ? seams_.finishLater : &AudioFinish::finishLater;
+  pending->future = finishLater(halted->chunks, halted->base, tmpDir(), halted->audible, halted->offset);
   pending_ << pending;
   joining.set(true);
   auto* watcher = new QFutureWatcher<std::optional<QString>>(this);
@@ -246,25 +246,22 @@ void Recorder::finished(const std::shared_ptr<Pending>& pending) {
   pending->done = true;
   pending_.removeOne(pending);
   const std::optional<QString> result = pending->future.result();
-  const quint64 generation = pending->generation;
   joining.set(!pending_.isEmpty());
-  // A newer recording began since this one stopped: while it runs, its names,
-  // its error line and its panel are not ours to touch.
-  const bool latest = generation == generation_;
-  if (!latest && started()) return;
-  if (!latest) {
-    // The newer begin failed; what it left of its names names no recording.
-    stem = pending->stem;
-    name = pending->name;
-  }
+  Finished done{pending->stem, pending->name, {}};
   if (!result)
-    error.set(QStringLiteral("Не вдалося звести шматки, вони збережені й зведуться при наступному запуску"));
+    done.error =
+        QStringLiteral("Не вдалося звести шматки, вони збережені й зведуться при наступному запуску");
   else if (result->isEmpty())
-    error.set(
-        QStringLiteral("Запис порожній: мікрофон не дав звуку. Перевірте вхід у Налаштуваннях системи"));
+    done.error =
+        QStringLiteral("Запис порожній: мікрофон не дав звуку. Перевірте вхід у Налаштуваннях системи");
   else
-    name = *result;
-  if (onState) onState(false);
+    done.name = *result;
+  if (!done.error.isEmpty()) error.set(done.error);
+  // The recorder's names follow the recording begun last: a newer one's chunk
+  // files derive from them.
+  if (pending->generation == generation_) name = done.name;
+  if (onState && !started()) onState(false);
+  if (onFinished) onFinished(done);
 }
 
 bool Recorder::finishing() const {
@@ -290,8 +287,9 @@ std::optional<Recorder::Halted> Recorder::halt() {
     halted.offset = first ? double(micStart.msecsTo(*first)) / 1000.0 : 0.0;
   }
   sys.reset();
-  // A capture still starting must not outlive the recording: once halt
-  // returns, nothing writes the system track any more.
+  // A capture still starting must not outlive the recording. Its stop only
+  // marks the start cancelled, so the main thread never waits on the sound
+  // server; once halt returns nothing writes the system track any more.
   if (startingTap_) {
     startingTap_->stop();
     startingTap_.reset();

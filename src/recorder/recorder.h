@@ -54,6 +54,13 @@ class Recorder : public QObject, private Announcer<RecorderField> {
     bool audible = false;
     double offset = 0;  // seconds the system track began after the microphone
   };
+  // A stop that has finished, with the names of the recording it finished; they
+  // travel with it because a newer recording may have begun meanwhile.
+  struct Finished {
+    QString stem;
+    QString name;   // the final audio file, or the recording's ".aac" name when none was made
+    QString error;  // the failure text, empty when the audio file was made
+  };
 
   explicit Recorder(RecorderSeams seams = realRecorderSeams());
   ~Recorder() override;
@@ -74,8 +81,11 @@ class Recorder : public QObject, private Announcer<RecorderField> {
   // "livePanelMode" after every assignment, then onMode runs.
   Published<QString, RecorderField> panelMode{this, RecorderField::panelMode, savedPanelMode()};
   QString stem;  // of the transcript the current or last recording makes
-  // Told true when a recording has begun and false when its stop has finished.
+  // Told true when a recording has begun, and false when a stop has finished
+  // while no newer recording runs (the live panel then goes).
   std::function<void(bool recording)> onState;
+  // Told every finished stop, also while a newer recording runs; after onState.
+  std::function<void(const Finished& finished)> onFinished;
   std::unique_ptr<ChunkWriter> rec;  // writes the current chunk
   QString name;                      // the recording's audio file name in the audio folder
   Published<int, RecorderField> part{this, RecorderField::part, 0};

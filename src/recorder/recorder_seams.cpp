@@ -4,6 +4,7 @@
 #include "platform/free_disk.h"
 #include "platform/power.h"
 #include "platform/sounds.h"
+#include "platform/window_hints.h"
 
 namespace nork {
 

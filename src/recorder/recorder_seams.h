@@ -5,7 +5,9 @@
 // touched before a recording starts.
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFuture>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +18,10 @@
 namespace nork {
 
 struct RecorderSeams {
+  // Finishing of a stopped recording, off the main thread; none gives the real one.
+  using FinishLater = std::function<QFuture<std::optional<QString>>(
+      const QStringList& chunks, const QString& base, const QString& tmp, bool audible, double offset)>;
+
   std::function<QDateTime()> now;
   ChunkWriterFactory newWriter;
   std::function<std::unique_ptr<SystemAudio>()> newSystemAudio;
@@ -29,6 +35,7 @@ struct RecorderSeams {
   // Seconds in one minute of chunk length; tests make chunks short.
   int secondsPerMinute = 60;
   int guardMillis = 5000;
+  FinishLater finishLater;
 };
 
 RecorderSeams realRecorderSeams();

@@ -35,11 +35,34 @@ SysTap::~SysTap() {
 
 bool SysTap::start() {
   std::lock_guard life(life_);
-  return startLocked();
+  if (!enter()) return false;
+  return leave(startLocked());
+}
+
+bool SysTap::enter() {
+  std::lock_guard flags(flags_);
+  if (stopped_) return false;
+  busy_ = true;
+  return true;
+}
+
+// Called with life_ held, on the thread that talked to the sound server: a
+// stop that came meanwhile left the teardown to us.
+bool SysTap::leave(bool capturing) {
+  bool cancelled = false;
+  {
+    std::lock_guard flags(flags_);
+    busy_ = false;
+    cancelled = stopped_;
+  }
+  if (!cancelled) return capturing;
+  if (audio_) audio_->release();
+  capturing_ = false;
+  return false;
 }
 
 bool SysTap::startLocked() {
-  if (stopped_ || !audio_) return false;
+  if (!audio_) return false;
   const QString device = audio_->outputDevice();
   if (device.isEmpty()) return false;
   if (!audio_->start(device, [this](const float* samples, qint64 frames) { take(samples, frames); })) {
@@ -53,18 +76,20 @@ bool SysTap::startLocked() {
 
 void SysTap::follow() {
   std::lock_guard life(life_);
-  if (stopped_ || !audio_) return;
+  if (!audio_ || !enter()) return;
   const QString device = audio_->outputDevice();
   // A capture lost to a failed rebuild is retried even on the output it had.
-  if (device == device_ && capturing_) return;
-  audio_->release();
-  capturing_ = false;
-  {
-    std::lock_guard queue(queue_);
-    pad_ = true;
+  if (device != device_ || !capturing_) {
+    audio_->release();
+    capturing_ = false;
+    {
+      std::lock_guard queue(queue_);
+      pad_ = true;
+    }
+    // On failure device_ keeps the old name, so the next call tries again.
+    startLocked();
   }
-  // On failure device_ keeps the old name, so the next call tries again.
-  startLocked();
+  leave(capturing_);
 }
 
 void SysTap::pause() {
@@ -79,10 +104,16 @@ void SysTap::resume(double after) {
 }
 
 void SysTap::stop() {
+  bool releaseHere = false;
   {
-    std::lock_guard life(life_);
+    std::lock_guard flags(flags_);
     if (stopped_) return;
     stopped_ = true;
+    releaseHere = !busy_;
+  }
+  // Nobody is talking to the sound server: life_ is free or about to be.
+  if (releaseHere) {
+    std::lock_guard life(life_);
     if (audio_) audio_->release();
     capturing_ = false;
   }
@@ -145,8 +176,7 @@ double SysTap::shift() const {
 }
 
 bool SysTap::running() const {
-  std::lock_guard life(life_);
-  return capturing_;
+  return capturing_.load();
 }
 
 // Called with queue_ held.

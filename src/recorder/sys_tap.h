@@ -47,7 +47,9 @@ class SysTap {
   void pause();
   void resume(double after);
   // Ends the capture and closes the track; no later start or follow captures
-  // again, so the track is never created anew.
+  // again, so the track is never created anew. Never waits on the sound server:
+  // a start or follow still talking to it is only marked cancelled, and its own
+  // thread tears down what it built. No byte reaches the track after it returns.
   void stop();
 
   // One buffer of interleaved frames as the capture delivers it.
@@ -62,6 +64,10 @@ class SysTap {
 
  private:
   bool startLocked();
+  // Marks a start or follow under way; false once stopped.
+  bool enter();
+  // Ends what enter() began; tears down what was built when a stop came meanwhile.
+  bool leave(bool capturing);
   void writeInfo();
 
   const QString url_;
@@ -70,11 +76,15 @@ class SysTap {
   const std::unique_ptr<SystemAudio> audio_;
   const Clock now_;
 
-  // Start, release and follow: one at a time, and none after stop.
+  // Start, release and follow: one at a time, and none after stop. Held across
+  // calls to the sound server, so stop() never takes it while one is under way.
   mutable std::mutex life_;
-  bool stopped_ = false;
-  bool capturing_ = false;
+  std::atomic<bool> capturing_{false};  // read without life_
   QString device_;
+  // Guards the two flags only; never held across a call to the sound server.
+  mutable std::mutex flags_;
+  bool stopped_ = false;
+  bool busy_ = false;  // a start or follow holds life_ and may be talking to the server
 
   // The track and everything take() changes.
   mutable std::mutex queue_;

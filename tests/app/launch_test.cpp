@@ -314,9 +314,12 @@ TEST_F(RecordingEnd, ListsTheRecordingOnceAndHidesThePanel) {
     m().importing.set(c.rows);
     r.onState(true);
     ASSERT_NE(app->panel(), nullptr);
-    r.stem = c.stem;
-    r.name = "20250307 100000.m4a";
+    // The recorder's own fields already name a newer recording: the stop's
+    // names are the ones that count.
+    r.stem = "2025-03-07 10-05 — Запис Nork 100500";
+    r.name = "20250307 100500-Nork.aac";
     r.onState(false);
+    r.onFinished({c.stem, "20250307 100000.m4a", {}});
     EXPECT_EQ(app->panel(), nullptr);
     EXPECT_EQ(m().importing(), c.after);
     EXPECT_EQ(m().selected(), c.selected);

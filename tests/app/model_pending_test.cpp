@@ -45,14 +45,11 @@ TEST_F(Pending, AListedMeetingIsNotPendingWhateverRowsRemain) {
 }
 
 TEST_F(Pending, ATrackedRecordingIsListedAndOpenedOnce) {
-  m->recorder->stem = "";
-  m->trackRecording();
+  m->trackRecording("", kFirst);
   EXPECT_TRUE(m->importing().isEmpty());
 
-  m->recorder->stem = kStem;
-  m->recorder->name = kFirst;
-  m->trackRecording();
-  m->trackRecording();
+  m->trackRecording(kStem, kFirst);
+  m->trackRecording(kStem, kFirst);
   EXPECT_EQ(m->importing(), (QList<Importing>{{kStem, "Запис", kFirst}}));
   EXPECT_EQ(m->selected(), t(kStem));
   EXPECT_EQ(m->tab(), 6);

@@ -131,6 +131,8 @@ TEST_F(MeetingFiles, AudioFilesOfAMeeting) {
   const QStringList files{
       "20250307 140512-Nork.aac",
       "20250307 140512-Nork.m4a",
+      "20250307 140512-Nork.sys.caf",
+      "20250307 140512-Nork.sys.CAF",
       "20250307 140512-x.M4A",
       "20250307 140513-Nork.aac",
       "20250306 140512-Nork.aac",
@@ -156,17 +158,19 @@ TEST_F(MeetingFiles, AudioFilesOfAMeeting) {
     QStringList byRecording, byTitle;
   } cases[] = {
       // The recording rule looks only at the start of the name and compares the
-      // extension exactly; the title rule lower-cases it. A file both take is listed twice.
+      // extension exactly; the title rule lower-cases it. A file both take is listed
+      // twice. A system track kept beside its recording ("caf") belongs to it.
       {"2025-03-07 14-05 — Запис Nork 140512",
-       {"20250307 140512-Nork.aac", "20250307 140512-Nork.m4a", "20250307 140512 — Запис Nork 140512.aac",
-        "20250307 140512 — Нарада.m4a", "20250307 140512 — Нарада 2.m4a"},
+       {"20250307 140512-Nork.aac", "20250307 140512-Nork.m4a", "20250307 140512-Nork.sys.caf",
+        "20250307 140512 — Запис Nork 140512.aac", "20250307 140512 — Нарада.m4a",
+        "20250307 140512 — Нарада 2.m4a"},
        {"20250307 140512 — Запис Nork 140512.M4A", "20250307 140512 — Запис Nork 140512.aac"}},
-      // Nothing after the recording words: every m4a or aac file of that minute,
+      // Nothing after the recording words: every m4a, aac or caf file of that minute,
       // whichever meeting it belongs to.
       {"2025-03-07 14-05 — Запис Nork",
-       {"20250307 140512-Nork.aac", "20250307 140512-Nork.m4a", "20250307 140513-Nork.aac",
-        "20250307 140559-Nork.aac", "20250307 140512 — Запис Nork 140512.aac", "20250307 140512 — Нарада.m4a",
-        "20250307 140512 — Нарада 2.m4a"},
+       {"20250307 140512-Nork.aac", "20250307 140512-Nork.m4a", "20250307 140512-Nork.sys.caf",
+        "20250307 140513-Nork.aac", "20250307 140559-Nork.aac", "20250307 140512 — Запис Nork 140512.aac",
+        "20250307 140512 — Нарада.m4a", "20250307 140512 — Нарада 2.m4a"},
        {}},
       {"2025-03-07 14-05 — Нарада", {}, {"20250307 140512 — Нарада.m4a", "20250307 140512 — Нарада.FLAC"}},
       // No date: both keys are empty and only names beginning with a blank can match.

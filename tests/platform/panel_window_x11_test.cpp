@@ -1,7 +1,9 @@
-// The live panel on a private X server: the application shows it as a recording
-// starts, and the X window carries what keeps it above other windows, on every
-// desktop and out of the keyboard focus; asked again once mapped, it asks the
-// window manager through the root window.
+// The program's windows on a private X server. The live panel: the application
+// shows it as a recording starts, and the X window carries what keeps it above
+// other windows, on every desktop and out of the keyboard focus; asked again once
+// mapped, it asks the window manager through the root window. The stop question's
+// bringing forward: the closed main window is shown and the window manager asked
+// to activate it, while another program holds the focus.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -155,6 +157,77 @@ TEST_F(PanelWindowX11, FloatsAboveOnEveryDesktopWithoutTakingFocus) {
   }
   EXPECT_TRUE(askedState);
   EXPECT_TRUE(askedDesktop);
+}
+
+TEST_F(PanelWindowX11, StopQuestionActivatesTheWindowWhileAnotherProgramHasTheFocus) {
+  home.installGlobals();
+  // Act as the window manager: requests to the root window come to us.
+  const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  xcb_void_cookie_t redirect = xcb_change_window_attributes_checked(x, root, XCB_CW_EVENT_MASK, &mask);
+  xcb_generic_error_t* refused = xcb_request_check(x, redirect);
+  ASSERT_EQ(refused, nullptr) << "another window manager runs";
+
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  probe.setProcessEnvironment(env);
+  probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  probe.start(NORK_PANEL_PROBE, {"front"});
+  const QString mainLine = waitForLine("main ");
+  ASSERT_FALSE(mainLine.isEmpty());
+  const auto main = xcb_window_t(mainLine.section(' ', 1).toULongLong());
+  ASSERT_FALSE(waitForLine("ready").isEmpty());
+
+  // Another program's window, holding the keyboard focus.
+  const xcb_window_t other = xcb_generate_id(x);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+  xcb_create_window(x, XCB_COPY_FROM_PARENT, other, root, 0, 0, 300, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    screen->root_visual, 0, nullptr);
+  xcb_map_window(x, other);
+  xcb_set_input_focus(x, XCB_INPUT_FOCUS_POINTER_ROOT, other, XCB_CURRENT_TIME);
+  xcb_flush(x);
+  const auto focus = [&] {
+    xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+    const xcb_window_t w = r ? r->focus : xcb_window_t(XCB_NONE);
+    std::free(r);
+    return w;
+  };
+  ASSERT_EQ(focus(), other);
+  // What the probe asked before (its start-up showing) is left unanswered.
+  while (xcb_generic_event_t* e = xcb_poll_for_event(x)) std::free(e);
+
+  probe.write("front\n");
+  probe.waitForBytesWritten(1000);
+  ASSERT_FALSE(waitForLine("fronted").isEmpty());
+
+  // As a window manager would: map what is asked to be mapped, and note the
+  // activation request of the main window made on the user's behalf.
+  bool mapped = false, activated = false;
+  QDeadlineTimer deadline(5000);
+  while (!(mapped && activated) && !deadline.hasExpired()) {
+    xcb_generic_event_t* e = xcb_poll_for_event(x);
+    if (!e) {
+      QThread::msleep(20);
+      continue;
+    }
+    const int type = e->response_type & 0x7f;
+    if (type == XCB_MAP_REQUEST) {
+      const auto* m = reinterpret_cast<xcb_map_request_event_t*>(e);
+      xcb_map_window(x, m->window);
+      xcb_flush(x);
+      if (m->window == main) mapped = true;
+    }
+    if (type == XCB_CLIENT_MESSAGE) {
+      const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+      if (m->window == main && m->type == atom("_NET_ACTIVE_WINDOW") && m->data.data32[0] == 2)
+        activated = true;
+    }
+    std::free(e);
+  }
+  EXPECT_TRUE(mapped) << "the closed main window is shown";
+  EXPECT_TRUE(activated) << "the window manager is asked to activate it as for the user";
+  xcb_destroy_window(x, other);
+  xcb_flush(x);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 
+#include "core/constants.h"
 #include "finish_fixture.h"
+#include "library/meeting_files.h"
 #include "recorder/audio_finish.h"
 
 namespace nork::test {
@@ -220,18 +222,25 @@ TEST_F(FinishTest, MixPlacesTheSystemTrackAtItsOffsetAtFullLevel) {
   }
 }
 
+// The far side of a call outlives a failed mix: the track moves beside the
+// recording as an audio file of its own, which the meeting lists among its audio.
 TEST_F(FinishTest, AudibleSystemTrackOutlivesAFailedMix) {
+  enum class Kept { dropped, inAudio, inTmp };
   struct Case {
     const char* name;
     QByteArray sysBytes;  // empty: the real track
     double offset;
-    bool sysKept;
+    bool nameTaken;  // a file of the kept track's name is in the audio folder already
+    Kept kept;
   };
   const std::vector<Case> cases{
-      {"track shorter than the cut", {}, -6.0, true},
-      {"track that does not decode", "not audio at all", 0, true},
-      {"empty track file", "", 0, false},
+      {"track shorter than the cut", {}, -6.0, false, Kept::inAudio},
+      {"track that does not decode", "not audio at all", 0, false, Kept::inAudio},
+      {"kept track's name taken", "not audio at all", 0, true, Kept::inTmp},
+      {"empty track file", "", 0, false, Kept::dropped},
   };
+  const QString kept = base + ".sys.caf";
+  const QString stem = QString::fromUtf16(u"2026-03-07 10-15 — Запис Nork 101500");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QDir(audioDir()).removeRecursively();
@@ -242,16 +251,38 @@ TEST_F(FinishTest, AudibleSystemTrackOutlivesAFailedMix) {
       writeSysTrack();
     else
       put(sys(), c.sysBytes);
+    nork::AudioFinish::writeSysTrackInfo(nork::AudioFinish::sysInfoPath(tmp(), base), {c.offset, 0.5});
+    if (c.nameTaken) put(inAudio(kept), "older");
     const QByteArray sysBefore = readBytes(sys());
 
     EXPECT_EQ(finish(chunks, base, tmp(), true, c.offset), base + ".aac");
     EXPECT_EQ(readBytes(inAudio(base + ".aac")), joined);
-    EXPECT_EQ(QFile::exists(sys()), c.sysKept);
-    if (c.sysKept) {
-      EXPECT_EQ(readBytes(sys()), sysBefore);
-    }
     EXPECT_FALSE(QFile::exists(mic()));
     EXPECT_FALSE(QFile::exists(inTmp(base + ".mix.m4a")));
+    switch (c.kept) {
+      case Kept::dropped:
+        EXPECT_TRUE(tmpEntries().isEmpty()) << tmpEntries().join(", ").toStdString();
+        EXPECT_EQ(audioEntries(), QStringList{base + ".aac"});
+        break;
+      case Kept::inAudio: {
+        EXPECT_TRUE(tmpEntries().isEmpty()) << tmpEntries().join(", ").toStdString();
+        EXPECT_EQ(audioEntries(), (QStringList{base + ".aac", kept}));
+        EXPECT_EQ(readBytes(inAudio(kept)), sysBefore);
+        // Listed with the meeting's audio, so the player, removal and the
+        // transcriber's failure banner all take it.
+        QStringList audio;
+        for (const TrashPart& part : trashParts(stem))
+          if (part.to == "audio") audio << part.from;
+        audio.sort();
+        EXPECT_EQ(audio, (QStringList{inAudio(base + ".aac"), inAudio(kept)}));
+        EXPECT_TRUE(audioExts.contains(QFileInfo(kept).suffix())) << "a file the transcriber takes";
+        break;
+      }
+      case Kept::inTmp:
+        EXPECT_EQ(readBytes(sys()), sysBefore) << "never replaces what is there";
+        EXPECT_EQ(readBytes(inAudio(kept)), "older");
+        break;
+    }
   }
 }
 

@@ -3,14 +3,19 @@
 // microphone chunk writers that write a few bytes, and a system-audio capture
 // the test feeds by hand.
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
+#include <QtCore/QThreadPool>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "recorder/audio_finish.h"
 
 #include "platform/mic_chunk_writer.h"
 #include "platform/system_audio.h"
@@ -78,7 +83,17 @@ struct AudioLog {
   int releases = 0;
   bool capturing = false;
   SystemAudio::Take take;
-  std::function<void()> duringStart;  // runs inside start(), unlocked
+  std::function<void()> duringStart;  // runs inside start(), unlocked: a slow or stalled server
+  qint64 framesInStart = 0;           // delivered by a started capture before start() returns
+
+  bool capturingNow() {
+    std::lock_guard g(lock);
+    return capturing;
+  }
+  int releasesNow() {
+    std::lock_guard g(lock);
+    return releases;
+  }
 
   // Delivers one buffer of `frames` stereo frames at `level` while a capture runs.
   void feed(qint64 frames, float level) {
@@ -108,10 +123,19 @@ class FakeSystemAudio final : public SystemAudio {
       during = log_->duringStart;
     }
     if (during) during();
-    std::lock_guard g(log_->lock);
-    if (log_->failStart) return false;
-    log_->capturing = true;
-    log_->take = std::move(take);
+    qint64 early = 0;
+    {
+      std::lock_guard g(log_->lock);
+      if (log_->failStart) return false;
+      log_->capturing = true;
+      log_->take = take;
+      early = log_->framesInStart;
+    }
+    // A real stream may hand over its first buffers before the connect returns.
+    if (early > 0) {
+      std::vector<float> samples(size_t(early) * channels, 0.5f);
+      take(samples.data(), early);
+    }
     return true;
   }
   void release() override {
@@ -123,6 +147,46 @@ class FakeSystemAudio final : public SystemAudio {
 
  private:
   std::shared_ptr<AudioLog> log_;
+};
+
+// Finishing that holds each recording until the test lets its base go, then
+// runs the real one: the test decides in which order overlapping stops end.
+class FinishGate {
+ public:
+  ~FinishGate() {
+    letAll();
+    pool_.waitForDone();
+  }
+
+  RecorderSeams::FinishLater fn() {
+    return [this](const QStringList& chunks, const QString& base, const QString& tmp, bool audible,
+                  double offset) {
+      return QtConcurrent::run(&pool_, [=, this] {
+        {
+          std::unique_lock g(lock_);
+          cv_.wait(g, [&] { return all_ || open_.contains(base); });
+        }
+        return AudioFinish::finish(chunks, base, tmp, audible, offset);
+      });
+    };
+  }
+  void let(const QString& base) {
+    std::lock_guard g(lock_);
+    open_.insert(base);
+    cv_.notify_all();
+  }
+  void letAll() {
+    std::lock_guard g(lock_);
+    all_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable cv_;
+  QSet<QString> open_;
+  bool all_ = false;
+  QThreadPool pool_;
 };
 
 }  // namespace nork::test

@@ -7,10 +7,12 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include <future>
 
 #include "core/defaults.h"
 #include "core/globals.h"
@@ -345,39 +347,147 @@ TEST_F(RecorderTest, StopFinishesOffTheMainThreadAndReportsTheOutcome) {
   EXPECT_EQ(states.size(), 6);
 }
 
-TEST_F(RecorderTest, LateFinishOfAnEarlierStopLeavesTheNewerRecordingAlone) {
+// Two recordings whose stops overlap: the first is stopped, the second begun
+// (and, unless it is to run on, stopped) before either finishing reports back,
+// then the two are let go in the case's order. Every stop reports its own
+// recording once, with its own names and failure, and a newer recording that
+// still runs keeps its names and its panel.
+TEST_F(RecorderTest, OverlappingStopsEachReportTheirOwnRecording) {
+  enum class Outcome { made, unjoinable, empty };
+  struct Case {
+    const char* what;
+    Outcome first, second;
+    bool secondEndsFirst;  // the second stop's finishing is let go first
+    bool secondRunsOn;     // the first finishes while the second still records
+  };
+  const QList<Case> cases{
+      {"first join finishes first", Outcome::made, Outcome::made, false, false},
+      {"second join finishes first", Outcome::made, Outcome::made, true, false},
+      {"the first fails", Outcome::unjoinable, Outcome::made, false, false},
+      {"the second fails and finishes first", Outcome::made, Outcome::unjoinable, true, false},
+      {"the first is empty, the second fails", Outcome::empty, Outcome::unjoinable, false, false},
+      {"the first ends while the second records", Outcome::made, Outcome::made, false, true},
+      {"the first fails while the second records", Outcome::unjoinable, Outcome::made, false, true},
+      {"the first is empty while the second records", Outcome::empty, Outcome::made, false, true},
+  };
+  const QString unjoinable = "Не вдалося звести шматки, вони збережені й зведуться при наступному запуску";
+  const QString empty = "Запис порожній: мікрофон не дав звуку. Перевірте вхід у Налаштуваннях системи";
+  const auto failureOf = [&](Outcome o) {
+    return o == Outcome::unjoinable ? unjoinable : o == Outcome::empty ? empty : QString();
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FinishGate gate;
+    RecorderSeams gated = seams();
+    gated.finishLater = gate.fn();
+    Recorder r(gated);
+    states.clear();
+    r.onState = [this](bool on) { states << on; };
+    struct Report {
+      Recorder::Finished finished;
+      bool recording;  // a newer recording was running when it came
+      QString stem, name, error;
+    };
+    QList<Report> reports;
+    r.onFinished = [&](const Recorder::Finished& f) {
+      reports << Report{f, r.started().has_value(), r.stem, r.name, r.error()};
+    };
+
+    // One recording, stopped unless it is to run on; its chunk spoilt as the case says.
+    struct Made {
+      QString stem, base;
+    };
+    const auto record = [&](Outcome o, bool stop) {
+      clock.advance(60);
+      writers->silent = o == Outcome::empty;
+      r.begin();
+      writers->silent = false;
+      EXPECT_TRUE(r.started());
+      const Made made{r.stem, r.base()};
+      if (o == Outcome::unjoinable) QFile::remove(r.partURL(1));
+      if (stop) r.stop();
+      return made;
+    };
+    const Made first = record(c.first, true);
+    const Made second = record(c.second, !c.secondRunsOn);
+    ASSERT_NE(first.base, second.base);
+    EXPECT_TRUE(r.joining());
+
+    const auto letGo = [&](const Made& m, int reported) {
+      gate.let(m.base);
+      ASSERT_TRUE(settle([&] { return reports.size() == reported; }));
+    };
+    if (c.secondEndsFirst) {
+      letGo(second, 1);
+      letGo(first, 2);
+    } else {
+      letGo(first, 1);
+      if (c.secondRunsOn) {
+        // The running recording's names, chunk files and panel stay its own.
+        EXPECT_TRUE(reports[0].recording);
+        EXPECT_EQ(r.stem, second.stem);
+        EXPECT_EQ(r.name, second.base + ".aac");
+        EXPECT_EQ(r.partURL(1), tmp(second.base + ".p001.aac"));
+        EXPECT_EQ(states, (QList<bool>{true, true})) << "no false while the newer one records";
+        EXPECT_TRUE(r.started());
+        r.stop();
+      }
+      letGo(second, 2);
+    }
+    EXPECT_FALSE(r.joining());
+    EXPECT_FALSE(r.finishing());
+
+    // Each recording once, in the order its finishing ended, with its own names
+    // and its own failure shown when it came.
+    const QList<std::pair<Made, Outcome>> order =
+        c.secondEndsFirst ? QList<std::pair<Made, Outcome>>{{second, c.second}, {first, c.first}}
+                          : QList<std::pair<Made, Outcome>>{{first, c.first}, {second, c.second}};
+    ASSERT_EQ(reports.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+      const auto& [made, outcome] = order[i];
+      const Report& got = reports[i];
+      EXPECT_EQ(got.finished.stem, made.stem) << i;
+      EXPECT_EQ(got.finished.name, made.base + ".aac") << i;
+      EXPECT_EQ(got.finished.error, failureOf(outcome)) << i;
+      if (outcome != Outcome::made) {
+        EXPECT_EQ(got.error, failureOf(outcome)) << "shown: " << i;
+      }
+      const bool fileMade = QFileInfo::exists(globals().audioDir + "/" + made.base + ".aac");
+      EXPECT_EQ(fileMade, outcome == Outcome::made) << i;
+    }
+    // The panel went once nothing recorded any more, and the recorder's names
+    // are those of the recording begun last.
+    EXPECT_EQ(states.first(), true);
+    EXPECT_EQ(states.last(), false);
+    EXPECT_EQ(states.count(true), 2);
+    EXPECT_EQ(r.stem, second.stem);
+    EXPECT_EQ(r.name, second.base + ".aac");
+    r.error.set(QString());
+  }
+}
+
+// The newer begin fails while the older stop still joins: the stop reports its
+// own recording, and the panel goes since nothing records.
+TEST_F(RecorderTest, FinishAfterAFailedNewerBeginReportsItsOwnRecording) {
   auto r = recording();
-  r->stop();
-  clock.advance(61);
-  r->begin();  // before the first stop's finishing reports back
-  const QString newer = "20260307 101601-Nork.aac";
-  ASSERT_EQ(r->name, newer);
-  ASSERT_TRUE(settle([&] { return !r->joining(); }));
-  EXPECT_EQ(r->name, newer);
-  EXPECT_EQ(r->partURL(1), tmp("20260307 101601-Nork.p001.aac"));
-  EXPECT_TRUE(r->error().isEmpty());
-  EXPECT_EQ(states, (QList<bool>{true, true})) << "the running recording's panel stays";
-  EXPECT_TRUE(QFileInfo::exists(globals().audioDir + "/" + kBase + ".aac"));
-
-  r->stop();
-  ASSERT_TRUE(settle([&] { return !r->joining(); }));
-  EXPECT_EQ(states, (QList<bool>{true, true, false}));
-  EXPECT_TRUE(QFileInfo::exists(globals().audioDir + "/" + newer));
-
-  // The newer begin fails: the panel goes and lists the recording that finished.
-  clock.advance(60);
-  r->begin();
-  const QString stopped = r->name;
+  QList<Recorder::Finished> reports;
+  r->onFinished = [&](const Recorder::Finished& f) { reports << f; };
   const QString stoppedStem = r->stem;
+  const QString stoppedBase = r->base();
   r->stop();
   clock.advance(60);
   writers->failRecords = 1;
   r->begin();
   ASSERT_EQ(r->error(), "Не вдалося почати запис");
   ASSERT_TRUE(settle([&] { return !r->joining(); }));
-  EXPECT_EQ(states.last(), false);
-  EXPECT_EQ(r->stem, stoppedStem);
-  EXPECT_EQ(r->name, stopped);
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_EQ(reports[0].stem, stoppedStem);
+  EXPECT_EQ(reports[0].name, stoppedBase + ".aac");
+  EXPECT_TRUE(reports[0].error.isEmpty());
+  EXPECT_EQ(states, (QList<bool>{true, false}));
+  EXPECT_EQ(r->stem, "2026-03-07 10-16 — Запис Nork 101600") << "what the failed begin set remains";
+  EXPECT_TRUE(QFileInfo::exists(globals().audioDir + "/" + stoppedBase + ".aac"));
 }
 
 TEST_F(RecorderTest, AskStopStopsOnlyOnConfirmationAndNotWhileJoining) {
@@ -446,18 +556,51 @@ TEST_F(RecorderTest, SystemCaptureThatFailsOrStartsTooLateIsDropped) {
   EXPECT_FALSE(r->sys);
   r->halt();
 
-  // The capture is still starting when the recording stops.
+  // The capture is still starting when the recording stops: the start's own
+  // thread tears it down, and the late result is not adopted.
   audio->failStart = false;
   audio->duringStart = [] { QThread::msleep(200); };
   clock.advance(60);
   r->toggle();
   ASSERT_TRUE(settle([&] { return r->started().has_value(); }));
+  const int released = audio->releasesNow();
   r->halt();
-  EXPECT_FALSE(audio->capturing) << "halt waits for the start and tears the capture down";
-  QThread::msleep(250);
+  ASSERT_TRUE(settle([&] { return audio->releasesNow() > released; }));
+  EXPECT_FALSE(audio->capturingNow());
   QCoreApplication::processEvents();
   EXPECT_FALSE(r->sys);
-  EXPECT_FALSE(audio->capturing);
+}
+
+// A sound server that does not answer while the capture starts: the stop on the
+// main thread does not wait for it, and the capture that comes up afterwards
+// writes nothing into the track.
+TEST_F(RecorderTest, StopDuringAStalledCaptureStartReturnsAtOnce) {
+  openDefaults()->setValue("systemAudio", true);
+  std::promise<void> entered, server;
+  std::shared_future<void> answers = server.get_future().share();
+  audio->duringStart = [&] {
+    entered.set_value();
+    answers.wait();
+  };
+  audio->framesInStart = 4800;
+  auto r = recording();
+  ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+
+  QElapsedTimer took;
+  took.start();
+  r->stop();
+  EXPECT_LT(took.elapsed(), 100);
+  EXPECT_FALSE(r->started());
+  EXPECT_TRUE(r->joining());
+
+  server.set_value();  // the server answers; the capture comes up and delivers
+  ASSERT_TRUE(settle([&] { return audio->releasesNow() == 1; }));
+  EXPECT_FALSE(audio->capturingNow()) << "the start's thread finished the cancel";
+  ASSERT_TRUE(settle([&] { return !r->joining(); }));
+  EXPECT_FALSE(r->sys);
+  EXPECT_FALSE(QFileInfo::exists(tmp(kBase + ".sys.caf"))) << "no sample after the stop";
+  EXPECT_FALSE(QFileInfo::exists(globals().audioDir + "/" + kBase + ".sys.caf"));
+  EXPECT_TRUE(QFileInfo::exists(globals().audioDir + "/" + kBase + ".aac"));
 }
 
 }  // namespace

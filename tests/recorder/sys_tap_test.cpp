@@ -151,7 +151,8 @@ TEST_F(SysTapTest, NothingCapturesOrRecreatesTheTrackAfterStop) {
   ASSERT_TRUE(tap->start());
   audio->feed(rate / 10, 0.5f);
 
-  // A follow that is rebuilding the capture when the recording stops.
+  // A follow that is rebuilding the capture, its sound server stalled, when the
+  // recording stops; the new capture delivers as soon as the server answers.
   std::promise<void> inStart, goOn;
   std::shared_future<void> mayGo = goOn.get_future().share();
   bool signalled = false;
@@ -159,26 +160,56 @@ TEST_F(SysTapTest, NothingCapturesOrRecreatesTheTrackAfterStop) {
     if (!std::exchange(signalled, true)) inStart.set_value();
     mayGo.wait();
   };
+  audio->framesInStart = rate / 10;
   audio->output = "hdmi";
   std::thread follower([&] { tap->follow(); });
   inStart.get_future().wait();
   auto stopped = std::async(std::launch::async, [&] { tap->stop(); });
-  EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(150)), std::future_status::timeout)
-      << "stop waits for the rebuild instead of racing it";
-  goOn.set_value();
-  follower.join();
+  EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(100)), std::future_status::ready)
+      << "stop does not wait for the stalled server";
   stopped.get();
   const QByteArray kept = readBytes(track);
   ASSERT_FALSE(kept.isEmpty());
+  EXPECT_EQ(tap->frames(), rate / 10);
 
-  EXPECT_FALSE(audio->capturing) << "the rebuilt capture is torn down by stop";
+  goOn.set_value();
+  follower.join();
+  EXPECT_FALSE(audio->capturingNow()) << "the rebuilt capture is torn down by the follow's own thread";
   EXPECT_FALSE(tap->running());
+  EXPECT_EQ(tap->frames(), rate / 10) << "nothing of the late capture reached the track";
+  EXPECT_EQ(readBytes(track), kept);
+
   EXPECT_FALSE(tap->start());
   audio->output = "usb";
   tap->follow();
   EXPECT_EQ(audio->starts, 2);
   tap->take(std::vector<float>(200, 0.5f).data(), 100);
   EXPECT_EQ(readBytes(track), kept);
+}
+
+// A start stalled on the sound server and a stop meanwhile, the way a recording
+// stops in its first moment: stop returns at once, the start reports failure
+// and leaves nothing running and no track.
+TEST_F(SysTapTest, StopDuringAStalledStartCancelsIt) {
+  auto tap = makeTap();
+  std::promise<void> inStart, goOn;
+  std::shared_future<void> mayGo = goOn.get_future().share();
+  audio->duringStart = [&] {
+    inStart.set_value();
+    mayGo.wait();
+  };
+  audio->framesInStart = rate / 10;
+  auto started = std::async(std::launch::async, [&] { return tap->start(); });
+  inStart.get_future().wait();
+  auto stopped = std::async(std::launch::async, [&] { tap->stop(); });
+  EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(100)), std::future_status::ready);
+  goOn.set_value();
+  EXPECT_FALSE(started.get()) << "a cancelled start is no capture";
+  EXPECT_FALSE(audio->capturingNow());
+  EXPECT_EQ(audio->releasesNow(), 1);
+  EXPECT_EQ(tap->frames(), 0);
+  EXPECT_FALSE(tap->first());
+  EXPECT_FALSE(QFileInfo::exists(track));
 }
 
 }  // namespace

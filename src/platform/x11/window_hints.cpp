@@ -15,6 +15,8 @@ namespace {
 constexpr quint32 allDesktops = 0xFFFFFFFF;
 constexpr quint32 netWmStateAdd = 1;
 constexpr quint32 sourceApplication = 1;
+// A request on the user's behalf: window managers honour it whoever has the focus.
+constexpr quint32 sourceUser = 2;
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
   xcb_intern_atom_reply_t* reply =
@@ -68,20 +70,42 @@ void keepAbove(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, bool
   xcb_flush(c);
 }
 
+xcb_connection_t* qtConnection() {
+  auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t window) {
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+  const xcb_window_t root = tree ? tree->root : xcb_window_t(XCB_NONE);
+  std::free(tree);
+  return root;
+}
+
 }  // namespace
 
 void x11KeepAboveOnAllDesktops(QWindow* window) {
   if (!window) return;
-  auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (!x11 || !x11->connection()) return;
-  xcb_connection_t* c = x11->connection();
+  xcb_connection_t* c = qtConnection();
+  if (!c) return;
   const auto id = xcb_window_t(window->winId());
-  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
-  if (!tree) return;
-  const xcb_window_t root = tree->root;
-  std::free(tree);
+  const xcb_window_t root = rootOf(c, id);
+  if (root == XCB_NONE) return;
   keepAbove(c, root, id, window->isVisible());
+}
+
+void x11Activate(QWindow* window) {
+  if (!window) return;
+  xcb_connection_t* c = qtConnection();
+  if (!c) return;
+  const auto id = xcb_window_t(window->winId());
+  const xcb_window_t root = rootOf(c, id);
+  const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW");
+  if (root == XCB_NONE || !active) return;
+  // No user time of ours to give: the current time, with the user's source.
+  sendToRoot(c, root, id, active, {sourceUser, quint32(XCB_CURRENT_TIME), 0, 0, 0});
+  xcb_flush(c);
 }
 
 }  // namespace nork

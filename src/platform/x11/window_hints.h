@@ -10,4 +10,9 @@ namespace nork {
 // through client messages to the root window. Does nothing without that connection.
 void x11KeepAboveOnAllDesktops(QWindow* window);
 
+// Asks the window manager to raise and focus a mapped window, sent as a pager
+// would for a click of the user (source indication 2). Does nothing without
+// Qt's X connection.
+void x11Activate(QWindow* window);
+
 }  // namespace nork

@@ -7,9 +7,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include "platform/window_hints.h"
 
 namespace nork {
 
@@ -98,11 +102,19 @@ bool QtDialogs::open(const QUrl& url) {
   return QDesktopServices::openUrl(url);
 }
 
-bool QtDialogs::stopRecording() {
-  if (QWidget* window = QApplication::activeWindow()) {
-    window->raise();
-    window->activateWindow();
+void raiseMainWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* window = qobject_cast<QMainWindow*>(widget)) {
+      if (window->isHidden()) window->show();
+      bringToFront(window->windowHandle());
+      return;
+    }
   }
+}
+
+bool QtDialogs::stopRecording() {
+  // The stop question often follows a hot key pressed in another program.
+  raiseMainWindow();
   QMessageBox box;
   box.setIcon(QMessageBox::Question);
   box.setText(QStringLiteral("Точно зупинити запис?"));
@@ -112,6 +124,8 @@ bool QtDialogs::stopRecording() {
   QPushButton* stop = box.addButton(QStringLiteral("Зупинити"), QMessageBox::AcceptRole);
   box.setDefaultButton(keep);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  // The question itself takes the focus once shown, wherever the focus was.
+  QTimer::singleShot(0, &box, [&box] { bringToFront(box.windowHandle()); });
   box.exec();
   return box.clickedButton() == stop;
 }

@@ -18,4 +18,8 @@ class QtDialogs final : public Dialogs {
   bool stopRecording() override;
 };
 
+// Shows, raises and activates the main window, also when another program has
+// the focus.
+void raiseMainWindow();
+
 }  // namespace nork
