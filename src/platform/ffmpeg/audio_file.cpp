@@ -298,7 +298,7 @@ struct Piece {
   int64_t keepFrom = INT64_MIN;  // packets kept: from this time stamp…
   int64_t keepTo = INT64_MAX;    // …up to before this one, in stream frames
   int64_t frames = 0;
-  std::vector<float> planar;       // channel after channel, `frames` each
+  std::vector<float> samples;      // interleaved, `frames` frames
   std::vector<AVPacket*> packets;  // kept, time stamps in stream frames
   std::future<bool> done;
 
@@ -346,14 +346,17 @@ struct Piece {
       ok = av_frame_make_writable(frame) >= 0;
       if (!ok) break;
       frame->nb_samples = n;
-      for (int c = 0; c < setup.channels; ++c)
-        std::memcpy(frame->data[c], planar.data() + size_t(c) * size_t(frames) + size_t(at),
-                    size_t(n) * sizeof(float));
+      // The encoder takes one plane a channel.
+      const int channels = setup.channels;
+      const float* src = samples.data() + size_t(at) * size_t(channels);
+      for (int c = 0; c < channels; ++c) {
+        float* dst = reinterpret_cast<float*>(frame->data[c]);
+        for (int f = 0; f < n; ++f) dst[f] = src[size_t(f) * size_t(channels) + size_t(c)];
+      }
       frame->pts = at;
       ok = avcodec_send_frame(enc, frame) >= 0 && drain();
     }
     ok = ok && avcodec_send_frame(enc, nullptr) >= 0 && drain();
-    std::vector<float>().swap(planar);
     av_packet_free(&packet);
     av_frame_free(&frame);
     avcodec_free_context(&enc);
@@ -385,6 +388,7 @@ struct AudioWriter::Impl {
   int64_t pendingStart = 0;
   int64_t nextPiece = 0;  // stream frame where the next piece's kept part begins
   std::deque<std::unique_ptr<Piece>> inFlight;
+  std::vector<std::vector<float>> spare;  // sample buffers of pieces written out, for reuse
   bool pieceFailed = false;
 
   ~Impl() {
@@ -433,12 +437,13 @@ struct AudioWriter::Impl {
     piece->frames = to - from;
     piece->keepFrom = keepFrom;
     piece->keepTo = keepTo;
-    piece->planar.resize(size_t(piece->frames) * size_t(channels));
-    const float* src = pending.data() + size_t(from - pendingStart) * size_t(channels);
-    for (int c = 0; c < channels; ++c) {
-      float* dst = piece->planar.data() + size_t(c) * size_t(piece->frames);
-      for (int64_t f = 0; f < piece->frames; ++f) dst[f] = src[size_t(f) * size_t(channels) + size_t(c)];
+    // Buffers go round: fresh memory for every piece costs more than the copy into it.
+    if (!spare.empty()) {
+      piece->samples = std::move(spare.back());
+      spare.pop_back();
     }
+    const float* src = pending.data() + size_t(from - pendingStart) * size_t(channels);
+    piece->samples.assign(src, src + size_t(piece->frames) * size_t(channels));
     Piece* raw = piece.get();
     const EncoderSetup* pattern = &setup;
     piece->done = std::async(std::launch::async, [raw, pattern] { return raw->encode(*pattern); });
@@ -464,6 +469,7 @@ struct AudioWriter::Impl {
       av_packet_free(&p);
     }
     piece->packets.clear();
+    spare.push_back(std::move(piece->samples));
     if (!ok) pieceFailed = true;
     return ok;
   }
@@ -565,7 +571,7 @@ bool AudioWriter::open(const QString& path, AudioFormat kind, int rate, int chan
       enc->frame_size <= 0 ||
       (codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE));
   // Pieces only where each piece's encoder is independent of the others and
-  // the stream is planar float already: the AAC encoder into an MPEG-4 file.
+  // the encoder takes planar float: the AAC encoder into an MPEG-4 file.
   if (kind == AudioFormat::M4a && threads_ > 1 && enc->frame_size > 0 &&
       setup.sampleFormat == AV_SAMPLE_FMT_FLTP) {
     d_->threads = threads_;
