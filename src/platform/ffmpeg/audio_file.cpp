@@ -290,9 +290,9 @@ constexpr int64_t kTailFrames = 4;
 constexpr double kPieceSeconds = 30;
 
 // A stretch of the stream coded by an encoder of its own on a worker thread.
-// Its packets are those a single encoder would give for the stretch, because
-// the piece starts on the same frame grid and codes some of the stream before
-// and after it.
+// It starts on the single encoder's frame grid and codes some of the stream
+// before and after the stretch, so that the packets it keeps join those of
+// its neighbours without a seam.
 struct Piece {
   int64_t start = 0;             // stream frame of the first input frame
   int64_t keepFrom = INT64_MIN;  // packets kept: from this time stamp…
