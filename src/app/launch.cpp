@@ -2,9 +2,12 @@
 // each other.
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/app.h"
 #include "hotkeys/fixed_hotkeys.h"
@@ -12,7 +15,8 @@
 #include "model/model.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "library/meeting_files.h"
-#include "recorder/audio_finish.h"
+#include "recorder/recorder.h"
+#include "recorder/recording_names.h"
 
 namespace nork {
 
@@ -26,6 +30,22 @@ NotificationCategory newTranscriptCategory() {
            {Kind(Kind::Problems).id(), QStringLiteral("Проблеми")}}};
 }
 
+// A recording finished at launch waits for its transcript like one just
+// stopped, without taking the selection.
+void listRecovered(Model& m, const QStringList& names) {
+  for (const QString& name : names) {
+    const QString base = QFileInfo(name).completeBaseName();
+    const QDateTime start = QDateTime::fromString(base.left(15), QStringLiteral("yyyyMMdd HHmmss"));
+    if (!start.isValid() || recordingBase(start) != base) continue;
+    const QString stem = recordingStem(start);
+    m.importing.update([&](QList<Importing>& rows) {
+      if (std::none_of(rows.cbegin(), rows.cend(), [&](const Importing& r) { return r.id == stem; }))
+        rows.append(Importing{stem, QStringLiteral("Запис"), name});
+    });
+  }
+  m.reload();
+}
+
 }  // namespace
 
 void App::launch() {
@@ -37,8 +57,13 @@ void App::launch() {
   installQuitPaths();
   installHooks();
   installHotKey();
-  // Before anything can list the audio folder: a broken recording becomes a file there.
-  AudioFinish::recover();
+  // Stale temporaries go and finished files move up before anything lists the
+  // audio folder; the joins and mixes of broken recordings run on meanwhile,
+  // and a reload lists what they made.
+  const QPointer<App> self(this);
+  Recorder::recoverLater().then(this, [self](const QStringList& made) {
+    if (self && !made.isEmpty()) listRecovered(*self->m_, made);
+  });
   center_->setCategories({newTranscriptCategory()});
   markFirstRun();
   m_->reload();

@@ -6,6 +6,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QSet>
+#include <QtCore/QThread>
 #include <QtCore/QUuid>
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,8 @@ namespace nork::AudioFinish {
 namespace {
 
 constexpr qint64 copyBlock = 1 << 20;
-constexpr qint64 mixBlock = 4096;
+// About 1.5 s at a time: few calls into the decoders, little memory.
+constexpr qint64 mixBlock = 1 << 16;
 
 QString under(const QString& folder, const QString& name) {
   return folder + QLatin1Char('/') + name;
@@ -96,6 +98,8 @@ bool mixInto(const QString* micPath, const QString& sysPath, double offset, cons
   if (!sysTrack.prime()) return false;
 
   ffmpeg::AudioWriter writer;
+  // The AAC encoder codes on one thread only; pieces of the file are coded side by side.
+  writer.setThreads(QThread::idealThreadCount());
   if (!writer.open(destination, ffmpeg::AudioFormat::M4a, rate, channels)) {
     QFile::remove(destination);
     return false;
@@ -112,9 +116,10 @@ bool mixInto(const QString* micPath, const QString& sysPath, double offset, cons
     }
     const qint64 frames = std::max(m, s);
     if (frames == 0) break;
-    std::fill(out.begin(), out.end(), 0.0f);
-    for (qint64 i = 0; i < m * channels; ++i) out[size_t(i)] += micBlock[size_t(i)];
-    for (qint64 i = 0; i < s * channels; ++i) out[size_t(i)] += sysBlock[size_t(i)];
+    const qint64 both = std::min(m, s) * channels;
+    for (qint64 i = 0; i < both; ++i) out[size_t(i)] = micBlock[size_t(i)] + sysBlock[size_t(i)];
+    const float* rest = m > s ? micBlock.data() : sysBlock.data();
+    std::copy(rest + both, rest + frames * channels, out.data() + both);
     if (!writer.write(out.data(), frames)) {
       ok = false;
       break;
@@ -290,8 +295,8 @@ QFuture<std::optional<QString>> finishLater(const QStringList& chunks, const QSt
   return QtConcurrent::run(&finish, chunks, base, tmp, audible, offset);
 }
 
-void recover() {
-  if (otherInstanceRuns()) return;
+QList<Leftover> leftovers() {
+  if (otherInstanceRuns()) return {};
   const QString audioDir = globals().audioDir;
   const QString tmp = recorderTmpDir();
   const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
@@ -323,14 +328,35 @@ void recover() {
 
   QSet<QString> bases;
   for (const QString& name : entries) bases.insert(name.left(name.indexOf(QLatin1Char('.'))));
+  QList<Leftover> found;
   for (const QString& base : bases) {
     if (base.isEmpty()) continue;
-    QStringList own;
+    Leftover one;
+    one.base = base;
     for (const QString& chunk : chunks)
-      if (chunk.startsWith(base + ".p")) own << under(tmp, chunk);
-    const auto info = readSysTrackInfo(sysInfoPath(tmp, base));
-    finish(own, base, tmp, true, info ? info->offset : 0.0);
+      if (chunk.startsWith(base + ".p")) one.chunks << under(tmp, chunk);
+    if (const auto info = readSysTrackInfo(sysInfoPath(tmp, base))) one.offset = info->offset;
+    found << one;
   }
+  return found;
+}
+
+QStringList finishLeftovers(const QList<Leftover>& found) {
+  const QString tmp = recorderTmpDir();
+  QStringList made;
+  for (const Leftover& one : found) {
+    const auto name = finish(one.chunks, one.base, tmp, true, one.offset);
+    if (name && !name->isEmpty()) made << *name;
+  }
+  return made;
+}
+
+void recover() {
+  finishLeftovers(leftovers());
+}
+
+QFuture<QStringList> recoverLater() {
+  return QtConcurrent::run(&finishLeftovers, leftovers());
 }
 
 }  // namespace nork::AudioFinish

@@ -7,6 +7,7 @@
 
 #include <QtCore/QFuture>
 #include <QtCore/QJsonObject>
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <optional>
@@ -57,8 +58,27 @@ std::optional<QString> finish(const QStringList& chunks, const QString& base, co
 QFuture<std::optional<QString>> finishLater(const QStringList& chunks, const QString& base,
                                             const QString& tmp, bool audible, double offset);
 
+// One recording an interrupted run left in "<audioDir>/tmp".
+struct Leftover {
+  QString base;
+  QStringList chunks;  // chunk 1 first
+  double offset = 0;   // where its system track goes, from its side file
+};
+
+// The quick part of recovery: clears stale temporaries, moves finished files
+// up into the audio folder and lists the recordings left to finish. Lists
+// nothing while another copy of the program runs.
+QList<Leftover> leftovers();
+
+// Joins and mixes what leftovers() found; the names of the final files made.
+QStringList finishLeftovers(const QList<Leftover>& found);
+
 // At launch: finishes every recording an interrupted run left in "<audioDir>/tmp"
 // and clears stale temporaries. Does nothing while another copy of the program runs.
 void recover();
+
+// recover() with its joins and mixes on the thread pool: the listing happens
+// before it returns, so a recording begun afterwards is never taken for a leftover.
+QFuture<QStringList> recoverLater();
 
 }  // namespace nork::AudioFinish

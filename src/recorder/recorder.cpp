@@ -103,6 +103,10 @@ void Recorder::recover() {
   AudioFinish::recover();
 }
 
+QFuture<QStringList> Recorder::recoverLater() {
+  return AudioFinish::recoverLater();
+}
+
 // ---------------------------------------------------------------- lifecycle
 
 void Recorder::toggle() {

@@ -7,6 +7,7 @@
 // thread.
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -138,6 +139,9 @@ class Recorder : public QObject, private Announcer<RecorderField> {
   static std::optional<QString> finish(const QStringList& chunks, const QString& base, const QString& tmp,
                                        bool audible, double offset);
   static void recover();
+  // recover() with the joins and mixes off the calling thread; gives the final
+  // file names of the recordings it finished.
+  static QFuture<QStringList> recoverLater();
 
   // finish for what halt handed over.
   static std::optional<QString> finish(const Halted& halted, const QString& tmp);

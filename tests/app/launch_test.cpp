@@ -11,13 +11,26 @@
 #include "core/defaults.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "model/model.h"
+#include "audio_fixtures.h"
 #include "hub_stub.h"
 #include "core/meeting_id.h"
 #include "notification_server.h"
 #include "platform/dbus/dbus_notifications.h"
+#include "platform/ffmpeg/audio_file.h"
 #include "private_bus.h"
 #include "qt_printers.h"
+#include "recorder/audio_finish.h"
+#include "recorder/instance_lock.h"
 #include "temp_home.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <cmath>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace nork {
 namespace {
@@ -324,6 +337,114 @@ TEST_F(RecordingEnd, ListsTheRecordingOnceAndHidesThePanel) {
     EXPECT_EQ(m().importing(), c.after);
     EXPECT_EQ(m().selected(), c.selected);
   }
+}
+
+// A call of three minutes that a killed run left as chunk files.
+class LaunchRecovery : public AppFixture {
+ protected:
+  static constexpr double kOffset = 2.5;  // the system track began 2.5 s after the microphone
+  static constexpr int kToneAt = 100;     // seconds into the system track: a louder tone for 2 s
+
+  void leaveCall(const QString& base) {
+    const QString tmp = globals().audioDir + "/tmp/";
+    // The microphone: a steady tone in one-minute chunks, each a file of its own.
+    const test::Pcm minute = test::tone(44100, 1, 60.0, 440, 0.3);
+    for (int n = 1; n <= 3; ++n)
+      test::writeAudio(tmp + base + QString::asprintf(".p%03d.aac", n), ffmpeg::AudioFormat::Adts, minute);
+    // The far side: quiet but for the tone.
+    ffmpeg::AudioWriter track;
+    ASSERT_TRUE(track.open(tmp + base + ".sys.caf", ffmpeg::AudioFormat::Caf16, 48000, 2));
+    const test::Pcm quiet = test::silence(48000, 2, 1.0);
+    const test::Pcm loud = test::tone(48000, 2, 1.0, 1000, 0.5);
+    for (int s = 0; s < 180; ++s) {
+      const test::Pcm& second = s >= kToneAt && s < kToneAt + 2 ? loud : quiet;
+      ASSERT_TRUE(track.write(second.samples.data(), second.frames()));
+    }
+    ASSERT_TRUE(track.finish());
+    ASSERT_TRUE(AudioFinish::writeSysTrackInfo(AudioFinish::sysInfoPath(tmp, base), {kOffset, 0.5}));
+  }
+
+  // Whether another process finds the program's lock held, as a second launch would.
+  static bool lockHeldForOthers() {
+    const QByteArray path = QFile::encodeName(instanceLockPath());
+    int answer[2];
+    if (::pipe(answer) != 0) return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // Only async-signal-safe calls in the child of a threaded process.
+      const int fd = ::open(path.constData(), O_RDWR);
+      struct flock probe {};
+      probe.l_type = F_WRLCK;
+      probe.l_whence = SEEK_SET;
+      const char held = fd >= 0 && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK ? '1' : '0';
+      (void)!::write(answer[1], &held, 1);
+      ::_exit(0);
+    }
+    ::close(answer[1]);
+    char held = '0';
+    const bool read = ::read(answer[0], &held, 1) == 1;
+    ::close(answer[0]);
+    ::waitpid(pid, nullptr, 0);
+    return read && held == '1';
+  }
+
+  // Mean level of the frames in [from, to) seconds of a file.
+  static double levelOf(const QString& path, double from, double to) {
+    ffmpeg::AudioReader reader;
+    if (!reader.open(path)) return -1;
+    const qint64 first = qint64(from * reader.rate());
+    if (reader.skip(first) != first) return -1;
+    test::Pcm stretch{reader.rate(), reader.channels(), {}};
+    stretch.samples.resize(size_t(qint64((to - from) * reader.rate())) * size_t(reader.channels()));
+    if (reader.read(stretch.samples.data(), stretch.frames()) != stretch.frames()) return -1;
+    return stretch.rms(0, to - from);
+  }
+};
+
+TEST_F(LaunchRecovery, TheWindowComesFirstAndTheRecordingIsListedWhenFinished) {
+  install();
+  const QString base = "20260307 101500-Nork";
+  const QString stem = "2026-03-07 10-15 — Запис Nork 101500";
+  const QString final = globals().audioDir + "/" + base + ".m4a";
+  leaveCall(base);
+
+  start();
+  const QDateTime launched = QDateTime::currentDateTime();
+  ASSERT_NE(app->window(), nullptr);
+  EXPECT_TRUE(app->window()->isVisible());
+  EXPECT_TRUE(lockHeldForOthers());
+
+  // The lock stays held for a second launch while the recovery works.
+  int probes = 0, held = 0;
+  QElapsedTimer sinceProbe;
+  sinceProbe.start();
+  const Importing row{stem, "Запис", base + ".m4a"};
+  const bool listed = QTest::qWaitFor(
+      [&] {
+        if (sinceProbe.elapsed() >= 250) {
+          ++probes, held += lockHeldForOthers();
+          sinceProbe.restart();
+        }
+        return m().importing().contains(row);
+      },
+      240 * 1000);
+  ASSERT_TRUE(listed) << "the recovered recording never came into the list";
+  EXPECT_EQ(held, probes);
+  EXPECT_TRUE(lockHeldForOthers());
+
+  // The mix was written after the launch had gone on.
+  ASSERT_TRUE(QFile::exists(final));
+  EXPECT_LT(launched, QFileInfo(final).lastModified());
+  EXPECT_EQ(m().pending(), QList<Importing>{row});
+  EXPECT_EQ(m().selected(), std::nullopt) << "recovery takes no selection";
+  EXPECT_TRUE(QDir(globals().audioDir + "/tmp").isEmpty());
+
+  // Levels and offset as recorded: the far side's tone sits 2.5 s later in the mix.
+  const double micOnly = 0.3 / std::sqrt(2.0), sysOnly = 0.5 / std::sqrt(2.0);
+  const double both = std::sqrt(micOnly * micOnly + sysOnly * sysOnly);
+  EXPECT_NEAR(levelOf(final, 101.0, 102.3), micOnly, 0.04);
+  EXPECT_NEAR(levelOf(final, 102.7, 104.3), both, 0.06);
+  EXPECT_NEAR(levelOf(final, 104.7, 106.0), micOnly, 0.04);
 }
 
 }  // namespace

@@ -31,7 +31,6 @@ class HostileHub : public ::testing::Test {
     ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
     secret.write("secret\n");
     saved = hubLimits();
-    HubLimits quick;
     quick.idleMs = 1500;
     quick.deadlineMs = 2500;
     quick.maxReplyBytes = 4 << 20;
@@ -42,6 +41,7 @@ class HostileHub : public ::testing::Test {
   TempHome home;
   HubStub stub;
   HubLimits saved;
+  HubLimits quick;
 };
 
 TEST_F(HostileHub, EveryCallEndsInTimeWithinMemoryAndTheNextOneIsServed) {
@@ -67,7 +67,7 @@ TEST_F(HostileHub, EveryCallEndsInTimeWithinMemoryAndTheNextOneIsServed) {
     stub.clearScript();
     stub.on("/api/nork_meta", c.reply);
     // A size case must end at the cap, not at the deadline, even on a slow machine.
-    HubLimits limits = hubLimits();
+    HubLimits limits = quick;
     limits.deadlineMs = c.error == timedOut ? 2500 : 30000;
     setHubLimits(limits);
     QElapsedTimer clock;
@@ -80,6 +80,9 @@ TEST_F(HostileHub, EveryCallEndsInTimeWithinMemoryAndTheNextOneIsServed) {
     EXPECT_LT(clock.elapsed(), limits.deadlineMs + 3000);
     EXPECT_LT(residentBytes() - before, qint64(100) << 20) << "a reply is never held whole";
 
+    // The next call runs under the ordinary limits: the stand-in may still be
+    // winding down the stream it was cut off from.
+    setHubLimits(saved);
     stub.clearScript();
     stub.on("/api/nork_meta", HubReply::json(QJsonObject{{"ok", true}}));
     const HubOutcome next = callHub("nork_meta");

@@ -118,6 +118,27 @@ TEST_F(FinishTest, RecoveryLeavesEverythingWhileAnotherCopyRuns) {
   EXPECT_EQ(audioEntries(), QStringList{base + ".aac"});
 }
 
+TEST_F(FinishTest, RecoveryInTheBackgroundTakesOnlyWhatWasLeftBefore) {
+  writeMicChunks();
+  writeSysTrack();
+  put(inAudio(".import-1234.m4a"), "half an import");
+  const QString next = "20260307 113000-Nork";
+
+  QFuture<QStringList> done = nork::AudioFinish::recoverLater();
+  // The clearing is done before the call returns; a recording begun right after
+  // is no leftover, whatever the joins and mixes are doing.
+  EXPECT_FALSE(QFile::exists(inAudio(".import-1234.m4a")));
+  put(chunk(1, next), "new chunk");
+  done.waitForFinished();
+
+  EXPECT_EQ(done.result(), QStringList{base + ".m4a"});
+  const auto decoded = decodeAudio(inAudio(base + ".m4a"));
+  ASSERT_TRUE(decoded);
+  EXPECT_NEAR(decoded->pcm.rms(3.2, 4.8), bothRms, 0.06);
+  EXPECT_EQ(readBytes(chunk(1, next)), "new chunk");
+  EXPECT_EQ(tmpEntries(), QStringList{next + ".p001.aac"});
+}
+
 TEST_F(FinishTest, KeptSystemTrackIsLeftAloneAtLaunch) {
   // What a failed mix leaves: the call side alone, its recording already final.
   writeSysTrack();

@@ -2,7 +2,11 @@
 
 #include <QtCore/QFile>
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -252,63 +256,265 @@ qint64 AudioReader::skip(qint64 frames) {
 
 // ---------------------------------------------------------------- writer
 
+namespace {
+
+// What every encoder of one file is opened with.
+struct EncoderSetup {
+  const AVCodec* codec = nullptr;
+  AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
+  int rate = 0;
+  int channels = 0;
+  int64_t bitRate = 0;
+  bool globalHeader = false;
+};
+
+AVCodecContext* openEncoder(const EncoderSetup& setup) {
+  AVCodecContext* enc = avcodec_alloc_context3(setup.codec);
+  if (!enc) return nullptr;
+  enc->sample_fmt = setup.sampleFormat;
+  enc->sample_rate = setup.rate;
+  defaultLayout(&enc->ch_layout, setup.channels);
+  enc->time_base = AVRational{1, setup.rate};
+  enc->bit_rate = setup.bitRate;
+  if (setup.globalHeader) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (avcodec_open2(enc, setup.codec, nullptr) < 0) avcodec_free_context(&enc);
+  return enc;
+}
+
+// Frames of input an encoder of a piece codes before the piece's first kept
+// frame, so that its rate control and window choice have settled there as a
+// single encoder's would have; and after its last, which the last kept frames'
+// transforms and the encoder's look-ahead reach into.
+constexpr int64_t kLeadFrames = 32;
+constexpr int64_t kTailFrames = 4;
+constexpr double kPieceSeconds = 30;
+
+// A stretch of the stream coded by an encoder of its own on a worker thread.
+// It starts on the single encoder's frame grid and codes some of the stream
+// before and after the stretch, so that the packets it keeps join those of
+// its neighbours without a seam.
+struct Piece {
+  int64_t start = 0;             // stream frame of the first input frame
+  int64_t keepFrom = INT64_MIN;  // packets kept: from this time stamp…
+  int64_t keepTo = INT64_MAX;    // …up to before this one, in stream frames
+  int64_t frames = 0;
+  std::vector<float> samples;      // interleaved, `frames` frames
+  std::vector<AVPacket*> packets;  // kept, time stamps in stream frames
+  std::future<bool> done;
+
+  ~Piece() {
+    if (done.valid()) done.wait();
+    for (AVPacket*& p : packets) av_packet_free(&p);
+  }
+
+  bool keep(AVPacket* packet) {
+    packet->pts += start;
+    packet->dts += start;
+    if (packet->pts < keepFrom || packet->pts >= keepTo) {
+      av_packet_unref(packet);
+      return true;
+    }
+    AVPacket* kept = av_packet_alloc();
+    if (!kept) return false;
+    av_packet_move_ref(kept, packet);
+    packets.push_back(kept);
+    return true;
+  }
+
+  bool encode(const EncoderSetup& setup) {
+    AVCodecContext* enc = openEncoder(setup);
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    bool ok = enc && frame && packet;
+    const int frameSize = ok ? enc->frame_size : 0;
+    if (ok) {
+      frame->format = enc->sample_fmt;
+      frame->sample_rate = enc->sample_rate;
+      frame->nb_samples = frameSize;
+      ok = av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout) >= 0 &&
+           av_frame_get_buffer(frame, 0) >= 0;
+    }
+    const auto drain = [&] {
+      for (;;) {
+        const int got = avcodec_receive_packet(enc, packet);
+        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
+        if (got < 0 || !keep(packet)) return false;
+      }
+    };
+    for (int64_t at = 0; ok && at < frames; at += frameSize) {
+      const int n = int(std::min<int64_t>(frameSize, frames - at));
+      ok = av_frame_make_writable(frame) >= 0;
+      if (!ok) break;
+      frame->nb_samples = n;
+      // The encoder takes one plane a channel.
+      const int channels = setup.channels;
+      const float* src = samples.data() + size_t(at) * size_t(channels);
+      for (int c = 0; c < channels; ++c) {
+        float* dst = reinterpret_cast<float*>(frame->data[c]);
+        for (int f = 0; f < n; ++f) dst[f] = src[size_t(f) * size_t(channels) + size_t(c)];
+      }
+      frame->pts = at;
+      ok = avcodec_send_frame(enc, frame) >= 0 && drain();
+    }
+    ok = ok && avcodec_send_frame(enc, nullptr) >= 0 && drain();
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&enc);
+    return ok;
+  }
+};
+
+}  // namespace
+
 struct AudioWriter::Impl {
   AVFormatContext* format = nullptr;
-  AVCodecContext* encoder = nullptr;
+  AVCodecContext* encoder = nullptr;  // with pieces: only a pattern for the file's header
   AVStream* stream = nullptr;
   SwrContext* converter = nullptr;
   AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  EncoderSetup setup;
   int channels = 0;
   int frameSize = 0;
   bool smallLastFrame = false;
-  bool headerWritten = false;
   bool finished = false;
   int64_t pts = 0;
   std::vector<float> pending;  // interleaved frames not yet encoded
+  size_t pendingAt = 0;        // first sample of `pending` not yet encoded
+
+  // Coding in pieces: `pending` holds the stream from frame `pendingStart` on.
+  int threads = 1;
+  int64_t pieceFrames = 0;
+  int64_t pendingStart = 0;
+  int64_t nextPiece = 0;  // stream frame where the next piece's kept part begins
+  std::deque<std::unique_ptr<Piece>> inFlight;
+  std::vector<std::vector<float>> spare;  // sample buffers of pieces written out, for reuse
+  bool pieceFailed = false;
 
   ~Impl() {
+    inFlight.clear();
     if (format && format->pb) avio_closep(&format->pb);
     avformat_free_context(format);
     avcodec_free_context(&encoder);
     swr_free(&converter);
     av_packet_free(&packet);
+    av_frame_free(&frame);
+  }
+
+  bool inPieces() const { return threads > 1; }
+
+  bool writePacket(AVPacket* p) {
+    av_packet_rescale_ts(p, encoder->time_base, stream->time_base);
+    p->stream_index = stream->index;
+    return av_interleaved_write_frame(format, p) >= 0;
   }
 
   bool drain() {
     for (;;) {
       const int got = avcodec_receive_packet(encoder, packet);
       if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
-      if (got < 0) return false;
-      av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
-      packet->stream_index = stream->index;
-      if (av_interleaved_write_frame(format, packet) < 0) return false;
+      if (got < 0 || !writePacket(packet)) return false;
     }
   }
 
   bool encode(const float* samples, int frames) {
-    AVFrame* frame = av_frame_alloc();
-    if (!frame) return false;
-    frame->format = encoder->sample_fmt;
-    frame->sample_rate = encoder->sample_rate;
+    if (av_frame_make_writable(frame) < 0) return false;
     frame->nb_samples = frames;
-    bool ok = av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout) >= 0 &&
-              av_frame_get_buffer(frame, 0) >= 0;
-    if (ok) {
-      const uint8_t* in = reinterpret_cast<const uint8_t*>(samples);
-      ok = swr_convert(converter, frame->data, frames, &in, frames) == frames;
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(samples);
+    if (swr_convert(converter, frame->data, frames, &in, frames) != frames) return false;
+    frame->pts = pts;
+    pts += frames;
+    return avcodec_send_frame(encoder, frame) >= 0 && drain();
+  }
+
+  // ---- pieces
+
+  // Hands the stream frames [from, to) to a new piece that keeps the packets
+  // stamped [keepFrom, keepTo).
+  bool startPiece(int64_t from, int64_t to, int64_t keepFrom, int64_t keepTo) {
+    auto piece = std::make_unique<Piece>();
+    piece->start = from;
+    piece->frames = to - from;
+    piece->keepFrom = keepFrom;
+    piece->keepTo = keepTo;
+    // Buffers go round: fresh memory for every piece costs more than the copy into it.
+    if (!spare.empty()) {
+      piece->samples = std::move(spare.back());
+      spare.pop_back();
     }
-    if (ok) {
-      frame->pts = pts;
-      pts += frames;
-      ok = avcodec_send_frame(encoder, frame) >= 0 && drain();
+    const float* src = pending.data() + size_t(from - pendingStart) * size_t(channels);
+    piece->samples.assign(src, src + size_t(piece->frames) * size_t(channels));
+    Piece* raw = piece.get();
+    const EncoderSetup* pattern = &setup;
+    piece->done = std::async(std::launch::async, [raw, pattern] { return raw->encode(*pattern); });
+    inFlight.push_back(std::move(piece));
+    // Never more pieces waiting than threads at work: the caller slows down
+    // to the encoders' pace instead of holding the stream in memory.
+    while (inFlight.size() > size_t(threads)) {
+      if (!writeOldestPiece()) return false;
     }
-    av_frame_free(&frame);
+    while (!inFlight.empty() &&
+           inFlight.front()->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      if (!writeOldestPiece()) return false;
+    }
+    return true;
+  }
+
+  bool writeOldestPiece() {
+    std::unique_ptr<Piece> piece = std::move(inFlight.front());
+    inFlight.pop_front();
+    bool ok = piece->done.get();
+    for (AVPacket*& p : piece->packets) {
+      ok = ok && writePacket(p);
+      av_packet_free(&p);
+    }
+    piece->packets.clear();
+    spare.push_back(std::move(piece->samples));
+    if (!ok) pieceFailed = true;
     return ok;
+  }
+
+  // Starts every piece whose input is complete and drops what no later piece reads.
+  bool startReadyPieces() {
+    const int64_t lead = kLeadFrames * frameSize;
+    const int64_t tail = kTailFrames * frameSize;
+    const int64_t have = pendingStart + int64_t(pending.size()) / channels;
+    bool ok = true;
+    while (ok && nextPiece + pieceFrames + tail <= have) {
+      const int64_t from = std::max<int64_t>(0, nextPiece - lead);
+      const int64_t end = nextPiece + pieceFrames;
+      ok = startPiece(from, end + tail, nextPiece == 0 ? INT64_MIN : nextPiece, end);
+      nextPiece = end;
+    }
+    const int64_t keepFrom = std::max<int64_t>(0, nextPiece - lead);
+    if (keepFrom > pendingStart) {
+      pending.erase(pending.begin(), pending.begin() + qsizetype((keepFrom - pendingStart) * channels));
+      pendingStart = keepFrom;
+    }
+    return ok;
+  }
+
+  bool finishPieces() {
+    const int64_t have = pendingStart + int64_t(pending.size()) / channels;
+    bool ok = true;
+    if (have > nextPiece || nextPiece == 0) {
+      const int64_t from = std::max<int64_t>(0, nextPiece - kLeadFrames * frameSize);
+      ok = startPiece(from, have, nextPiece == 0 ? INT64_MIN : nextPiece, INT64_MAX);
+    }
+    while (ok && !inFlight.empty()) ok = writeOldestPiece();
+    inFlight.clear();
+    pending.clear();
+    return ok && !pieceFailed;
   }
 };
 
 AudioWriter::AudioWriter() = default;
 AudioWriter::~AudioWriter() = default;
+
+void AudioWriter::setThreads(int threads, qint64 pieceFrames) {
+  threads_ = std::max(1, threads);
+  pieceFrames_ = std::max<qint64>(0, pieceFrames);
+}
 
 bool AudioWriter::open(const QString& path, AudioFormat kind, int rate, int channels, int bitRate) {
   quietLibraries();
@@ -339,19 +545,17 @@ bool AudioWriter::open(const QString& path, AudioFormat kind, int rate, int chan
   // No encoder name or time stamp in the header: the same audio gives the same file.
   if (kind == AudioFormat::Wav16) d_->format->flags |= AVFMT_FLAG_BITEXACT;
 
-  AVCodecContext* enc = d_->encoder = avcodec_alloc_context3(codec);
+  EncoderSetup& setup = d_->setup;
+  setup.codec = codec;
+  setup.sampleFormat = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+  setup.rate = rate;
+  setup.channels = channels;
+  if (codecId == AV_CODEC_ID_AAC) setup.bitRate = bitRate > 0 ? bitRate : (channels == 1 ? 128000 : 192000);
+  setup.globalHeader = d_->format->oformat->flags & AVFMT_GLOBALHEADER;
+  AVCodecContext* enc = d_->encoder = openEncoder(setup);
   d_->packet = av_packet_alloc();
-  if (!enc || !d_->packet) {
-    d_.reset();
-    return false;
-  }
-  enc->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-  enc->sample_rate = rate;
-  defaultLayout(&enc->ch_layout, channels);
-  enc->time_base = AVRational{1, rate};
-  if (codecId == AV_CODEC_ID_AAC) enc->bit_rate = bitRate > 0 ? bitRate : (channels == 1 ? 128000 : 192000);
-  if (d_->format->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (avcodec_open2(enc, codec, nullptr) < 0) {
+  d_->frame = av_frame_alloc();
+  if (!enc || !d_->packet || !d_->frame) {
     d_.reset();
     return false;
   }
@@ -366,30 +570,47 @@ bool AudioWriter::open(const QString& path, AudioFormat kind, int rate, int chan
   d_->smallLastFrame =
       enc->frame_size <= 0 ||
       (codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE));
+  // Pieces only where each piece's encoder is independent of the others and
+  // the encoder takes planar float: the AAC encoder into an MPEG-4 file.
+  if (kind == AudioFormat::M4a && threads_ > 1 && enc->frame_size > 0 &&
+      setup.sampleFormat == AV_SAMPLE_FMT_FLTP) {
+    d_->threads = threads_;
+    const int64_t wanted = pieceFrames_ > 0 ? pieceFrames_ : int64_t(kPieceSeconds * rate);
+    d_->pieceFrames = std::max<int64_t>(1, (wanted + d_->frameSize - 1) / d_->frameSize) * d_->frameSize;
+  }
 
-  if (swr_alloc_set_opts2(&d_->converter, &enc->ch_layout, enc->sample_fmt, rate, &enc->ch_layout,
+  AVFrame* frame = d_->frame;
+  frame->format = enc->sample_fmt;
+  frame->sample_rate = rate;
+  frame->nb_samples = d_->frameSize;
+  if (av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout) < 0 || av_frame_get_buffer(frame, 0) < 0 ||
+      swr_alloc_set_opts2(&d_->converter, &enc->ch_layout, enc->sample_fmt, rate, &enc->ch_layout,
                           AV_SAMPLE_FMT_FLT, rate, 0, nullptr) < 0 ||
       swr_init(d_->converter) < 0 || avio_open(&d_->format->pb, file.constData(), AVIO_FLAG_WRITE) < 0 ||
       avformat_write_header(d_->format, nullptr) < 0) {
     d_.reset();
     return false;
   }
-  d_->headerWritten = true;
   return true;
 }
 
 bool AudioWriter::write(const float* interleaved, qint64 frames) {
   if (!d_ || d_->finished || frames < 0) return false;
-  const int ch = d_->channels;
-  d_->pending.insert(d_->pending.end(), interleaved, interleaved + frames * ch);
-  const size_t frameSamples = size_t(d_->frameSize) * size_t(ch);
-  size_t at = 0;
+  Impl& d = *d_;
+  const int ch = d.channels;
+  d.pending.insert(d.pending.end(), interleaved, interleaved + frames * ch);
+  if (d.inPieces()) return d.startReadyPieces();
+  const size_t frameSamples = size_t(d.frameSize) * size_t(ch);
   bool ok = true;
-  while (ok && d_->pending.size() - at >= frameSamples) {
-    ok = d_->encode(d_->pending.data() + at, d_->frameSize);
-    at += frameSamples;
+  while (ok && d.pending.size() - d.pendingAt >= frameSamples) {
+    ok = d.encode(d.pending.data() + d.pendingAt, d.frameSize);
+    d.pendingAt += frameSamples;
   }
-  d_->pending.erase(d_->pending.begin(), d_->pending.begin() + qsizetype(at));
+  // Moved down only now and then, so that many small writes cost no more than a few large ones.
+  if (d.pendingAt > 0 && (d.pendingAt * 2 >= d.pending.size() || d.pendingAt >= (size_t(1) << 16))) {
+    d.pending.erase(d.pending.begin(), d.pending.begin() + qsizetype(d.pendingAt));
+    d.pendingAt = 0;
+  }
   return ok;
 }
 
@@ -401,20 +622,26 @@ bool AudioWriter::flush() {
 
 bool AudioWriter::finish() {
   if (!d_ || d_->finished) return false;
-  d_->finished = true;
+  Impl& d = *d_;
+  d.finished = true;
   bool ok = true;
-  if (!d_->pending.empty()) {
-    int frames = int(d_->pending.size() / size_t(d_->channels));
-    if (!d_->smallLastFrame) {
-      d_->pending.resize(size_t(d_->frameSize) * size_t(d_->channels), 0.0f);
-      frames = d_->frameSize;
+  if (d.inPieces()) {
+    ok = d.finishPieces();
+  } else {
+    if (d.pending.size() > d.pendingAt) {
+      int frames = int((d.pending.size() - d.pendingAt) / size_t(d.channels));
+      if (!d.smallLastFrame) {
+        d.pending.resize(d.pendingAt + size_t(d.frameSize) * size_t(d.channels), 0.0f);
+        frames = d.frameSize;
+      }
+      ok = d.encode(d.pending.data() + d.pendingAt, frames);
     }
-    ok = d_->encode(d_->pending.data(), frames);
-    d_->pending.clear();
+    d.pending.clear();
+    d.pendingAt = 0;
+    ok = ok && avcodec_send_frame(d.encoder, nullptr) >= 0 && d.drain();
   }
-  ok = ok && avcodec_send_frame(d_->encoder, nullptr) >= 0 && d_->drain();
-  ok = ok && av_write_trailer(d_->format) >= 0;
-  const bool closed = avio_closep(&d_->format->pb) >= 0;
+  ok = ok && av_write_trailer(d.format) >= 0;
+  const bool closed = avio_closep(&d.format->pb) >= 0;
   return ok && closed;
 }
 

@@ -58,6 +58,11 @@ class AudioWriter {
   AudioWriter(const AudioWriter&) = delete;
   AudioWriter& operator=(const AudioWriter&) = delete;
 
+  // Before open(): an M4A file is coded on up to `threads` threads at once, in
+  // pieces of about `pieceFrames` frames (0: half a minute) that separate
+  // encoders code side by side. Other formats always use one thread.
+  void setThreads(int threads, qint64 pieceFrames = 0);
+
   // Creates (or truncates) the file. `bitRate` 0 picks one for AAC by channel count.
   bool open(const QString& path, AudioFormat format, int rate, int channels, int bitRate = 0);
   bool write(const float* interleaved, qint64 frames);
@@ -70,6 +75,8 @@ class AudioWriter {
  private:
   struct Impl;
   std::unique_ptr<Impl> d_;
+  int threads_ = 1;
+  qint64 pieceFrames_ = 0;
 };
 
 }  // namespace nork::ffmpeg
