@@ -20,6 +20,8 @@ class LivePanelWindow : public QWidget {
   void present();
   // Starts the wait for `settled` afresh, also when nothing moved.
   void restartSettling();
+  // Waiting for `settled`.
+  bool settling() const;
 
  Q_SIGNALS:
   // The user moved or resized the window and has let go of it for a moment.

@@ -34,6 +34,11 @@ class AppFixture : public ::testing::Test {
     ASSERT_TRUE(server.start());
     stub.on("/api/nork_meta", HubReply::json(QJsonObject{}));
   }
+  // The launch points the process-wide hot-key action at this test's App.
+  void TearDown() override {
+    app.reset();
+    hotKeyAction = nullptr;
+  }
   void install(const QString& workspace = "kalyn", bool login = true) { install(home, workspace, login); }
   void install(const test::TempHome& in, const QString& workspace, bool login = true) {
     in.installGlobals(workspace, stub.apiBase());

@@ -10,6 +10,7 @@
 #include "app/model.h"
 #include "ui/kit/ask_name.h"
 #include "standin.h"
+#include "scripted_names.h"
 #include "temp_home.h"
 
 namespace nork {
@@ -56,26 +57,22 @@ TEST_F(Workspaces, Names) {
 
 TEST_F(Workspaces, RenameAsksWithTheCurrentNameAndIgnoresBlankAnswers) {
   Model m;
-  QStringList asked;
-  std::optional<QString> answer;
-  setNamePrompt([&](const QString& message, const QString& initial) {
-    asked << message << initial;
-    return answer;
-  });
+  test::ScriptedNames names;
   for (const std::optional<QString>& blank : {std::optional<QString>(), std::optional<QString>("  \n ")}) {
-    answer = blank;
+    names.answers = {blank};
     m.renameWorkspace("kalyn");
     EXPECT_TRUE(m.wsNames().isEmpty());
     EXPECT_FALSE(openDefaults()->contains("wsNames"));
   }
-  EXPECT_EQ(asked.mid(0, 2), QStringList({"Назва робочої області", m.wsName("kalyn")}));
+  ASSERT_EQ(names.asked.size(), 2);
+  EXPECT_EQ(names.asked[0], qMakePair(QString("Назва робочої області"), m.wsName("kalyn")));
 
-  answer = "  Контора ";
+  names.answers = {QString("  Контора ")};
   m.renameWorkspace("kalyn");
   EXPECT_EQ(m.wsName("kalyn"), "Контора");
   EXPECT_EQ(openDefaults()->value("wsNames").toMap(), QVariantMap({{"kalyn", "Контора"}}));
   m.renameWorkspace("kalyn");
-  EXPECT_EQ(asked.last(), "Контора");
+  EXPECT_EQ(names.asked.last().second, "Контора");
 }
 
 TEST_F(Workspaces, SwitchGuards) {

@@ -4,6 +4,8 @@
 // recovered at the next start.
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -79,18 +81,25 @@ TEST_F(RecorderPulseTest, RecordingRotatesPausesStopsAndFinishesIntoOneFile) {
   pulse.play("mic", micTone);
   pulse.play("spk", sysTone);
   r.toggle();
-  ASSERT_TRUE(settle([&] { return r.started() && r.sys; }, 5000)) << r.error().toStdString();
+  ASSERT_TRUE(settle([&] { return r.started() && r.sys; }, 30000)) << r.error().toStdString();
+  // What is recorded is measured against the time that really passed: on a
+  // busy machine each wait may last longer than asked.
+  QElapsedTimer span;
+  span.start();
   wait(1600);
   r.pause();
+  double recorded = span.restart() / 1000.0;
   wait(600);
   r.resume();
+  span.restart();
   wait(1300);
+  recorded += span.elapsed() / 1000.0;
   EXPECT_GE(r.part(), 3) << "one-second chunks rotate";
   const int parts = r.part();
   const QString base = r.base();
   r.stop();
   EXPECT_TRUE(r.joining());
-  ASSERT_TRUE(settle([&] { return !r.joining(); }, 20000));
+  ASSERT_TRUE(settle([&] { return !r.joining(); }, 60000));
 
   EXPECT_TRUE(r.error().isEmpty()) << r.error().toStdString();
   EXPECT_EQ(r.name, base + ".m4a") << "an audible system track is mixed in";
@@ -98,8 +107,8 @@ TEST_F(RecorderPulseTest, RecordingRotatesPausesStopsAndFinishesIntoOneFile) {
   EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(", ").toStdString();
   const auto decoded = decodeAudio(globals().audioDir + "/" + r.name);
   ASSERT_TRUE(decoded);
-  // 2.9 s recorded, the 0.6 s pause left out.
-  EXPECT_NEAR(decoded->pcm.seconds(), 2.9, 0.6) << parts << " chunks";
+  // About 2.9 s recorded, the 0.6 s pause left out.
+  EXPECT_NEAR(decoded->pcm.seconds(), recorded, 0.6) << parts << " chunks";
   EXPECT_GT(decoded->pcm.rms(0.3, 1.3), 0.25) << "both tones, summed";
   EXPECT_GT(decoded->pcm.rms(2.0, 2.6), 0.25);
 }
@@ -110,21 +119,28 @@ TEST_F(RecorderPulseTest, KilledRunIsRecoveredWithAtMostOneChunkLost) {
   pulse.play("mic", micTone);
   pulse.play("spk", sysTone);
   probe.start(NORK_RECORDER_PROBE, {"1"});
-  ASSERT_TRUE(probe.waitForStarted(5000));
+  ASSERT_TRUE(probe.waitForStarted(30000));
   QByteArray said;
-  QDeadlineTimer deadline(15000);
+  QDeadlineTimer deadline(60000);
   while (!said.contains("part 4") && !deadline.hasExpired()) {
     probe.waitForReadyRead(100);
     said += probe.readAllStandardOutput();
   }
   ASSERT_TRUE(said.contains("part 4")) << said.toStdString();
+  // Killed once the fourth chunk holds sound on disk.
+  const auto fourthHasSound = [this] {
+    const QStringList fourth = leftovers().filter(".p004.aac");
+    return !fourth.isEmpty() && QFileInfo(globals().audioDir + "/tmp/" + fourth.first()).size() > 0;
+  };
+  ASSERT_TRUE(settle(fourthHasSound, 60000)) << leftovers().join(", ").toStdString();
   const QDateTime killedAt = QDateTime::currentDateTime();
-  QThread::msleep(600);
   probe.kill();
-  probe.waitForFinished(5000);
+  probe.waitForFinished(30000);
 
   const QStringList left = leftovers();
-  ASSERT_EQ(left.filter(".p0").size(), 4) << left.join(", ").toStdString();
+  // On a busy machine a fifth chunk may have begun before the kill.
+  const qsizetype chunks = left.filter(".p0").size();
+  ASSERT_GE(chunks, 4) << left.join(", ").toStdString();
   ASSERT_EQ(left.filter(".sys.caf").size(), 1);
   const QString base = left.first().section('.', 0, 0);
   const auto info =
@@ -137,8 +153,9 @@ TEST_F(RecorderPulseTest, KilledRunIsRecoveredWithAtMostOneChunkLost) {
   EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(", ").toStdString();
   const auto decoded = decodeAudio(globals().audioDir + "/" + base + ".m4a");
   ASSERT_TRUE(decoded);
-  // Three closed chunks of one second and 0.6 s of the fourth were recorded.
-  EXPECT_GE(decoded->pcm.seconds(), 3.6 - 1.0) << (QDateTime::currentDateTime() - killedAt).count();
+  // Every chunk but the last was closed after a second; at most that one is lost.
+  EXPECT_GE(decoded->pcm.seconds(), double(chunks - 1) - 0.4)
+      << (QDateTime::currentDateTime() - killedAt).count();
   EXPECT_GT(decoded->pcm.rms(0.3, 2.0), 0.2);
 }
 

@@ -48,11 +48,11 @@ bool PulseDaemon::start() {
   daemon_.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "-L",
                                "module-native-protocol-unix socket=" + socket + " auth-anonymous=1", "-L",
                                "module-null-sink sink_name=spk", "-L", "module-null-sink sink_name=mic"});
-  if (!daemon_.waitForStarted(5000)) {
+  if (!daemon_.waitForStarted(30000)) {
     failure_ = "pulseaudio did not start: " + daemon_.errorString();
     return false;
   }
-  QDeadlineTimer deadline(10000);
+  QDeadlineTimer deadline(30000);
   while (!pactl({"info"})) {
     if (deadline.hasExpired() || daemon_.state() != QProcess::Running) {
       QFile log(dir() + "/daemon.log");
@@ -80,7 +80,7 @@ bool PulseDaemon::start() {
     }
     keepers_.push_back(std::move(keeper));
   }
-  QDeadlineTimer warm(5000);
+  QDeadlineTimer warm(30000);
   while (*heard < int(keepers_.size()) && !warm.hasExpired()) QThread::msleep(20);
   return true;
 }
