@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDirIterator>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QDirIterator>
-#include <QJsonDocument>
 #include <QTest>
 #include <csignal>
 

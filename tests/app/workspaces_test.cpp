@@ -8,10 +8,10 @@
 #include "alert_script.h"
 #include "app/defaults.h"
 #include "app/model.h"
-#include "ui/kit/ask_name.h"
-#include "standin.h"
 #include "scripted_names.h"
+#include "standin.h"
 #include "temp_home.h"
+#include "ui/kit/ask_name.h"
 
 namespace nork {
 namespace {
