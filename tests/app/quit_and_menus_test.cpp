@@ -184,9 +184,7 @@ QStringList halfWritten(const QString& home) {
     const QString path = it.next();
     if (!path.endsWith(".json")) continue;
     QFile f(path);
-    QJsonParseError error{};
-    if (!f.open(QIODevice::ReadOnly) || (QJsonDocument::fromJson(f.readAll(), &error), error.error))
-      bad << path;
+    if (!f.open(QIODevice::ReadOnly) || QJsonDocument::fromJson(f.readAll()).isNull()) bad << path;
   }
   return bad;
 }
