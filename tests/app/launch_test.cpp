@@ -230,7 +230,9 @@ TEST_F(NotificationAnswers, OpenTheListedMeetingOnItsOverview) {
   app->check();
   ASSERT_TRUE(server.waitForCalls(1));
   const uint id = server.calls().first().id;
-  QTest::qWait(100);  // the notifier learns the id
+  // The notifier learns the id from the service's answer.
+  auto& notifier = static_cast<DBusNotifications&>(app->notifications());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.shown() == 1; }, 30000));
 
   for (const QString action : {"default", "проблеми зустрічі", "короткий опис"}) {
     SCOPED_TRACE(action.toStdString());
