@@ -39,7 +39,7 @@ bool ProgramRun::waitForStage(const QString& stage, int timeoutMs) {
     }
     if (stages_.contains(stage)) return true;
     if (deadline.hasExpired() || process.state() == QProcess::NotRunning) return false;
-    process.waitForReadyRead(int(qBound<qint64>(1, deadline.remainingTime(), 100)));
+    process.waitForReadyRead(int(qBound(qint64(1), deadline.remainingTime(), qint64(100))));
   }
 }
 
