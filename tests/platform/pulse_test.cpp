@@ -75,11 +75,13 @@ TEST_F(PulseTest, DefaultsNameTheTestDevicesAndAnAbsentServerIsNotReached) {
 // and decodes as AAC with the tone in it.
 TEST_F(PulseTest, MicChunkRecordsPausesAndContinuesTheSameFile) {
   const QString chunk = home.file("chunk.p001.aac");
-  writeAudio(toneWav, ffmpeg::AudioFormat::Wav16, tone(44100, 1, 3.0, 440, 0.5));
+  // Long enough to outlast a slow run; the play ends with the daemon.
+  writeAudio(toneWav, ffmpeg::AudioFormat::Wav16, tone(44100, 1, 30.0, 440, 0.5));
   auto writer = makeMicChunkWriter(chunk);
   ASSERT_TRUE(writer->prepare());
   EXPECT_FALSE(writer->isRecording());
   pulse.play("mic", toneWav);
+  ASSERT_TRUE(pulse.waitForSound("micsrc"));
   // The length of the file is measured against the time it really recorded:
   // on a busy machine every wait here may last longer than asked.
   QElapsedTimer span;
@@ -98,7 +100,6 @@ TEST_F(PulseTest, MicChunkRecordsPausesAndContinuesTheSameFile) {
   sleepFor(700);
   writer->stop();
   recorded += span.elapsed() / 1000.0;
-  pulse.waitForPlays();
 
   const auto decoded = decodeAudio(chunk);
   ASSERT_TRUE(decoded);

@@ -38,8 +38,9 @@ class RecorderPulseTest : public ::testing::Test {
     openDefaults()->setValue("partMinutes", 1);
     micTone = home.file("mic.wav");
     sysTone = home.file("sys.wav");
-    writeAudio(micTone, ffmpeg::AudioFormat::Wav16, tone(44100, 1, 6.0, 440, 0.3));
-    writeAudio(sysTone, ffmpeg::AudioFormat::Wav16, tone(44100, 1, 6.0, 1000, 0.3));
+    // Long enough to outlast a slow run; the plays end with the daemon.
+    writeAudio(micTone, ffmpeg::AudioFormat::Wav16, tone(44100, 1, 60.0, 440, 0.3));
+    writeAudio(sysTone, ffmpeg::AudioFormat::Wav16, tone(44100, 1, 60.0, 1000, 0.3));
   }
 
   static void wait(int ms) {
@@ -80,6 +81,8 @@ TEST_F(RecorderPulseTest, RecordingRotatesPausesStopsAndFinishesIntoOneFile) {
 
   pulse.play("mic", micTone);
   pulse.play("spk", sysTone);
+  ASSERT_TRUE(pulse.waitForSound("micsrc"));
+  ASSERT_TRUE(pulse.waitForSound("spk.monitor"));
   r.toggle();
   ASSERT_TRUE(settle([&] { return r.started() && r.sys; }, 30000)) << r.error().toStdString();
   // What is recorded is measured against the time that really passed: on a
@@ -118,6 +121,8 @@ TEST_F(RecorderPulseTest, KilledRunIsRecoveredWithAtMostOneChunkLost) {
   probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   pulse.play("mic", micTone);
   pulse.play("spk", sysTone);
+  ASSERT_TRUE(pulse.waitForSound("micsrc"));
+  ASSERT_TRUE(pulse.waitForSound("spk.monitor"));
   probe.start(NORK_RECORDER_PROBE, {"1"});
   ASSERT_TRUE(probe.waitForStarted(30000));
   QByteArray said;

@@ -1,5 +1,8 @@
 #include "pulse_daemon.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
@@ -72,8 +75,13 @@ bool PulseDaemon::start() {
   for (const QString source : {"micsrc", "spk.monitor", "mic.monitor"}) {
     auto keeper = std::make_unique<pulse::Capture>();
     auto first = std::make_shared<std::atomic<bool>>(true);
-    if (!keeper->open(source, 48000, 1, false, [heard, first](const float*, qint64) {
+    auto loudest = std::make_shared<std::atomic<float>>(0.0f);
+    loudest_[source] = loudest;
+    if (!keeper->open(source, 48000, 1, false, [heard, first, loudest](const float* samples, qint64 n) {
           if (first->exchange(false)) ++*heard;
+          float peak = 0;
+          for (qint64 i = 0; i < n; ++i) peak = std::max(peak, std::abs(samples[i]));
+          if (peak > *loudest) *loudest = peak;
         })) {
       failure_ = "no capture on " + source;
       return false;
@@ -103,6 +111,18 @@ void PulseDaemon::play(const QString& sink, const QString& wav) {
 void PulseDaemon::waitForPlays() {
   for (auto& p : plays_) p->waitForFinished(30000);
   plays_.clear();
+}
+
+bool PulseDaemon::waitForSound(const QString& source, int timeoutMs) {
+  const auto it = loudest_.find(source);
+  if (it == loudest_.end()) return false;
+  *it->second = 0.0f;
+  QDeadlineTimer deadline(timeoutMs);
+  while (*it->second < 0.1f) {
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(10);
+  }
+  return true;
 }
 
 void PulseDaemon::kill() {
