@@ -15,10 +15,10 @@
 #include "app/live_panel_window.h"
 #include "app/panel_placement.h"
 #include "app/rect_text.h"
-#include "library/transcripts.h"
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "library/transcripts.h"
 #include "model/model.h"
 #include "ui/kit/colors.h"
 
@@ -56,6 +56,8 @@ App::~App() {
   m_->recorder->onState = nullptr;
   m_->recorder->onFinished = nullptr;
   m_->recorder->onMode = nullptr;
+  // A recovery still joining finishes its file before the process may end.
+  recovery_.waitForFinished();
 }
 
 void App::openWindow() {

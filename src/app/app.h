@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -119,6 +120,7 @@ class App : public QObject {
   bool quitting_ = false;            // quitting is decided
   bool sessionEnding_ = false;       // until the next quit request, whatever it decides
   QList<QPointer<QWidget>> hidden_;  // what "Сховати Nork" hid
+  QFuture<QStringList> recovery_;    // the launch's recovery of broken recordings
 };
 
 }  // namespace nork

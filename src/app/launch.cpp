@@ -10,11 +10,10 @@
 #include <algorithm>
 
 #include "app/app.h"
-#include "hotkeys/fixed_hotkeys.h"
 #include "app/menus.h"
-#include "model/model.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "library/meeting_files.h"
+#include "model/model.h"
 #include "recorder/recorder.h"
 #include "recorder/recording_names.h"
 
@@ -61,7 +60,8 @@ void App::launch() {
   // audio folder; the joins and mixes of broken recordings run on meanwhile,
   // and a reload lists what they made.
   const QPointer<App> self(this);
-  Recorder::recoverLater().then(this, [self](const QStringList& made) {
+  recovery_ = Recorder::recoverLater();
+  recovery_.then(this, [self](const QStringList& made) {
     if (self && !made.isEmpty()) listRecovered(*self->m_, made);
   });
   center_->setCategories({newTranscriptCategory()});

@@ -60,6 +60,10 @@ void LivePanelWindow::restartSettling() {
   settle_->start();
 }
 
+bool LivePanelWindow::settling() const {
+  return settle_->isActive();
+}
+
 void LivePanelWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   settle_->start();

@@ -23,6 +23,8 @@ class LivePanelWindow : public QWidget {
   // Whether the user can move it; the docked panel stays where it is put.
   void setMovable(bool movable);
   bool movable() const { return movable_; }
+  // Waiting for `settled`.
+  bool settling() const;
 
  Q_SIGNALS:
   // The user moved or resized the window and has let go of it for a moment.

@@ -1,7 +1,7 @@
 #include "app/quit_guard.h"
 
 #include <fcntl.h>
-#include <sys/socket.h>
+#include <pthread.h>
 #include <unistd.h>
 #include <QSocketNotifier>
 #include <csignal>
@@ -32,43 +32,53 @@ void willTerminate(Recorder& recorder) {
 
 namespace {
 
-int termWriteFd = -1;
+// Both ends stay open for the life of the process: a signal may come at any time.
+int termFds[2] = {-1, -1};
+const TermSignal* termOwner = nullptr;
 
 void onTerm(int) {
   const int saved = errno;
   const char byte = 1;
-  [[maybe_unused]] const ssize_t n = termWriteFd >= 0 ? ::write(termWriteFd, &byte, 1) : 0;
+  [[maybe_unused]] const ssize_t n = ::write(termFds[1], &byte, 1);
   errno = saved;
 }
 
 }  // namespace
 
-TermSignal::TermSignal(QObject* parent) : QObject(parent) {
-  if (termWriteFd >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds_) != 0) {
-    fds_[0] = fds_[1] = -1;
+void catchTerm() {
+  if (termFds[0] >= 0) return;
+  if (::pipe2(termFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    termFds[0] = termFds[1] = -1;
     return;
   }
-  termWriteFd = fds_[0];
-  auto* notifier = new QSocketNotifier(fds_[1], QSocketNotifier::Read, this);
-  connect(notifier, &QSocketNotifier::activated, this, &TermSignal::drain);
   struct sigaction action = {};
   action.sa_handler = onTerm;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &action, nullptr);
+  // A launcher may start us with SIGTERM blocked; one already pending arrives here.
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  ::pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+}
+
+TermSignal::TermSignal(QObject* parent) : QObject(parent) {
+  catchTerm();
+  if (termOwner || termFds[0] < 0) return;
+  owner_ = true;
+  termOwner = this;
+  auto* notifier = new QSocketNotifier(termFds[0], QSocketNotifier::Read, this);
+  connect(notifier, &QSocketNotifier::activated, this, &TermSignal::drain);
 }
 
 TermSignal::~TermSignal() {
-  if (fds_[0] < 0) return;
-  ::signal(SIGTERM, SIG_DFL);
-  termWriteFd = -1;
-  ::close(fds_[0]);
-  ::close(fds_[1]);
+  if (owner_) termOwner = nullptr;
 }
 
 void TermSignal::drain() {
   char buffer[64];
-  while (::read(fds_[1], buffer, sizeof buffer) > 0) {
+  while (::read(termFds[0], buffer, sizeof buffer) > 0) {
   }
   Q_EMIT received();
 }

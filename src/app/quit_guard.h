@@ -23,9 +23,14 @@ bool shouldTerminate(Recorder& recorder, QuitReason reason);
 // Closes the chunk being recorded so the next start can finish it.
 void willTerminate(Recorder& recorder);
 
+// Catches SIGTERM from here on, for the rest of the process, whatever signal
+// mask it was started with. main calls it before anything else: a SIGTERM that
+// comes during the launch waits until a TermSignal can take it.
+void catchTerm();
+
 // Turns SIGTERM into a signal on the main thread (through a self-pipe, as a
-// signal handler may only write a byte). One at a time; the default handling
-// comes back when it is destroyed.
+// signal handler may only write a byte); one that came before it was built is
+// delivered once the event loop runs. One at a time.
 class TermSignal : public QObject {
   Q_OBJECT
  public:
@@ -37,7 +42,7 @@ class TermSignal : public QObject {
 
  private:
   void drain();
-  int fds_[2] = {-1, -1};
+  bool owner_ = false;
 };
 
 }  // namespace nork

@@ -249,9 +249,10 @@ class Model : public QObject, private Announcer<ModelField> {
 
   // The whole library searched for every word of the query, in the order of
   // the walk: loose tasks, then the meetings as listed. Reads every file
-  // afresh, the meetings side by side on the thread pool. search waits for the
-  // walk; searchLater takes the same snapshot here and returns at once, so the
-  // window stays responsive while the files are read.
+  // afresh, the meetings side by side on a pool of their own. search waits for
+  // the walk; searchLater takes the same snapshot here and returns at once, so
+  // the window stays responsive while the files are read. A newer searchLater
+  // cancels the one before it: that future ends without a result.
   QList<Hit> search(const QString& query) const;
   QFuture<QList<Hit>> searchLater(const QString& query) const;
   // ---- end of attachments and search ----

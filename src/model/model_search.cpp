@@ -1,6 +1,7 @@
 // The global search over the whole library.
 
 #include <QFuture>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/constants.h"
@@ -49,9 +50,19 @@ QList<Hit> Model::search(const QString& query) const {
 }
 
 QFuture<QList<Hit>> Model::searchLater(const QString& query) const {
+  // Only the newest query's hits are shown: the one before it stops reading.
+  static QFuture<QList<Hit>> newest;
+  newest.cancel();
   const QStringList words = searchWords(query);
-  if (words.isEmpty()) return QtFuture::makeReadyFuture(QList<Hit>{});
-  return QtConcurrent::run([input = snapshot(*this), words] { return searchLibrary(input, words); });
+  if (words.isEmpty()) {
+    newest = QtFuture::makeReadyFuture(QList<Hit>{});
+    return newest;
+  }
+  newest = QtConcurrent::run([input = snapshot(*this), words](QPromise<QList<Hit>>& promise) {
+    QList<Hit> hits = searchLibrary(input, words, [&promise] { return promise.isCanceled(); });
+    if (!promise.isCanceled()) promise.addResult(std::move(hits));
+  });
+  return newest;
 }
 
 }  // namespace nork

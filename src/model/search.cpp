@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QTextBoundaryFinder>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include "core/globals.h"
@@ -191,18 +192,29 @@ QString snippet(const QString& line, const QStringList& words) {
   return QStringLiteral("…") + text.mid(bounds[from], bounds[to] - bounds[from]);
 }
 
-QList<Hit> searchLibrary(const SearchInput& input, const QStringList& words) {
+QThreadPool* searchReadPool() {
+  static QThreadPool* const pool = [] {
+    auto* p = new QThreadPool;  // lives as long as the process: reads may still run at exit
+    p->setObjectName(QStringLiteral("search reads"));
+    return p;
+  }();
+  return pool;
+}
+
+QList<Hit> searchLibrary(const SearchInput& input, const QStringList& words,
+                         const std::function<bool()>& stopped) {
   QList<Hit> hits;
   if (words.isEmpty()) return hits;
   itemHits(input.looseTasks, words, hits);
-  // Meetings are read side by side on the thread pool (the calling thread
-  // helps); their hits are joined in list order.
-  const auto perMeeting =
-      QtConcurrent::blockingMapped<QList<QList<Hit>>>(input.meetings, [&words](const SearchMeeting& m) {
+  // A pool of their own for the reads: the caller may itself be a task of the
+  // shared pool, and a task waiting on its own pool can wait for ever.
+  const auto perMeeting = QtConcurrent::blockingMapped<QList<QList<Hit>>>(
+      searchReadPool(), input.meetings, [&words, &stopped](const SearchMeeting& m) {
         QList<Hit> found;
-        meetingHits(m, words, found);
+        if (!stopped || !stopped()) meetingHits(m, words, found);
         return found;
       });
+  if (stopped && stopped()) return {};
   for (const QList<Hit>& found : perMeeting) hits += found;
   return hits;
 }

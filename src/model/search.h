@@ -8,9 +8,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include <QUuid>
 #include <optional>
+
+class QThreadPool;
 
 namespace nork {
 
@@ -58,8 +61,16 @@ struct SearchInput {
   QList<SearchMeeting> meetings;  // in list order
 };
 
-// The walk over the files; safe to run on any thread.
-QList<Hit> searchLibrary(const SearchInput& input, const QStringList& words);
+// The walk over the files; safe to run on any thread but one of
+// searchReadPool's. The meetings are read side by side on that pool while the
+// calling thread helps. Once `stopped` says so, the rest is skipped and the
+// hits found so far are of no use.
+QList<Hit> searchLibrary(const SearchInput& input, const QStringList& words,
+                         const std::function<bool()>& stopped = {});
+
+// The pool the reads of one meeting each run on. Its tasks never wait for
+// anything, so any number of searches can wait on it without locking up.
+QThreadPool* searchReadPool();
 
 // The distinct meetings of the hits in order of first appearance, each with
 // its hits in order, at most `perMeeting` of them.

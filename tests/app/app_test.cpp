@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "core/defaults.h"
 #include "app/rect_text.h"
+#include "program_run.h"
 #include "temp_home.h"
 
 namespace {
@@ -55,19 +56,18 @@ TEST(RectText, RoundTripAndRejects) {
     EXPECT_FALSE(nork::rectFromText(bad).has_value()) << bad;
 }
 
-// The real program, started as a user would, stays up on the offscreen platform.
+// The real program, started as a user would, gets ready on the offscreen
+// platform and stays up until told to end.
 TEST(AppProcess, StartsAndStaysUp) {
   nork::test::TempHome home;
-  QProcess p;
-  auto env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  p.setProcessEnvironment(env);
-  p.start(NORK_APP_PATH, {});
-  ASSERT_TRUE(p.waitForStarted(5000));
-  EXPECT_FALSE(p.waitForFinished(2500)) << p.readAllStandardError().constData();
-  EXPECT_EQ(p.state(), QProcess::Running);
-  p.terminate();
-  p.waitForFinished(5000);
+  nork::test::ProgramRun run;
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.waitForStage("ready")) << run.stages().join(' ').toStdString();
+  EXPECT_EQ(run.stages(), QStringList({"caught", "globals", "application", "ready"}));
+  EXPECT_EQ(run.process.state(), QProcess::Running);
+  run.process.terminate();
+  ASSERT_TRUE(run.waitForEnd());
+  EXPECT_EQ(run.process.exitCode(), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "core/defaults.h"
 #include "core/globals.h"
+#include "next_run.h"
 #include "temp_home.h"
 
 namespace {
@@ -32,8 +33,9 @@ TEST(Defaults, KeepTypesAcrossProcessesAndLiveInTheConfigFolder) {
   EXPECT_TRUE(stored.value("sideHidden").isBool());
   EXPECT_TRUE(stored.value("flipped").isArray());
 
-  // Read back as another run would, through a fresh object on the file.
-  QSettings fresh(path, nork::jsonSettingsFormat());
+  // Read back as another run would, the file parsed afresh.
+  nork::test::NextRun next;
+  QSettings fresh(nork::defaultsPath(), nork::jsonSettingsFormat());
   EXPECT_EQ(fresh.value("workspace").typeId(), QMetaType::QString);
   EXPECT_EQ(fresh.value("livePanel.dockWidth").toInt(), 380);
   EXPECT_NE(fresh.value("livePanel.dockWidth").typeId(), QMetaType::QString);

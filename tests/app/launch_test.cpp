@@ -47,6 +47,11 @@ class AppFixture : public ::testing::Test {
     ASSERT_TRUE(server.start());
     stub.on("/api/nork_meta", HubReply::json(QJsonObject{}));
   }
+  // The launch points the process-wide hot-key action at this test's App.
+  void TearDown() override {
+    app.reset();
+    hotKeyAction = nullptr;
+  }
   void install(const QString& workspace = "kalyn", bool login = true) { install(home, workspace, login); }
   void install(const test::TempHome& in, const QString& workspace, bool login = true) {
     in.installGlobals(workspace, stub.apiBase());
@@ -239,7 +244,9 @@ TEST_F(NotificationAnswers, OpenTheListedMeetingOnItsOverview) {
   app->check();
   ASSERT_TRUE(server.waitForCalls(1));
   const uint id = server.calls().first().id;
-  QTest::qWait(100);  // the notifier learns the id
+  // The notifier learns the id from the service's answer.
+  auto& notifier = static_cast<DBusNotifications&>(app->notifications());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.shown() == 1; }, 30000));
 
   for (const QString action : {"default", "проблеми зустрічі", "короткий опис"}) {
     SCOPED_TRACE(action.toStdString());

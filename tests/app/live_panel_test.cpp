@@ -26,8 +26,15 @@ class LivePanel : public ::testing::Test {
   QRect visible() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
   int right() const { return visible().x() + visible().width(); }
   QRect frame() const { return app->panel()->frameGeometry(); }
-  // Lets the panel's move and resize reactions run out.
-  void settle() const { QTest::qWait(450); }
+  // Lets the panel's move and resize reactions run out: its wait for the
+  // user to let go ends, and nothing that runs next starts it again.
+  void settle() const {
+    const auto still = [this] {
+      QCoreApplication::processEvents();
+      return app->panel() && app->panel()->settling();
+    };
+    while (still()) ASSERT_TRUE(QTest::qWaitFor([&] { return !still(); }, 30000));
+  }
 
   test::TempHome home;
   std::unique_ptr<App> app;

@@ -6,6 +6,7 @@
 #include "core/defaults.h"
 #include "model/model.h"
 #include "core/json_decode.h"
+#include "next_run.h"
 #include "temp_home.h"
 
 namespace {
@@ -184,9 +185,10 @@ TEST_F(ModelLoad, SettingsOfTheWrongKindFallBackAndOthersAreTakenAsStored) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    // Written and read back through the file, as the next run sees it.
+    // Written, then read back from the file as the next run sees it.
     QFile::remove(nork::defaultsPath());
     nork::openDefaults()->setValue(c.key, c.stored);
+    nork::test::NextRun run;
     const QByteArray saved = *nork::readBytes(nork::defaultsPath());
     Model m;
     c.check(m);

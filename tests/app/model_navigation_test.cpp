@@ -5,6 +5,7 @@
 #include "core/defaults.h"
 #include "model/model.h"
 #include "core/json_decode.h"
+#include "next_run.h"
 #include "temp_home.h"
 
 namespace {
@@ -98,19 +99,21 @@ TEST_F(Navigation, ViewSettingsAreSavedByEveryAssignmentAndSeedTheNextStart) {
   m->flipped.set({"b", "a"});
   m->wsNames.update([](nork::TextMap& names) { names.insert("stev", "Степ"); });
 
-  // As stored for the next run, with the types kept.
-  QSettings stored(nork::defaultsPath(), nork::jsonSettingsFormat());
-  stored.sync();
-  EXPECT_EQ(stored.value("calScope").typeId(), QMetaType::QString);
-  EXPECT_EQ(stored.value("taskGroup").toString(), "who");
-  EXPECT_EQ(stored.value("taskMode").toString(), "calendar");
+  {
+    // As the next run reads them, with the types kept.
+    nork::test::NextRun run;
+    QSettings stored(nork::defaultsPath(), nork::jsonSettingsFormat());
+    EXPECT_EQ(stored.value("calScope").typeId(), QMetaType::QString);
+    EXPECT_EQ(stored.value("taskGroup").toString(), "who");
+    EXPECT_EQ(stored.value("taskMode").toString(), "calendar");
 
-  Model next;
-  EXPECT_EQ(next.calScope(), "week");
-  EXPECT_EQ(next.taskGroup(), "who");
-  EXPECT_EQ(next.taskMode(), "calendar");
-  EXPECT_EQ(next.flipped(), (nork::TextSet{"a", "b"}));
-  EXPECT_EQ(next.wsNames(), (nork::TextMap{{"stev", "Степ"}}));
+    Model next;
+    EXPECT_EQ(next.calScope(), "week");
+    EXPECT_EQ(next.taskGroup(), "who");
+    EXPECT_EQ(next.taskMode(), "calendar");
+    EXPECT_EQ(next.flipped(), (nork::TextSet{"a", "b"}));
+    EXPECT_EQ(next.wsNames(), (nork::TextMap{{"stev", "Степ"}}));
+  }
 
   // Assigning the same value writes it again; a key set elsewhere meanwhile is overwritten.
   nork::openDefaults()->setValue("calScope", "day");

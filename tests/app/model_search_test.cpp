@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFuture>
+#include <QTest>
+#include <QThreadPool>
 
 #include "core/constants.h"
 #include "core/globals.h"
@@ -187,6 +189,35 @@ TEST_F(ModelSearch, SearchLaterGivesTheSameHitsOffTheMainThread) {
   EXPECT_EQ(shown(later.result()), shown(m->search("бюджет")));
   EXPECT_EQ(later.result().size(), 2);
   EXPECT_TRUE(m->searchLater("  ").result().isEmpty());
+}
+
+// As on a one-core machine: the shared pool and the read pool have one thread
+// each. Two background searches overlap, then one runs on the main thread;
+// none of them waits for ever, and only the newer background one gives hits.
+TEST_F(ModelSearch, OverlappingSearchesEndOnOneThread) {
+  struct PoolSize {
+    QThreadPool* pool;
+    int was = pool->maxThreadCount();
+    ~PoolSize() { pool->setMaxThreadCount(was); }
+  } shared{QThreadPool::globalInstance()}, reads{nork::searchReadPool()};
+  shared.pool->setMaxThreadCount(1);
+  reads.pool->setMaxThreadCount(1);
+  QStringList all;
+  for (int i = 0; i < 60; ++i) {
+    all << meeting(QString("2025-02-%1 10-00 — Зустріч %2").arg(1 + i % 28, 2, 10, QChar('0')).arg(i));
+    write(all.last(), QString("рядок\n").repeated(200) + "бюджет " + QString::number(i) + "\n");
+  }
+  m->items.set(all);
+
+  QFuture<QList<Hit>> older = m->searchLater("бюджет");
+  QFuture<QList<Hit>> newer = m->searchLater("бюджет 1");
+  const QList<Hit> onMain = m->search("бюджет 1");
+  EXPECT_EQ(onMain.size(), 15);  // 1, 10…19, 21, 31, 41, 51
+  ASSERT_TRUE(QTest::qWaitFor([&] { return older.isFinished() && newer.isFinished(); }, 20000));
+  ASSERT_FALSE(newer.isCanceled());
+  EXPECT_EQ(shown(newer.result()), shown(onMain));
+  EXPECT_TRUE(older.isCanceled());
+  EXPECT_EQ(older.resultCount(), 0);
 }
 
 TEST_F(ModelSearch, ItemsAreFoundWhateverTheirFileEscapes) {

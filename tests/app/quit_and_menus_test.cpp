@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDirIterator>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QTest>
 #include <csignal>
 
 #include "scripted_dialogs.h"
 #include "app/app.h"
-#include "app/live_panel_window.h"
+#include "core/globals.h"
 #include "model/model.h"
+#include "audio_fixtures.h"
+#include "platform/mic_chunk_writer.h"
+#include "program_run.h"
+#include "app/live_panel_window.h"
 #include "temp_home.h"
 
 namespace nork {
@@ -27,6 +32,26 @@ class Quitting : public ::testing::Test {
     app->launch();
   }
   void record() { app->model().recorder->started.set(QDateTime::currentDateTime()); }
+  // A recording with one chunk on disk, as the recorder leaves it after a few seconds.
+  void recordChunk() {
+    Recorder& r = *app->model().recorder;
+    r.name = "20260307 101500-Nork.m4a";
+    r.part.set(1);
+    ASSERT_TRUE(QDir().mkpath(Recorder::tmpDir()));
+    test::writeAudio(r.partURL(1), ffmpeg::AudioFormat::Adts, test::tone(44100, 1, 2.0, 440, 0.3));
+    r.rec = std::make_unique<OpenChunk>();
+    record();
+  }
+  QString joined() const { return globals().audioDir + "/20260307 101500-Nork.aac"; }
+
+  // The writer of a chunk that is already complete on disk.
+  struct OpenChunk : ChunkWriter {
+    bool prepare() override { return true; }
+    bool record() override { return true; }
+    void pause() override {}
+    void stop() override {}
+    bool isRecording() const override { return true; }
+  };
 
   test::TempHome home;
   std::unique_ptr<App> app;
@@ -42,7 +67,7 @@ TEST_F(Quitting, WithoutARecordingQuitsWithoutAsking) {
 }
 
 TEST_F(Quitting, DuringARecordingAsksAndOnlyTheSecondButtonQuits) {
-  record();
+  recordChunk();
   for (int answer : {0, -1}) {  // "Лишитись", or the alert closed
     test::ScriptedDialogs alerts;
   alerts.alertAnswer = answer;
@@ -54,11 +79,17 @@ TEST_F(Quitting, DuringARecordingAsksAndOnlyTheSecondButtonQuits) {
   }
   EXPECT_EQ(exits, 0);
   EXPECT_TRUE(app->model().recorder->started().has_value());
+  EXPECT_FALSE(QFileInfo::exists(joined()));
 
+  // "Зупинити й вийти": the recording's audio is joined before the process may end.
   test::ScriptedDialogs alerts;
   alerts.alertAnswer = 1;
   EXPECT_TRUE(app->requestQuit());
   EXPECT_EQ(exits, 1);
+  const auto audio = test::decodeAudio(joined());
+  ASSERT_TRUE(audio.has_value()) << joined().toStdString();
+  EXPECT_NEAR(audio->pcm.seconds(), 2.0, 0.1);
+  EXPECT_FALSE(QFileInfo::exists(app->model().recorder->partURL(1)));
   EXPECT_TRUE(app->requestQuit()) << "decided once";
   EXPECT_EQ(exits, 1);
 }
@@ -219,20 +250,35 @@ TEST_F(Quitting, KeysOfTheMainWindow) {
   EXPECT_EQ(exits, 1);
 }
 
-// The real program ends cleanly on SIGTERM instead of being killed by it.
-TEST(AppProcess, EndsCleanlyOnSigterm) {
-  test::TempHome home;
-  QProcess p;
-  auto env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  p.setProcessEnvironment(env);
-  p.start(NORK_APP_PATH, {});
-  ASSERT_TRUE(p.waitForStarted(5000));
-  EXPECT_FALSE(p.waitForFinished(1500)) << p.readAllStandardError().constData();
-  p.terminate();
-  ASSERT_TRUE(p.waitForFinished(5000));
-  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(p.exitCode(), 0);
+// Every JSON file the program left under the home reads whole.
+QStringList halfWritten(const QString& home) {
+  QStringList bad;
+  QDirIterator it(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (!path.endsWith(".json")) continue;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || QJsonDocument::fromJson(f.readAll()).isNull()) bad << path;
+  }
+  return bad;
+}
+
+// The real program ends cleanly on SIGTERM, whenever in the launch it comes:
+// sent at once (the program starts with it blocked, as a launcher may do, so
+// it is pending when the program's own code begins), then after each step.
+TEST(AppProcess, EndsCleanlyOnSigtermAtAnyMomentOfTheLaunch) {
+  for (const QString moment : {"", "caught", "globals", "application", "ready"}) {
+    SCOPED_TRACE(moment.isEmpty() ? "at once" : moment.toStdString());
+    test::TempHome home;
+    test::ProgramRun run({}, true);
+    ASSERT_TRUE(run.started());
+    if (!moment.isEmpty()) ASSERT_TRUE(run.waitForStage(moment)) << run.stages().join(' ').toStdString();
+    run.process.terminate();
+    ASSERT_TRUE(run.waitForEnd());
+    EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.process.exitCode(), 0);
+    EXPECT_TRUE(halfWritten(home.path()).isEmpty()) << halfWritten(home.path()).join(' ').toStdString();
+  }
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 
 #include "scripted_dialogs.h"
 #include "core/defaults.h"
-#include "core/globals.h"
 #include "model/model.h"
+#include "scripted_dialogs.h"
+#include "core/globals.h"
 #include "core/dialogs.h"
 #include "standin.h"
 #include "temp_home.h"
@@ -64,6 +65,7 @@ TEST_F(Workspaces, RenameAsksWithTheCurrentNameAndIgnoresBlankAnswers) {
     EXPECT_TRUE(m.wsNames().isEmpty());
     EXPECT_FALSE(openDefaults()->contains("wsNames"));
   }
+  ASSERT_EQ(asks.namesAsked.size(), 2);
   EXPECT_EQ(asks.namesAsked.value(0), qMakePair(QString("Назва робочої області"), m.wsName("kalyn")));
 
   asks.names = {QString("  Контора ")};

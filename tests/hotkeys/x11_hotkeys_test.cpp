@@ -7,11 +7,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 #include <cstdlib>
 #include <memory>
 
 #include "core/globals.h"
+#include "program_run.h"
 #include "temp_home.h"
 #include "xvfb.h"
 
@@ -40,7 +42,7 @@ class Child {
     }
   }
   // Reads until a line equal to `line` arrives; false on timeout or exit.
-  bool waitForLine(const QString& line, int ms = 10000) {
+  bool waitForLine(const QString& line, int ms = 30000) {
     QDeadlineTimer deadline(ms);
     for (;;) {
       if (lines_.mid(seen_).contains(line)) {
@@ -212,6 +214,22 @@ TEST_F(X11HotKeys, ATakenCombinationIsReportedAndTheOthersStillWork) {
   ASSERT_TRUE(probe->waitForLine("mark important"));
   const QStringList all = probe->lines();
   EXPECT_EQ(all.mid(all.indexOf("ready") + 1).join(" | ").toStdString(), "mark important");
+}
+
+// The program itself, once ready, acts on a key pressed on its display.
+TEST_F(X11HotKeys, TheProgramsInstalledKeysActOnAPress) {
+  QProcessEnvironment xcb;
+  xcb.insert("DISPLAY", display);
+  xcb.insert("QT_QPA_PLATFORM", "xcb");
+  test::ProgramRun program(xcb);
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.waitForStage("ready")) << program.stages().join(' ').toStdString();
+  pressAltSuper(key4);  // the next section: nothing to do without a recording
+  EXPECT_TRUE(QTest::qWaitFor([this] { return logIds().contains("hotkey id 6"); }, 30000))
+      << logIds().join(", ").toStdString();
+  program.process.terminate();
+  ASSERT_TRUE(program.waitForEnd());
+  EXPECT_EQ(program.process.exitCode(), 0);
 }
 
 }  // namespace

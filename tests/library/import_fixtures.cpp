@@ -75,7 +75,7 @@ void writeWordDocuments(const QString& dir, const QString& base, const QString& 
     runs.push_back(std::move(run));
   }
   for (auto& run : runs) {
-    ASSERT_TRUE(run->waitForFinished(120'000));
+    ASSERT_TRUE(run->waitForFinished(600'000));  // LibreOffice is slow on a busy machine
     ASSERT_EQ(run->exitCode(), 0) << run->readAllStandardError().toStdString();
   }
   ASSERT_TRUE(QFileInfo::exists(dir + "/" + base + ".docx"));

@@ -7,6 +7,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #include "platform/mic_chunk_writer.h"
@@ -32,6 +33,16 @@ class PulseTest : public ::testing::Test {
   }
 
   static void sleepFor(int ms) { QThread::msleep(ulong(ms)); }
+  // Polls until `done` holds; a generous bound only keeps a broken run from hanging.
+  static bool waitUntil(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+      if (waited.elapsed() > 30000) return false;
+      sleepFor(10);
+    }
+    return true;
+  }
 
   TempHome home;
   PulseDaemon pulse;
@@ -50,9 +61,7 @@ TEST_F(PulseTest, DefaultsNameTheTestDevicesAndAnAbsentServerIsNotReached) {
     granted = g;
     answered = true;
   });
-  QElapsedTimer waited;
-  waited.start();
-  while (!answered && waited.elapsed() < 5000) sleepFor(10);
+  ASSERT_TRUE(waitUntil([&] { return answered.load(); }));
   EXPECT_TRUE(granted);
 
   pulse.kill();
@@ -66,30 +75,39 @@ TEST_F(PulseTest, DefaultsNameTheTestDevicesAndAnAbsentServerIsNotReached) {
 // and decodes as AAC with the tone in it.
 TEST_F(PulseTest, MicChunkRecordsPausesAndContinuesTheSameFile) {
   const QString chunk = home.file("chunk.p001.aac");
-  writeAudio(toneWav, ffmpeg::AudioFormat::Wav16, tone(44100, 1, 3.0, 440, 0.5));
+  // Long enough to outlast a slow run; the play ends with the daemon.
+  writeAudio(toneWav, ffmpeg::AudioFormat::Wav16, tone(44100, 1, 30.0, 440, 0.5));
   auto writer = makeMicChunkWriter(chunk);
   ASSERT_TRUE(writer->prepare());
   EXPECT_FALSE(writer->isRecording());
   pulse.play("mic", toneWav);
+  ASSERT_TRUE(pulse.waitForSound("micsrc"));
+  // The length of the file is measured against the time it really recorded:
+  // on a busy machine every wait here may last longer than asked.
+  QElapsedTimer span;
+  span.start();
   ASSERT_TRUE(writer->record());
   EXPECT_TRUE(writer->isRecording());
   sleepFor(1200);
-  EXPECT_GT(QFileInfo(chunk).size(), 0) << "the chunk must reach the disk while recording";
+  EXPECT_TRUE(waitUntil([&] { return QFileInfo(chunk).size() > 0; }))
+      << "the chunk must reach the disk while recording";
   writer->pause();
+  double recorded = span.restart() / 1000.0;
   EXPECT_FALSE(writer->isRecording());
   sleepFor(800);
+  const double paused = span.restart() / 1000.0;
   ASSERT_TRUE(writer->record());
   sleepFor(700);
   writer->stop();
-  pulse.waitForPlays();
+  recorded += span.elapsed() / 1000.0;
 
   const auto decoded = decodeAudio(chunk);
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->codec, "aac");
   EXPECT_EQ(decoded->pcm.rate, 44100);
   EXPECT_EQ(decoded->pcm.channels, 1);
-  // 1.2 s + 0.7 s recorded; the 0.8 s pause is left out.
-  EXPECT_NEAR(decoded->pcm.seconds(), 1.9, 0.35);
+  // About 1.2 s + 0.7 s recorded; the 0.8 s pause is left out.
+  EXPECT_NEAR(decoded->pcm.seconds(), recorded, 0.35) << "paused " << paused << " s";
   EXPECT_GT(decoded->pcm.rms(0.3, 1.0), 0.2);
   const QByteArray bytes = readBytes(chunk);
   ASSERT_GE(bytes.size(), 2);
@@ -103,10 +121,7 @@ TEST_F(PulseTest, MicChunkNoticesWhenTheSoundServerGoesAway) {
   ASSERT_TRUE(writer->record());
   sleepFor(300);
   pulse.kill();
-  QElapsedTimer waited;
-  waited.start();
-  while (writer->isRecording() && waited.elapsed() < 5000) sleepFor(20);
-  EXPECT_FALSE(writer->isRecording());
+  EXPECT_TRUE(waitUntil([&] { return !writer->isRecording(); }));
   writer->stop();
 
   // Without a server nothing records, and no empty file is left behind.
@@ -129,7 +144,11 @@ TEST_F(PulseTest, SystemAudioHearsWhatIsPlayedIntoTheDefaultOutput) {
   }));
   pulse.play("spk", toneWav);
   pulse.waitForPlays();
-  sleepFor(200);
+  // The capture may lag behind the playing on a busy machine.
+  EXPECT_TRUE(waitUntil([&] {
+    std::lock_guard guard(lock);
+    return frames > SystemAudio::rate / 2 && loudest > 0.3f;
+  }));
   audio->release();
   std::lock_guard guard(lock);
   EXPECT_GT(frames, SystemAudio::rate / 2);

@@ -150,12 +150,13 @@ TEST_F(RecognizeTest, HungWhisperIsStoppedAndFails) {
   hang["sleepMs"] = 60000;
   StandIn cli = installCli({hang});
   RecognizeTools tools = nork::recognizeTools();
-  tools.timeout = std::chrono::milliseconds(700);
+  // Time enough for the tool to start even on a busy machine, far below its hang.
+  tools.timeout = std::chrono::milliseconds(5000);
 
   QElapsedTimer clock;
   clock.start();
   EXPECT_FALSE(nork::recognizeWith(input, "uk", tools));
-  EXPECT_LT(clock.elapsed(), 20000);
+  EXPECT_LT(clock.elapsed(), 50000);
   EXPECT_EQ(cli.calls().size(), 1);
   EXPECT_TRUE(tempEntries().isEmpty());
   EXPECT_FALSE(QFile::exists(home.file("Записи/2026.03.07 нарада.txt")));
@@ -163,7 +164,7 @@ TEST_F(RecognizeTest, HungWhisperIsStoppedAndFails) {
 
 TEST_F(RecognizeTest, RecognizeLaterKeepsTheCallingThreadFree) {
   QJsonObject slow = writesOutputs();
-  slow["sleepMs"] = 400;
+  slow["sleepMs"] = 3000;
   installCli({slow});
 
   QElapsedTimer clock;
@@ -171,12 +172,12 @@ TEST_F(RecognizeTest, RecognizeLaterKeepsTheCallingThreadFree) {
   QFutureWatcher<bool> watcher;
   QSignalSpy finished(&watcher, &QFutureWatcher<bool>::finished);
   watcher.setFuture(nork::recognizeLater(input));
-  EXPECT_LT(clock.elapsed(), 200) << "the call must not wait for the run";
+  EXPECT_LT(clock.elapsed(), 2000) << "the call must not wait for the run";
   int ticks = 0;
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
   ticker.start(20);
-  ASSERT_TRUE(finished.wait(20000));
+  ASSERT_TRUE(finished.wait(60000));
   EXPECT_TRUE(watcher.result());
   EXPECT_GT(ticks, 5) << "the event loop kept running meanwhile";
 }

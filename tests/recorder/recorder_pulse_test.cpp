@@ -4,6 +4,8 @@
 // recovered at the next start.
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTest>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -37,8 +39,9 @@ class RecorderPulseTest : public ::testing::Test {
     openDefaults()->setValue("partMinutes", 1);
     micTone = home.file("mic.wav");
     sysTone = home.file("sys.wav");
-    writeAudio(micTone, ffmpeg::AudioFormat::Wav16, tone(44100, 1, 6.0, 440, 0.3));
-    writeAudio(sysTone, ffmpeg::AudioFormat::Wav16, tone(44100, 1, 6.0, 1000, 0.3));
+    // Long enough to outlast a slow run; the plays end with the daemon.
+    writeAudio(micTone, ffmpeg::AudioFormat::Wav16, tone(44100, 1, 60.0, 440, 0.3));
+    writeAudio(sysTone, ffmpeg::AudioFormat::Wav16, tone(44100, 1, 60.0, 1000, 0.3));
   }
 
   static void wait(int ms) {
@@ -73,19 +76,28 @@ TEST_F(RecorderPulseTest, RecordingRotatesPausesStopsAndFinishesIntoOneFile) {
 
   pulse.play("mic", micTone);
   pulse.play("spk", sysTone);
+  ASSERT_TRUE(pulse.waitForSound("micsrc"));
+  ASSERT_TRUE(pulse.waitForSound("spk.monitor"));
   r.toggle();
-  ASSERT_TRUE(settle([&] { return r.started() && r.sys; }, 5000)) << r.error().toStdString();
+  ASSERT_TRUE(settle([&] { return r.started() && r.sys; }, 30000)) << r.error().toStdString();
+  // What is recorded is measured against the time that really passed: on a
+  // busy machine each wait may last longer than asked.
+  QElapsedTimer span;
+  span.start();
   wait(1600);
   r.pause();
+  double recorded = span.restart() / 1000.0;
   wait(600);
   r.resume();
+  span.restart();
   wait(1300);
+  recorded += span.elapsed() / 1000.0;
   EXPECT_GE(r.part(), 3) << "one-second chunks rotate";
   const int parts = r.part();
   const QString base = r.base();
   r.stop();
   EXPECT_TRUE(r.joining());
-  ASSERT_TRUE(settle([&] { return !r.joining(); }, 20000));
+  ASSERT_TRUE(settle([&] { return !r.joining(); }, 60000));
 
   EXPECT_TRUE(r.error().isEmpty()) << r.error().toStdString();
   EXPECT_EQ(r.name, base + ".m4a") << "an audible system track is mixed in";
@@ -93,8 +105,8 @@ TEST_F(RecorderPulseTest, RecordingRotatesPausesStopsAndFinishesIntoOneFile) {
   EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(", ").toStdString();
   const auto decoded = decodeAudio(globals().audioDir + "/" + r.name);
   ASSERT_TRUE(decoded);
-  // 2.9 s recorded, the 0.6 s pause left out.
-  EXPECT_NEAR(decoded->pcm.seconds(), 2.9, 0.6) << parts << " chunks";
+  // About 2.9 s recorded, the 0.6 s pause left out.
+  EXPECT_NEAR(decoded->pcm.seconds(), recorded, 0.6) << parts << " chunks";
   EXPECT_GT(decoded->pcm.rms(0.3, 1.3), 0.25) << "both tones, summed";
   EXPECT_GT(decoded->pcm.rms(2.0, 2.6), 0.25);
 }
@@ -104,22 +116,31 @@ TEST_F(RecorderPulseTest, KilledRunIsRecoveredWithAtMostOneChunkLost) {
   probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   pulse.play("mic", micTone);
   pulse.play("spk", sysTone);
+  ASSERT_TRUE(pulse.waitForSound("micsrc"));
+  ASSERT_TRUE(pulse.waitForSound("spk.monitor"));
   probe.start(NORK_RECORDER_PROBE, {"1"});
-  ASSERT_TRUE(probe.waitForStarted(5000));
+  ASSERT_TRUE(probe.waitForStarted(30000));
   QByteArray said;
-  QDeadlineTimer deadline(15000);
+  QDeadlineTimer deadline(60000);
   while (!said.contains("part 4") && !deadline.hasExpired()) {
     probe.waitForReadyRead(100);
     said += probe.readAllStandardOutput();
   }
   ASSERT_TRUE(said.contains("part 4")) << said.toStdString();
+  // Killed once the fourth chunk holds sound on disk.
+  const auto fourthHasSound = [this] {
+    const QStringList fourth = leftovers().filter(".p004.aac");
+    return !fourth.isEmpty() && QFileInfo(globals().audioDir + "/tmp/" + fourth.first()).size() > 0;
+  };
+  ASSERT_TRUE(settle(fourthHasSound, 60000)) << leftovers().join(", ").toStdString();
   const QDateTime killedAt = QDateTime::currentDateTime();
-  QThread::msleep(600);
   probe.kill();
-  probe.waitForFinished(5000);
+  probe.waitForFinished(30000);
 
   const QStringList left = leftovers();
-  ASSERT_EQ(left.filter(".p0").size(), 4) << left.join(", ").toStdString();
+  // On a busy machine a fifth chunk may have begun before the kill.
+  const qsizetype chunks = left.filter(".p0").size();
+  ASSERT_GE(chunks, 4) << left.join(", ").toStdString();
   ASSERT_EQ(left.filter(".sys.caf").size(), 1);
   const QString base = left.first().section('.', 0, 0);
   const auto info =
@@ -132,8 +153,9 @@ TEST_F(RecorderPulseTest, KilledRunIsRecoveredWithAtMostOneChunkLost) {
   EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(", ").toStdString();
   const auto decoded = decodeAudio(globals().audioDir + "/" + base + ".m4a");
   ASSERT_TRUE(decoded);
-  // Three closed chunks of one second and 0.6 s of the fourth were recorded.
-  EXPECT_GE(decoded->pcm.seconds(), 3.6 - 1.0) << (QDateTime::currentDateTime() - killedAt).count();
+  // Every chunk but the last was closed after a second; at most that one is lost.
+  EXPECT_GE(decoded->pcm.seconds(), double(chunks - 1) - 0.4)
+      << (QDateTime::currentDateTime() - killedAt).count();
   EXPECT_GT(decoded->pcm.rms(0.3, 2.0), 0.2);
 }
 

@@ -1,5 +1,8 @@
 #include "pulse_daemon.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
@@ -48,11 +51,11 @@ bool PulseDaemon::start() {
   daemon_.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "-L",
                                "module-native-protocol-unix socket=" + socket + " auth-anonymous=1", "-L",
                                "module-null-sink sink_name=spk", "-L", "module-null-sink sink_name=mic"});
-  if (!daemon_.waitForStarted(5000)) {
+  if (!daemon_.waitForStarted(30000)) {
     failure_ = "pulseaudio did not start: " + daemon_.errorString();
     return false;
   }
-  QDeadlineTimer deadline(10000);
+  QDeadlineTimer deadline(30000);
   while (!pactl({"info"})) {
     if (deadline.hasExpired() || daemon_.state() != QProcess::Running) {
       QFile log(dir() + "/daemon.log");
@@ -72,15 +75,20 @@ bool PulseDaemon::start() {
   for (const QString source : {"micsrc", "spk.monitor", "mic.monitor"}) {
     auto keeper = std::make_unique<pulse::Capture>();
     auto first = std::make_shared<std::atomic<bool>>(true);
-    if (!keeper->open(source, 48000, 1, false, [heard, first](const float*, qint64) {
+    auto loudest = std::make_shared<std::atomic<float>>(0.0f);
+    loudest_[source] = loudest;
+    if (!keeper->open(source, 48000, 1, false, [heard, first, loudest](const float* samples, qint64 n) {
           if (first->exchange(false)) ++*heard;
+          float peak = 0;
+          for (qint64 i = 0; i < n; ++i) peak = std::max(peak, std::abs(samples[i]));
+          if (peak > *loudest) *loudest = peak;
         })) {
       failure_ = "no capture on " + source;
       return false;
     }
     keepers_.push_back(std::move(keeper));
   }
-  QDeadlineTimer warm(5000);
+  QDeadlineTimer warm(30000);
   while (*heard < int(keepers_.size()) && !warm.hasExpired()) QThread::msleep(20);
   return true;
 }
@@ -103,6 +111,18 @@ void PulseDaemon::play(const QString& sink, const QString& wav) {
 void PulseDaemon::waitForPlays() {
   for (auto& p : plays_) p->waitForFinished(30000);
   plays_.clear();
+}
+
+bool PulseDaemon::waitForSound(const QString& source, int timeoutMs) {
+  const auto it = loudest_.find(source);
+  if (it == loudest_.end()) return false;
+  *it->second = 0.0f;
+  QDeadlineTimer deadline(timeoutMs);
+  while (*it->second < 0.1f) {
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(10);
+  }
+  return true;
 }
 
 void PulseDaemon::kill() {

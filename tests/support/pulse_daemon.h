@@ -8,6 +8,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
+#include <atomic>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -38,6 +40,9 @@ class PulseDaemon {
   void play(const QString& sink, const QString& wav);
   // Waits for every play() to end.
   void waitForPlays();
+  // Waits until sound is heard on "micsrc", "spk.monitor" or "mic.monitor":
+  // a play() reaches its sink later on a busy machine.
+  bool waitForSound(const QString& source, int timeoutMs = 60000);
   // Ends the daemon at once, as a crash of the sound server would.
   void kill();
 
@@ -50,6 +55,7 @@ class PulseDaemon {
   // Low-latency listeners on both test inputs: an idle null sink otherwise
   // hands its monitor out in blocks of seconds.
   std::vector<std::unique_ptr<pulse::Capture>> keepers_;
+  std::map<QString, std::shared_ptr<std::atomic<float>>> loudest_;  // by source, since the last wait
   QString failure_;
   QByteArray oldServer_, oldRuntime_;
 };

@@ -1,0 +1,46 @@
+#include "program_run.h"
+
+#include <QDeadlineTimer>
+#include <csignal>
+
+namespace nork::test {
+
+ProgramRun::ProgramRun(const QProcessEnvironment& extra, bool termBlocked) {
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("NORK_TEST_STAGES", "1");
+  env.insert(extra);
+  process.setProcessEnvironment(env);
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  if (termBlocked) {
+    process.setChildProcessModifier([] {
+      sigset_t term;
+      sigemptyset(&term);
+      sigaddset(&term, SIGTERM);
+      ::sigprocmask(SIG_BLOCK, &term, nullptr);
+    });
+  }
+  process.start(NORK_APP_PATH, {});
+}
+
+ProgramRun::~ProgramRun() {
+  if (process.state() == QProcess::NotRunning) return;
+  process.kill();
+  process.waitForFinished(30000);
+}
+
+bool ProgramRun::waitForStage(const QString& stage, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  for (;;) {
+    pending_ += process.readAllStandardOutput();
+    for (qsizetype end = pending_.indexOf('\n'); end >= 0; end = pending_.indexOf('\n')) {
+      stages_ << QString::fromUtf8(pending_.left(end));
+      pending_.remove(0, end + 1);
+    }
+    if (stages_.contains(stage)) return true;
+    if (deadline.hasExpired() || process.state() == QProcess::NotRunning) return false;
+    process.waitForReadyRead(int(qBound(qint64(1), deadline.remainingTime(), qint64(100))));
+  }
+}
+
+}  // namespace nork::test
