@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "lock_holder.h"
 #include "scripted_dialogs.h"
 #include "core/globals.h"
 #include "model/model.h"
@@ -35,44 +36,9 @@
 namespace nork {
 namespace {
 
+using test::LockHolder;
+
 const QString busyKey = QStringLiteral("комбінація зайнята:");
-
-// A copy of the program as the lock sees it, held by a child process until it quits.
-class LockHolder {
- public:
-  explicit LockHolder(const QString& path) {
-    QDir().mkpath(QFileInfo(path).path());
-    const QByteArray native = QFile::encodeName(path);
-    int ready[2];
-    if (::pipe(ready) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int fd = ::open(native.constData(), O_RDWR | O_CREAT, 0600);
-      struct flock range {};
-      range.l_type = F_WRLCK;
-      range.l_whence = SEEK_SET;
-      const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &range) == 0 ? '1' : '0';
-      (void)!::write(ready[1], &ok, 1);
-      for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char ok = '0';
-    held_ = ::read(ready[0], &ok, 1) == 1 && ok == '1';
-    ::close(ready[0]);
-  }
-  ~LockHolder() { quit(); }
-  bool held() const { return held_; }
-  void quit() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool held_ = false;
-};
 
 // The program itself, in the test's home.
 class Nork {

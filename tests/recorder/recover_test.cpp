@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "finish_fixture.h"
+#include "lock_holder.h"
 #include "recorder/audio_finish.h"
 #include "recorder/instance_lock.h"
 
@@ -20,44 +21,6 @@ namespace nork::test {
 namespace {
 
 using nork::AudioFinish::recover;
-
-// Another copy of the program as the lock sees it: a child process holding its
-// own shared lock on the file for as long as it lives.
-class OtherInstance {
- public:
-  explicit OtherInstance(const QString& lockPath) {
-    const QByteArray path = QFile::encodeName(lockPath);
-    int ready[2];
-    if (::pipe(ready) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      // Only async-signal-safe calls in the child of a threaded process.
-      const int fd = ::open(path.constData(), O_RDWR | O_CREAT, 0600);
-      struct flock range {};
-      range.l_type = F_RDLCK;
-      range.l_whence = SEEK_SET;
-      const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &range) == 0 ? '1' : '0';
-      (void)!::write(ready[1], &ok, 1);
-      for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char ok = '0';
-    held_ = ::read(ready[0], &ok, 1) == 1 && ok == '1';
-    ::close(ready[0]);
-  }
-  ~OtherInstance() { quit(); }
-  bool held() const { return held_; }
-  void quit() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool held_ = false;
-};
 
 TEST_F(FinishTest, RecoveryFinishesEveryLeftoverRecording) {
   // Recording A: raw chunks, out of order in the folder, crossing 999 → 1000.
@@ -102,7 +65,7 @@ TEST_F(FinishTest, RecoveryWithoutAnOffsetMixesAtZero) {
 }
 
 TEST_F(FinishTest, RecoveryLeavesEverythingWhileAnotherCopyRuns) {
-  OtherInstance other(nork::instanceLockPath());
+  nork::test::LockHolder other(nork::instanceLockPath(), F_RDLCK);
   ASSERT_TRUE(other.held());
   writeMicChunks();
   put(inAudio(".join-ABCD.part"), "maybe still in use");
@@ -156,7 +119,7 @@ TEST(InstanceLock, LivesInTheDataRootWhateverTheRuntimeFolder) {
   EXPECT_EQ(nork::instanceLockPath(), globals().dataRoot + "/nork.lock");
   QDir().mkpath(globals().dataRoot);
   {
-    OtherInstance other(nork::instanceLockPath());
+    nork::test::LockHolder other(nork::instanceLockPath(), F_RDLCK);
     ASSERT_TRUE(other.held());
     ScopedEnv runtime("XDG_RUNTIME_DIR", QFile::encodeName(home.file("elsewhere")));
     EXPECT_TRUE(nork::otherInstanceRuns());
@@ -165,7 +128,7 @@ TEST(InstanceLock, LivesInTheDataRootWhateverTheRuntimeFolder) {
   EXPECT_FALSE(nork::otherInstanceRuns());
   EXPECT_FALSE(nork::otherInstanceRuns()) << "never its own";
   EXPECT_TRUE(nork::lockHeldAt(nork::instanceLockPath()));
-  OtherInstance late(nork::instanceLockPath());
+  nork::test::LockHolder late(nork::instanceLockPath(), F_RDLCK);
   EXPECT_FALSE(late.held()) << "held while this process lives";
 }
 
