@@ -2,13 +2,13 @@
 // speaker-labelled text.
 
 #include "core/constants.h"
-#include "model/model.h"
-#include "library/library_ops.h"
-#include "core/meeting_id.h"
-#include "library/people.h"
-#include "core/stored_files.h"
-#include "library/transcript_turns.h"
 #include "core/dialogs.h"
+#include "core/meeting_id.h"
+#include "core/stored_files.h"
+#include "library/library_ops.h"
+#include "library/people.h"
+#include "library/transcript_turns.h"
+#include "model/model.h"
 
 namespace nork {
 
@@ -20,6 +20,20 @@ void afterSpeakerChange(Model& m, const QString& transcript, const QString& name
   m.remember(name);
   if (!m.participants(transcript).contains(name)) m.togglePerson(transcript, name);
   m.tick.set(m.tick() + 1);
+}
+
+// Rewrites the transcript's speaker file through `edit`; a failed save is
+// reported and changes nothing else.
+void rewriteSpeakers(Model& m, const QString& transcript, const QString& name,
+                     const std::function<QString(const QString&)>& edit) {
+  const QString file = speakerFile(transcript);
+  const auto text = readText(file);
+  if (!text) return;
+  if (const Done saved = writeFileAtomic(file, edit(*text).toUtf8()); !saved) {
+    m.reportSave(saved);
+    return;
+  }
+  afterSpeakerChange(m, transcript, name);
 }
 }  // namespace
 
@@ -123,27 +137,15 @@ void Model::deleteGroup(const QString& group) {
 void Model::renameSpeaker(const QString& transcript, const QString& from, const QString& to) {
   const auto name = speakerName(to);
   if (!name) return;
-  const QString file = speakerFile(transcript);
-  const auto text = readText(file);
-  if (!text) return;
-  if (const Done saved = writeFileAtomic(file, renameSpeakerIn(*text, from, *name).toUtf8()); !saved) {
-    reportSave(saved);
-    return;
-  }
-  afterSpeakerChange(*this, transcript, *name);
+  rewriteSpeakers(*this, transcript, *name,
+                  [&](const QString& text) { return renameSpeakerIn(text, from, *name); });
 }
 
 void Model::setSpeaker(const QString& transcript, int turn, const QString& name) {
   const auto speaker = speakerName(name);
   if (!speaker) return;
-  const QString file = speakerFile(transcript);
-  const auto text = readText(file);
-  if (!text) return;
-  if (const Done saved = writeFileAtomic(file, setSpeakerIn(*text, turn, *speaker).toUtf8()); !saved) {
-    reportSave(saved);
-    return;
-  }
-  afterSpeakerChange(*this, transcript, *speaker);
+  rewriteSpeakers(*this, transcript, *speaker,
+                  [&](const QString& text) { return setSpeakerIn(text, turn, *speaker); });
 }
 
 }  // namespace nork

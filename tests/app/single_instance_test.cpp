@@ -30,6 +30,7 @@
 #include "hub_stub.h"
 #include "private_bus.h"
 #include "recorder/instance_lock.h"
+#include "platform/x11/atoms.h"
 #include "temp_home.h"
 #include "xvfb.h"
 
@@ -129,11 +130,7 @@ class Screen {
 
  private:
   xcb_atom_t atom(const char* n) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, quint16(std::strlen(n)), n), nullptr);
-    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return a;
+    return x11Atom(x, n);
   }
   QByteArray name(xcb_window_t w) {
     QByteArray out;

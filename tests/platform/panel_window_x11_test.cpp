@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/x11/atoms.h"
 #include "temp_home.h"
 #include "xvfb.h"
 
@@ -54,11 +55,7 @@ class PanelWindowX11 : public ::testing::Test {
   }
 
   xcb_atom_t atom(const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, quint16(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return a;
+    return x11Atom(x, name);
   }
 
   QList<quint32> words(xcb_window_t w, const char* property) {

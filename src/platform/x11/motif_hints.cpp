@@ -1,5 +1,7 @@
 #include "platform/x11/motif_hints.h"
 
+#include "platform/x11/atoms.h"
+
 #include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <QWindow>
@@ -20,14 +22,6 @@ constexpr quint32 funcMaximize = 16;
 constexpr quint32 funcClose = 32;
 constexpr quint32 everyFunction = funcResize | funcMove | funcMinimize | funcMaximize | funcClose;
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
-  const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  std::free(reply);
-  return a;
-}
-
 }  // namespace
 
 void x11SetMovable(QWindow* window, bool movable) {
@@ -36,7 +30,7 @@ void x11SetMovable(QWindow* window, bool movable) {
   auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   if (!x11 || !x11->connection()) return;
   xcb_connection_t* c = x11->connection();
-  const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
+  const xcb_atom_t motif = x11Atom(c, "_MOTIF_WM_HINTS");
   if (!motif) return;
   const auto id = xcb_window_t(window->winId());
 

@@ -1,5 +1,7 @@
 #include "platform/x11/window_hints.h"
 
+#include "platform/x11/atoms.h"
+
 #include <xcb/xcb.h>
 #include <QByteArray>
 #include <QGuiApplication>
@@ -18,14 +20,6 @@ constexpr quint32 sourceApplication = 1;
 // A request on the user's behalf: window managers honour it whoever has the focus.
 constexpr quint32 sourceUser = 2;
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
-  const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  std::free(reply);
-  return a;
-}
-
 void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
                 const quint32 (&data)[5]) {
   xcb_client_message_event_t event = {};
@@ -39,10 +33,10 @@ void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, xcb
 }
 
 void keepAbove(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, bool mapped) {
-  const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-  const xcb_atom_t above = atom(c, "_NET_WM_STATE_ABOVE");
-  const xcb_atom_t sticky = atom(c, "_NET_WM_STATE_STICKY");
-  const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
+  const xcb_atom_t state = x11Atom(c, "_NET_WM_STATE");
+  const xcb_atom_t above = x11Atom(c, "_NET_WM_STATE_ABOVE");
+  const xcb_atom_t sticky = x11Atom(c, "_NET_WM_STATE_STICKY");
+  const xcb_atom_t desktop = x11Atom(c, "_NET_WM_DESKTOP");
   if (!state || !above || !sticky || !desktop) return;
 
   if (mapped) {
@@ -101,7 +95,7 @@ void x11Activate(QWindow* window) {
   if (!c) return;
   const auto id = xcb_window_t(window->winId());
   const xcb_window_t root = rootOf(c, id);
-  const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW");
+  const xcb_atom_t active = x11Atom(c, "_NET_ACTIVE_WINDOW");
   if (root == XCB_NONE || !active) return;
   // No user time of ours to give: the current time, with the user's source.
   sendToRoot(c, root, id, active, {sourceUser, quint32(XCB_CURRENT_TIME), 0, 0, 0});
