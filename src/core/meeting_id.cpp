@@ -4,7 +4,7 @@
 
 namespace nork {
 
-QString fileNameOf(const QString& transcript) {
+TranscriptName fileNameOf(const TranscriptPath& transcript) {
   return transcript.mid(transcript.lastIndexOf('/') + 1);
 }
 
@@ -14,17 +14,17 @@ QString extensionOf(const QString& fileName) {
   return dot > 0 ? name.mid(dot + 1) : QString();
 }
 
-QString stemOf(const QString& transcript) {
+MeetingStem stemOf(const TranscriptPath& transcript) {
   const QString name = fileNameOf(transcript);
   const qsizetype dot = name.lastIndexOf('.');
   return dot > 0 ? name.left(dot) : name;
 }
 
-QString transcriptFor(const QString& stem) {
+TranscriptPath transcriptFor(const MeetingStem& stem) {
   return globals().folder + "/" + stem + ".txt";
 }
 
-QString meetingPath(const QString& dir, const QString& stem, const QString& suffix) {
+QString meetingPath(const QString& dir, const MeetingStem& stem, const QString& suffix) {
   return isSafeName(stem) ? dir + "/" + stem + suffix : QString();
 }
 

@@ -7,22 +7,28 @@
 
 namespace nork {
 
+// The three forms of a meeting's identity. They are all text, so the names
+// say in every signature which one is meant; they never stand for each other.
+using TranscriptPath = QString;  // <folder>/<stem>.txt, the key of the model's maps
+using TranscriptName = QString;  // <stem>.txt, the key of the per-folder stores
+using MeetingStem = QString;     // the name without extension, shared by all its files
+
 // The transcript's file name without its last extension.
-QString stemOf(const QString& transcript);
+MeetingStem stemOf(const TranscriptPath& transcript);
 
 // A file name's extension: after the last dot, when that dot is not the first
 // character; "" otherwise. stemOf gives the rest.
 QString extensionOf(const QString& fileName);
 
 // The transcript's file name with its extension, the key of several stores.
-QString fileNameOf(const QString& transcript);
+TranscriptName fileNameOf(const TranscriptPath& transcript);
 
 // <folder>/<stem>.txt
-QString transcriptFor(const QString& stem);
+TranscriptPath transcriptFor(const MeetingStem& stem);
 
 // The path of a per-meeting file: <dir>/<stem><suffix>, or "" when the stem
 // may not become part of a file name.
-QString meetingPath(const QString& dir, const QString& stem, const QString& suffix);
+QString meetingPath(const QString& dir, const MeetingStem& stem, const QString& suffix);
 
 // A stem or a stored name may become one path component only when it is not
 // empty, not "." or "..", holds no "/" and no NUL, and is clean text.

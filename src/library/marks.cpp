@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/constants.h"
+#include "core/kinds.h"
 #include "core/globals.h"
 #include "core/json_decode.h"
 #include "core/meeting_id.h"
@@ -50,8 +51,8 @@ QString marksFile(const QString& transcript) {
 }
 
 QString markTitle(const QString& kind) {
-  if (kind == QLatin1String("section")) return QStringLiteral("Розділ");
-  if (kind == QLatin1String("speaker")) return QStringLiteral("Говорить");
+  if (kind == nork::kind::section) return QStringLiteral("Розділ");
+  if (kind == nork::kind::speaker) return QStringLiteral("Говорить");
   for (const MarkKind& k : markKinds) {
     if (k.kind == kind) return k.title;
   }
@@ -67,7 +68,7 @@ QList<Mark> allMarks(const QString& transcript) {
 QList<Mark> speakerMarks(const QString& transcript) {
   QList<Mark> marks = allMarks(transcript);
   marks.removeIf(
-      [](const Mark& m) { return m.kind != QLatin1String("speaker") || !m.text || m.text->isEmpty(); });
+      [](const Mark& m) { return m.kind != kind::speaker || !m.text || m.text->isEmpty(); });
   std::stable_sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.t < b.t; });
   return marks;
 }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/globals.h"
+#include "core/kinds.h"
 #include "core/json_decode.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr double kOpening = 1.0;
 
 bool isSection(const Mark& m) {
-  return m.kind == QLatin1String("section");
+  return m.kind == kind::section;
 }
 
 // Absent and null are none; anything but the wanted type fails the element.
@@ -231,7 +232,7 @@ Done renameSection(const QString& transcript, int index, const QString& name) {
     if (opening != marks.end()) {
       opening->text = trimmed;
     } else {
-      marks.append(Mark{.kind = QStringLiteral("section"), .t = 0, .text = trimmed});
+      marks.append(Mark{.kind = QString(kind::section), .t = 0, .text = trimmed});
     }
   }
 

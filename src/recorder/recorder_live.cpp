@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/constants.h"
+#include "core/kinds.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/meeting_id.h"
@@ -22,8 +23,8 @@ constexpr double kOpening = 1.0;
 // What is added to a closed section is timed this long before its end.
 constexpr double kBeforeEnd = 0.1;
 
-const QString kSection = QStringLiteral("section");
-const QString kSpeaker = QStringLiteral("speaker");
+const QString kSection = QString(kind::section);
+const QString kSpeaker = QString(kind::speaker);
 
 bool isOpening(const Mark& m) {
   return m.kind == kSection && m.t > kOpening;
@@ -198,7 +199,7 @@ std::optional<int> Recorder::toAssign() const {
     const bool keyed = std::any_of(markKinds.cbegin(), markKinds.cend(),
                                    [&](const MarkKind& k) { return k.kind == m.kind; });
     if (!keyed) continue;
-    const bool waits = m.kind == QLatin1String("task") || m.kind == QLatin1String("question");
+    const bool waits = m.kind == kind::task || m.kind == kind::question;
     if (waits && !m.text) return int(i);
     return std::nullopt;
   }

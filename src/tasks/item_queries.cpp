@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "core/constants.h"
+#include "core/kinds.h"
 #include "core/globals.h"
 #include "core/meeting_id.h"
 #include "tasks/items_store.h"
@@ -28,7 +29,7 @@ std::optional<MeetItem> item(const QString& t, const QString& id) {
 int openTasksCount(const QString& t) {
   int n = 0;
   for (const MeetItem& m : itemsOf(t))
-    if (m.kind == QLatin1String("task") && m.formed && m.state() != QLatin1String("done")) ++n;
+    if (m.kind == kind::task && m.formed && m.state() != state::done) ++n;
   return n;
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+// The words stored in the meeting files for kinds and states. They are part of
+// the file formats, so each is written here once and compared by name.
+
+#include <QLatin1String>
+
+namespace nork {
+
+// Kinds of a timed mark and of a meeting item.
+namespace kind {
+inline constexpr QLatin1String task{"task"};
+inline constexpr QLatin1String important{"important"};
+inline constexpr QLatin1String question{"question"};
+inline constexpr QLatin1String section{"section"};
+inline constexpr QLatin1String speaker{"speaker"};
+}  // namespace kind
+
+// States of a task.
+namespace state {
+inline constexpr QLatin1String fresh{"new"};
+inline constexpr QLatin1String progress{"progress"};
+inline constexpr QLatin1String blocked{"blocked"};
+inline constexpr QLatin1String done{"done"};
+}  // namespace state
+
+}  // namespace nork
