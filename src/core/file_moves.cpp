@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/log.h"
 #include "core/meeting_id.h"
 
 namespace nork {
@@ -121,11 +122,10 @@ QString canonical(const QString& path) {
   return QFileInfo(path).canonicalFilePath();
 }
 
-}  // namespace
-
-// One rename that fails when the target exists. File systems without
-// RENAME_NOREPLACE get a hard link for files and a checked rename for folders.
-int renameNoReplace(const QString& from, const QString& to) {
+// One rename that fails when the target exists: 0 or the errno. File systems
+// without RENAME_NOREPLACE get a hard link for files and a checked rename for
+// folders.
+int renameErrno(const QString& from, const QString& to) {
   const QByteArray f = native(from), t = native(to);
   if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return 0;
   const int err = errno;
@@ -141,6 +141,19 @@ int renameNoReplace(const QString& from, const QString& to) {
   return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
 }
 
+// Every failed operation leaves a trail, so a failure that a caller shows only
+// as a short text, or not at all, can still be traced.
+Failure logged(QString text) {
+  qCDebug(lcCore).noquote() << text;
+  return Failure{std::move(text)};
+}
+
+}  // namespace
+
+Done renameNoReplace(const QString& from, const QString& to) {
+  if (const int err = renameErrno(from, to)) return logged(moveFailed(from, err));
+  return {};
+}
 
 bool entryExists(const QString& path) {
   struct stat st {};
@@ -160,32 +173,34 @@ bool staysInside(const QString& path, const QString& root) {
   return canonical(parentOf(path)) == expected;
 }
 
-FileFailure makeFolder(const QString& path) {
-  if (QFileInfo(path).isDir()) return std::nullopt;
+Done makeFolder(const QString& path) {
+  if (QFileInfo(path).isDir()) return {};
   const QString parent = parentOf(path);
   if (!parent.isEmpty() && parent != path)
-    if (auto failure = makeFolder(parent)) return failure;
-  if (::mkdir(native(path).constData(), 0777) == 0) return std::nullopt;
+    if (Done made = makeFolder(parent); !made) return made;
+  if (::mkdir(native(path).constData(), 0777) == 0) return {};
   const int err = errno;
-  if (err == EEXIST && QFileInfo(path).isDir()) return std::nullopt;
-  return failureText(path, QStringLiteral("не вдалося створити теку"), err);
+  if (err == EEXIST && QFileInfo(path).isDir()) return {};
+  return logged(failureText(path, QStringLiteral("не вдалося створити теку"), err));
 }
 
-FileFailure moveItem(const QString& from, const QString& to) {
-  const int err = renameNoReplace(from, to);
-  if (err == 0) return std::nullopt;
+Done moveItem(const QString& from, const QString& to) {
+  const int err = renameErrno(from, to);
+  if (err == 0) return {};
   if (err == EXDEV) return detail::copyThenRemove(from, to);
-  return moveFailed(from, err);
+  return logged(moveFailed(from, err));
 }
 
-FileFailure removeItem(const QString& path) {
-  if (const int err = removeTree(path)) return failureText(path, QStringLiteral("не вдалося видалити"), err);
-  return std::nullopt;
+Done removeItem(const QString& path) {
+  if (const int err = removeTree(path))
+    return logged(failureText(path, QStringLiteral("не вдалося видалити"), err));
+  return {};
 }
 
-bool touchModified(const QString& path) {
+Done touchModified(const QString& path) {
   const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
-  return ::utimensat(AT_FDCWD, native(path).constData(), times, 0) == 0;
+  if (::utimensat(AT_FDCWD, native(path).constData(), times, 0) == 0) return {};
+  return logged(failureText(path, QStringLiteral("не вдалося оновити час зміни"), errno));
 }
 
 QString unsafeNameText(const QString& name) {
@@ -243,31 +258,31 @@ bool copyFileData(const QString& from, const QString& to) {
   return ok;
 }
 
-FileFailure copyThenRemove(const QString& from, const QString& to, const CopyFile& copyFile) {
-  if (!entryExists(from)) return moveFailed(from, ENOENT);
-  if (entryExists(to)) return moveFailed(from, EEXIST);
+Done copyThenRemove(const QString& from, const QString& to, const CopyFile& copyFile) {
+  if (!entryExists(from)) return logged(moveFailed(from, ENOENT));
+  if (entryExists(to)) return logged(moveFailed(from, EEXIST));
 
   // The copy is made under a hidden name and only then takes its place, so a
   // half-made copy never stands under the real name.
   const QString part = asideName(to, "part");
   if (const int err = copyTree(from, part, copyFile)) {
     removeTree(part);
-    return moveFailed(from, err);
+    return logged(moveFailed(from, err));
   }
-  if (const int err = renameNoReplace(part, to)) {
+  if (const int err = renameErrno(part, to)) {
     removeTree(part);
-    return moveFailed(from, err);
+    return logged(moveFailed(from, err));
   }
   // Take the source off its name in one step; if that fails, undo the copy so
   // the move has not happened at all.
   const QString gone = asideName(from, "gone");
-  if (const int err = renameNoReplace(from, gone)) {
+  if (const int err = renameErrno(from, gone)) {
     removeTree(to);
-    return moveFailed(from, err);
+    return logged(moveFailed(from, err));
   }
   // The data is complete at `to`; a left-over hidden copy loses nothing.
   removeTree(gone);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace detail

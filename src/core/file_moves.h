@@ -5,13 +5,13 @@
 
 #include <QString>
 #include <functional>
-#include <optional>
+
+#include "core/result.h"
 
 namespace nork {
 
-// The outcome of a file operation: none when it worked, else the Ukrainian
-// text shown to the user, beginning with the file's name.
-using FileFailure = std::optional<QString>;
+// A failed file operation's text begins with the file's name, so it can be
+// shown to the user as it stands; every failure is also logged in nork.core.
 
 // True when anything is at the path, a dangling symbolic link included.
 bool entryExists(const QString& path);
@@ -23,23 +23,23 @@ bool entryExists(const QString& path);
 bool staysInside(const QString& path, const QString& root);
 
 // Creates a folder with any missing parents; an existing folder is fine.
-[[nodiscard]] FileFailure makeFolder(const QString& path);
+Done makeFolder(const QString& path);
 
-// One rename that never replaces what is at `to`: 0, or the errno of the failure.
-int renameNoReplace(const QString& from, const QString& to);
+// One rename that never replaces what is at `to`.
+Done renameNoReplace(const QString& from, const QString& to);
 
 // Moves a file or a whole folder to `to` and fails when anything is there.
 // Within one file system this is one rename that never replaces; across file
 // systems the data is copied and then the source removed, so that a failure
 // leaves either the source untouched or the move complete.
-[[nodiscard]] FileFailure moveItem(const QString& from, const QString& to);
+Done moveItem(const QString& from, const QString& to);
 
 // Removes a file, a symbolic link (never what it points to) or a folder with
 // everything in it.
-[[nodiscard]] FileFailure removeItem(const QString& path);
+Done removeItem(const QString& path);
 
 // Sets a file's modification time to now.
-bool touchModified(const QString& path);
+Done touchModified(const QString& path);
 
 // Failure texts, for callers that refuse before touching the disk.
 QString unsafeNameText(const QString& name);
@@ -47,6 +47,8 @@ QString outsideText(const QString& path);
 
 namespace detail {
 
+// Copies one regular file to a new file `to`; on failure false with errno set,
+// which the caller turns into the failure's reason.
 using CopyFile = std::function<bool(const QString& from, const QString& to)>;
 
 // Copies one regular file's bytes, mode and times to a new file `to`.
@@ -54,7 +56,7 @@ bool copyFileData(const QString& from, const QString& to);
 
 // The cross-file-system path of moveItem, reachable so that it can be run and
 // made to fail on one file system.
-[[nodiscard]] FileFailure copyThenRemove(const QString& from, const QString& to,
+Done copyThenRemove(const QString& from, const QString& to,
                                          const CopyFile& copyFile = copyFileData);
 
 }  // namespace detail

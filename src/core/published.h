@@ -4,7 +4,9 @@
 // value, tells the owner (which announces it to the views) and then runs the
 // field's follow-up action, if it has one.
 
+#include <QObject>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 namespace nork {
@@ -64,4 +66,24 @@ class Published {
   FollowUp followUp_;
 };
 
+// Runs `fn` on `context`'s thread whenever `owner` announces one of `fields`,
+// so no view writes its own switch over every change. The connection goes
+// with either object.
+template <typename Owner, typename Id, typename Fn>
+QMetaObject::Connection observe(Owner* owner, std::initializer_list<Id> fields, const QObject* context,
+                                Fn fn) {
+  return QObject::connect(owner, &Owner::changed, context,
+                          [wanted = QList<Id>(fields), fn = std::move(fn)](Id field) {
+                            if (wanted.contains(field)) fn();
+                          });
+}
+
 }  // namespace nork
+
+// Published fields are declared once, in a list macro of P(name, type[, start
+// value]) entries (see model_fields.h, recorder_fields.h), which makes both the
+// field enum and the members:
+//   enum class XField { NORK_X_FIELDS(NORK_FIELD_ID) };
+//   #define P(name, type, ...) NORK_PUBLISHED_FIELD(XField, name, type, __VA_ARGS__)
+#define NORK_FIELD_ID(name, ...) name,
+#define NORK_PUBLISHED_FIELD(Id, name, type, ...) nork::Published<type, Id> name{this, Id::name, __VA_ARGS__};

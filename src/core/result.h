@@ -66,4 +66,10 @@ void ignoreFailure(const Result<T>& result, const QLoggingCategory& category, co
         << what << ":" << result.error();
 }
 
+// The same, named the way the categories are declared: ignoreFailure(r, lcCore, "…").
+template <typename T>
+void ignoreFailure(const Result<T>& result, const QLoggingCategory& (*category)(), const char* what) {
+  ignoreFailure(result, category(), what);
+}
+
 }  // namespace nork

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "core/globals.h"
+#include "core/log.h"
 #include "portable/hub_auth.h"
 
 namespace nork {
@@ -107,6 +108,12 @@ QString statusText(const QByteArray& body) {
   return text;
 }
 
+// The trail of a failed call: the action and why, never the body or the login.
+HubError failed(const QString& action, int code, const QString& text, const QString& why) {
+  qCDebug(lcHub).noquote() << action << "failed:" << why << "—" << text;
+  return HubError(code, text);
+}
+
 struct DeleteLater {
   QPointer<QNetworkReply> reply;
   ~DeleteLater() {
@@ -129,13 +136,13 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
            QThread::currentThread() == QCoreApplication::instance()->thread());
 
   const auto auth = hubAuth();
-  if (!auth) throw HubError(HubError::NoLogin, QStringLiteral("Увійдіть у Хаб"));
+  if (!auth) throw failed(action, HubError::NoLogin, QStringLiteral("Увійдіть у Хаб"), "no login");
 
   const QUrl url(globals().hubBase + action);
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https"))
-    throw HubError(HubError::Transport, QStringLiteral("Неправильна адреса Хабу"));
-  if (!mayCarryAuth(url)) throw HubError(HubError::Transport, insecureHubText());
+    throw failed(action, HubError::Transport, QStringLiteral("Неправильна адреса Хабу"), "bad address");
+  if (!mayCarryAuth(url)) throw failed(action, HubError::Transport, insecureHubText(), "insecure address");
 
   const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
 
@@ -165,7 +172,9 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
   clock.start();
   for (int sends = 1;; ++sends) {
     const qint64 left = limit.deadlineMs - clock.elapsed();
-    if (left <= 0) throw HubError(HubError::Transport, transportText(QNetworkReply::TimeoutError));
+    if (left <= 0)
+      throw failed(action, HubError::Transport, transportText(QNetworkReply::TimeoutError), "deadline");
+    qCDebug(lcHub).noquote() << action << "send" << sends << "of" << maxSends;
     auto* device = new OneShotBody(bytes);
     QNetworkReply* reply = network().post(request, device);
     device->setParent(reply);
@@ -186,20 +195,30 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
     co_await reply;
     // The manager goes with the application at quit.
     if (!guard.reply)
-      throw HubError(HubError::Transport, transportText(QNetworkReply::OperationCanceledError));
-    if (watch->tooLarge) throw HubError(HubError::Transport, QStringLiteral("Відповідь Хабу завелика"));
-    if (watch->late) throw HubError(HubError::Transport, transportText(QNetworkReply::TimeoutError));
+      throw failed(action, HubError::Transport, transportText(QNetworkReply::OperationCanceledError),
+                   "quitting");
+    if (watch->tooLarge)
+      throw failed(action, HubError::Transport, QStringLiteral("Відповідь Хабу завелика"), "reply too large");
+    if (watch->late)
+      throw failed(action, HubError::Transport, transportText(QNetworkReply::TimeoutError), "deadline");
 
     const QNetworkReply::NetworkError error = reply->error();
+    const QString why = reply->errorString();
     if (connectionLost(error)) {
+      qCDebug(lcHub).noquote() << action << "connection lost:" << why;
       if (sends < maxSends) continue;
-      throw HubError(HubError::Transport, transportText(error));
+      throw failed(action, HubError::Transport, transportText(error), why);
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() != 200)
-      throw HubError(HubError::Status, statusText(reply->readAll()));
-    if (status.isValid() && error == QNetworkReply::NoError) co_return reply->readAll();
-    throw HubError(HubError::Transport, transportText(error));
+      throw failed(action, HubError::Status, statusText(reply->readAll()),
+                   QStringLiteral("status ") + status.toString());
+    if (status.isValid() && error == QNetworkReply::NoError) {
+      QByteArray answer = reply->readAll();
+      qCDebug(lcHub).noquote() << action << "answered," << answer.size() << "bytes";
+      co_return answer;
+    }
+    throw failed(action, HubError::Transport, transportText(error), why);
   }
 }
 

@@ -6,9 +6,10 @@
 
 #include "core/constants.h"
 #include "core/globals.h"
-#include "library/meeting_files.h"
+#include "core/log.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
+#include "library/meeting_files.h"
 
 namespace nork {
 
@@ -32,15 +33,15 @@ QStringList entriesOf(const QString& dir) {
 }
 
 // Makes the box folder (and `sub` inside it) and stamps the box with now.
-FileFailure openBox(const QString& box, const QString& sub) {
-  if (auto failure = makeFolder(sub.isEmpty() ? box : box + "/" + sub)) return failure;
+Done openBox(const QString& box, const QString& sub) {
+  if (Done done = makeFolder(sub.isEmpty() ? box : box + "/" + sub); !done) return done;
   const QString at = box + "/at.txt";
-  if (!inTrash(at)) return outsideText(box);
+  if (!inTrash(at)) return Failure{outsideText(box)};
   if (const Done stamped =
           writeFileAtomic(at, isoStamp(QDateTime::currentDateTimeUtc()).toUtf8(), globals().trashDir);
       !stamped)
-    return stamped.error();
-  return std::nullopt;
+    return stamped;
+  return {};
 }
 
 struct HomeRow {
@@ -84,57 +85,57 @@ std::optional<QDateTime> parseIsoStamp(const QString& text) {
   return QDateTime(date, time, Qt::UTC);
 }
 
-FileFailure moveToTrash(const QString& transcript) {
+Done moveToTrash(const QString& transcript) {
   const QString stem = stemOf(transcript);
-  if (!isSafeName(stem)) return unsafeNameText(fileNameOf(transcript));
+  if (!isSafeName(stem)) return Failure{unsafeNameText(fileNameOf(transcript))};
   const QString box = boxOf(stem);
-  if (auto failure = openBox(box, {})) return failure;
+  if (Done done = openBox(box, {}); !done) return done;
 
   for (const TrashPart& part : trashParts(stem)) {
     if (!entryExists(part.from)) continue;
-    if (auto failure = makeFolder(box + "/" + part.to)) return failure;
+    if (Done done = makeFolder(box + "/" + part.to); !done) return done;
     const QString target = box + "/" + part.to + "/" + fileNameOf(part.from);
-    if (!inTrash(target)) return outsideText(target);
+    if (!inTrash(target)) return Failure{outsideText(target)};
     // A box that already holds this meeting keeps the latest copy of each file.
     if (entryExists(target))
-      if (auto failure = removeItem(target)) return failure;
-    if (auto failure = moveItem(part.from, target)) return failure;
+      if (Done done = removeItem(target); !done) return done;
+    if (Done done = moveItem(part.from, target); !done) return done;
   }
-  return std::nullopt;
+  return {};
 }
 
-FileFailure moveAudioToTrash(const QString& transcript, const QStringList& files) {
+Done moveAudioToTrash(const QString& transcript, const QStringList& files) {
   const QString stem = stemOf(transcript);
-  if (!isSafeName(stem)) return unsafeNameText(fileNameOf(transcript));
+  if (!isSafeName(stem)) return Failure{unsafeNameText(fileNameOf(transcript))};
   for (const QString& file : files)
-    if (!isSafeName(fileNameOf(file))) return unsafeNameText(fileNameOf(file));
+    if (!isSafeName(fileNameOf(file))) return Failure{unsafeNameText(fileNameOf(file))};
   const QString box = boxOf(audioPrefix + stem);
-  if (auto failure = openBox(box, "audio")) return failure;
+  if (Done done = openBox(box, "audio"); !done) return done;
 
   for (const QString& file : files) {
     const QString name = fileNameOf(file);
     const QString target = box + "/audio/" + name;
-    if (!inTrash(target)) return outsideText(target);
-    if (auto failure = moveItem(file, target)) return failure;
+    if (!inTrash(target)) return Failure{outsideText(target)};
+    if (Done done = moveItem(file, target); !done) return done;
   }
-  return std::nullopt;
+  return {};
 }
 
-FileFailure restoreFromTrash(const QString& name) {
-  if (!isSafeName(name)) return unsafeNameText(name);
+Done restoreFromTrash(const QString& name) {
+  if (!isSafeName(name)) return Failure{unsafeNameText(name)};
   const QString box = boxOf(name);
-  if (entryExists(box) && !inTrash(box + "/at.txt")) return outsideText(box);
+  if (entryExists(box) && !inTrash(box + "/at.txt")) return Failure{outsideText(box)};
 
   for (const HomeRow& row : kHomes) {
     const QString home = globals().*row.home;
     const bool audio = qstrcmp(row.kind, "audio") == 0;
     for (const QString& entry : entriesOf(box + "/" + row.kind)) {
-      if (!inTrash(entry)) return outsideText(entry);
-      if (auto failure = makeFolder(home)) return failure;
+      if (!inTrash(entry)) return Failure{outsideText(entry)};
+      if (Done done = makeFolder(home); !done) return done;
       const QString target = home + "/" + fileNameOf(entry);
-      if (auto failure = moveItem(entry, target)) return failure;
+      if (Done done = moveItem(entry, target); !done) return done;
       // A restored recording counts as new for whoever watches the audio folder.
-      if (audio) touchModified(target);
+      if (audio) ignoreFailure(touchModified(target), lcLibrary, "restored recording keeps its old time");
     }
   }
   return removeItem(box);
@@ -161,7 +162,7 @@ void purgeTrash(const QDateTime& now) {
     const double age = (now.toMSecsSinceEpoch() - item.at.toMSecsSinceEpoch()) / 1000.0;
     if (age <= item.ttl) continue;
     const QString box = boxOf(item.name);
-    if (inTrash(box)) (void)removeItem(box);
+    if (inTrash(box)) ignoreFailure(removeItem(box), lcLibrary, "expired box stays until the next purge");
   }
 }
 

@@ -31,15 +31,15 @@ std::optional<QDateTime> parseIsoStamp(const QString& text);
 // Moves every existing file of the meeting into its box, replacing files of
 // the same name already there. Stops at the first failure; what moved before it
 // stays in the box.
-[[nodiscard]] FileFailure moveToTrash(const QString& transcript);
+Done moveToTrash(const QString& transcript);
 
 // Moves the given audio files into the meeting's audio box, in order; a missing
 // file or a name already in the box fails.
-[[nodiscard]] FileFailure moveAudioToTrash(const QString& transcript, const QStringList& files);
+Done moveAudioToTrash(const QString& transcript, const QStringList& files);
 
 // Moves a box's contents back to their folders, never over an existing file,
 // and deletes the box. Stops at the first failure; what moved back stays.
-[[nodiscard]] FileFailure restoreFromTrash(const QString& name);
+Done restoreFromTrash(const QString& name);
 
 // Every box with a readable at.txt, latest removal first.
 QList<TrashItem> trashItems();

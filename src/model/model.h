@@ -56,10 +56,8 @@ using ChatMap = QMap<QString, QList<ChatLine>>;
 using IdeaMap = QMap<QString, QList<QStringList>>;  // per meeting, groups of item ids
 using ResizeHook = std::function<void(bool widen)>;
 
-#define NORK_FIELD_ID(name, ...) name,
 #define NORK_NO_FIELD_ID(name, ...)
 enum class ModelField { NORK_MODEL_FIELDS(NORK_FIELD_ID, NORK_NO_FIELD_ID, NORK_NO_FIELD_ID) };
-#undef NORK_FIELD_ID
 #undef NORK_NO_FIELD_ID
 
 class Model : public QObject, private Announcer<ModelField> {
@@ -72,7 +70,7 @@ class Model : public QObject, private Announcer<ModelField> {
 
   // Published fields: `m.selected()` reads, `m.selected.set(x)` and
   // `m.flipped.update([](TextSet& s) { ... })` change and announce.
-#define NORK_PUBLISHED(name, type, ...) Published<type, ModelField> name{this, ModelField::name, __VA_ARGS__};
+#define NORK_PUBLISHED(name, type, ...) NORK_PUBLISHED_FIELD(ModelField, name, type, __VA_ARGS__)
 #define NORK_PLAIN(name, type, ...) type name{__VA_ARGS__};
 #define NORK_CONSTANT(name, type, ...) const type name{__VA_ARGS__};
   NORK_MODEL_FIELDS(NORK_PUBLISHED, NORK_PLAIN, NORK_CONSTANT)

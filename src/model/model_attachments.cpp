@@ -95,7 +95,7 @@ QFuture<void> Model::attach(const QString& transcript, const QList<QUrl>& urls,
   }
   const QString box = attachBox(transcript);
   return QtConcurrent::run([box, copies]() mutable {
-           if (!box.isEmpty() && !makeFolder(box)) {
+           if (!box.isEmpty() && makeFolder(box).ok()) {
              for (FileCopy& copy : copies) copy.name = copyIntoFolder(box, copy.source);
            }
            return copies;

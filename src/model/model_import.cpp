@@ -9,6 +9,7 @@
 
 #include "core/constants.h"
 #include "core/globals.h"
+#include "core/log.h"
 #include "model/model.h"
 #include "library/document_text.h"
 #include "core/file_moves.h"
@@ -74,7 +75,7 @@ QCoro::Task<void> importAudio(QPointer<Model> m, QString path, QString name, QSt
   m->importClaims.stems.insert(names.stem);
   m->importClaims.bases.insert(names.base);
   const QString tmp = importTempFile();
-  (void)makeFolder(audioDir);
+  ignoreFailure(makeFolder(audioDir), lcModel, "audio folder (the move below reports it)");
   m->importing.update([&](QList<Importing>& rows) { rows.append(Importing{names.stem, name, QString()}); });
   m->open(transcriptFor(names.stem));
 
@@ -86,8 +87,8 @@ QCoro::Task<void> importAudio(QPointer<Model> m, QString path, QString name, QSt
   const QString finalName = names.base + QLatin1Char('.') + (copy ? ext : QStringLiteral("m4a"));
   bool placed = false;
   if (ok) {
-    (void)touchModified(tmp);
-    placed = renameNoReplace(tmp, audioDir + QLatin1Char('/') + finalName) == 0;
+    ignoreFailure(touchModified(tmp), lcModel, "imported audio keeps its old time");
+    placed = renameNoReplace(tmp, audioDir + QLatin1Char('/') + finalName).ok();
   }
   if (!placed) QFile::remove(tmp);
   if (!m) co_return;

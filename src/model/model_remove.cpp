@@ -5,6 +5,7 @@
 
 #include "core/constants.h"
 #include "core/globals.h"
+#include "core/log.h"
 #include "model/model.h"
 #include "hub/hub_client.h"
 #include "core/dialogs.h"
@@ -34,8 +35,8 @@ void finishShared(Model& m, const QString& t) {
   // The hub links go only once the files are in the box: a meeting left in
   // place keeps its link, so the sync sees its hub record gone and finishes
   // the removal instead of filing the meeting again as a new one.
-  if (auto failure = moveToTrash(t)) {
-    dialogs().inform(*failure);
+  if (Done moved = moveToTrash(t); !moved) {
+    dialogs().inform(moved.error());
     m.reload();
     return;
   }
@@ -61,8 +62,8 @@ void Model::removeAudio(const QString& transcript) {
                      "задачі й нотатки лишаються."),
       QStringLiteral("Видалити аудіо"), QStringLiteral("Скасувати")};
   if (!ask.confirm(question)) return;
-  if (auto failure = moveAudioToTrash(transcript, audioFiles(transcript))) {
-    ask.inform(*failure);
+  if (Done moved = moveAudioToTrash(transcript, audioFiles(transcript)); !moved) {
+    ask.inform(moved.error());
     return;
   }
   tick.set(tick() + 1);
@@ -83,14 +84,16 @@ void Model::remove(const QString& transcript) {
 
   const QString folder = globals().folder;
   const QString report = pdfFile(transcript);
-  if (auto failure = moveToTrash(transcript)) {
-    ask.inform(*failure);
+  if (Done moved = moveToTrash(transcript); !moved) {
+    ask.inform(moved.error());
     return;
   }
   if (!report.isEmpty() && QFileInfo::exists(report) && staysInside(report, folder)) {
     const QString doc = globals().trashDir + "/" + stemOf(transcript) + "/doc";
-    (void)makeFolder(doc);
-    (void)moveItem(report, doc + "/" + fileNameOf(report));
+    // The report is a copy that can be exported again; the meeting itself is
+    // already safe in its box.
+    ignoreFailure(makeFolder(doc), lcModel, "report box");
+    ignoreFailure(moveItem(report, doc + "/" + fileNameOf(report)), lcModel, "report left in place");
   }
   if (chats().contains(transcript)) chats.update([&](ChatMap& map) { map.remove(transcript); });
   chatOpen.set(false);
@@ -143,8 +146,8 @@ void Model::removeShared(const QString& transcript) {
 }
 
 void Model::restore(const QString& box) {
-  if (auto failure = restoreFromTrash(box)) {
-    dialogs().inform(*failure);
+  if (Done restored = restoreFromTrash(box); !restored) {
+    dialogs().inform(restored.error());
     return;
   }
   reload();

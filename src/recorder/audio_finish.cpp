@@ -17,9 +17,10 @@
 #include <unistd.h>
 #include <cerrno>
 
-#include "core/globals.h"
 #include "core/file_moves.h"
+#include "core/globals.h"
 #include "core/json_codec.h"
+#include "core/log.h"
 #include "core/stored_files.h"
 #include "platform/ffmpeg/audio_file.h"
 #include "recorder/instance_lock.h"
@@ -139,7 +140,18 @@ void dropSysTrack(const QString& sys, const QString& info) {
 // goes beside the recording as an audio file of its own, where the meeting lists
 // it and the transcriber finds it; when the move fails it stays in tmp.
 void keepSysTrack(const QString& sys, const QString& info, const QString& audioDir, const QString& base) {
-  if (moveNoReplace(sys, under(audioDir, base + ".sys.caf"))) QFile::remove(info);
+  if (renameNoReplace(sys, under(audioDir, base + ".sys.caf")).ok()) QFile::remove(info);
+}
+
+const QString kKeptText =
+    QStringLiteral("Не вдалося звести шматки, вони збережені й зведуться при наступному запуску");
+const QString kEmptyText =
+    QStringLiteral("Запис порожній: мікрофон не дав звуку. Перевірте вхід у Налаштуваннях системи");
+
+// The material stays in tmp for the next launch's recovery.
+Failure kept(const QString& base, const char* why) {
+  qCDebug(lcRecorder) << "finish of" << base << "left in tmp:" << why;
+  return Failure{kKeptText};
 }
 
 }  // namespace
@@ -164,8 +176,8 @@ QString sysInfoPath(const QString& tmp, const QString& base) {
   return under(tmp, base + ".sys.json");
 }
 
-bool writeSysTrackInfo(const QString& path, const SysTrackInfo& info) {
-  return writeFileAtomic(path, compactJson(info.toJson())).ok();
+Done writeSysTrackInfo(const QString& path, const SysTrackInfo& info) {
+  return writeFileAtomic(path, compactJson(info.toJson()));
 }
 
 std::optional<SysTrackInfo> readSysTrackInfo(const QString& path) {
@@ -177,10 +189,6 @@ std::optional<SysTrackInfo> readSysTrackInfo(const QString& path) {
 }
 
 // ---------------------------------------------------------------- files
-
-bool moveNoReplace(const QString& from, const QString& to) {
-  return renameNoReplace(from, to) == 0;
-}
 
 std::optional<qint64> chunkNumber(const QString& fileName) {
   const qsizetype at = fileName.indexOf(QLatin1String(".p"));
@@ -195,55 +203,62 @@ std::optional<qint64> chunkNumber(const QString& fileName) {
   return number;
 }
 
-bool join(const QStringList& sources, const QString& destination) {
+Done join(const QStringList& sources, const QString& destination) {
   const QString part =
       under(QFileInfo(destination).absolutePath(),
             ".join-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".part");
   QFile out(part);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) return false;
-  const auto fail = [&] {
+  const auto failed = [&](const QFileDevice& file) {
+    return Failure{QFileInfo(file.fileName()).fileName() + QStringLiteral(": не вдалося зʼєднати шматки — ") +
+                   file.errorString()};
+  };
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) return failed(out);
+  const auto fail = [&](const QFileDevice& file) {
+    Failure failure = failed(file);
     out.close();
     QFile::remove(part);
-    return false;
+    return failure;
   };
   std::vector<char> block(copyBlock);
   for (const QString& source : sources) {
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return fail();
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return fail(in);
     for (;;) {
       const qint64 n = in.read(block.data(), copyBlock);
       // A read error fails the join like a write error: a joined file missing
       // part of a chunk must not cost the chunk itself.
-      if (n < 0) return fail();
+      if (n < 0) return fail(in);
       if (n == 0) break;
-      if (out.write(block.data(), n) != n) return fail();
+      if (out.write(block.data(), n) != n) return fail(out);
     }
   }
-  if (!out.flush() || ::fsync(out.handle()) != 0) return fail();
+  if (!out.flush() || ::fsync(out.handle()) != 0) return fail(out);
   out.close();
-  if (!moveNoReplace(part, destination)) {
+  if (Done moved = renameNoReplace(part, destination); !moved) {
     QFile::remove(part);
-    return false;
+    return moved;
   }
   for (const QString& source : sources) QFile::remove(source);
-  return true;
+  return {};
 }
 
-bool mix(const QString& mic, const QString& sys, double offset, const QString& destination) {
-  return mixInto(&mic, sys, offset, destination);
+Done mix(const QString& mic, const QString& sys, double offset, const QString& destination) {
+  if (mixInto(&mic, sys, offset, destination)) return {};
+  return Failure{QFileInfo(destination).fileName() + QStringLiteral(": не вдалося звести доріжки")};
 }
 
-std::optional<QString> finish(const QStringList& chunks, const QString& base, const QString& tmp,
-                              bool audible, double offset) {
+Result<QString> finish(const QStringList& chunks, const QString& base, const QString& tmp, bool audible,
+                       double offset) {
   const QString mic = under(tmp, base + ".mic.aac");
   const QString sys = under(tmp, base + ".sys.caf");
   const QString info = sysInfoPath(tmp, base);
   const QString mixed = under(tmp, base + ".mix.m4a");
   const QString audioDir = globals().audioDir;
 
-  if (!chunks.isEmpty() && !join(chunks, mic)) return std::nullopt;
+  if (!chunks.isEmpty())
+    if (Done joined = join(chunks, mic); !joined) return kept(base, qPrintable(joined.error()));
   const QFileInfo micFile(mic);
-  if (!micFile.exists()) return std::nullopt;
+  if (!micFile.exists()) return kept(base, "no microphone file");
   const QFileInfo sysFile(sys);
   const bool sysThere = sysFile.exists();
   const bool sysHolds = sysThere && sysFile.size() > 0;
@@ -252,18 +267,18 @@ std::optional<QString> finish(const QStringList& chunks, const QString& base, co
     if (!audible) {
       QFile::remove(mic);
       dropSysTrack(sys, info);
-      return QStringLiteral("");
+      return Failure{kEmptyText};
     }
     if (sysHolds) {
       // The microphone gave nothing but the system was heard: that is the recording.
       QFile::remove(mixed);
-      if (mixInto(nullptr, sys, 0, mixed) && moveNoReplace(mixed, under(audioDir, base + ".m4a"))) {
+      if (mixInto(nullptr, sys, 0, mixed) && renameNoReplace(mixed, under(audioDir, base + ".m4a")).ok()) {
         QFile::remove(mic);
         dropSysTrack(sys, info);
         return base + ".m4a";
       }
       QFile::remove(mixed);
-      return std::nullopt;
+      return kept(base, "system track alone could not be placed");
     }
   }
 
@@ -271,27 +286,31 @@ std::optional<QString> finish(const QStringList& chunks, const QString& base, co
   bool keepSys = false;
   if (audible && sysThere) {
     QFile::remove(mixed);
-    if (mix(mic, sys, offset, mixed) && moveNoReplace(mixed, under(audioDir, base + ".m4a"))) {
+    Done mixed_ = mix(mic, sys, offset, mixed);
+    if (mixed_) mixed_ = renameNoReplace(mixed, under(audioDir, base + ".m4a"));
+    if (mixed_) {
       result = base + ".m4a";
       QFile::remove(mic);
     }
     QFile::remove(mixed);
     // The far side of a call is not thrown away because the mix failed.
     keepSys = !result && sysHolds;
+    if (!result) qCDebug(lcRecorder) << "mix of" << base << "failed:" << mixed_.error();
   }
   if (!result) {
-    if (!moveNoReplace(mic, under(audioDir, base + ".aac"))) return std::nullopt;
+    if (Done moved = renameNoReplace(mic, under(audioDir, base + ".aac")); !moved)
+      return kept(base, qPrintable(moved.error()));
     result = base + ".aac";
   }
   if (keepSys)
     keepSysTrack(sys, info, audioDir, base);
   else
     dropSysTrack(sys, info);
-  return result;
+  return *result;
 }
 
-QFuture<std::optional<QString>> finishLater(const QStringList& chunks, const QString& base,
-                                            const QString& tmp, bool audible, double offset) {
+QFuture<Result<QString>> finishLater(const QStringList& chunks, const QString& base, const QString& tmp,
+                                     bool audible, double offset) {
   return QtConcurrent::run(&finish, chunks, base, tmp, audible, offset);
 }
 
@@ -315,7 +334,8 @@ QList<Leftover> leftovers() {
     if (name.contains(QLatin1String(".p")))
       chunks << name;
     else if (!name.contains(QLatin1String(".mic")))
-      moveNoReplace(under(tmp, name), under(audioDir, name));
+      ignoreFailure(renameNoReplace(under(tmp, name), under(audioDir, name)), lcRecorder,
+                    "finished recording stays in tmp");
   }
   // By number: ".p1000" comes after ".p999".
   std::stable_sort(chunks.begin(), chunks.end(), [](const QString& a, const QString& b) {
@@ -345,8 +365,11 @@ QStringList finishLeftovers(const QList<Leftover>& found) {
   const QString tmp = recorderTmpDir();
   QStringList made;
   for (const Leftover& one : found) {
-    const auto name = finish(one.chunks, one.base, tmp, true, one.offset);
-    if (name && !name->isEmpty()) made << *name;
+    const Result<QString> name = finish(one.chunks, one.base, tmp, true, one.offset);
+    if (name)
+      made << *name;
+    else
+      qCDebug(lcRecorder) << "recovery of" << one.base << ":" << name.error();
   }
   return made;
 }

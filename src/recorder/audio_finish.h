@@ -12,6 +12,8 @@
 #include <QtCore/QStringList>
 #include <optional>
 
+#include "core/result.h"
+
 namespace nork::AudioFinish {
 
 // Written by the recorder beside the system track as "<base>.sys.json", so that
@@ -25,11 +27,8 @@ struct SysTrackInfo {
 };
 
 QString sysInfoPath(const QString& tmp, const QString& base);
-bool writeSysTrackInfo(const QString& path, const SysTrackInfo& info);
+Done writeSysTrackInfo(const QString& path, const SysTrackInfo& info);
 std::optional<SysTrackInfo> readSysTrackInfo(const QString& path);
-
-// Renames a file, failing when `to` exists; never replaces anything.
-bool moveNoReplace(const QString& from, const QString& to);
 
 // The number of a chunk file "<base>.p<number>.aac"; none for any other name.
 std::optional<qint64> chunkNumber(const QString& fileName);
@@ -37,26 +36,27 @@ std::optional<qint64> chunkNumber(const QString& fileName);
 // Concatenates the sources' bytes into `destination`, which must not exist yet,
 // then removes the sources. On any failure every source stays and no partial
 // file is left behind.
-bool join(const QStringList& sources, const QString& destination);
+Done join(const QStringList& sources, const QString& destination);
 
 // Mixes the microphone file and the system track, placed `offset` seconds later
 // (cut at its start when negative), into an M4A file at `destination`. The
-// tracks are summed at their recorded levels. False when either file holds no
+// tracks are summed at their recorded levels. Fails when either file holds no
 // audio, nothing of the system track remains after the cut, or encoding failed.
-bool mix(const QString& mic, const QString& sys, double offset, const QString& destination);
+Done mix(const QString& mic, const QString& sys, double offset, const QString& destination);
 
 // Finishes one recording: joins `chunks` (chunk 1 first) into "<tmp>/<base>.mic.aac",
 // mixes in an audible system track and moves the result into the audio folder.
-// Returns the final file's name ("<base>.m4a" or "<base>.aac"), "" when nothing
-// was recorded, or none when the material stays in `tmp` for a later try.
+// Returns the final file's name ("<base>.m4a" or "<base>.aac"), or the failure
+// the user is told: nothing was recorded, or the material stays in `tmp` for
+// the next launch's recovery.
 // An audible system track that could not be mixed moves beside the recording as
 // "<base>.sys.caf", an audio file of its own (it stays in `tmp` when that fails).
-std::optional<QString> finish(const QStringList& chunks, const QString& base, const QString& tmp,
-                              bool audible, double offset);
+Result<QString> finish(const QStringList& chunks, const QString& base, const QString& tmp, bool audible,
+                       double offset);
 
 // finish() on the thread pool.
-QFuture<std::optional<QString>> finishLater(const QStringList& chunks, const QString& base,
-                                            const QString& tmp, bool audible, double offset);
+QFuture<Result<QString>> finishLater(const QStringList& chunks, const QString& base, const QString& tmp,
+                                     bool audible, double offset);
 
 // One recording an interrupted run left in "<audioDir>/tmp".
 struct Leftover {

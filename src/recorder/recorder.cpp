@@ -33,7 +33,7 @@ void onMainThread(QPointer<Recorder> recorder, Work work) {
 
 // A stop's finishing that still runs, with the recording it belongs to.
 struct Recorder::Pending {
-  QFuture<std::optional<QString>> future;
+  QFuture<Result<QString>> future;
   quint64 generation = 0;
   QString stem, name;
   bool done = false;
@@ -50,7 +50,7 @@ Recorder::Recorder(RecorderSeams seams) : seams_(std::move(seams)) {
 // the next start's recovery.
 Recorder::~Recorder() = default;
 
-std::optional<QString> Recorder::finish(const Halted& halted, const QString& tmp) {
+Result<QString> Recorder::finish(const Halted& halted, const QString& tmp) {
   return finish(halted.chunks, halted.base, tmp, halted.audible, halted.offset);
 }
 
@@ -94,8 +94,8 @@ QString Recorder::tmpDir() {
   return recorderTmpDir();
 }
 
-std::optional<QString> Recorder::finish(const QStringList& chunks, const QString& base, const QString& tmp,
-                                        bool audible, double offset) {
+Result<QString> Recorder::finish(const QStringList& chunks, const QString& base, const QString& tmp,
+                                 bool audible, double offset) {
   return AudioFinish::finish(chunks, base, tmp, audible, offset);
 }
 
@@ -237,7 +237,7 @@ void Recorder::stop() {
   pending->future = finishLater(halted->chunks, halted->base, tmpDir(), halted->audible, halted->offset);
   pending_ << pending;
   joining.set(true);
-  auto* watcher = new QFutureWatcher<std::optional<QString>>(this);
+  auto* watcher = new QFutureWatcher<Result<QString>>(this);
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, pending] {
     watcher->deleteLater();
     finished(pending);
@@ -249,17 +249,13 @@ void Recorder::finished(const std::shared_ptr<Pending>& pending) {
   if (pending->done) return;
   pending->done = true;
   pending_.removeOne(pending);
-  const std::optional<QString> result = pending->future.result();
+  const Result<QString> result = pending->future.result();
   joining.set(!pending_.isEmpty());
   Finished done{pending->stem, pending->name, {}};
-  if (!result)
-    done.error =
-        QStringLiteral("Не вдалося звести шматки, вони збережені й зведуться при наступному запуску");
-  else if (result->isEmpty())
-    done.error =
-        QStringLiteral("Запис порожній: мікрофон не дав звуку. Перевірте вхід у Налаштуваннях системи");
-  else
+  if (result)
     done.name = *result;
+  else
+    done.error = result.error();
   if (!done.error.isEmpty()) error.set(done.error);
   // The recorder's names follow the recording begun last: a newer one's chunk
   // files derive from them.

@@ -20,6 +20,7 @@
 #include "core/published.h"
 #include "library/marks.h"
 #include "library/timed_notes.h"
+#include "recorder/recorder_fields.h"
 #include "recorder/recorder_seams.h"
 
 class QTimer;
@@ -29,21 +30,7 @@ namespace nork {
 class ChunkWriter;
 class SysTap;
 
-enum class RecorderField {
-  panelMode,
-  marks,
-  secNotes,
-  view,
-  started,
-  paused,
-  joining,
-  error,
-  notes,
-  part,
-  titleIdea,
-  warning,
-  sysState,
-};
+enum class RecorderField { NORK_RECORDER_FIELDS(NORK_FIELD_ID) };
 
 class Recorder : public QObject, private Announcer<RecorderField> {
   Q_OBJECT
@@ -66,41 +53,21 @@ class Recorder : public QObject, private Announcer<RecorderField> {
   explicit Recorder(RecorderSeams seams = realRecorderSeams());
   ~Recorder() override;
 
-  // ---- fields, in the order the live state is described
+  // ---- published fields; panelMode is saved under "livePanelMode" after
+  // every assignment, then onMode runs
+#define NORK_RECORDER_PUBLISHED(name, type, ...) NORK_PUBLISHED_FIELD(RecorderField, name, type, __VA_ARGS__)
+  NORK_RECORDER_FIELDS(NORK_RECORDER_PUBLISHED)
+#undef NORK_RECORDER_PUBLISHED
+
   bool forceSys = false;  // capture system audio for the next recording whatever "systemAudio" says
-  Published<std::optional<QDateTime>, RecorderField> started{this, RecorderField::started};
-  Published<QString, RecorderField> error{this, RecorderField::error};
-  Published<QList<Mark>, RecorderField> marks{this, RecorderField::marks};
-  Published<QString, RecorderField> notes{this, RecorderField::notes};
-  QList<NoteLine> noteTimes;
-  Published<QStringList, RecorderField> secNotes{this, RecorderField::secNotes, QStringList{QString()}};
-  Published<int, RecorderField> view{this, RecorderField::view, 0};
-  Published<std::optional<QDateTime>, RecorderField> paused{this, RecorderField::paused};
-  double pausedTotal = 0;  // seconds of the finished pauses
   std::function<void()> onMode;
-  // The live panel's layout: "dock", "compact" or "free". Saved under
-  // "livePanelMode" after every assignment, then onMode runs.
-  Published<QString, RecorderField> panelMode{this, RecorderField::panelMode, savedPanelMode()};
   QString stem;  // of the transcript the current or last recording makes
+  QString name;  // the recording's audio file name in the audio folder
   // Told true when a recording has begun, and false when a stop has finished
   // while no newer recording runs (the live panel then goes).
   std::function<void(bool recording)> onState;
   // Told every finished stop, also while a newer recording runs; after onState.
   std::function<void(const Finished& finished)> onFinished;
-  std::unique_ptr<ChunkWriter> rec;  // writes the current chunk
-  QString name;                      // the recording's audio file name in the audio folder
-  Published<int, RecorderField> part{this, RecorderField::part, 0};
-  Published<bool, RecorderField> joining{this, RecorderField::joining, false};
-  Published<QString, RecorderField> titleIdea{this, RecorderField::titleIdea};
-  QPointer<QTimer> partTimer;
-  QPointer<QTimer> guardTimer;
-  std::shared_ptr<void> awake;  // keeps the computer from idle sleep
-  Published<QString, RecorderField> warning{this, RecorderField::warning};
-  std::shared_ptr<void> wake;  // the wake-from-sleep watch
-  std::shared_ptr<SysTap> sys;
-  QDateTime micStart;
-  QDateTime partStart;
-  Published<QString, RecorderField> sysState{this, RecorderField::sysState};
 
   // Offered each of the first closed chunks while no title is proposed yet.
   std::function<void(const QString& chunk)> offerTitle;
@@ -136,15 +103,15 @@ class Recorder : public QObject, private Announcer<RecorderField> {
   static QString tmpDir();
 
   // Finishing and recovery of recordings; blocking.
-  static std::optional<QString> finish(const QStringList& chunks, const QString& base, const QString& tmp,
-                                       bool audible, double offset);
+  static Result<QString> finish(const QStringList& chunks, const QString& base, const QString& tmp,
+                                bool audible, double offset);
   static void recover();
   // recover() with the joins and mixes off the calling thread; gives the final
   // file names of the recordings it finished.
   static QFuture<QStringList> recoverLater();
 
   // finish for what halt handed over.
-  static std::optional<QString> finish(const Halted& halted, const QString& tmp);
+  static Result<QString> finish(const Halted& halted, const QString& tmp);
   // Stops the chunk being recorded, if any, so its file is complete on disk.
   void closeChunk();
 
@@ -183,6 +150,20 @@ class Recorder : public QObject, private Announcer<RecorderField> {
   void changed(nork::RecorderField field);
 
  private:
+  // Tests look at the running state through a peer of their own.
+  friend struct RecorderPeer;
+
+  QList<NoteLine> noteTimes;
+  double pausedTotal = 0;            // seconds of the finished pauses
+  std::unique_ptr<ChunkWriter> rec;  // writes the current chunk
+  QPointer<QTimer> partTimer;
+  QPointer<QTimer> guardTimer;
+  std::shared_ptr<void> awake;  // keeps the computer from idle sleep
+  std::shared_ptr<void> wake;   // the wake-from-sleep watch
+  std::shared_ptr<SysTap> sys;
+  QDateTime micStart;
+  QDateTime partStart;
+
   void announce(RecorderField field) override;
   static QString savedPanelMode();
   struct Pending;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/result.h"
 #include "platform/mic_chunk_writer.h"
 #include "platform/system_audio.h"
 
@@ -19,7 +20,7 @@ namespace nork {
 
 struct RecorderSeams {
   // Finishing of a stopped recording, off the main thread; none gives the real one.
-  using FinishLater = std::function<QFuture<std::optional<QString>>(
+  using FinishLater = std::function<QFuture<Result<QString>>(
       const QStringList& chunks, const QString& base, const QString& tmp, bool audible, double offset)>;
 
   std::function<QDateTime()> now;

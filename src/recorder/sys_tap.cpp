@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/log.h"
 #include "platform/ffmpeg/audio_file.h"
 #include "recorder/audio_finish.h"
 
@@ -182,7 +183,10 @@ bool SysTap::running() const {
 // Called with queue_ held.
 void SysTap::writeInfo() {
   if (!first_) return;
-  AudioFinish::writeSysTrackInfo(infoPath_, {secondsBetween(micStart_, *first_), double(peak_.load())});
+  // Without it a recovery places the track at the start; the recording goes on.
+  ignoreFailure(
+      AudioFinish::writeSysTrackInfo(infoPath_, {secondsBetween(micStart_, *first_), double(peak_.load())}),
+      lcRecorder, "system track side file");
 }
 
 }  // namespace nork

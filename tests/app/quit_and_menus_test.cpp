@@ -17,6 +17,7 @@
 #include "audio_fixtures.h"
 #include "platform/mic_chunk_writer.h"
 #include "program_run.h"
+#include "recorder_peer.h"
 #include "app/live_panel_window.h"
 #include "temp_home.h"
 
@@ -39,7 +40,7 @@ class Quitting : public ::testing::Test {
     r.part.set(1);
     ASSERT_TRUE(QDir().mkpath(Recorder::tmpDir()));
     test::writeAudio(r.partURL(1), ffmpeg::AudioFormat::Adts, test::tone(44100, 1, 2.0, 440, 0.3));
-    r.rec = std::make_unique<OpenChunk>();
+    RecorderPeer::rec(r) = std::make_unique<OpenChunk>();
     record();
   }
   QString joined() const { return globals().audioDir + "/20260307 101500-Nork.aac"; }

@@ -79,7 +79,7 @@ TEST_F(SpecialFiles, ANameThatIsNotUtf8NeverBecomesABox) {
   EXPECT_TRUE(nork::isSafeName("Нарада"));
 
   const auto failure = nork::moveToTrash(folder + "/" + decoded);
-  ASSERT_TRUE(failure.has_value());
+  ASSERT_FALSE(failure);
   EXPECT_FALSE(QDir(globals().trashDir).exists() &&
                !QDir(globals().trashDir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
   // Both files are where they were.

@@ -4,8 +4,8 @@
 
 #include <sys/stat.h>
 
-#include "file_fixture.h"
 #include "core/file_moves.h"
+#include "file_fixture.h"
 #include "temp_home.h"
 
 namespace {
@@ -58,17 +58,17 @@ TEST_F(FileMoves, MoveNeverReplaces) {
   makeTree(src + "/d");
   put(dst + "/d/keep", "k");
 
-  EXPECT_TRUE(nork::moveItem(src + "/f", dst + "/f"));
-  EXPECT_TRUE(nork::moveItem(src + "/d", dst + "/d"));
-  EXPECT_TRUE(nork::detail::copyThenRemove(src + "/f", dst + "/f"));
+  EXPECT_FALSE(nork::moveItem(src + "/f", dst + "/f"));
+  EXPECT_FALSE(nork::moveItem(src + "/d", dst + "/d"));
+  EXPECT_FALSE(nork::detail::copyThenRemove(src + "/f", dst + "/f"));
   EXPECT_EQ(bytesOf(dst + "/f"), QByteArray("old"));
   EXPECT_EQ(bytesOf(src + "/f"), QByteArray("new"));
   EXPECT_EQ(treeOf(dst + "/d"), QStringList{"keep"});
   expectTree(src + "/d");
 
   const auto failure = nork::moveItem(src + "/missing", dst + "/m");
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(*failure, "missing: не вдалося перемістити — файл не знайдено");
+  ASSERT_FALSE(failure);
+  EXPECT_EQ(failure.error(), "missing: не вдалося перемістити — файл не знайдено");
 }
 
 TEST_F(FileMoves, CopyThenRemoveMovesWholeTreesWithModesAndTimes) {
@@ -78,8 +78,8 @@ TEST_F(FileMoves, CopyThenRemoveMovesWholeTreesWithModesAndTimes) {
   setOldMtime(src + "/f");
   QDir().mkpath(dst);
 
-  ASSERT_FALSE(nork::detail::copyThenRemove(src + "/d", dst + "/d"));
-  ASSERT_FALSE(nork::detail::copyThenRemove(src + "/f", dst + "/f"));
+  ASSERT_TRUE(nork::detail::copyThenRemove(src + "/d", dst + "/d"));
+  ASSERT_TRUE(nork::detail::copyThenRemove(src + "/f", dst + "/f"));
   expectTree(dst + "/d");
   EXPECT_EQ(mtimeOf(dst + "/d/sub/b.bin"), mtimeOf(dst + "/f"));
   EXPECT_EQ(mtimeOf(dst + "/f"), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC).toSecsSinceEpoch());
@@ -103,8 +103,8 @@ TEST_F(FileMoves, AFailedCopyLeavesTheSourceWhole) {
   };
 
   const auto failure = nork::detail::copyThenRemove(src + "/d", dst + "/d", failSecond);
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(*failure, "d: не вдалося перемістити — на диску бракує місця");
+  ASSERT_FALSE(failure);
+  EXPECT_EQ(failure.error(), "d: не вдалося перемістити — на диску бракує місця");
   expectTree(src + "/d");
   EXPECT_EQ(treeOf(dst), QStringList{});
 }
@@ -122,14 +122,14 @@ TEST_F(FileMoves, MovesAcrossFileSystems) {
 
   makeTree(src + "/d");
   put(src + "/f", "file");
-  ASSERT_FALSE(nork::moveItem(src + "/d", other.path() + "/d"));
-  ASSERT_FALSE(nork::moveItem(src + "/f", other.path() + "/f"));
+  ASSERT_TRUE(nork::moveItem(src + "/d", other.path() + "/d"));
+  ASSERT_TRUE(nork::moveItem(src + "/f", other.path() + "/f"));
   expectTree(other.path() + "/d");
   EXPECT_EQ(bytesOf(other.path() + "/f"), QByteArray("file"));
   EXPECT_EQ(treeOf(src), QStringList{});
 
   put(src + "/f", "taken");
-  EXPECT_TRUE(nork::moveItem(other.path() + "/f", src + "/f"));
+  EXPECT_FALSE(nork::moveItem(other.path() + "/f", src + "/f"));
   EXPECT_EQ(bytesOf(other.path() + "/f"), QByteArray("file"));
   EXPECT_EQ(bytesOf(src + "/f"), QByteArray("taken"));
 }
@@ -138,7 +138,7 @@ TEST_F(FileMoves, RemovingALinkLeavesWhatItPointsTo) {
   put(home.file("outside/precious"), "p");
   QDir().mkpath(src);
   QFile::link(home.file("outside"), src + "/link");
-  ASSERT_FALSE(nork::removeItem(src + "/link"));
+  ASSERT_TRUE(nork::removeItem(src + "/link"));
   EXPECT_FALSE(nork::entryExists(src + "/link"));
   EXPECT_EQ(bytesOf(home.file("outside/precious")), QByteArray("p"));
 }
@@ -168,12 +168,12 @@ TEST_F(FileMoves, StaysInsideOnlyThroughRealFolders) {
 }
 
 TEST_F(FileMoves, MakeFolderReportsWhatIsInTheWay) {
-  EXPECT_FALSE(nork::makeFolder(src + "/a/b"));
-  EXPECT_FALSE(nork::makeFolder(src + "/a/b"));
+  EXPECT_TRUE(nork::makeFolder(src + "/a/b"));
+  EXPECT_TRUE(nork::makeFolder(src + "/a/b"));
   put(src + "/file");
   const auto failure = nork::makeFolder(src + "/file/c");
-  ASSERT_TRUE(failure);
-  EXPECT_TRUE(failure->startsWith("file: не вдалося створити теку")) << failure->toStdString();
+  ASSERT_FALSE(failure);
+  EXPECT_TRUE(failure.error().startsWith("file: не вдалося створити теку")) << failure.error().toStdString();
 }
 
 }  // namespace

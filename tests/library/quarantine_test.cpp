@@ -86,7 +86,7 @@ TEST_F(Quarantine, MeetingWithTranscriptAndAudio) {
   put(g().audioDir + "/20250307 140512 — Інша.m4a", "other");
   const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
 
-  ASSERT_FALSE(nork::moveToTrash(transcript()));
+  ASSERT_TRUE(nork::moveToTrash(transcript()));
   EXPECT_EQ(treeOf(box()),
             (QStringList{"at.txt", "audio/", "audio/" + kAudio, "doc/", "doc/" + kStem + ".txt"}));
   EXPECT_FALSE(QFile::exists(transcript()));
@@ -111,7 +111,7 @@ TEST_F(Quarantine, WholeMeetingGoesAndComesBack) {
     a.setFileTime(utc(2020, 1, 2, 3, 4, 5), QFileDevice::FileModificationTime);
   }
 
-  ASSERT_FALSE(nork::moveToTrash(transcript()));
+  ASSERT_TRUE(nork::moveToTrash(transcript()));
   for (const QString& f : files) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
   EXPECT_FALSE(QFile::exists(g().attachDir + "/" + kStem));
   const QStringList inBox = treeOf(box());
@@ -122,7 +122,7 @@ TEST_F(Quarantine, WholeMeetingGoesAndComesBack) {
   EXPECT_EQ(inBox.filter(QRegularExpression("^doc/.")).size(), 6);
 
   const qint64 restoredAt = QDateTime::currentSecsSinceEpoch();
-  ASSERT_FALSE(nork::restoreFromTrash(kStem));
+  ASSERT_TRUE(nork::restoreFromTrash(kStem));
   for (const QString& f : files) {
     // Every file is back with the content it had.
     EXPECT_EQ(bytesOf(f).value_or("<missing>"), f.endsWith("index.json") ? "[]"
@@ -143,8 +143,8 @@ TEST_F(Quarantine, AFailedMoveLeavesTheRestInPlace) {
   put(box() + "/notes", "a file");
 
   const auto failure = nork::moveToTrash(transcript());
-  ASSERT_TRUE(failure);
-  EXPECT_TRUE(failure->startsWith("notes: не вдалося створити теку")) << failure->toStdString();
+  ASSERT_FALSE(failure);
+  EXPECT_TRUE(failure.error().startsWith("notes: не вдалося створити теку")) << failure.error().toStdString();
   // The transcript, the PDF and the three descriptions went before it.
   EXPECT_EQ(treeOf(box() + "/doc").size(), 5);
   EXPECT_FALSE(QFile::exists(transcript()));
@@ -156,12 +156,12 @@ TEST_F(Quarantine, AFailedMoveLeavesTheRestInPlace) {
 TEST_F(Quarantine, RemovingAgainMergesIntoTheBox) {
   put(transcript(), "first");
   put(g().contextDir + "/" + kStem + ".txt", "context");
-  ASSERT_FALSE(nork::moveToTrash(transcript()));
+  ASSERT_TRUE(nork::moveToTrash(transcript()));
   put(box() + "/at.txt", "2020-01-01T00:00:00Z");
 
   // The meeting comes back (a pull from the hub) and is removed again.
   put(transcript(), "second");
-  ASSERT_FALSE(nork::moveToTrash(transcript()));
+  ASSERT_TRUE(nork::moveToTrash(transcript()));
   EXPECT_EQ(bytesOf(box() + "/doc/" + kStem + ".txt"), QByteArray("second"));
   EXPECT_EQ(bytesOf(box() + "/context/" + kStem + ".txt"), QByteArray("context"));
   // The box lives again from the latest removal, for everything in it.
@@ -176,17 +176,17 @@ TEST_F(Quarantine, AudioBox) {
 
   // A name already in the box stops the move; the files before it stay moved.
   const auto failure = nork::moveAudioToTrash(transcript(), {a1, a2});
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(*failure, "a2.m4a: не вдалося перемістити — файл із такою назвою вже існує");
+  ASSERT_FALSE(failure);
+  EXPECT_EQ(failure.error(), "a2.m4a: не вдалося перемістити — файл із такою назвою вже існує");
   EXPECT_EQ(bytesOf(audioBox + "/audio/a1.m4a"), QByteArray("1"));
   EXPECT_EQ(bytesOf(audioBox + "/audio/a2.m4a"), QByteArray("earlier"));
   EXPECT_EQ(bytesOf(a2), QByteArray("2"));
 
-  EXPECT_TRUE(nork::moveAudioToTrash(transcript(), {g().audioDir + "/gone.m4a"}));
+  EXPECT_FALSE(nork::moveAudioToTrash(transcript(), {g().audioDir + "/gone.m4a"}));
 
   // No files at all still makes a listed box.
   const QString other = transcript("2025-03-08 10-00 — Інша");
-  ASSERT_FALSE(nork::moveAudioToTrash(other, {}));
+  ASSERT_TRUE(nork::moveAudioToTrash(other, {}));
   EXPECT_EQ(treeOf(box(nork::audioPrefix + "2025-03-08 10-00 — Інша")), (QStringList{"at.txt", "audio/"}));
   for (const auto& item : nork::trashItems()) EXPECT_EQ(item.ttl, 3600.0) << item.name.toStdString();
   EXPECT_EQ(nork::trashItems().size(), 2);
@@ -194,14 +194,14 @@ TEST_F(Quarantine, AudioBox) {
 
 TEST_F(Quarantine, RestoreNeverReplacesAndStopsAtTheFirstTakenPlace) {
   makeWholeMeeting();
-  ASSERT_FALSE(nork::moveToTrash(transcript()));
+  ASSERT_TRUE(nork::moveToTrash(transcript()));
   // The meeting's task list was made again meanwhile.
   const QString tasks = g().tasksDir + "/" + kStem + ".json";
   put(tasks, "new tasks");
 
   const auto failure = nork::restoreFromTrash(kStem);
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(*failure, kStem + ".json: не вдалося перемістити — файл із такою назвою вже існує");
+  ASSERT_FALSE(failure);
+  EXPECT_EQ(failure.error(), kStem + ".json: не вдалося перемістити — файл із такою назвою вже існує");
   EXPECT_EQ(bytesOf(tasks), QByteArray("new tasks"));
   // Rows before "tasks" came home; "tasks" and the rows after it wait in the box.
   EXPECT_TRUE(QFile::exists(transcript()));
@@ -214,7 +214,7 @@ TEST_F(Quarantine, RestoreNeverReplacesAndStopsAtTheFirstTakenPlace) {
 
   // Once the place is free again the restore finishes.
   QFile::remove(tasks);
-  ASSERT_FALSE(nork::restoreFromTrash(kStem));
+  ASSERT_TRUE(nork::restoreFromTrash(kStem));
   EXPECT_EQ(bytesOf(tasks), tasks.toUtf8());
   EXPECT_TRUE(names().isEmpty());
 }
@@ -222,14 +222,14 @@ TEST_F(Quarantine, RestoreNeverReplacesAndStopsAtTheFirstTakenPlace) {
 TEST_F(Quarantine, RestoreOfARecreatedTranscriptFailsOnTheDocRow) {
   put(transcript(), "old");
   put(g().notesDir + "/" + kStem + ".md", "notes");
-  ASSERT_FALSE(nork::moveToTrash(transcript()));
+  ASSERT_TRUE(nork::moveToTrash(transcript()));
   put(transcript(), "new");
-  EXPECT_TRUE(nork::restoreFromTrash(kStem));
+  EXPECT_FALSE(nork::restoreFromTrash(kStem));
   EXPECT_EQ(bytesOf(transcript()), QByteArray("new"));
   EXPECT_FALSE(QFile::exists(g().notesDir + "/" + kStem + ".md"));
   EXPECT_EQ(names(), QStringList{kStem});
 
-  EXPECT_TRUE(nork::restoreFromTrash("no such box"));
+  EXPECT_FALSE(nork::restoreFromTrash("no such box"));
 }
 
 TEST_F(Quarantine, ListingSkipsBoxesWithoutAReadableTime) {
@@ -262,7 +262,7 @@ TEST_F(Quarantine, ListingSkipsBoxesWithoutAReadableTime) {
 TEST_F(Quarantine, AMeetingNamedLikeAnAudioBoxLivesAnHour) {
   const QString stem = nork::audioPrefix + "нотатка";
   put(transcript(stem), "t");
-  ASSERT_FALSE(nork::moveToTrash(transcript(stem)));
+  ASSERT_TRUE(nork::moveToTrash(transcript(stem)));
   ASSERT_EQ(nork::trashItems().size(), 1);
   EXPECT_EQ(nork::trashItems()[0].ttl, 3600.0);
 }
@@ -299,14 +299,14 @@ TEST_F(Quarantine, UnsafeNamesNeverBecomePaths) {
 
   for (const QString& t : {g().folder + "/...txt", g().folder + "/..txt", g().folder + "/"}) {
     const auto failure = nork::moveToTrash(t);
-    ASSERT_TRUE(failure) << t.toStdString();
-    EXPECT_TRUE(failure->endsWith("недопустима назва файлу")) << failure->toStdString();
-    EXPECT_TRUE(nork::moveAudioToTrash(t, {}));
+    ASSERT_FALSE(failure) << t.toStdString();
+    EXPECT_TRUE(failure.error().endsWith("недопустима назва файлу")) << failure.error().toStdString();
+    EXPECT_FALSE(nork::moveAudioToTrash(t, {}));
   }
   for (const QString& name :
        {QString(), QString("."), QString(".."), QString("../Транскрибації"), QString("a") + QChar(0)})
-    EXPECT_TRUE(nork::restoreFromTrash(name)) << name.toStdString();
-  EXPECT_TRUE(nork::moveAudioToTrash(transcript(), {g().audioDir + "/.."}));
+    EXPECT_FALSE(nork::restoreFromTrash(name)) << name.toStdString();
+  EXPECT_FALSE(nork::moveAudioToTrash(transcript(), {g().audioDir + "/.."}));
   EXPECT_EQ(treeOf(g().dataRoot), before);
 }
 
@@ -320,11 +320,11 @@ TEST_F(Quarantine, ABoxThatLeadsElsewhereIsNotUsed) {
   put(transcript(), "t");
 
   const auto failure = nork::moveToTrash(transcript());
-  ASSERT_TRUE(failure);
-  EXPECT_TRUE(failure->endsWith("шлях виходить за межі своєї теки")) << failure->toStdString();
+  ASSERT_FALSE(failure);
+  EXPECT_TRUE(failure.error().endsWith("шлях виходить за межі своєї теки")) << failure.error().toStdString();
   EXPECT_EQ(bytesOf(outside + "/doc/" + kStem + ".txt"), QByteArray("precious"));
   EXPECT_EQ(bytesOf(transcript()), QByteArray("t"));
-  EXPECT_TRUE(nork::restoreFromTrash(kStem));
+  EXPECT_FALSE(nork::restoreFromTrash(kStem));
   EXPECT_EQ(bytesOf(transcript()), QByteArray("t"));
 
   // Purging the expired box removes the link, never what it leads to.

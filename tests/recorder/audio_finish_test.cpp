@@ -8,6 +8,7 @@
 #include <QtCore/QRandomGenerator>
 
 #include "core/constants.h"
+#include "core/file_moves.h"
 #include "finish_fixture.h"
 #include "library/meeting_files.h"
 #include "recorder/audio_finish.h"
@@ -17,6 +18,14 @@ namespace {
 
 using nork::AudioFinish::finish;
 using nork::AudioFinish::join;
+
+const QString keptText =
+    QStringLiteral("Не вдалося звести шматки, вони збережені й зведуться при наступному запуску");
+
+// The made file's name, or the failure in a form a failed comparison shows.
+QString named(const Result<QString>& made) {
+  return made ? *made : "failed: " + made.error();
+}
 
 QByteArray randomBytes(qsizetype size, quint32 seed) {
   QByteArray bytes(size, Qt::Uninitialized);
@@ -100,10 +109,10 @@ TEST(AudioFinishNames, MovesNeverReplaceAndChunksAreNumbered) {
   TempHome home;
   const QString from = home.write("a", "new");
   const QString to = home.write("b", "old");
-  EXPECT_FALSE(nork::AudioFinish::moveNoReplace(from, to));
+  EXPECT_FALSE(nork::renameNoReplace(from, to));
   EXPECT_EQ(readBytes(to), "old");
   EXPECT_EQ(readBytes(from), "new");
-  EXPECT_TRUE(nork::AudioFinish::moveNoReplace(from, home.file("c")));
+  EXPECT_TRUE(nork::renameNoReplace(from, home.file("c")));
   EXPECT_EQ(readBytes(home.file("c")), "new");
   EXPECT_FALSE(QFile::exists(from));
 
@@ -128,7 +137,7 @@ TEST_F(FinishTest, MicrophoneAloneBecomesTheRecordingUnchanged) {
     const QByteArray joined = readBytes(chunks[0]) + readBytes(chunks[1]);
     if (!audible) writeSysTrack();
 
-    EXPECT_EQ(finish(chunks, base, tmp(), audible, 1.0), base + ".aac");
+    EXPECT_EQ(named(finish(chunks, base, tmp(), audible, 1.0)), base + ".aac");
     EXPECT_EQ(readBytes(inAudio(base + ".aac")), joined);  // never re-encoded
     EXPECT_TRUE(tmpEntries().isEmpty()) << tmpEntries().join(", ").toStdString();
     const auto decoded = decodeAudio(inAudio(base + ".aac"));
@@ -141,7 +150,7 @@ TEST_F(FinishTest, MicrophoneAloneBecomesTheRecordingUnchanged) {
 
 TEST_F(FinishTest, ContinuesFromAJoinedMicrophoneFile) {
   put(mic(), "joined earlier");
-  EXPECT_EQ(finish({}, base, tmp(), true, 0), base + ".aac");
+  EXPECT_EQ(named(finish({}, base, tmp(), true, 0)), base + ".aac");
   EXPECT_EQ(readBytes(inAudio(base + ".aac")), "joined earlier");
 }
 
@@ -166,7 +175,7 @@ TEST_F(FinishTest, FailureLeavesAllMaterialInPlace) {
     writeSysTrack();
     const QStringList before = tmpEntries();
 
-    EXPECT_EQ(finish(chunks, base, tmp(), true, 0), std::nullopt);
+    EXPECT_EQ(finish(chunks, base, tmp(), true, 0).error(), keptText);
     if (!c.finalNameTaken) {
       EXPECT_EQ(tmpEntries(), before);
       EXPECT_EQ(readBytes(chunk(1)), "one");
@@ -182,12 +191,14 @@ TEST_F(FinishTest, FailureLeavesAllMaterialInPlace) {
   }
 }
 
-TEST_F(FinishTest, NothingRecordedGivesTheEmptyName) {
+TEST_F(FinishTest, NothingRecordedIsToldAndLeavesNothing) {
   put(chunk(1), "");
   writeSysTrack();
-  nork::AudioFinish::writeSysTrackInfo(nork::AudioFinish::sysInfoPath(tmp(), base), {0.4, 0.0002});
+  ASSERT_TRUE(
+      nork::AudioFinish::writeSysTrackInfo(nork::AudioFinish::sysInfoPath(tmp(), base), {0.4, 0.0002}));
 
-  EXPECT_EQ(finish({chunk(1)}, base, tmp(), false, 0.4), QString(""));
+  EXPECT_EQ(finish({chunk(1)}, base, tmp(), false, 0.4).error(),
+            "Запис порожній: мікрофон не дав звуку. Перевірте вхід у Налаштуваннях системи");
   EXPECT_TRUE(tmpEntries().isEmpty()) << tmpEntries().join(", ").toStdString();
   EXPECT_TRUE(audioEntries().isEmpty());
 }
@@ -213,9 +224,10 @@ TEST_F(FinishTest, MixPlacesTheSystemTrackAtItsOffsetAtFullLevel) {
     QDir().mkpath(tmp());
     const QStringList chunks = writeMicChunks();
     writeSysTrack();
-    nork::AudioFinish::writeSysTrackInfo(nork::AudioFinish::sysInfoPath(tmp(), base), {c.offset, 0.5});
+    ASSERT_TRUE(
+        nork::AudioFinish::writeSysTrackInfo(nork::AudioFinish::sysInfoPath(tmp(), base), {c.offset, 0.5}));
 
-    ASSERT_EQ(finish(chunks, base, tmp(), true, c.offset), base + ".m4a");
+    ASSERT_EQ(named(finish(chunks, base, tmp(), true, c.offset)), base + ".m4a");
     expectMix(inAudio(base + ".m4a"), c.seconds, c.windows);
     EXPECT_TRUE(tmpEntries().isEmpty()) << tmpEntries().join(", ").toStdString();
     EXPECT_EQ(audioEntries(), QStringList{base + ".m4a"});
@@ -251,11 +263,12 @@ TEST_F(FinishTest, AudibleSystemTrackOutlivesAFailedMix) {
       writeSysTrack();
     else
       put(sys(), c.sysBytes);
-    nork::AudioFinish::writeSysTrackInfo(nork::AudioFinish::sysInfoPath(tmp(), base), {c.offset, 0.5});
+    ASSERT_TRUE(
+        nork::AudioFinish::writeSysTrackInfo(nork::AudioFinish::sysInfoPath(tmp(), base), {c.offset, 0.5}));
     if (c.nameTaken) put(inAudio(kept), "older");
     const QByteArray sysBefore = readBytes(sys());
 
-    EXPECT_EQ(finish(chunks, base, tmp(), true, c.offset), base + ".aac");
+    EXPECT_EQ(named(finish(chunks, base, tmp(), true, c.offset)), base + ".aac");
     EXPECT_EQ(readBytes(inAudio(base + ".aac")), joined);
     EXPECT_FALSE(QFile::exists(mic()));
     EXPECT_FALSE(QFile::exists(inTmp(base + ".mix.m4a")));
@@ -290,16 +303,16 @@ TEST_F(FinishTest, SystemTrackAloneBecomesTheRecordingWhenTheMicrophoneGaveNothi
   put(chunk(1), "");
   writeSysTrack();
 
-  ASSERT_EQ(finish({chunk(1)}, base, tmp(), true, 1.5), base + ".m4a");
+  ASSERT_EQ(named(finish({chunk(1)}, base, tmp(), true, 1.5)), base + ".m4a");
   expectMix(inAudio(base + ".m4a"), 5.0, {{0.3, 2.7, 0.0}, {3.2, 4.8, sysOnlyRms}});
   EXPECT_TRUE(tmpEntries().isEmpty()) << tmpEntries().join(", ").toStdString();
 }
 
 TEST_F(FinishTest, FinishLaterDeliversTheResult) {
   const QStringList chunks = writeMicChunks();
-  QFuture<std::optional<QString>> done = nork::AudioFinish::finishLater(chunks, base, tmp(), false, 0);
+  QFuture<Result<QString>> done = nork::AudioFinish::finishLater(chunks, base, tmp(), false, 0);
   done.waitForFinished();
-  EXPECT_EQ(done.result(), base + ".aac");
+  EXPECT_EQ(named(done.result()), base + ".aac");
 }
 
 }  // namespace

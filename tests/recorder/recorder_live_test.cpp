@@ -10,11 +10,12 @@
 #include <QtCore/QRegularExpression>
 
 #include "core/globals.h"
-#include "library/marks.h"
 #include "core/meeting_id.h"
+#include "library/marks.h"
 #include "library/timed_notes.h"
 #include "recorder/recorder.h"
 #include "recorder/recorder_doubles.h"
+#include "support/recorder_peer.h"
 #include "support/temp_home.h"
 
 using namespace nork;
@@ -72,7 +73,7 @@ TEST_F(RecorderLiveTest, NothingChangesOrIsWrittenWhileIdle) {
   r->editNotes(0, "нотатка");
   r->saveLive();
   EXPECT_TRUE(r->marks().isEmpty());
-  EXPECT_TRUE(r->notes().isEmpty() && r->noteTimes.isEmpty());
+  EXPECT_TRUE(r->notes().isEmpty() && RecorderPeer::noteTimes(*r).isEmpty());
   EXPECT_EQ(r->secNotes(), QStringList{QString()});
   EXPECT_FALSE(QFileInfo::exists(globals().marksDir));
   EXPECT_FALSE(QFileInfo::exists(globals().manualDir));
@@ -211,12 +212,12 @@ TEST_F(RecorderLiveTest, EditedNotesKeepTheirTimesAndAreSavedWithTheirLines) {
   r->editNotes(0, "a\nb\n\n  c\t\n");
   at(40);
   r->editNotes(0, "c\na\nb");  // reordered: every line keeps its time
-  EXPECT_EQ(r->noteTimes, (QList<NoteLine>{{30, "c"}, {10, "a"}, {20, "b"}}));
+  EXPECT_EQ(RecorderPeer::noteTimes(*r), (QList<NoteLine>{{30, "c"}, {10, "a"}, {20, "b"}}));
   at(50);
   r->editNotes(0, "c\nX\nb");  // reworded second line: its time by position
   at(60);
   r->editNotes(0, "c\nX\nb\nd");  // a new line: now
-  EXPECT_EQ(r->noteTimes, (QList<NoteLine>{{30, "c"}, {10, "X"}, {20, "b"}, {60, "d"}}));
+  EXPECT_EQ(RecorderPeer::noteTimes(*r), (QList<NoteLine>{{30, "c"}, {10, "X"}, {20, "b"}, {60, "d"}}));
 
   at(100);
   r->nextSection();
@@ -227,7 +228,7 @@ TEST_F(RecorderLiveTest, EditedNotesKeepTheirTimesAndAreSavedWithTheirLines) {
   r->editNotes(7, "нікуди");
 
   const QList<NoteLine> expected{{30, "c"}, {10, "X"}, {20, "b"}, {60, "d"}, {99.9, "f"}, {110, "e"}};
-  EXPECT_EQ(r->noteTimes, expected);
+  EXPECT_EQ(RecorderPeer::noteTimes(*r), expected);
   EXPECT_EQ(r->notes(), "c\nX\nb\nd\nf\ne");
   EXPECT_EQ(r->secNotes(), (QStringList{"c\nX\nb\nd\n\nf", "e"})) << "the raw editor text, blank lines too";
 
@@ -251,7 +252,7 @@ TEST_F(RecorderLiveTest, NotesWrittenDuringAPauseStayInTheirSection) {
   r->editNotes(1, "c");
   r->editNotes(1, "c\nd");
 
-  EXPECT_EQ(r->noteTimes, (QList<NoteLine>{{49.9, "a"}, {49.9, "b"}, {50, "c"}, {50, "d"}}));
+  EXPECT_EQ(RecorderPeer::noteTimes(*r), (QList<NoteLine>{{49.9, "a"}, {49.9, "b"}, {50, "c"}, {50, "d"}}));
   EXPECT_EQ(r->notes(), "a\nb\nc\nd");
 }
 

@@ -21,6 +21,7 @@
 #include "recorder/sys_tap.h"
 #include "support/audio_fixtures.h"
 #include "support/pulse_daemon.h"
+#include "support/recorder_peer.h"
 #include "support/temp_home.h"
 
 using namespace nork;
@@ -51,9 +52,7 @@ class RecorderPulseTest : public ::testing::Test {
       QThread::msleep(5);
     }
   }
-  static bool settle(const std::function<bool()>& done, int ms) {
-    return QTest::qWaitFor(done, ms);
-  }
+  static bool settle(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
 
   QStringList leftovers() const {
     return QDir(globals().audioDir + "/tmp").entryList(QDir::Files | QDir::Hidden);
@@ -79,7 +78,7 @@ TEST_F(RecorderPulseTest, RecordingRotatesPausesStopsAndFinishesIntoOneFile) {
   ASSERT_TRUE(pulse.waitForSound("micsrc"));
   ASSERT_TRUE(pulse.waitForSound("spk.monitor"));
   r.toggle();
-  ASSERT_TRUE(settle([&] { return r.started() && r.sys; }, 30000)) << r.error().toStdString();
+  ASSERT_TRUE(settle([&] { return r.started() && RecorderPeer::sys(r); }, 30000)) << r.error().toStdString();
   // What is recorded is measured against the time that really passed: on a
   // busy machine each wait may last longer than asked.
   QElapsedTimer span;

@@ -20,6 +20,7 @@
 #include "recorder/recorder_doubles.h"
 #include "recorder/sys_tap.h"
 #include "support/audio_fixtures.h"
+#include "support/recorder_peer.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
 
@@ -71,9 +72,7 @@ class RecorderTest : public ::testing::Test {
   }
 
   // Runs the event loop until `done` holds.
-  static bool settle(const std::function<bool()>& done, int ms = 5000) {
-    return QTest::qWaitFor(done, ms);
-  }
+  static bool settle(const std::function<bool()>& done, int ms = 5000) { return QTest::qWaitFor(done, ms); }
 
   // Starts a recording through toggle, as a hot key does.
   std::unique_ptr<Recorder> recording() {
@@ -118,20 +117,20 @@ TEST_F(RecorderTest, BeginNamesTheRecordingAndStartsEverythingOnce) {
   EXPECT_TRUE(r->error().isEmpty());
   EXPECT_TRUE(r->marks().isEmpty());
   EXPECT_EQ(r->secNotes(), QStringList{QString()});
-  EXPECT_EQ(r->micStart, clock.at);
+  EXPECT_EQ(RecorderPeer::micStart(*r), clock.at);
   EXPECT_EQ(sounds, QStringList{"Tink"});
   EXPECT_EQ(badges, QStringList{"●"});
   EXPECT_EQ(awakeReasons, QStringList{"Запис наради"});
   EXPECT_TRUE(wakeCallback);
   EXPECT_EQ(states, QList<bool>{true});
-  ASSERT_TRUE(r->guardTimer && r->partTimer);
-  EXPECT_EQ(r->guardTimer->interval(), 5000);
-  EXPECT_EQ(r->partTimer->interval(), 10 * 60 * 1000) << "\"partMinutes\" absent gives 10";
-  EXPECT_FALSE(r->sys) << "system audio is off by default";
+  ASSERT_TRUE(RecorderPeer::guardTimer(*r) && RecorderPeer::partTimer(*r));
+  EXPECT_EQ(RecorderPeer::guardTimer(*r)->interval(), 5000);
+  EXPECT_EQ(RecorderPeer::partTimer(*r)->interval(), 10 * 60 * 1000) << "\"partMinutes\" absent gives 10";
+  EXPECT_FALSE(RecorderPeer::sys(*r)) << "system audio is off by default";
 
   openDefaults()->setValue("partMinutes", 1);
   r->planNext();
-  EXPECT_EQ(r->partTimer->interval(), 60 * 1000);
+  EXPECT_EQ(RecorderPeer::partTimer(*r)->interval(), 60 * 1000);
 
   wakeCallback();
   EXPECT_EQ(r->warning(), "Комп'ютер засинав, до " +
@@ -173,7 +172,7 @@ TEST_F(RecorderTest, FirstChunkThatDoesNotRecordLeavesNamesAndForceSys) {
   ASSERT_TRUE(settle([&] { return !r->error().isEmpty(); }));
   EXPECT_EQ(r->error(), "Не вдалося почати запис");
   EXPECT_FALSE(r->started());
-  EXPECT_FALSE(r->rec);
+  EXPECT_FALSE(RecorderPeer::rec(*r));
   EXPECT_EQ(r->name, kBase + ".aac");
   EXPECT_EQ(r->stem, kStem);
   EXPECT_EQ(r->part(), 1);
@@ -191,7 +190,7 @@ TEST_F(RecorderTest, ClockStandsStillWhilePausedAndTheChunkGoesOnInTheSameFile) 
   clock.advance(10);
   r->resume();  // without a pause: nothing
   r->pause();
-  EXPECT_FALSE(r->partTimer->isActive());
+  EXPECT_FALSE(RecorderPeer::partTimer(*r)->isActive());
   const QDateTime pausedAt = clock.at;
   clock.advance(600);
   r->pause();  // a second pause: nothing
@@ -203,11 +202,11 @@ TEST_F(RecorderTest, ClockStandsStillWhilePausedAndTheChunkGoesOnInTheSameFile) 
   EXPECT_TRUE(r->warning().isEmpty());
 
   r->resume();
-  EXPECT_DOUBLE_EQ(r->pausedTotal, 600);
+  EXPECT_DOUBLE_EQ(RecorderPeer::pausedTotal(*r), 600);
   EXPECT_FALSE(r->paused());
-  EXPECT_EQ(r->partStart, clock.at);
-  EXPECT_EQ(r->partTimer->interval(), 3 * 60 * 1000);
-  EXPECT_TRUE(r->partTimer->isActive()) << "a full chunk length again from the resume";
+  EXPECT_EQ(RecorderPeer::partStart(*r), clock.at);
+  EXPECT_EQ(RecorderPeer::partTimer(*r)->interval(), 3 * 60 * 1000);
+  EXPECT_TRUE(RecorderPeer::partTimer(*r)->isActive()) << "a full chunk length again from the resume";
   clock.advance(5);
   EXPECT_DOUBLE_EQ(r->elapsed(clock.at), 15);
   EXPECT_EQ(writers->made.size(), 1) << "the paused chunk continues";
@@ -227,15 +226,15 @@ TEST_F(RecorderTest, RotationNumbersChunksAndOffersTheFirstThreeForATitle) {
   }
   QCoreApplication::processEvents();
   EXPECT_EQ(r->part(), 6);
-  EXPECT_EQ(r->partStart, clock.at);
+  EXPECT_EQ(RecorderPeer::partStart(*r), clock.at);
   EXPECT_EQ(offered, (QStringList{r->partURL(1), r->partURL(2), r->partURL(3)}));
 
   // A next chunk that cannot be prepared: the current one goes on.
   writers->failPrepare << r->partURL(7);
   r->nextPart();
   EXPECT_EQ(r->part(), 6);
-  EXPECT_TRUE(r->rec->isRecording());
-  EXPECT_TRUE(r->partTimer->isActive());
+  EXPECT_TRUE(RecorderPeer::rec(*r)->isRecording());
+  EXPECT_TRUE(RecorderPeer::partTimer(*r)->isActive());
 
   // One failed start is retried at once.
   writers->failPrepare.clear();
@@ -287,7 +286,7 @@ TEST_F(RecorderTest, GuardWarnsOfLowDiskSilenceAndAnInterruptedChunk) {
   EXPECT_EQ(r->warning(), "Запис переривався " + QLocale().toString(clock.at.time(), QLocale::ShortFormat) +
                               ", продовжую новим шматком. Перевірте мікрофон");
   EXPECT_EQ(r->part(), 2) << "continued in a new chunk";
-  EXPECT_TRUE(r->partTimer->isActive());
+  EXPECT_TRUE(RecorderPeer::partTimer(*r)->isActive());
   const auto halted = r->halt();
   ASSERT_TRUE(halted);
   EXPECT_EQ(halted->chunks, (QStringList{r->partURL(1), r->partURL(2)}));
@@ -302,8 +301,9 @@ TEST_F(RecorderTest, HaltListsChunksAndClearsTheRunningState) {
   EXPECT_EQ(halted->base, kBase);
   EXPECT_FALSE(halted->audible);
   EXPECT_EQ(halted->offset, 0);
-  EXPECT_FALSE(r->started() || r->paused() || r->rec || r->awake || r->wake);
-  EXPECT_FALSE(r->guardTimer->isActive() || r->partTimer->isActive());
+  EXPECT_FALSE(r->started() || r->paused() || RecorderPeer::rec(*r) || RecorderPeer::awake(*r) ||
+               RecorderPeer::wake(*r));
+  EXPECT_FALSE(RecorderPeer::guardTimer(*r)->isActive() || RecorderPeer::partTimer(*r)->isActive());
   EXPECT_EQ(badges.last(), "");
   EXPECT_FALSE(r->joining()) << "halt alone does not join";
   EXPECT_FALSE(r->halt());
@@ -526,9 +526,9 @@ TEST_F(RecorderTest, SystemAudioIsCapturedWhenAskedAndReportedByTheGuard) {
   auto r = make();
   r->forceSys = true;
   r->toggle();
-  ASSERT_TRUE(settle([&] { return bool(r->sys); }));
+  ASSERT_TRUE(settle([&] { return bool(RecorderPeer::sys(*r)); }));
   EXPECT_FALSE(r->forceSys);
-  EXPECT_EQ(r->sys->url(), tmp(kBase + ".sys.caf"));
+  EXPECT_EQ(RecorderPeer::sys(*r)->url(), tmp(kBase + ".sys.caf"));
 
   clock.advance(2);
   audio->feed(4800, 0.0009f);
@@ -543,7 +543,7 @@ TEST_F(RecorderTest, SystemAudioIsCapturedWhenAskedAndReportedByTheGuard) {
   EXPECT_TRUE(halted->audible);
   EXPECT_DOUBLE_EQ(halted->offset, 2.0);
   EXPECT_FALSE(audio->capturing);
-  EXPECT_FALSE(r->sys);
+  EXPECT_FALSE(RecorderPeer::sys(*r));
   EXPECT_TRUE(QFileInfo::exists(tmp(kBase + ".sys.caf")));
 }
 
@@ -553,7 +553,7 @@ TEST_F(RecorderTest, SystemCaptureThatFailsOrStartsTooLateIsDropped) {
   auto r = recording();
   ASSERT_TRUE(settle([&] { return !r->sysState().isEmpty(); }));
   EXPECT_EQ(r->sysState(), "Звук системи не пишеться, лише мікрофон");
-  EXPECT_FALSE(r->sys);
+  EXPECT_FALSE(RecorderPeer::sys(*r));
   r->halt();
 
   // The capture is still starting when the recording stops: the start's own
@@ -568,7 +568,7 @@ TEST_F(RecorderTest, SystemCaptureThatFailsOrStartsTooLateIsDropped) {
   ASSERT_TRUE(settle([&] { return audio->releasesNow() > released; }));
   EXPECT_FALSE(audio->capturingNow());
   QCoreApplication::processEvents();
-  EXPECT_FALSE(r->sys);
+  EXPECT_FALSE(RecorderPeer::sys(*r));
 }
 
 // A sound server that does not answer while the capture starts: the stop on the
@@ -597,7 +597,7 @@ TEST_F(RecorderTest, StopDuringAStalledCaptureStartReturnsAtOnce) {
   ASSERT_TRUE(settle([&] { return audio->releasesNow() == 1; }));
   EXPECT_FALSE(audio->capturingNow()) << "the start's thread finished the cancel";
   ASSERT_TRUE(settle([&] { return !r->joining(); }));
-  EXPECT_FALSE(r->sys);
+  EXPECT_FALSE(RecorderPeer::sys(*r));
   EXPECT_FALSE(QFileInfo::exists(tmp(kBase + ".sys.caf"))) << "no sample after the stop";
   EXPECT_FALSE(QFileInfo::exists(globals().audioDir + "/" + kBase + ".sys.caf"));
   EXPECT_TRUE(QFileInfo::exists(globals().audioDir + "/" + kBase + ".aac"));

@@ -25,7 +25,7 @@ TEST(RecordingNames, ARecordingsAudioBelongsToItsMeeting) {
   const QDateTime start(QDate(2025, 3, 7), QTime(14, 5, 12));
   const QDateTime sameMinute = start.addSecs(30);
   const QString audio = nork::globals().audioDir + "/" + nork::recordingName(start);
-  ASSERT_FALSE(nork::makeFolder(nork::recorderTmpDir()));
+  ASSERT_TRUE(nork::makeFolder(nork::recorderTmpDir()));
   QFile(audio).open(QIODevice::WriteOnly);
   QFile(nork::globals().audioDir + "/" + nork::recordingName(sameMinute)).open(QIODevice::WriteOnly);
 

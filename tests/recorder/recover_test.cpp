@@ -30,7 +30,7 @@ TEST_F(FinishTest, RecoveryFinishesEveryLeftoverRecording) {
   const QString b = base;
   writeMicChunks(b);
   writeSysTrack(b);
-  nork::AudioFinish::writeSysTrackInfo(nork::AudioFinish::sysInfoPath(tmp(), b), {2.5, 0.5});
+  ASSERT_TRUE(nork::AudioFinish::writeSysTrackInfo(nork::AudioFinish::sysInfoPath(tmp(), b), {2.5, 0.5}));
   // Leftovers of interrupted work, and a finished file that was never moved up.
   put(inAudio(".import-1234.m4a"), "half an import");
   put(inAudio(".join-ABCD.part"), "half a join");
