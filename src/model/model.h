@@ -281,9 +281,19 @@ class Model : public QObject, private Announcer<ModelField> {
   void sendTaskEdit(const MeetItem& before, const MeetItem& after);
   // The due text as "yyyy-MM-dd", none when parseDue reads no day.
   static std::optional<QString> iso(const QString& due);
+  // Takes over the hub's task states (and, in the remote workspace, titles,
+  // assignees and dues) into the linked items, leaving alone the rows whose
+  // local change has not reached the hub. Never fails; one pull at a time.
+  QCoro::Task<void> pullTaskStates();
+  // Replaces discuss with the hub's rows up for discussion when they differ.
+  QCoro::Task<void> pullDiscuss();
+  // "yyyy-MM-dd" of the Saturday of the day's week (Sunday to Saturday); this
+  // week's for a day that is absent or does not read.
+  QString saturday(const std::optional<QString>& day) const;
+  QString discussDay(const Discuss& d) const;
+  std::optional<QUrl> hubTaskURL(qint64 row) const;
 
-  // Linked-task changes on their way to the hub; a pull of task states leaves
-  // alone what is pending.
+  // Linked-task changes on their way to the hub; a pull respects what is pending.
   TaskOutbox taskOutbox{[this](const QString& text) { importError.set(text); }};
   // Items whose push is under way, whoever started it.
   TextSet pushingTasks;
@@ -294,6 +304,10 @@ class Model : public QObject, private Announcer<ModelField> {
 
  private:
   void announce(ModelField field) override;
+
+  bool pullingStates_ = false;
+  quint64 discussAsked_ = 0;
+  quint64 discussTaken_ = 0;
 
   static TextMap loadTextMap(const QString& path);
   static QDateTime startOfMonth();
