@@ -39,6 +39,7 @@
 #include "recorder/recorder.h"
 #include "tasks/discuss.h"
 #include "tasks/meet_item.h"
+#include "tasks/task_outbox.h"
 
 namespace QCoro {
 template <typename T>
@@ -255,11 +256,56 @@ class Model : public QObject, private Announcer<ModelField> {
   QFuture<QList<Hit>> searchLater(const QString& query) const;
   // ---- end of attachments and search ----
 
+  // ---- Task edits and the hub (model_tasks.cpp) ----------------------------
+  // The one way to change one item: the first item of t with this id gets the
+  // edit, a history line in front when log is given, and the file is saved;
+  // in the remote workspace, with echo on, a changed title, assignee or due of
+  // a linked task follows to the hub. An id not in the file changes nothing.
+  void updateItem(const QString& t, const QString& id, const std::optional<QString>& log, bool echo,
+                  const std::function<void(MeetItem&)>& edit);
+  void updateItem(const QString& t, const QString& id, const std::optional<QString>& log,
+                  const std::function<void(MeetItem&)>& edit);
+  // Local at once; a linked task's state follows to the hub in the background.
+  void setState(const QString& t, const QString& id, const QString& s);
+  // Asks first; the hub's copy of a handed-over task stays.
+  void deleteTask(const QString& t, const MeetItem& item);
+  // A hand-made task at the end of the meeting's list (the loose tasks without t).
+  void addTask(const std::optional<QString>& t, const QString& title, const QString& detail,
+               const QString& who, const QString& due, const QString& state);
+  // Files the item as a hub task row and links it. Throws HubError with the
+  // user's text; an item that is already linked, in its file, returns at once.
+  QCoro::Task<void> pushTask(QString t, MeetItem item, QString sub, QString end, QList<Person> people);
+  // The changed title, assignee and due of a linked task, to the hub in the background.
+  void sendTaskEdit(const MeetItem& before, const MeetItem& after);
+  // The due text as "yyyy-MM-dd", none when parseDue reads no day.
+  static std::optional<QString> iso(const QString& due);
+  // Takes over the hub's task states (and, in the remote workspace, titles,
+  // assignees and dues) into the linked items, leaving alone the rows whose
+  // local change has not reached the hub. Never fails; one pull at a time.
+  QCoro::Task<void> pullTaskStates();
+  // Replaces discuss with the hub's rows up for discussion when they differ.
+  QCoro::Task<void> pullDiscuss();
+  // "yyyy-MM-dd" of the Saturday of the day's week (Sunday to Saturday); this
+  // week's for a day that is absent or does not read.
+  QString saturday(const std::optional<QString>& day) const;
+  QString discussDay(const Discuss& d) const;
+  std::optional<QUrl> hubTaskURL(qint64 row) const;
+
+  // Linked-task changes on their way to the hub; a pull respects what is pending.
+  TaskOutbox taskOutbox{[this](const QString& text) { importError.set(text); }};
+  // Items whose push is under way, whoever started it.
+  TextSet pushingTasks;
+  // ---- end of task edits and the hub ----
+
  Q_SIGNALS:
   void changed(nork::ModelField field);
 
  private:
   void announce(ModelField field) override;
+
+  bool pullingStates_ = false;
+  quint64 discussAsked_ = 0;
+  quint64 discussTaken_ = 0;
 
   static TextMap loadTextMap(const QString& path);
   static QDateTime startOfMonth();

@@ -120,9 +120,18 @@ TEST_F(LaunchSequence, WiresTheHooksListsTheMeetingsAndAsksTheHub) {
 
 TEST_F(LaunchSequence, EveryPeriodStartsAPassThatAsksTheHubFirst) {
   install();
+  stub.on("/api/nork_discuss", HubReply::json(QJsonObject{{"tasks", QJsonArray{}}}));
   start(150);
-  ASSERT_TRUE(stub.waitForRequests(4, 5000));
-  for (const test::HubRequest& r : stub.requests()) EXPECT_EQ(r.path, "/api/nork_meta");
+  ASSERT_TRUE(stub.waitForRequests(7, 5000));
+  // Each pass asks the hub first, then pulls; nothing is linked, so only the
+  // discussion rows are asked for.
+  const QList<test::HubRequest> asked = stub.requests();
+  EXPECT_EQ(asked.first().path, "/api/nork_meta");
+  for (qsizetype i = 1; i < asked.size(); ++i) {
+    if (asked[i].path == "/api/nork_meta") continue;
+    EXPECT_EQ(asked[i].path, "/api/nork_discuss");
+    EXPECT_EQ(asked[i - 1].path, "/api/nork_meta");
+  }
 }
 
 TEST_F(LaunchSequence, WithoutALoginNoPassReachesTheHub) {
