@@ -16,6 +16,8 @@
 #include "model/model.h"
 #include "recorder/recorder.h"
 #include "recorder/recording_names.h"
+#include "ui/kit/login_dialog.h"
+#include "ui/kit/toast.h"
 
 namespace nork {
 
@@ -48,6 +50,9 @@ void listRecovered(Model& m, const QStringList& names) {
 }  // namespace
 
 void App::launch() {
+  // The login prompt and the toast get real windows, unless a test scripted its own.
+  if (LoginPrompt scripted = installLoginPrompt(askLoginWindow)) installLoginPrompt(std::move(scripted));
+  if (Toast scripted = installToast(showToast)) installToast(std::move(scripted));
   // The menu bar belongs to the window, so the window object comes first; it
   // is dressed and shown only after the menus are in place.
   window_ = std::make_unique<QMainWindow>();

@@ -1,5 +1,9 @@
 #include "core/dialogs.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <utility>
+
 namespace nork {
 
 namespace {
@@ -17,6 +21,8 @@ class Unanswered final : public Dialogs {
 
 Unanswered unanswered;
 Dialogs* installed = &unanswered;
+LoginPrompt loginPrompt;
+Toast toast;
 
 }  // namespace
 
@@ -48,6 +54,30 @@ QList<QUrl> openFiles(const QString& message, const QString& prompt) {
 
 bool openUrl(const QUrl& url) {
   return dialogs().open(url);
+}
+
+LoginPrompt installLoginPrompt(LoginPrompt prompt) {
+  return std::exchange(loginPrompt, std::move(prompt));
+}
+
+std::optional<Credentials> askLogin(const Alert& alert) {
+  if (!loginPrompt) return std::nullopt;
+  return loginPrompt(alert);
+}
+
+Toast installToast(Toast value) {
+  return std::exchange(toast, std::move(value));
+}
+
+void flash(const QString& text, double seconds) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() == app->thread()) {
+    if (toast) toast(text, seconds);
+    return;
+  }
+  QMetaObject::invokeMethod(app, [text, seconds] {
+    if (toast) toast(text, seconds);
+  });
 }
 
 }  // namespace nork

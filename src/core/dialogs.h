@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 namespace nork {
@@ -63,5 +64,25 @@ int askAlert(const Alert& alert);
 std::optional<QString> askName(const QString& message, const QString& value);
 QList<QUrl> openFiles(const QString& message, const QString& prompt);
 bool openUrl(const QUrl& url);
+
+// The two fields of the hub login. The password is only ever sent, never kept.
+struct Credentials {
+  QString login;
+  QString password;
+};
+
+// The hub login prompt: `alert` gives its title, text and buttons; the answer
+// is none unless the first button was chosen. Installed apart from Dialogs so
+// that the prompt can live with the other real windows; unanswered until then.
+using LoginPrompt = std::function<std::optional<Credentials>(const Alert& alert)>;
+LoginPrompt installLoginPrompt(LoginPrompt prompt);
+std::optional<Credentials> askLogin(const Alert& alert);
+
+// A short notice that goes away by itself after `seconds` and replaces the one
+// shown before. Callable from any thread; it is shown on the main thread, and
+// nowhere until something is installed.
+using Toast = std::function<void(const QString& text, double seconds)>;
+Toast installToast(Toast toast);
+void flash(const QString& text, double seconds);
 
 }  // namespace nork

@@ -14,6 +14,10 @@ inline constexpr char modelURL[] =
     "https://huggingface.co/ggerganov/whisper.cpp/resolve/main/ggml-large-v3-turbo.bin";
 inline constexpr char modelSHA256[] = "1fc70f774d38eb169993ac391eea357ef47c88757ef72ee5943879b7e8e2bc69";
 
+// The fixed cookie of the login and of the portable worker's own hub calls.
+// Not a credential: the hub tells its clients apart by it.
+inline constexpr char portableCookie[] = "ne=yxjuy";
+
 // True when this program transcribes and uploads its own recordings. Decided on
 // first read and kept for the life of the process.
 bool portable();

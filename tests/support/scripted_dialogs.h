@@ -17,8 +17,17 @@ namespace nork::test {
 
 class ScriptedDialogs : public Dialogs {
  public:
-  ScriptedDialogs() : previous_(installDialogs(this)) {}
-  ~ScriptedDialogs() override { installDialogs(previous_); }
+  ScriptedDialogs()
+      : previous_(installDialogs(this)),
+        previousLogin_(installLoginPrompt([this](const Alert& a) { return login(a); })),
+        previousToast_(installToast([this](const QString& text, double seconds) {
+          toasts.append({text, seconds});
+        })) {}
+  ~ScriptedDialogs() override {
+    installDialogs(previous_);
+    installLoginPrompt(std::move(previousLogin_));
+    installToast(std::move(previousToast_));
+  }
   ScriptedDialogs(const ScriptedDialogs&) = delete;
   ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
@@ -30,6 +39,9 @@ class ScriptedDialogs : public Dialogs {
   bool opens = true;                             // whether the desktop takes an address
   bool stopAnswer = false;                       // the recorder's stop question
 
+  // The login prompt's answers in order; none, or none left, is "Пізніше".
+  QList<std::optional<Credentials>> logins;
+
   // ---- what was asked
   QStringList log;  // one line per question, in order
   QList<Alert> alerts;
@@ -39,6 +51,8 @@ class ScriptedDialogs : public Dialogs {
   QList<QPair<QString, QString>> filesAsked;  // message and accept button
   QList<QUrl> opened;
   int stopsAsked = 0;
+  QList<Alert> loginsAsked;
+  QList<QPair<QString, double>> toasts;  // text and seconds, in order shown
 
   int alert(const Alert& a) override {
     log << "alert: " + a.message;
@@ -69,6 +83,11 @@ class ScriptedDialogs : public Dialogs {
     opened << url;
     return opens;
   }
+  std::optional<Credentials> login(const Alert& a) {
+    log << "login: " + a.info;
+    loginsAsked << a;
+    return logins.isEmpty() ? std::nullopt : logins.takeFirst();
+  }
   bool stopRecording() override {
     log << "stop";
     ++stopsAsked;
@@ -77,6 +96,8 @@ class ScriptedDialogs : public Dialogs {
 
  private:
   Dialogs* previous_;
+  LoginPrompt previousLogin_;
+  Toast previousToast_;
 };
 
 }  // namespace nork::test

@@ -1,0 +1,162 @@
+#include "portable/hub_login.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSysInfo>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+#include "core/globals.h"
+#include "core/log.h"
+#include "portable/auth_store.h"
+#include "portable/hub_auth.h"
+#include "portable/portable.h"
+#include "portable/portable_paths.h"
+
+namespace nork {
+
+namespace {
+
+constexpr int kLoginTimeoutMs = 30000;
+// A login reply is a few hundred bytes; anything far past that is not one.
+constexpr qint64 kMaxReplyBytes = 1 << 20;
+constexpr int kMaxErrorChars = 300;
+
+QString noAnswerText() {
+  return QStringLiteral("Хаб не відповів — перевірте інтернет");
+}
+
+QNetworkAccessManager& network() {
+  static QPointer<QNetworkAccessManager> manager;
+  if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
+  return *manager;
+}
+
+// The hub's own reason, cut to what a person reads.
+QString refusalText(const QJsonObject& reply) {
+  const QJsonValue error = reply.value("error");
+  if (!error.isString() || error.toString().trimmed().isEmpty()) return QStringLiteral("Не вдалося увійти");
+  QString text = error.toString();
+  if (text.size() > kMaxErrorChars) {
+    qsizetype cut = kMaxErrorChars;
+    if (text[cut - 1].isHighSurrogate()) --cut;
+    text = text.left(cut) + QStringLiteral("…");
+  }
+  return text;
+}
+
+// A token that hubAuth would refuse to send is no login at all.
+bool usableToken(const QJsonValue& token) {
+  if (!token.isString() || token.toString().isEmpty()) return false;
+  for (const QChar c : token.toString()) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
+  }
+  return true;
+}
+
+struct DeleteLater {
+  QPointer<QNetworkReply> reply;
+  ~DeleteLater() {
+    if (reply) reply->deleteLater();
+  }
+};
+
+}  // namespace
+
+Alert loginAlert(const QString& message) {
+  const QString hint = QStringLiteral("Логін і пароль — ті самі, що в Хабі kalyn.");
+  return Alert{QStringLiteral("Вхід в Nork"),
+               message.isEmpty() ? hint : message + "\n\n" + hint,
+               {QStringLiteral("Увійти"), QStringLiteral("Пізніше")}};
+}
+
+QString loginName(const QString& typed) {
+  qsizetype from = 0, to = typed.size();
+  const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+  while (from < to && blank(typed[from])) ++from;
+  while (to > from && blank(typed[to - 1])) --to;
+  return typed.mid(from, to - from).toLower();
+}
+
+QString deviceName() {
+  const QString host = QSysInfo::machineHostName().trimmed();
+  return host.isEmpty() ? QStringLiteral("Linux") : host;
+}
+
+QCoro::Task<Result<QString>> sendLogin(QString login, QString password) {
+  const QUrl url(globals().hubBase + QStringLiteral("nork_login"));
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https"))
+    co_return Result<QString>(Failure{noAnswerText()});
+  // The password never travels in the clear to another machine.
+  if (!mayCarryAuth(url)) co_return Result<QString>(Failure{insecureHubText()});
+
+  QNetworkRequest request(url);
+  request.setTransferTimeout(kLoginTimeoutMs);
+  request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+  request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+  request.setRawHeader("Content-Type", "application/json");
+  request.setRawHeader("Cookie", portableCookie);
+  const QJsonObject body{{"login", login}, {"password", password}, {"device", deviceName()}};
+  password.clear();
+  const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
+
+  QNetworkReply* reply = network().post(request, bytes);
+  const DeleteLater guard{reply};
+  auto tooLarge = std::make_shared<bool>(false);
+  // The idle limit alone lets a hub that drips a byte now and then hold the
+  // login for ever.
+  QTimer::singleShot(kLoginTimeoutMs, reply, [reply] { reply->abort(); });
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                   [reply, tooLarge](qint64 got, qint64 total) {
+                     if (got <= kMaxReplyBytes && total <= kMaxReplyBytes) return;
+                     *tooLarge = true;
+                     reply->abort();
+                   });
+  co_await reply;
+  if (!guard.reply || *tooLarge) co_return Result<QString>(Failure{noAnswerText()});
+
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid()) co_return Result<QString>(Failure{noAnswerText()});
+  const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+  if (!document.isObject()) co_return Result<QString>(Failure{noAnswerText()});
+  const QJsonObject answer = document.object();
+  if (status.toInt() != 200 || !usableToken(answer.value("token")))
+    co_return Result<QString>(Failure{refusalText(answer)});
+
+  const QJsonObject record = authRecord(answer, login);
+  // Told "logged in" only when the token is really kept.
+  if (const Done saved = saveAuth(record); !saved) co_return Result<QString>(Failure{saved.error()});
+  co_return Result<QString>(record.value("name").toString());
+}
+
+void Portable::login(const QString& message) {
+  const std::optional<Credentials> answer = askLogin(loginAlert(message));
+  if (!answer) return;
+  const QPointer<Portable> self(this);
+  [](QPointer<Portable> self, QString login, QString password) -> QCoro::Task<> {
+    const Result<QString> outcome = co_await sendLogin(login, password);
+    if (!self) co_return;
+    if (outcome) {
+      flash(QStringLiteral("Вітаю, ") + *outcome + QStringLiteral("!"), 3);
+      co_return;
+    }
+    qCDebug(lcPortable) << "login refused or failed";
+    // The next prompt comes once this reply is behind us, not inside its signal.
+    const QString text = outcome.error();
+    QTimer::singleShot(0, self, [self, text] {
+      if (self) self->login(text);
+    });
+  }(self, loginName(answer->login), answer->password);
+}
+
+}  // namespace nork
