@@ -58,7 +58,7 @@ bool settle(const QString& part, const QString& dest) {
   const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
   const bool flushed = fd >= 0 && ::fsync(fd) == 0;
   if (fd >= 0) ::close(fd);
-  if (flushed && renameNoReplace(part, dest) == 0) return true;
+  if (flushed && renameNoReplace(part, dest).ok()) return true;
   qCDebug(lcPortable) << "model not moved into place";
   QFile::remove(part);
   return false;
