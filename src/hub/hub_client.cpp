@@ -114,6 +114,20 @@ HubError failed(const QString& action, int code, const QString& text, const QStr
   return HubError(code, text);
 }
 
+// Scheme, host and port, the port the scheme's own when none is given.
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+  const auto port = [](const QUrl& u) {
+    return u.port(u.scheme().toLower() == QLatin1String("https") ? 443 : 80);
+  };
+  return a.isValid() && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
+QString originOf(const QUrl& url) {
+  return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+      .toDisplayString();
+}
+
 struct DeleteLater {
   QPointer<QNetworkReply> reply;
   ~DeleteLater() {
@@ -153,8 +167,9 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
   request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
   // HTTP/1.1, where the one-shot body below keeps Qt from resending.
   request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-  // The header must not follow a redirect to some other host.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+  // Redirects are ours to follow: Qt would send the read-once body again and
+  // fail, and the header must never follow one to some other host.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   request.setRawHeader("Content-Type", "application/json");
   request.setRawHeader("Cookie", "co=" + globals().workspaceId.toUtf8());
   request.setRawHeader(auth->header.toLatin1(), auth->value.toUtf8());
@@ -170,6 +185,7 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
   // call for ever.
   QElapsedTimer clock;
   clock.start();
+  bool redirected = false;
   for (int sends = 1;; ++sends) {
     const qint64 left = limit.deadlineMs - clock.elapsed();
     if (left <= 0)
@@ -204,12 +220,37 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
 
     const QNetworkReply::NetworkError error = reply->error();
     const QString why = reply->errorString();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // A redirect is named when it leads to another origin, and only 307 and
+    // 308 are followed: they ask for the same request at another address, the
+    // hub having acted on nothing. Followed once, within the same origin, with
+    // the same body; not a resend after a loss, so it takes none of their
+    // count. Qt reports them as a failed resend of the body, whatever the policy.
+    const int code = status.isValid() ? status.toInt() : 0;
+    const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (code >= 300 && code < 400 && !location.isEmpty()) {
+      const QUrl target = request.url().resolved(location);
+      if (!sameOrigin(target, request.url()))
+        throw failed(action, HubError::Status,
+                     QStringLiteral("Хаб переадресовує запит на іншу адресу (%1), туди Nork його не надсилає")
+                         .arg(originOf(target)),
+                     QStringLiteral("redirect %1 to another origin").arg(code));
+      if (code == 307 || code == 308) {
+        if (redirected)
+          throw failed(action, HubError::Status, QStringLiteral("Хаб переадресовує запит по колу"),
+                       "second redirect");
+        qCDebug(lcHub).noquote() << action << "follows a" << code << "redirect";
+        redirected = true;
+        request.setUrl(target);
+        --sends;
+        continue;
+      }
+    }
     if (connectionLost(error)) {
       qCDebug(lcHub).noquote() << action << "connection lost:" << why;
       if (sends < maxSends) continue;
       throw failed(action, HubError::Transport, transportText(error), why);
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() != 200)
       throw failed(action, HubError::Status, statusText(reply->readAll()),
                    QStringLiteral("status ") + status.toString());

@@ -35,6 +35,12 @@ QString Meeting::when() const {
   return out;
 }
 
+QString Meeting::name() const {
+  if (title && !title->isEmpty()) return *title;
+  if (kind) return *kind;
+  return QStringLiteral("Зустріч");
+}
+
 std::optional<Meeting> Meeting::fromJson(const QJsonValue& value) {
   if (!value.isObject()) return std::nullopt;
   JsonFields f(value.toObject());

@@ -27,6 +27,8 @@ struct Meeting {
   bool filled() const;
   // "dd.MM.yyyy, HH:mm–HH:mm" for display.
   QString when() const;
+  // The title, else the kind (even an empty one), else "Зустріч".
+  QString name() const;
 
   static std::optional<Meeting> fromJson(const QJsonValue& value);
 };

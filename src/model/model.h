@@ -21,6 +21,7 @@
 #include "ai/chat_line.h"
 #include "ai/join_draft.h"
 #include "core/globals.h"
+#include "core/meeting_id.h"
 #include "core/published.h"
 #include "core/settings.h"
 #include "hub/hub_records.h"
@@ -100,6 +101,20 @@ class Model : public QObject, private Announcer<ModelField> {
   void saveSynced();
   void savePushed();
   QCoro::Task<void> pingHub();
+
+  // One meeting to the hub or from it. Both end silently at the first failure
+  // and leave the rest for a later cycle; neither blocks on the network.
+  QCoro::Task<void> pushMeeting(TranscriptPath transcript);
+  QCoro::Task<void> pullMeeting(Meeting meeting, TranscriptName name);
+  // The local transcript file name of a hub meeting; always one safe name.
+  TranscriptName fileFor(const Meeting& meeting) const;
+  // The hub's audio of a meeting that has none of its own, fetched for the
+  // player while the meeting stays on screen (remote hub only).
+  QCoro::Task<void> listen(TranscriptPath transcript);
+  static QString heardFile(const QString& audioName);
+  static void clearHeard();
+  // The shared player's load; unset, a fetched file is not handed on.
+  std::function<void(const QString& file)> loadPlayer;
 
   // Meeting items: the one way to read and write a meeting's items file.
   QList<MeetItem> itemsOf(const QString& transcript) const;

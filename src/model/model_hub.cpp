@@ -1,10 +1,20 @@
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
-#include "model/model.h"
-#include "hub/hub_client.h"
 #include "core/json_decode.h"
+#include "core/log.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
+#include "hub/hub_audio.h"
+#include "hub/hub_client.h"
+#include "hub/meeting_sync.h"
+#include "library/titles.h"
+#include "model/model.h"
 
 namespace nork {
 
@@ -45,6 +55,212 @@ QCoro::Task<void> Model::pingHub() {
   if (!self) co_return;
   hubOnline.set(online);
   if (online) hubSeen.set(QDateTime::currentDateTime());
+}
+
+namespace {
+
+// Pushes running now, by transcript: the cycle and the filing sheet may both
+// start one, and two first pushes at once would create two hub meetings.
+QSet<QString>& pushesNow() {
+  static QSet<QString> running;
+  return running;
+}
+
+struct PushClaim {
+  QString transcript;
+  ~PushClaim() { pushesNow().remove(transcript); }
+};
+
+std::optional<QJsonObject> replyObject(const QByteArray& bytes) {
+  const auto root = parseJson(bytes);
+  if (!root || !root->isObject()) return std::nullopt;
+  return root->toObject();
+}
+
+std::optional<QString> textOf(const QJsonObject& object, const QString& key) {
+  const QJsonValue value = object.value(key);
+  if (!value.isString()) return std::nullopt;
+  return value.toString();
+}
+
+// The reference date of the stored times: a link this old counts as changed.
+QDateTime longAgo() {
+  return QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+}  // namespace
+
+QCoro::Task<void> Model::pushMeeting(TranscriptPath transcript) {
+  QPointer<Model> self(this);
+  const TranscriptName name = fileNameOf(transcript);
+  const MeetingStem stem = stemOf(transcript);
+  if (!isSafeName(stem) || pushesNow().contains(transcript)) co_return;
+  pushesNow().insert(transcript);
+  const PushClaim claim{transcript};
+
+  const std::optional<SyncInfo> link =
+      synced().contains(name) ? std::optional<SyncInfo>(synced().value(name)) : std::nullopt;
+  qint64 id = 0;
+  if (link) {
+    id = link->id;
+  } else {
+    const QJsonObject record{{"key", stem},
+                             {"day", stem.left(10)},
+                             {"t_from", stem.mid(11, 5).replace('-', ':')},
+                             {"title", this->name(transcript)},
+                             {"kind", meetKind(transcript)}};
+    const QString action = QStringLiteral("nork_record");
+    QByteArray reply;
+    try {
+      reply = co_await hub(action, record);
+    } catch (const HubError& e) {
+      qCDebug(lcHub) << "push: no hub meeting made:" << e.text();
+      co_return;
+    }
+    if (!self) co_return;
+    const auto object = replyObject(reply);
+    const auto made = object ? asInteger(object->value("id")) : std::nullopt;
+    if (!made) {
+      qCDebug(lcHub) << "push: the hub gave no meeting id";
+      co_return;
+    }
+    id = *made;
+    // Linked at once, dated long ago so that it still counts as changed: when
+    // a later step fails, the next push sends to this meeting instead of
+    // making another one.
+    markSynced(transcript, SyncInfo{id, this->name(transcript), stem.left(10), longAgo(), {}, {}, {}});
+  }
+
+  QJsonArray rows;
+  for (const MeetItem& item : itemsOf(transcript)) {
+    if (item.hubRow) rows.append(*item.hubRow);
+  }
+  QJsonObject body{
+      {"id", id}, {"title", this->name(transcript)}, {"kind", meetKind(transcript)}, {"task_row", rows}};
+  // The texts may be long: read off the main thread.
+  QFuture<QJsonObject> reading = QtConcurrent::run([transcript] { return sentTexts(transcript); });
+  const QJsonObject texts = co_await reading;
+  if (!self) co_return;
+  for (auto it = texts.begin(); it != texts.end(); ++it) body.insert(it.key(), it.value());
+
+  const QString action = QStringLiteral("nork_meeting");
+  QByteArray reply;
+  try {
+    reply = co_await hub(action, body);
+  } catch (const HubError& e) {
+    qCDebug(lcHub) << "push: texts not sent:" << e.text();
+    co_return;
+  }
+  if (!self) co_return;
+  const auto object = replyObject(reply);
+  if (!object || !object->value("meeting").isObject()) {
+    qCDebug(lcHub) << "push: the hub's reply holds no meeting";
+    co_return;
+  }
+  const QJsonObject meeting = object->value("meeting").toObject();
+
+  QMap<QString, QString> echo;
+  for (const QString& key : meetingTextKeys() + QStringList{QStringLiteral("title")}) {
+    if (const auto text = textOf(meeting, key)) echo.insert(key, *text);
+  }
+  pushed.insert(stem, echo);
+  savePushed();
+
+  markSynced(transcript, SyncInfo{id, textOf(meeting, "title").value_or(this->name(transcript)),
+                                  textOf(meeting, "day").value_or(QString()), QDateTime::currentDateTimeUtc(),
+                                  textOf(meeting, "kind"), textOf(meeting, "updated"),
+                                  link ? link->audio : std::nullopt});
+}
+
+QCoro::Task<void> Model::pullMeeting(Meeting meeting, TranscriptName name) {
+  QPointer<Model> self(this);
+  // The name comes from fileFor; anything else never becomes a path.
+  if (!isSafeName(name) || !isSafeName(stemOf(name))) co_return;
+  const QString action = QStringLiteral("nork_meeting_get");
+  const QJsonObject body{{"id", meeting.id}};
+  QByteArray reply;
+  try {
+    reply = co_await hub(action, body);
+  } catch (const HubError& e) {
+    qCDebug(lcHub) << "pull: nothing fetched:" << e.text();
+    co_return;
+  }
+  if (!self) co_return;
+  const auto object = replyObject(reply);
+  if (!object || !object->value("meeting").isObject()) {
+    qCDebug(lcHub) << "pull: the hub's reply holds no meeting";
+    co_return;
+  }
+  const QJsonObject record = object->value("meeting").toObject();
+
+  const TranscriptPath url = globals().folder + QLatin1Char('/') + name;
+  const MeetingStem stem = stemOf(name);
+  const QMap<QString, QString> echo = pushed.value(stem);
+  // Several files read, compared and written: off the main thread.
+  QFuture<void> writing = QtConcurrent::run([url, record, echo] {
+    QDir().mkpath(globals().folder);
+    takeHubTexts(url, record, echo);
+  });
+  co_await writing;
+  if (!self) co_return;
+
+  const QString hubTitle = textOf(record, "title").value_or(QString());
+  const auto echoed = echo.constFind(QStringLiteral("title"));
+  const auto local = titles().constFind(name);
+  if (!hubTitle.isEmpty() && (echoed == echo.cend() || *echoed != hubTitle) &&
+      (local == titles().cend() || *local != hubTitle)) {
+    titles.update([&](TextMap& map) { map.insert(name, fitTitle(hubTitle)); });
+    ignoreFailure(
+        saveStore(globals().titlesFile, encodeTitles(titles()), globals().dataRoot, storeCap::titles,
+                  [](const QByteArray& bytes) {
+                    const auto root = parseJson(bytes);
+                    return root && asTextMap(*root).has_value();
+                  }),
+        lcHub(), "titles not saved");
+  }
+
+  markSynced(url, SyncInfo{meeting.id, hubTitle, meeting.day, QDateTime::currentDateTimeUtc(),
+                           textOf(record, "kind"), textOf(record, "updated"), textOf(record, "audio")});
+  tick.set(tick() + 1);
+}
+
+TranscriptName Model::fileFor(const Meeting& meeting) const {
+  return fileForMeeting(meeting, synced(), globals().folder);
+}
+
+QString Model::heardFile(const QString& audioName) {
+  return nork::heardFile(audioName);
+}
+
+void Model::clearHeard() {
+  nork::clearHeard();
+}
+
+QCoro::Task<void> Model::listen(TranscriptPath transcript) {
+  QPointer<Model> self(this);
+  heard.set(std::nullopt);
+  if (!globals().isKalyn) co_return;
+  if (!audioFiles(transcript).isEmpty()) co_return;
+  const auto link = synced().constFind(fileNameOf(transcript));
+  if (link == synced().cend() || !link->audio || link->audio->isEmpty()) co_return;
+  const QString audioName = *link->audio;
+
+  const Result<QString> fetched = co_await fetchHubAudio(audioName);
+  if (!fetched) {
+    qCDebug(lcHub) << "listen: no audio:" << fetched.error();
+    co_return;
+  }
+  const QString dest = nork::heardFile(audioName);
+  nork::clearHeard();
+  // A file that is not in place is never reported as loaded.
+  if (dest.isEmpty() || !QFile::rename(*fetched, dest)) {
+    qCDebug(lcHub) << "listen: the fetched audio could not be put in place";
+    QFile::remove(*fetched);
+    co_return;
+  }
+  if (!self || self->selected() != transcript) co_return;
+  if (loadPlayer) loadPlayer(dest);
+  heard.set(dest);
 }
 
 }  // namespace nork

@@ -212,6 +212,7 @@ class HubServer final : public QAbstractHttpServer {
     recorded.method = QString::fromLatin1(method ? method : "UNKNOWN").toUpper();
     recorded.path = request.url().path();
     recorded.query = request.query();
+    recorded.rawQuery = request.url().query(QUrl::FullyEncoded);
     recorded.headers = request.headers();
     recorded.body = request.body();
 

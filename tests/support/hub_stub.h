@@ -24,6 +24,7 @@ struct HubRequest {
   QString method;  // upper case: "GET", "POST", ...
   QString path;    // without the query: "/api/nork_meta"
   QUrlQuery query;
+  QString rawQuery;  // as it came on the request line, still percent-encoded
   QList<QPair<QByteArray, QByteArray>> headers;  // as received, in order
   QByteArray body;
 

@@ -1,0 +1,57 @@
+#pragma once
+// A hub that keeps meetings, on top of the loopback stand-in: "nork_record"
+// makes one, "nork_meeting" stores its texts and answers with the whole
+// meeting, "nork_meeting_get" and "nork_meetings" read them back, and
+// "nork_audio_get" serves audio files by name. Like a real server it keeps
+// texts without blanks around them, so its echo of a push can differ from
+// what was sent. Every request stays recorded in the stub.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QJsonObject>
+#include <QtCore/QMap>
+#include <QtCore/QMutex>
+#include <QtCore/QString>
+
+#include "hub_stub.h"
+
+namespace nork::test {
+
+class HubMeetings {
+ public:
+  // Takes over the stub's fallback answer.
+  explicit HubMeetings(HubStub& stub);
+  ~HubMeetings();
+  HubMeetings(const HubMeetings&) = delete;
+  HubMeetings& operator=(const HubMeetings&) = delete;
+
+  // A meeting made on the hub ("day" at least); returns its id.
+  qint64 add(QJsonObject meeting);
+  // A change made on the hub's side: the fields replace those stored.
+  void edit(qint64 id, const QJsonObject& fields);
+  QJsonObject meeting(qint64 id) const;
+  QList<qint64> ids() const;
+
+  void putAudio(const QString& name, const QByteArray& bytes);
+  // Audio answers wait this long, so a test can act during a download.
+  void holdAudio(int ms);
+
+  // The next `times` requests of the action are recorded and answered with
+  // status 500, changing nothing.
+  void failNext(const QString& action, int times = 1);
+
+ private:
+  HubReply answer(const HubRequest& request);
+  QJsonObject stored(const QJsonObject& fields) const;
+
+  HubStub& stub_;
+  mutable QMutex mutex_;
+  QMap<qint64, QJsonObject> meetings_;
+  QHash<QString, QByteArray> audio_;
+  QHash<QString, int> failures_;
+  qint64 nextId_ = 100;
+  int stamp_ = 0;
+  int audioDelayMs_ = 0;
+};
+
+}  // namespace nork::test
