@@ -37,7 +37,8 @@ class HoverLevel : public QObject {
 };
 
 // Paints `fill` behind the widget, clipped to radius corner, while the pointer
-// is over it.
+// is over it. The widget's own content is not clipped: rows and icon buttons
+// keep their content clear of the corners.
 class HoverFill : public HoverLevel {
  public:
   HoverFill(QWidget* widget, const QColor& fill);
@@ -77,7 +78,8 @@ void brighten(QImage& image, double amount);
 
 // The remove badge of a chip: a 14 × 14 red button with a white cross at the
 // chip's top-right corner, half outside it, shown only while the pointer is
-// over the chip (or the badge); its click runs `remove` once.
+// over the chip (or the badge); its click runs `remove` once. The badge is the
+// chip's sibling, so the chip must have its parent when the badge is added.
 class RemoveX : public QObject {
  public:
   RemoveX(QWidget* chip, std::function<void()> remove);

@@ -13,7 +13,6 @@
 
 #include "core/constants.h"
 #include "ui/kit/colors.h"
-#include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
 
 namespace nork {
@@ -319,9 +318,10 @@ void paintCard(QPainter& p, const QRectF& rect) {
   const QPainterPath shape = continuousRect(rect, cardCorner);
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
-  // The platform's frosted material has no blur to draw from here; a light,
-  // nearly opaque tint stands in for it under the white veil.
-  p.fillPath(shape, withAlpha(colorHex(0xF4F6F9), 0.85));
+  // The platform's frosted material has no blur to draw from here; a light
+  // opaque tint stands in for it under the white veil, which also keeps the
+  // card's own shadow from showing through it.
+  p.fillPath(shape, colorHex(0xF4F6F9));
   p.fillPath(shape, white(0.8));
   innerStroke(p, rect, cardCorner, white(0.7), 0.5);
   p.restore();
@@ -386,9 +386,13 @@ void paintRemoveBadge(QPainter& p, const QRectF& rect) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.fillPath(continuousRect(rect, 3), alarm);
-  const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-  const QPixmap cross = symbolPixmap(QStringLiteral("xmark"), 8, Qt::white, dpr);
-  p.drawPixmap(QPointF(rect.center().x() - 4, rect.center().y() - 4), cross);
+  // The cross at 7 points in the heaviest weight: two short thick strokes read
+  // better at this size than any icon scaled down to it.
+  const QPointF c = rect.center();
+  const double arm = 2.6;
+  p.setPen(QPen(Qt::white, 1.7, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(c + QPointF(-arm, -arm), c + QPointF(arm, arm));
+  p.drawLine(c + QPointF(-arm, arm), c + QPointF(arm, -arm));
   p.restore();
 }
 

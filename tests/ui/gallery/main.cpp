@@ -69,6 +69,7 @@ QLabel* text(const QString& s, QWidget* parent, const QColor& color = ink) {
   auto* label = new QLabel(s, parent);
   label->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
   label->setFont(kitFont(13));
+  label->adjustSize();
   return label;
 }
 
@@ -208,7 +209,7 @@ void chips() {
   for (const char* k : {"Продажі", "Склад", "Логістика", "Бухгалтерія", "Кадри"})
     fitRow->addWidget(new KindTag(k, false, fit));
   fitRow->addWidget(new KindTag("+2", true, fit));
-  fitRow->addWidget(new Action("＋", false, {}, fit));
+  fitRow->addWidget(new Action("+", false, {}, fit));
   auto* flow = new QWidget(rows.get());
   flow->setGeometry(10, 50, 200, 110);
   auto* flowRow = new FlowRow(flow);
