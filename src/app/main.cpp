@@ -8,6 +8,7 @@
 #include "app/single_instance.h"
 #include "core/dialogs.h"
 #include "core/globals.h"
+#include "ui/kit/look.h"
 #include "ui/kit/qt_dialogs.h"
 
 namespace {
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Nork"));
   QApplication::setApplicationVersion(QStringLiteral(NORK_VERSION));
+  nork::setLook(application);
   stage("application");
 
   // A second start shows the running copy and ends before it reads any store.

@@ -1,0 +1,184 @@
+#include "ui/kit/look.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPalette>
+#include <QStandardPaths>
+#include <QStyleFactory>
+
+#include "core/log.h"
+#include "ui/kit/colors.h"
+
+namespace nork {
+
+void setLook(QApplication& app) {
+  // Fusion draws from the palette alone, so the desktop's own style and colour
+  // scheme cannot darken or restyle the views.
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+
+  QPalette palette;
+  palette.setColor(QPalette::Window, page);
+  palette.setColor(QPalette::WindowText, ink);
+  palette.setColor(QPalette::Base, Qt::white);
+  palette.setColor(QPalette::AlternateBase, page);
+  palette.setColor(QPalette::Text, ink);
+  palette.setColor(QPalette::PlaceholderText, muted);
+  palette.setColor(QPalette::Button, Qt::white);
+  palette.setColor(QPalette::ButtonText, ink);
+  palette.setColor(QPalette::BrightText, Qt::white);
+  palette.setColor(QPalette::Highlight, navy);
+  palette.setColor(QPalette::HighlightedText, Qt::white);
+  palette.setColor(QPalette::Link, navy);
+  palette.setColor(QPalette::LinkVisited, navy2);
+  palette.setColor(QPalette::ToolTipBase, Qt::white);
+  palette.setColor(QPalette::ToolTipText, ink);
+  palette.setColor(QPalette::Light, Qt::white);
+  palette.setColor(QPalette::Midlight, colorHex(0xE2E8F0));
+  palette.setColor(QPalette::Mid, colorHex(0xCBD5E1));
+  palette.setColor(QPalette::Dark, colorHex(0x94A3B8));
+  palette.setColor(QPalette::Shadow, ink);
+  palette.setColor(QPalette::Disabled, QPalette::Text, muted);
+  palette.setColor(QPalette::Disabled, QPalette::WindowText, muted);
+  palette.setColor(QPalette::Disabled, QPalette::ButtonText, muted);
+  app.setPalette(palette);
+
+  if (!QFontDatabase::families().contains(QLatin1String(fontFamily)))
+    qCDebug(lcApp) << "the font" << fontFamily << "is not installed; the desktop's font stands in";
+  app.setFont(kitFont(13));
+
+  // Some platforms (the offscreen one among them) give Qt no icon folders.
+  QStringList iconPaths = QIcon::themeSearchPaths();
+  for (const QString& dir : QStandardPaths::locateAll(
+           QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory))
+    if (!iconPaths.contains(dir)) iconPaths << dir;
+  QIcon::setThemeSearchPaths(iconPaths);
+  QIcon::setThemeName(QStringLiteral("breeze"));
+}
+
+QFont kitFont(double pixels, QFont::Weight weight) {
+  QFont font(QString::fromLatin1(fontFamily));
+  font.setPixelSize(qMax(1, qRound(pixels)));
+  font.setWeight(weight);
+  font.setStyleStrategy(QFont::PreferAntialias);
+  return font;
+}
+
+const QList<QPair<QString, QString>>& symbolTable() {
+  static const QList<QPair<QString, QString>> table = {
+      {"archivebox", "package"},
+      {"arrow.down.circle.fill", "download"},
+      {"arrow.down.doc", "document-import"},
+      {"arrow.down.to.line", "download"},
+      {"arrow.turn.down.right", "go-jump"},
+      {"arrow.up.doc", "document-export"},
+      {"arrow.up.right", "draw-arrow"},
+      {"arrow.uturn.backward", "edit-undo"},
+      {"bubble.left", "dialog-messages"},
+      {"calendar", "view-calendar"},
+      {"calendar.badge.clock", "view-calendar-upcoming-events"},
+      {"camera.viewfinder", "camera-photo"},
+      {"checklist", "view-task"},
+      {"checkmark.circle.fill", "dialog-ok"},
+      {"checkmark.square.fill", "checkbox"},
+      {"chevron.backward", "go-previous"},
+      {"chevron.down", "arrow-down"},
+      {"chevron.left", "arrow-left"},
+      {"chevron.left.forwardslash.chevron.right", "code-context"},
+      {"chevron.right", "arrow-right"},
+      {"chevron.up.chevron.down", "handle-sort"},
+      {"circle", "draw-circle"},
+      {"creditcard", "wallet-open"},
+      {"display", "video-display"},
+      {"doc", "text-x-generic"},
+      {"doc.on.clipboard", "edit-paste"},
+      {"doc.on.clipboard.fill", "edit-paste"},
+      {"doc.on.doc", "edit-copy"},
+      {"doc.text", "view-pim-notes"},
+      {"envelope", "mail-message"},
+      {"exclamationmark.circle.fill", "dialog-error"},
+      {"exclamationmark.triangle.fill", "dialog-warning"},
+      {"film", "video-x-generic"},
+      {"folder", "folder"},
+      {"folder.fill", "folder"},
+      {"gearshape", "configure"},
+      {"gobackward.15", "media-seek-backward"},
+      {"goforward.15", "media-seek-forward"},
+      {"hand.wave.fill", "hand"},
+      {"highlighter", "draw-highlight"},
+      {"keyboard", "input-keyboard"},
+      {"line.diagonal", "draw-line"},
+      {"link", "link"},
+      {"macwindow", "window"},
+      {"macwindow.badge.plus", "window-new"},
+      {"magnifyingglass", "edit-find"},
+      {"mic.fill", "audio-input-microphone"},
+      {"paintpalette", "color-management"},
+      {"paperclip", "mail-attachment"},
+      {"pause.circle.fill", "media-playback-pause"},
+      {"pause.fill", "media-playback-pause"},
+      {"pencil", "document-edit"},
+      {"pencil.tip", "draw-freehand"},
+      {"person", "user"},
+      {"person.2", "group"},
+      {"person.2.wave.2.fill", "meeting-attending"},
+      {"person.crop.circle", "im-user"},
+      {"person.crop.square.badge.camera", "camera-web"},
+      {"phone.fill", "call-start"},
+      {"photo", "insert-image"},
+      {"pin.fill", "pin"},
+      {"play.fill", "media-playback-start"},
+      {"plus", "list-add"},
+      {"plus.circle", "list-add"},
+      {"record.circle", "media-record"},
+      {"rectangle", "draw-rectangle"},
+      {"rectangle.dashed.badge.record", "media-record"},
+      {"sidebar.left", "sidebar-expand-left"},
+      {"slider.horizontal.3", "adjustlevels"},
+      {"sparkles", "tools-wizard"},
+      {"square", "draw-rectangle"},
+      {"square.and.arrow.up", "document-share"},
+      {"stop.fill", "media-playback-stop"},
+      {"tablecells", "table"},
+      {"tag", "tag"},
+      {"terminal", "utilities-terminal"},
+      {"text.alignleft", "format-justify-left"},
+      {"text.viewfinder", "edit-select-text"},
+      {"textformat", "draw-text"},
+      {"trash", "edit-delete"},
+      {"waveform", "view-media-visualization"},
+      {"xmark", "window-close"},
+      {"xmark.circle.fill", "dialog-close"},
+  };
+  return table;
+}
+
+QString breezeName(const QString& symbol) {
+  for (const auto& [name, icon] : symbolTable())
+    if (name == symbol) return icon;
+  return {};
+}
+
+QIcon symbol(const QString& name) {
+  const QString icon = breezeName(name);
+  if (icon.isEmpty() || !QIcon::hasThemeIcon(icon)) {
+    qCDebug(lcApp) << "no icon for the symbol" << name;
+    return {};
+  }
+  return QIcon::fromTheme(icon);
+}
+
+QPixmap symbolPixmap(const QString& name, int pixels, const QColor& color, double dpr) {
+  const QIcon icon = symbol(name);
+  QPixmap tinted(QSize(pixels, pixels) * dpr);
+  tinted.setDevicePixelRatio(dpr);
+  tinted.fill(Qt::transparent);
+  if (icon.isNull()) return tinted;
+  QPainter p(&tinted);
+  icon.paint(&p, QRect(0, 0, pixels, pixels));
+  p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  p.fillRect(QRect(0, 0, pixels, pixels), color);
+  return tinted;
+}
+
+}  // namespace nork

@@ -1,0 +1,41 @@
+#pragma once
+
+// The application's one look, whatever the desktop's theme: a fixed light
+// palette, Inter, and Breeze icons named by the symbol names the views use.
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QList>
+#include <QPair>
+#include <QPixmap>
+#include <QString>
+
+class QApplication;
+
+namespace nork {
+
+// Sets the palette, the font and the icon theme once, before any window exists.
+void setLook(QApplication& app);
+
+// The family every text of the application is set in.
+inline constexpr const char* fontFamily = "Inter";
+
+// The look's font at a size in device-independent pixels (the views' points).
+QFont kitFont(double pixels, QFont::Weight weight = QFont::Normal);
+
+// Every symbol name the views use, with the Breeze icon that shows it.
+const QList<QPair<QString, QString>>& symbolTable();
+
+// The Breeze name of a symbol; empty for a name outside the table.
+QString breezeName(const QString& symbol);
+
+// The icon of a symbol; a null icon for a name outside the table or an icon
+// the theme lacks.
+QIcon symbol(const QString& name);
+
+// The symbol drawn in one colour, `pixels` square, for a surface that tints it
+// (white on a badge, navy on a chip).
+QPixmap symbolPixmap(const QString& name, int pixels, const QColor& color, double dpr = 1.0);
+
+}  // namespace nork
