@@ -23,6 +23,7 @@
 #include "core/globals.h"
 #include "core/meeting_id.h"
 #include "core/published.h"
+#include "core/result.h"
 #include "core/settings.h"
 #include "hub/hub_records.h"
 #include "hub/sync_records.h"
@@ -138,8 +139,8 @@ class Model : public QObject, private Announcer<ModelField> {
   // (model_library.cpp, model_people.cpp, model_titles.cpp, model_days.cpp)
   // Names are asked through askName; every library change ends in saveLib().
 
-  // The open task-split issues of a meeting; counted as none until set.
-  std::function<int(const QString& transcript)> issueCounter;
+  // The open task-split issues of a meeting; issues() unless a test sets another.
+  std::function<int(const QString& transcript)> issueCounter = [this](const QString& t) { return issues(t); };
   // Today's date for the day groups; tests pin it.
   std::function<QDate()> today = [] { return QDate::currentDate(); };
 
@@ -311,6 +312,34 @@ class Model : public QObject, private Announcer<ModelField> {
   // Items whose push is under way, whoever started it.
   TextSet pushingTasks;
   // ---- end of task edits and the hub ----
+
+  // ---- Problems, duties and the task-split issues (model_issues.cpp) ----
+  // What the meeting still lacks: bad tasks, problems without a task, unnamed
+  // speakers and vague duties, counted for a short while from issueCache.
+  int issues(const TranscriptPath& t);
+  // Open formed tasks with a vague assignee or an unreadable due.
+  QList<MeetItem> badTasks(const TranscriptPath& t) const;
+  // Tasks of the meeting that solve the problem; problems no task solves.
+  QList<MeetItem> tasksFor(const TranscriptPath& t, const QString& title) const;
+  QStringList orphanProblems(const TranscriptPath& t) const;
+  // Dismisses (on) or restores one problem title.
+  void setDismissed(const TranscriptPath& t, const QString& title, bool on);
+  // Replaces one problem chunk's text, adds a problem (old empty) or deletes
+  // one (text absent or blank), and moves the links of its tasks along.
+  void saveProblem(const TranscriptPath& t, const QString& old, const std::optional<QString>& text);
+  // Writes a person and a due into the duty listed as `raw` at `line`;
+  // refuses when that line has changed since. Absent keeps, empty clears.
+  Done setDuty(const TranscriptPath& t, int line, const QString& raw, const std::optional<QString>& who,
+               const std::optional<QString>& due);
+  // Remembers the name and puts the person on the meeting when missing.
+  void joinMeeting(const TranscriptPath& t, const QString& name);
+  // The clock of the issue counts; tests pin it.
+  std::function<QDateTime()> issueClock = [] { return QDateTime::currentDateTime(); };
+  // Hands a task relinked by saveProblem (before, after) on to the hub in the
+  // workspace that sends task edits; unset sends nothing.
+  std::function<void(const MeetItem& before, const MeetItem& after)> echoTaskEdit =
+      [this](const MeetItem& before, const MeetItem& after) { sendTaskEdit(before, after); };
+  // ---- end of problems, duties and issues ----
 
  Q_SIGNALS:
   void changed(nork::ModelField field);
