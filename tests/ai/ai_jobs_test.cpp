@@ -298,6 +298,7 @@ TEST_F(AiSections, FailuresLandUnderTheSectionKeyAndKeepTheEarlierFile) {
     SCOPED_TRACE(c.name);
     const QString file = sectionsFile(t);
     QDir(file).removeRecursively();
+    QFile::remove(file);
     if (c.blockFile)
       ASSERT_TRUE(QDir().mkpath(file));
     else
@@ -311,7 +312,9 @@ TEST_F(AiSections, FailuresLandUnderTheSectionKeyAndKeepTheEarlierFile) {
     else
       EXPECT_EQ(error, c.error);
     EXPECT_EQ(m->tick(), tick);
-    if (!c.blockFile) EXPECT_EQ(test::bytesOf(file), earlier.toUtf8());
+    if (!c.blockFile) {
+      EXPECT_EQ(test::bytesOf(file), earlier.toUtf8());
+    }
     EXPECT_TRUE(m->sectioning().isEmpty());
   }
 

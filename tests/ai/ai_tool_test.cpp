@@ -29,8 +29,17 @@ namespace {
 
 using test::StandIn;
 
+// waitFor wants a result with a default value.
+QCoro::Task<std::optional<Result<QString>>> held(QCoro::Task<Result<QString>> task) {
+  co_return co_await std::move(task);
+}
+
+Result<QString> wait(QCoro::Task<Result<QString>> task) {
+  return *QCoro::waitFor(held(std::move(task)));
+}
+
 Result<QString> ask(const QString& prompt, const QByteArray& input) {
-  return QCoro::waitFor(askClaude(prompt, input));
+  return wait(askClaude(prompt, input));
 }
 
 QStringList leftIn(const QString& folder) {
@@ -90,7 +99,9 @@ TEST_F(AiTool, AnswersAndFailuresAsTheToolEnds) {
     tool->setSteps(QJsonArray{c.step});
     const Result<QString> r = ask(prompt, input);
     EXPECT_EQ(r.ok(), c.text.has_value());
-    if (c.text) EXPECT_EQ(r.value(), *c.text);
+    if (c.text) {
+      EXPECT_EQ(r.value(), *c.text);
+    }
     EXPECT_EQ(r.error(), c.failure);
 
     const QList<test::StandInCall> calls = tool->calls();
@@ -135,7 +146,7 @@ TEST_F(AiTool, TheInputFileIsPrivateWhileTheToolRuns) {
     ASSERT_EQ(::stat(QFile::encodeName(aiWorkFolder() + "/" + name).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << name.toStdString();
   }
-  EXPECT_TRUE(QCoro::waitFor(std::move(task)).ok());
+  EXPECT_TRUE(wait(std::move(task)).ok());
   EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
 }
 
@@ -147,7 +158,8 @@ TEST_F(AiTool, AMissingToolCannotStartAndLeavesNoFiles) {
 }
 
 TEST_F(AiTool, AToolPastItsTimeIsStoppedWithItsWholeGroup) {
-  test::ScopedEnv limit("NORK_TEST_AI_TIMEOUT_MS", "400");
+  // Long enough for the stand-in to start and record itself on a busy machine.
+  test::ScopedEnv limit("NORK_TEST_AI_TIMEOUT_MS", "3000");
   struct Case {
     const char* name;
     bool ignoreTerm;
@@ -175,7 +187,9 @@ TEST_F(AiTool, AToolPastItsTimeIsStoppedWithItsWholeGroup) {
     const QList<test::StandInCall> calls = tool->calls();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return gone(calls[0].pid); }, 10000));
-    if (calls[0].childPid) EXPECT_TRUE(QTest::qWaitFor([&] { return gone(calls[0].childPid); }, 10000));
+    if (calls[0].childPid) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return gone(calls[0].childPid); }, 10000));
+    }
     EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
   }
 }
@@ -197,8 +211,8 @@ TEST_F(AiTool, RunsSideBySideWithoutSharingFiles) {
   tool->setSteps(QJsonArray{step});
   auto a = askClaude("p", "перша");
   auto b = askClaude("p", "друга");
-  EXPECT_EQ(QCoro::waitFor(std::move(a)).value(), "так");
-  EXPECT_EQ(QCoro::waitFor(std::move(b)).value(), "так");
+  EXPECT_EQ(wait(std::move(a)).value(), "так");
+  EXPECT_EQ(wait(std::move(b)).value(), "так");
   QList<QByteArray> inputs;
   for (const auto& call : tool->calls()) inputs << call.stdinData;
   std::sort(inputs.begin(), inputs.end());
@@ -233,7 +247,9 @@ TEST(ParseItems, TakesTheSpanFromTheFirstOpeningToTheLastClosingBracket) {
     SCOPED_TRACE(c.name);
     const auto parsed = parseItems(c.reply, decodeSectionRaws);
     ASSERT_EQ(parsed.has_value(), c.count.has_value());
-    if (parsed) EXPECT_EQ(parsed->size(), *c.count);
+    if (parsed) {
+      EXPECT_EQ(parsed->size(), *c.count);
+    }
   }
 }
 

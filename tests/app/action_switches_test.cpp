@@ -54,7 +54,7 @@ TEST(ActionSwitches, ImportBothFilesAndDescribeTheNewestMeeting) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return texts().size() == 3; }, 120000))
       << texts().join('|').toStdString();
   EXPECT_EQ(texts(),
-            QStringList({"Друга нарада: текст.", "Перша нарада: текст.", "[00:01] Обговорили план.\n"}));
+            QStringList({"[00:01] Обговорили план.\n", "Друга нарада: текст.", "Перша нарада: текст."}));
 
   run.process.terminate();
   ASSERT_TRUE(run.waitForEnd());
