@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "ai/notify.h"
 #include "app/live_panel_window.h"
 #include "app/panel_placement.h"
 #include "app/rect_text.h"
@@ -51,6 +52,7 @@ App::App(std::unique_ptr<Notifications> notifications)
 }
 
 App::~App() {
+  setNotifier(nullptr);
   if (frameSave_->isActive()) rememberFrame();
   // The recorder outlives nothing of ours: drop the hooks that point back here.
   m_->recorder->onState = nullptr;

@@ -1,19 +1,23 @@
 // The launch of the application, in the order in which its parts depend on
 // each other.
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 
+#include "ai/notify.h"
 #include "app/app.h"
 #include "app/menus.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "library/meeting_files.h"
 #include "model/model.h"
+#include "model/model_ai.h"
 #include "recorder/recorder.h"
 #include "recorder/recording_names.h"
 #include "ui/kit/login_dialog.h"
@@ -47,6 +51,20 @@ void listRecovered(Model& m, const QStringList& names) {
   m.reload();
 }
 
+// The switches that act on the running application. "--generate" writes the
+// short description of the newest meeting listed now; "--import" takes the
+// paths after it, up to the next switch.
+void runActionSwitches(Model& m, const QStringList& args) {
+  if (args.indexOf(QStringLiteral("--generate"), 1) > 0 && !m.items().isEmpty())
+    generate(m, m.items().first(), Kind::Short);
+  if (const qsizetype at = args.indexOf(QStringLiteral("--import"), 1); at > 0) {
+    QList<QUrl> urls;
+    for (qsizetype i = at + 1; i < args.size() && !args.at(i).startsWith(QStringLiteral("--")); ++i)
+      urls << QUrl::fromLocalFile(QFileInfo(args.at(i)).absoluteFilePath());
+    m.importFiles(urls);
+  }
+}
+
 }  // namespace
 
 void App::launch() {
@@ -70,7 +88,9 @@ void App::launch() {
     if (self && !made.isEmpty()) listRecovered(*self->m_, made);
   });
   center_->setCategories({newTranscriptCategory()});
+  setNotifier(center_.get());
   markFirstRun();
+  m_->autoJobs = new ModelAutoJobs(*m_);
   m_->reload();
   m_->pingHub();  // runs on by itself; nobody waits for it
 
@@ -78,6 +98,7 @@ void App::launch() {
   checkTimer_->setInterval(checkInterval_);
   connect(checkTimer_, &QTimer::timeout, this, &App::check);
   checkTimer_->start();
+  runActionSwitches(*m_, QCoreApplication::arguments());
 }
 
 void App::installHooks() {

@@ -11,7 +11,7 @@
 #include "app/app.h"
 #include "core/defaults.h"
 #include "core/globals.h"
-#include "model/model.h"
+#include "model/model_ai.h"
 #include "core/meeting_id.h"
 #include "core/settings.h"
 #include "library/transcripts.h"
@@ -91,10 +91,9 @@ void App::answer(const QString& action, const QVariantMap& userInfo) {
       file.suffix() != QLatin1String("txt") || file.completeBaseName().isEmpty())
     return;
   show(transcript, 6);
-  // The description buttons also start writing that description once the AI
-  // jobs can be asked for one, and only for a meeting that is still listed;
-  // until then they open the meeting only.
-  Q_UNUSED(action);
+  // A description button also writes that description, for a meeting still listed.
+  if (const auto kind = Kind::fromId(action); kind && m_->items().contains(transcript))
+    generate(*m_, transcript, *kind);
 }
 
 }  // namespace nork

@@ -5,7 +5,7 @@
 
 namespace nork::test {
 
-ProgramRun::ProgramRun(const QProcessEnvironment& extra, bool termBlocked) {
+ProgramRun::ProgramRun(const QProcessEnvironment& extra, bool termBlocked, const QStringList& args) {
   auto env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("NORK_TEST_STAGES", "1");
@@ -20,7 +20,7 @@ ProgramRun::ProgramRun(const QProcessEnvironment& extra, bool termBlocked) {
       ::sigprocmask(SIG_BLOCK, &term, nullptr);
     });
   }
-  process.start(NORK_APP_PATH, {});
+  process.start(NORK_APP_PATH, args);
 }
 
 ProgramRun::~ProgramRun() {

@@ -16,7 +16,9 @@ class ProgramRun {
   // DISPLAY put it on an X server). With termBlocked the program starts with
   // SIGTERM blocked, so a signal sent before its own code runs waits for it
   // instead of killing it outright.
-  explicit ProgramRun(const QProcessEnvironment& extra = {}, bool termBlocked = false);
+  // `args` are the program's arguments.
+  explicit ProgramRun(const QProcessEnvironment& extra = {}, bool termBlocked = false,
+                      const QStringList& args = {});
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;

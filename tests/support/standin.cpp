@@ -70,6 +70,9 @@ QList<StandInCall> StandIn::calls() const {
     call.stdinData =
         QByteArray::fromBase64(record.value(QStringLiteral("stdinBase64")).toString().toLatin1());
     call.cwd = record.value(QStringLiteral("cwd")).toString();
+    call.pid = record.value(QStringLiteral("pid")).toInteger();
+    call.pgid = record.value(QStringLiteral("pgid")).toInteger();
+    call.childPid = record.value(QStringLiteral("childPid")).toInteger();
     const QJsonObject env = record.value(QStringLiteral("env")).toObject();
     for (auto it = env.begin(); it != env.end(); ++it) call.env.insert(it.key(), it.value().toString());
     numbered.append({record.value(QStringLiteral("call")).toInt(), call});

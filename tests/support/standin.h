@@ -18,6 +18,9 @@ struct StandInCall {
   QByteArray stdinData;
   QString cwd;
   QMap<QString, QString> env;
+  qint64 pid = 0;
+  qint64 pgid = 0;      // its process group
+  qint64 childPid = 0;  // the child a "child" step left, else 0
 
   // The argument that follows `option` ("-of" -> its value); empty if absent.
   QString after(const QString& option) const;
@@ -28,7 +31,9 @@ class StandIn {
   // Copies the stand-in to `path` (creating folders, mode 0755) with the given
   // steps and no recorded calls. A step is an object with any of: "stdout",
   // "stderr", "exit", "sleepMs", "readStdin" (default true), "crash",
-  // "writeFiles": [{"path", "content"}] where "{argN}" and "{after:-of}" expand.
+  // "writeFiles": [{"path", "content"}] where "{argN}" and "{after:-of}" expand,
+  // "ignoreTerm", "child" (a child left sleeping) and "stdoutBefore" (printed
+  // before the sleep).
   // Call n uses step n; the last step repeats. Fails the current test on error.
   static StandIn install(const QString& path, const QJsonArray& steps = {});
 

@@ -2,8 +2,11 @@
 // program's path, it records each call to <own path>.calls.jsonl and answers from
 // <own path>.script.json: {"calls": [step, ...]}; call n uses step n, the last
 // step repeats. A step: {"stdout", "stderr", "exit", "sleepMs", "readStdin",
-// "writeFiles": [{"path", "content"}], "crash"}. In writeFiles, "{argN}" is the
-// N-th argument and "{after:OPT}" the argument following OPT.
+// "writeFiles": [{"path", "content"}], "crash", "ignoreTerm", "child",
+// "stdoutBefore"}. In writeFiles, "{argN}" is the N-th argument and
+// "{after:OPT}" the argument following OPT. "ignoreTerm" ignores SIGTERM;
+// "child" leaves a child sleeping in the background with the same outputs;
+// "stdoutBefore" is printed before the sleep.
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -122,6 +125,16 @@ int main(int argc, char** argv) {
     if (!steps.isEmpty()) step = steps.at(qMin<qsizetype>(callNumber, steps.size() - 1)).toObject();
   }
 
+  if (step.value(QStringLiteral("ignoreTerm")).toBool()) ::signal(SIGTERM, SIG_IGN);
+  pid_t child = 0;
+  if (step.value(QStringLiteral("child")).toBool()) {
+    child = ::fork();
+    if (child == 0) {
+      ::sleep(600);
+      ::_exit(0);
+    }
+  }
+
   QByteArray input;
   if (step.value(QStringLiteral("readStdin")).toBool(true)) input = readAllFd(STDIN_FILENO);
 
@@ -138,7 +151,12 @@ int main(int argc, char** argv) {
                    {QStringLiteral("stdinBase64"), QString::fromLatin1(input.toBase64())},
                    {QStringLiteral("cwd"), QDir::currentPath()},
                    {QStringLiteral("env"), env},
+                   {QStringLiteral("pid"), qint64(::getpid())},
+                   {QStringLiteral("pgid"), qint64(::getpgrp())},
+                   {QStringLiteral("childPid"), qint64(child)},
                });
+
+  writeAll(STDOUT_FILENO, step.value(QStringLiteral("stdoutBefore")).toString().toUtf8());
 
   if (const int sleepMs = step.value(QStringLiteral("sleepMs")).toInt(); sleepMs > 0)
     QThread::msleep(sleepMs);

@@ -1,0 +1,50 @@
+#pragma once
+
+// The one place where the outside AI tool is started: the prompt as an
+// argument, the material only through standard input, a time limit, and the
+// answer or a short Ukrainian failure text.
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+
+#include "core/result.h"
+
+class QThreadPool;
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace nork {
+
+struct AiToolLimits {
+  std::chrono::milliseconds timeout;  // then SIGTERM to the tool's process group
+  std::chrono::milliseconds grace;    // then SIGKILL
+  qint64 maxOutput;                   // bytes of standard output kept
+};
+
+// aiTimeout, ten seconds of grace and 64 MiB; NORK_TEST_AI_TIMEOUT_MS sets both
+// times for tests.
+AiToolLimits aiToolLimits();
+
+// The folder of this process's AI runs (mode 0700, under $XDG_RUNTIME_DIR when
+// there is one): each run's "<uuid>.in" and "<uuid>.err" live there, mode
+// 0600, for the run only. Made on first use and again when it went away.
+QString aiWorkFolder();
+
+// The pool the AI jobs read and write meeting files on, off the main thread.
+QThreadPool* aiPool();
+
+// Runs the AI tool at globals().claude with "-p", the prompt, "--tools", "",
+// "--no-session-persistence". The tool's whole standard output when it ends
+// with status 0 and says something; otherwise a failure text. Never blocks the
+// calling thread, which needs an event loop.
+QCoro::Task<Result<QString>> askClaude(QString prompt, QByteArray input);
+
+// The failure text of a run that printed `out` and `err`: both joined and
+// trimmed, the tool's name replaced, or "Nork AI не відповів" when empty.
+QString aiFailureText(const QString& out, const QString& err);
+
+}  // namespace nork

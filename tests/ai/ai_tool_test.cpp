@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <csignal>
+
+#include "ai/ai_tool.h"
+#include "ai/notify.h"
+#include "ai/parse_items.h"
+#include "core/globals.h"
+#include "file_fixture.h"
+#include "library/sections.h"
+#include "notification_server.h"
+#include "platform/dbus/dbus_notifications.h"
+#include "private_bus.h"
+#include "scoped_env.h"
+#include "standin.h"
+#include "temp_home.h"
+
+namespace nork {
+namespace {
+
+using test::StandIn;
+
+// waitFor wants a result with a default value.
+QCoro::Task<std::optional<Result<QString>>> held(QCoro::Task<Result<QString>> task) {
+  co_return co_await std::move(task);
+}
+
+Result<QString> wait(QCoro::Task<Result<QString>> task) {
+  return *QCoro::waitFor(held(std::move(task)));
+}
+
+Result<QString> ask(const QString& prompt, const QByteArray& input) {
+  return wait(askClaude(prompt, input));
+}
+
+QStringList leftIn(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// A process that is gone, or dead and waiting to be reaped by someone else.
+bool gone(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray line = stat.readAll();
+  const qsizetype close = line.lastIndexOf(')');
+  return close >= 0 && line.mid(close + 2, 1) == "Z";
+}
+
+class AiTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home.installGlobals();
+    tool = std::make_unique<StandIn>(StandIn::install(globals().claude));
+  }
+  test::TempHome home;
+  std::unique_ptr<StandIn> tool;
+};
+
+TEST_F(AiTool, AnswersAndFailuresAsTheToolEnds) {
+  struct Case {
+    const char* name;
+    QJsonObject step;
+    std::optional<QString> text;
+    QString failure;
+  };
+  const auto with = [](QJsonObject step, const char* key, const QJsonValue& v) {
+    step.insert(QLatin1String(key), v);
+    return step;
+  };
+  const QList<Case> cases{
+      {"two letters and a line break", StandIn::step("ок\n"), QString("ок\n"), {}},
+      {"blanks only", StandIn::step("  \n\t\n"), std::nullopt, "Nork AI не відповів"},
+      {"the two-word name on stderr",
+       with(StandIn::step("", 1), "stderr", "  Error: Claude Code could not log in\n"), std::nullopt,
+       "Error: Nork AI could not log in"},
+      {"the one-word name", with(StandIn::step("", 1), "stderr", "Claude is busy; Claude Code too"),
+       std::nullopt, "Nork AI is busy; Nork AI too"},
+      {"stdout first, nothing between", with(StandIn::step("одне", 2), "stderr", "друге"), std::nullopt,
+       "однедруге"},
+      {"an error exit with text on stdout", StandIn::step("Claude: ліміт\n", 1), std::nullopt,
+       "Nork AI: ліміт"},
+      {"an error exit saying nothing", StandIn::step("", 3), std::nullopt, "Nork AI не відповів"},
+      {"a crash", with(with(StandIn::step(""), "crash", true), "stderr", "впав"), std::nullopt, "впав"},
+  };
+  const QString prompt = "--version\n\"лапки\" і 'ще'\n-p рядок";
+  const QByteArray input = QByteArray("Стенограма\n[00:01] текст\n") + '\0' + QByteArray("байт");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tool->clearCalls();
+    tool->setSteps(QJsonArray{c.step});
+    const Result<QString> r = ask(prompt, input);
+    EXPECT_EQ(r.ok(), c.text.has_value());
+    if (c.text) {
+      EXPECT_EQ(r.value(), *c.text);
+    }
+    EXPECT_EQ(r.error(), c.failure);
+
+    const QList<test::StandInCall> calls = tool->calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].argv, QStringList({"-p", prompt, "--tools", "", "--no-session-persistence"}));
+    EXPECT_EQ(calls[0].stdinData, input);
+    EXPECT_EQ(calls[0].cwd, aiWorkFolder());
+    EXPECT_EQ(calls[0].pgid, calls[0].pid) << "the tool leads a process group of its own";
+    EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
+  }
+}
+
+TEST_F(AiTool, TheWorkFolderIsTheUsersOwnAndKeepsNothing) {
+  tool->setSteps(QJsonArray{StandIn::step("так")});
+  ASSERT_TRUE(ask("p", "вхід").ok());
+  const QString folder = aiWorkFolder();
+  EXPECT_TRUE(folder.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/nork-ai-"));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(leftIn(folder), QStringList());
+
+  // A folder that went away is made again.
+  QDir(folder).removeRecursively();
+  EXPECT_TRUE(ask("p", "вхід").ok());
+  EXPECT_TRUE(QFileInfo(aiWorkFolder()).isDir());
+}
+
+TEST_F(AiTool, TheInputFileIsPrivateWhileTheToolRuns) {
+  QJsonObject slow = StandIn::step("так");
+  slow.insert("readStdin", false);
+  slow.insert("sleepMs", 3000);
+  tool->setSteps(QJsonArray{slow});
+  auto task = askClaude("p", "таємна нарада");
+  ASSERT_TRUE(tool->waitForCalls(1, 30000));
+  const QStringList files = leftIn(aiWorkFolder());
+  ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+  for (const QString& name : files) {
+    EXPECT_TRUE(name.endsWith(".in") || name.endsWith(".err")) << name.toStdString();
+    EXPECT_EQ(name.section('.', 0, 0).size(), 36);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(aiWorkFolder() + "/" + name).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << name.toStdString();
+  }
+  EXPECT_TRUE(wait(std::move(task)).ok());
+  EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
+}
+
+TEST_F(AiTool, AMissingToolCannotStartAndLeavesNoFiles) {
+  QFile::remove(globals().claude);
+  const Result<QString> r = ask("p", "вхід");
+  EXPECT_EQ(r.error(), "Не вдалося запустити Nork AI");
+  EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
+}
+
+TEST_F(AiTool, AToolPastItsTimeIsStoppedWithItsWholeGroup) {
+  // Long enough for the stand-in to start and record itself on a busy machine.
+  test::ScopedEnv limit("NORK_TEST_AI_TIMEOUT_MS", "3000");
+  struct Case {
+    const char* name;
+    bool ignoreTerm;
+    QString before;
+    QString failure;
+  };
+  const QList<Case> cases{
+      {"stops when asked", false, "половина відповіді", "половина відповіді"},
+      {"ignores SIGTERM and leaves a child", true, "", "Nork AI не відповів"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tool->clearCalls();
+    QJsonObject step = StandIn::step("ніколи");
+    step.insert("sleepMs", 120000);
+    step.insert("stdoutBefore", c.before);
+    step.insert("ignoreTerm", c.ignoreTerm);
+    step.insert("child", c.ignoreTerm);
+    tool->setSteps(QJsonArray{step});
+    QElapsedTimer clock;
+    clock.start();
+    const Result<QString> r = ask("p", "вхід");
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_EQ(r.error(), c.failure);
+    const QList<test::StandInCall> calls = tool->calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone(calls[0].pid); }, 10000));
+    if (calls[0].childPid) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return gone(calls[0].childPid); }, 10000));
+    }
+    EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
+  }
+}
+
+TEST_F(AiTool, EndlessOutputIsCutOffAtTheCap) {
+  test::put(globals().claude, "#!/bin/sh\nexec yes 'Nork AI пише без кінця'\n");
+  QFile::setPermissions(globals().claude, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QElapsedTimer clock;
+  clock.start();
+  const Result<QString> r = ask("p", "вхід");
+  EXPECT_EQ(r.error(), "Відповідь Nork AI завелика");
+  EXPECT_LT(clock.elapsed(), 120000);
+  EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
+}
+
+TEST_F(AiTool, RunsSideBySideWithoutSharingFiles) {
+  QJsonObject step = StandIn::step("так");
+  step.insert("sleepMs", 500);
+  tool->setSteps(QJsonArray{step});
+  auto a = askClaude("p", "перша");
+  auto b = askClaude("p", "друга");
+  EXPECT_EQ(wait(std::move(a)).value(), "так");
+  EXPECT_EQ(wait(std::move(b)).value(), "так");
+  QList<QByteArray> inputs;
+  for (const auto& call : tool->calls()) inputs << call.stdinData;
+  std::sort(inputs.begin(), inputs.end());
+  EXPECT_EQ(inputs, (QList<QByteArray>{"друга", "перша"}));
+}
+
+TEST(AiFailureText, IsCutToAReadableLength) {
+  EXPECT_EQ(aiFailureText(QString(5000, 'x'), {}).size(), 1001);
+  EXPECT_TRUE(aiFailureText(QString(5000, 'x'), {}).endsWith(QStringLiteral("…")));
+}
+
+TEST(ParseItems, TakesTheSpanFromTheFirstOpeningToTheLastClosingBracket) {
+  struct Case {
+    const char* name;
+    QString reply;
+    std::optional<int> count;  // sections decoded
+  };
+  const QList<Case> cases{
+      {"prose and a fenced array",
+       "Ось розділи:\n```json\n[{\"i\": 0}, {\"i\": 1, \"tasks\": [2]}]\n```\nГотово.", 2},
+      {"no bracket at all", "Не можу відповісти.", std::nullopt},
+      {"empty", "", std::nullopt},
+      {"closing before opening", "} а потім {", std::nullopt},
+      {"two arrays with prose between", "[{\"i\": 0}] і ще [{\"i\": 1}]", std::nullopt},
+      {"a remark with a closing bracket after", "[{\"i\": 0}] (див. [1])", std::nullopt},
+      {"brackets of different kinds", "[{\"i\": 0}}", std::nullopt},
+      {"an object where a list is wanted", "{\"i\": 0}", std::nullopt},
+      {"a number in quotes", "[{\"i\": \"0\"}]", std::nullopt},
+      {"null counts as absent", "[{\"i\": 0, \"name\": null}]", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto parsed = parseItems(c.reply, decodeSectionRaws);
+    ASSERT_EQ(parsed.has_value(), c.count.has_value());
+    if (parsed) {
+      EXPECT_EQ(parsed->size(), *c.count);
+    }
+  }
+}
+
+TEST(Notify, PostsWithTheTranscriptPathAndOnlyAskedForButtons) {
+  test::PrivateBus bus;
+  ASSERT_TRUE(bus.isRunning());
+  test::NotificationServer server(bus.connect("server"));
+  ASSERT_TRUE(server.start());
+  DBusNotifications n(bus.connect("client"));
+  n.setCategories({{"new", {{"короткий опис", "Короткий опис"}}}});
+  QSignalSpy answered(&n, &Notifications::answered);
+  setNotifier(&n);
+
+  notify("Готово: довгий опис", "2025-03-07 10-00 — <Нарада>", "/t/2025-03-07 10-00 — <Нарада>.txt", false);
+  notify("Новий запис розшифровано", "b", "/t/b.txt", true);
+  ASSERT_TRUE(server.waitForCalls(2));
+  const auto calls = server.calls();
+  EXPECT_EQ(calls[0].summary, "Готово: довгий опис");
+  EXPECT_EQ(calls[0].body, "2025-03-07 10-00 — <Нарада>");
+  EXPECT_EQ(calls[0].actions, QStringList({"default", ""}));
+  EXPECT_EQ(calls[1].actions, QStringList({"default", "", "короткий опис", "Короткий опис"}));
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return n.shown() == 2; }, 10000));
+  server.invoke(calls[0].id, "default");
+  ASSERT_TRUE(answered.wait(5000));
+  EXPECT_EQ(answered[0][1].toMap(), QVariantMap({{"txt", "/t/2025-03-07 10-00 — <Нарада>.txt"}}));
+
+  // With no notifier nothing is posted.
+  setNotifier(nullptr);
+  notify("x", "y", "/t/c.txt", false);
+  QTest::qWait(200);
+  EXPECT_EQ(server.calls().size(), 2);
+}
+
+}  // namespace
+}  // namespace nork
