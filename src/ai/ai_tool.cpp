@@ -20,14 +20,13 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "ai/ai_log.h"
+#include "core/log.h"
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/stored_files.h"
 
 namespace nork {
 
-Q_LOGGING_CATEGORY(lcAi, "nork.ai")
 
 namespace {
 

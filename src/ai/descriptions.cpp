@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ai/meeting_text.h"
+#include "tasks/ai_items.h"
+#include "tasks/problems.h"
 #include "core/stored_files.h"
 #include "library/sections.h"
 #include "library/timed_notes.h"

@@ -2,7 +2,8 @@
 
 #include <QFileInfo>
 
-#include "ai/meeting_text.h"
+#include "tasks/ai_items.h"
+#include "tasks/problems.h"
 #include "core/globals.h"
 #include "core/timecode.h"
 #include "library/marks.h"

@@ -13,5 +13,6 @@ Q_LOGGING_CATEGORY(lcRecorder, "nork.recorder", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcHotkeys, "nork.hotkeys", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcModel, "nork.model", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcApp, "nork.app", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAi, "nork.ai", QtInfoMsg)
 
 }  // namespace nork

@@ -8,7 +8,7 @@
 #include "ai/ai_tool.h"
 #include "ai/descriptions.h"
 #include "ai/notify.h"
-#include "ai/parse_items.h"
+#include "tasks/ai_items.h"
 #include "ai/sections_job.h"
 #include "core/globals.h"
 #include "core/stored_files.h"

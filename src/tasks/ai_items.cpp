@@ -85,14 +85,20 @@ std::optional<Suggest> Suggest::fromJson(const QJsonValue& v) {
   return s;
 }
 
-std::optional<QJsonValue> jsonOfAnswer(const QString& text) {
+std::optional<QByteArray> jsonSpan(const QString& text) {
   qsizetype first = -1, last = -1;
   for (qsizetype i = 0; i < text.size() && first < 0; ++i)
     if (text[i] == '[' || text[i] == '{') first = i;
   for (qsizetype i = text.size() - 1; i >= 0 && last < 0; --i)
     if (text[i] == ']' || text[i] == '}') last = i;
   if (first < 0 || last < first) return std::nullopt;
-  return parseJson(text.mid(first, last - first + 1).toUtf8());
+  return text.mid(first, last - first + 1).toUtf8();
+}
+
+std::optional<QJsonValue> jsonOfAnswer(const QString& text) {
+  const std::optional<QByteArray> span = jsonSpan(text);
+  if (!span) return std::nullopt;
+  return parseJson(*span);
 }
 
 QString contextOf(const TranscriptPath& t) {

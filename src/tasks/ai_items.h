@@ -5,12 +5,14 @@
 // meeting that goes into every prompt (the person's clarifications and what
 // earlier linked meetings already hold).
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <type_traits>
 
 #include "core/json_decode.h"
 #include "core/meeting_id.h"
@@ -69,6 +71,11 @@ struct Suggest {
 // lies between must be one valid JSON value. None when there is no such span.
 std::optional<QJsonValue> jsonOfAnswer(const QString& text);
 
+// The span from the first opening bracket to the last closing one, both
+// included, as UTF-8; none when either is missing or they stand the wrong way
+// round. The kinds of bracket are not matched.
+std::optional<QByteArray> jsonSpan(const QString& text);
+
 namespace detail {
 template <typename T>
 struct AiDecode {
@@ -87,6 +94,15 @@ std::optional<T> parseItems(const QString& text) {
   const auto root = jsonOfAnswer(text);
   if (!root) return std::nullopt;
   return detail::AiDecode<T>::from(*root);
+}
+
+// The span decoded by `decode`, which gives an optional record as the
+// decoders of the stored records do (decodeSectionRaws, …).
+template <typename Decode>
+auto parseItems(const QString& text, Decode decode) -> std::invoke_result_t<Decode, const QByteArray&> {
+  const std::optional<QByteArray> span = jsonSpan(text);
+  if (!span) return std::nullopt;
+  return decode(*span);
 }
 
 // The person's clarifications to the meeting (<contextDir>/<stem>.txt); "" when missing.

@@ -13,7 +13,7 @@
 
 #include "ai/ai_tool.h"
 #include "ai/notify.h"
-#include "ai/parse_items.h"
+#include "tasks/ai_items.h"
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "library/sections.h"
