@@ -12,6 +12,8 @@
 #include <QString>
 #include <optional>
 
+#include "core/meeting_id.h"
+
 namespace nork {
 
 // A meeting's link to its hub record.
@@ -30,10 +32,10 @@ struct SyncInfo {
 };
 
 // By transcript file name, ".txt" included.
-using SyncMap = QMap<QString, SyncInfo>;
+using SyncMap = QMap<TranscriptName, SyncInfo>;
 
 // Per meeting stem, the texts the hub returned for the last push.
-using PushedMap = QMap<QString, QMap<QString, QString>>;
+using PushedMap = QMap<MeetingStem, QMap<QString, QString>>;
 
 struct PlanMeet {
   QString id;

@@ -53,9 +53,14 @@ class QUrl;
 
 namespace nork {
 
-using CountMap = QMap<QString, int>;
+using CountMap = QMap<TranscriptPath, int>;
 using DraftMap = QMap<QString, Draft>;
-using ChatMap = QMap<QString, QList<ChatLine>>;
+using ChatMap = QMap<TranscriptPath, QList<ChatLine>>;
+// Stores keyed by the transcript's file name, and the busy marks of jobs keyed by its path.
+using NameMap = QMap<TranscriptName, QString>;
+using NameSet = QSet<TranscriptName>;
+using PathMap = QMap<TranscriptPath, QString>;
+using PathSet = QSet<TranscriptPath>;
 using IdeaMap = QMap<QString, QList<QStringList>>;  // per meeting, groups of item ids
 using ResizeHook = std::function<void(bool widen)>;
 
@@ -85,7 +90,7 @@ class Model : public QObject, private Announcer<ModelField> {
   void syncSide();
 
   // The meeting's placement, or the empty one; never adds an entry.
-  Placement placement(const QString& transcript) const;
+  Placement placement(const TranscriptPath& transcript) const;
   // Writes lib to library.json; a failed write keeps the change in memory only.
   void saveLib();
   // Every store's save ends here: a failure shows in importError, with the
@@ -93,12 +98,12 @@ class Model : public QObject, private Announcer<ModelField> {
   void reportSave(const Done& saved);
 
   // <tasksDir>/<stem>.json
-  static QString itemsFile(const QString& transcript);
+  static QString itemsFile(const TranscriptPath& transcript);
 
   // Hub link state: markSynced and savePushed write their stores whole and
   // atomically (a failed write keeps the change in memory); pingHub keeps
   // hubOnline and hubSeen current and never fails.
-  void markSynced(const QString& transcript, const SyncInfo& info);
+  void markSynced(const TranscriptPath& transcript, const SyncInfo& info);
   void saveSynced();
   void savePushed();
   QCoro::Task<void> pingHub();
@@ -118,8 +123,8 @@ class Model : public QObject, private Announcer<ModelField> {
   std::function<void(const QString& file)> loadPlayer;
 
   // Meeting items: the one way to read and write a meeting's items file.
-  QList<MeetItem> itemsOf(const QString& transcript) const;
-  void saveItems(const QString& transcript, const QList<MeetItem>& items);
+  QList<MeetItem> itemsOf(const TranscriptPath& transcript) const;
+  void saveItems(const TranscriptPath& transcript, const QList<MeetItem>& items);
 
   // --- Workspaces (model_workspaces.cpp) ---
   // Asks the application to quit; its quit guard decides.
@@ -140,7 +145,7 @@ class Model : public QObject, private Announcer<ModelField> {
   // Names are asked through askName; every library change ends in saveLib().
 
   // The open task-split issues of a meeting; issues() unless a test sets another.
-  std::function<int(const QString& transcript)> issueCounter = [this](const QString& t) { return issues(t); };
+  std::function<int(const TranscriptPath& transcript)> issueCounter = [this](const TranscriptPath& t) { return issues(t); };
   // Today's date for the day groups; tests pin it.
   std::function<QDate()> today = [] { return QDate::currentDate(); };
 
@@ -150,50 +155,50 @@ class Model : public QObject, private Announcer<ModelField> {
   void deleteFolder(const Folder& folder);
   // Files the meeting (by transcript file name) into the folder, or out of every folder.
   void put(const QString& key, const std::optional<QString>& folderId);
-  void toggleFolder(const QString& transcript, const QString& folderId);
+  void toggleFolder(const TranscriptPath& transcript, const QString& folderId);
   // Tags, kinds and links.
-  void toggleTag(const QString& transcript, const QString& tagId);
+  void toggleTag(const TranscriptPath& transcript, const QString& tagId);
   void deleteTag(const Tag& tag);
   QStringList allKinds() const;
-  void setKind(const QString& transcript, const QString& kind);
-  void toggleLinked(const QString& transcript, const QString& other);
+  void setKind(const TranscriptPath& transcript, const QString& kind);
+  void toggleLinked(const TranscriptPath& transcript, const QString& other);
   // The meeting list as the open folder and open tags filter it.
   QStringList visible();
-  bool unsplit(const QString& transcript);
+  bool unsplit(const TranscriptPath& transcript);
   // Fold state of a block of the interface; toggleFold flips a key in `flipped`.
   bool isOpen(const QString& key, bool byDefault) const;
   void toggleFold(const QString& key);
 
   // People of a meeting, known people and groups. toggleGroupOn puts a group's
   // members on a meeting or takes them off.
-  QStringList participants(const QString& transcript) const;
-  void togglePerson(const QString& transcript, const QString& name);
-  void addPerson(const QString& transcript);
+  QStringList participants(const TranscriptPath& transcript) const;
+  void togglePerson(const TranscriptPath& transcript, const QString& name);
+  void addPerson(const TranscriptPath& transcript);
   void remember(const QString& name);
   QStringList knownPeople() const;
   QStringList groupNames() const;
   QStringList members(const QString& group) const;
-  bool groupOn(const QString& transcript, const QString& group) const;
-  void toggleGroupOn(const QString& transcript, const QString& group);
-  void newGroup(const QString& transcript);
+  bool groupOn(const TranscriptPath& transcript, const QString& group) const;
+  void toggleGroupOn(const TranscriptPath& transcript, const QString& group);
+  void newGroup(const TranscriptPath& transcript);
   void toggleMember(const QString& group, const QString& name);
   void deleteGroup(const QString& group);
   // Speakers of the speaker-labelled text; setSpeaker renames the run of turns
   // of one speaker that starts at `turn`.
-  void renameSpeaker(const QString& transcript, const QString& from, const QString& to);
-  void setSpeaker(const QString& transcript, int turn, const QString& name);
+  void renameSpeaker(const TranscriptPath& transcript, const QString& from, const QString& to);
+  void setSpeaker(const TranscriptPath& transcript, int turn, const QString& name);
 
   // Titles.
-  QString name(const QString& transcript) const;
-  void rename(const QString& transcript);
-  void setFullTitle(const QString& transcript, const QString& text);
-  QString pdfFile(const QString& transcript) const;
-  QString meetKind(const QString& transcript) const;
+  QString name(const TranscriptPath& transcript) const;
+  void rename(const TranscriptPath& transcript);
+  void setFullTitle(const TranscriptPath& transcript, const QString& text);
+  QString pdfFile(const TranscriptPath& transcript) const;
+  QString meetKind(const TranscriptPath& transcript) const;
 
   // Day groups and opening a meeting.
-  QString dayKey(const QString& transcript) const;
-  void showDay(const QString& transcript);
-  void open(const QString& transcript);
+  QString dayKey(const TranscriptPath& transcript) const;
+  void showDay(const TranscriptPath& transcript);
+  void open(const TranscriptPath& transcript);
 
   // ---- Pending audio, the meeting-list reload and removal ------------------
   // Bodies in model_pending.cpp, model_reload.cpp and model_remove.cpp.
@@ -201,25 +206,25 @@ class Model : public QObject, private Announcer<ModelField> {
   // The rows shown as pending: importing, then the stem in work when no row has it.
   QList<Importing> pending() const;
   // Whether the meeting is still awaited: not listed, and a pending row has its stem.
-  bool isPending(const QString& transcript) const;
+  bool isPending(const TranscriptPath& transcript) const;
   // Lists a recording that has just stopped as pending and opens it; its stem and
   // audio file name come with its stop, since a newer recording may run.
-  void trackRecording(const QString& stem, const QString& name);
+  void trackRecording(const MeetingStem& stem, const QString& name);
   // The meeting's audio files in the audio folder.
-  QStringList audioFiles(const QString& transcript) const;
+  QStringList audioFiles(const TranscriptPath& transcript) const;
   // Those of them whose recognition failed.
-  QStringList failedAudio(const QString& transcript) const;
+  QStringList failedAudio(const TranscriptPath& transcript) const;
   // Hands the meeting's failed audio back to the transcriber.
-  void retryAudio(const QString& transcript);
+  void retryAudio(const TranscriptPath& transcript);
 
   // Brings the meeting list, the quarantine listing, the pending rows and the
   // selection up to date with the disk and starts the AI jobs a meeting lacks.
   void reload();
 
   // Each asks first; failures end in an alert or in importError.
-  void removeAudio(const QString& transcript);
-  void remove(const QString& transcript);
-  void removeShared(const QString& transcript);
+  void removeAudio(const TranscriptPath& transcript);
+  void remove(const TranscriptPath& transcript);
+  void removeShared(const TranscriptPath& transcript);
   void restore(const QString& box);
 
   // The AI jobs; none started while unset.
@@ -244,23 +249,23 @@ class Model : public QObject, private Announcer<ModelField> {
   // ---- Attachments and search (model_attachments.cpp, model_search.cpp) ----
   // Attachments of a meeting or of one of its tasks; failures land in
   // importError, the last one of a call staying.
-  QList<Attachment> attachments(const QString& transcript) const;
+  QList<Attachment> attachments(const TranscriptPath& transcript) const;
   // Writes the index (an undecodable one is copied aside first) and counts a change in tick.
-  void saveAttachments(const QString& transcript, const QList<Attachment>& list);
+  void saveAttachments(const TranscriptPath& transcript, const QList<Attachment>& list);
   // Adds files and http(s) links in order. Files are copied off the main
   // thread; the index changes on the main thread when the copies are done,
   // which is when the returned future finishes.
-  QFuture<void> attach(const QString& transcript, const QList<QUrl>& urls,
+  QFuture<void> attach(const TranscriptPath& transcript, const QList<QUrl>& urls,
                        const std::optional<QString>& task = std::nullopt);
   // The recording second for an attachment added now, while this meeting is recorded.
-  std::optional<double> liveAt(const QString& transcript) const;
-  void chooseAttachments(const QString& transcript, const std::optional<QString>& task = std::nullopt);
-  void addLink(const QString& transcript, const std::optional<QString>& task = std::nullopt);
+  std::optional<double> liveAt(const TranscriptPath& transcript) const;
+  void chooseAttachments(const TranscriptPath& transcript, const std::optional<QString>& task = std::nullopt);
+  void addLink(const TranscriptPath& transcript, const std::optional<QString>& task = std::nullopt);
   // A link goes to the browser; a file to the viewer, with the other files of
   // the meeting (or of the same task) to page through.
-  void openAttachment(const QString& transcript, const Attachment& attachment, bool live);
+  void openAttachment(const TranscriptPath& transcript, const Attachment& attachment, bool live);
   // A file goes to the user's Trash; the entry leaves the index.
-  void removeAttachment(const QString& transcript, const Attachment& attachment);
+  void removeAttachment(const TranscriptPath& transcript, const Attachment& attachment);
 
   // The whole library searched for every word of the query, in the order of
   // the walk: loose tasks, then the meetings as listed. Reads every file
@@ -277,14 +282,14 @@ class Model : public QObject, private Announcer<ModelField> {
   // edit, a history line in front when log is given, and the file is saved;
   // in the remote workspace, with echo on, a changed title, assignee or due of
   // a linked task follows to the hub. An id not in the file changes nothing.
-  void updateItem(const QString& t, const QString& id, const std::optional<QString>& log, bool echo,
+  void updateItem(const TranscriptPath& t, const QString& id, const std::optional<QString>& log, bool echo,
                   const std::function<void(MeetItem&)>& edit);
-  void updateItem(const QString& t, const QString& id, const std::optional<QString>& log,
+  void updateItem(const TranscriptPath& t, const QString& id, const std::optional<QString>& log,
                   const std::function<void(MeetItem&)>& edit);
   // Local at once; a linked task's state follows to the hub in the background.
-  void setState(const QString& t, const QString& id, const QString& s);
+  void setState(const TranscriptPath& t, const QString& id, const QString& s);
   // Asks first; the hub's copy of a handed-over task stays.
-  void deleteTask(const QString& t, const MeetItem& item);
+  void deleteTask(const TranscriptPath& t, const MeetItem& item);
   // A hand-made task at the end of the meeting's list (the loose tasks without t).
   void addTask(const std::optional<QString>& t, const QString& title, const QString& detail,
                const QString& who, const QString& due, const QString& state);

@@ -15,10 +15,10 @@
   P(syncing, bool, false)                                              \
   P(synced, SyncMap, loadSyncMap(globals().syncFile))                  \
   V(drafts, DraftMap)                                                  \
-  P(titles, TextMap, loadTextMap(globals().titlesFile))                \
-  V(formed, TextSet)                                                   \
-  V(suggesting, TextSet)                                               \
-  V(naming, TextSet)                                                   \
+  P(titles, NameMap, loadTextMap(globals().titlesFile))                \
+  V(formed, NameSet)                                                   \
+  V(suggesting, NameSet)                                               \
+  V(naming, NameSet)                                                   \
   P(items, QStringList)                                                \
   P(selected, std::optional<QString>)                                  \
   P(showCal, bool, false)                                              \
@@ -52,7 +52,7 @@
   P(ideasBusy, TextSet)                                                \
   P(query, QString)                                                    \
   P(searchOpen, bool, false)                                           \
-  P(fullTitles, TextMap, loadTextMap(globals().fullTitlesFile))        \
+  P(fullTitles, NameMap, loadTextMap(globals().fullTitlesFile))        \
   C(player, std::unique_ptr<Player>, std::make_unique<Player>())       \
   P(allDone, bool, false)                                              \
   P(allWho, std::optional<QString>)                                    \
@@ -60,8 +60,8 @@
   P(taskGroup, QString, settings::taskGroup.value())                   \
   P(taskMode, QString, settings::taskMode.value())                     \
   P(flipped, TextSet, settings::flipped.value())                       \
-  P(shaping, TextMap)                                                  \
-  P(shapeFailed, TextSet)                                              \
+  P(shaping, PathMap)                                                  \
+  P(shapeFailed, PathSet)                                              \
   P(hubOnline, std::optional<bool>)                                    \
   P(hubSeen, std::optional<QDateTime>)                                 \
   P(pdfOpen, bool, false)                                              \
@@ -76,7 +76,7 @@
   P(errors, TextMap)                                                   \
   P(tick, int, 0)                                                      \
   P(sectioning, TextSet)                                               \
-  V(sectioned, TextSet)                                                \
+  V(sectioned, NameSet)                                                \
   V(issueCache, CountMap)                                              \
   V(issueTime, QDateTime, QDateTime::currentDateTime())                \
   V(autoBusy, bool, false)                                             \
