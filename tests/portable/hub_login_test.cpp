@@ -23,13 +23,6 @@
 namespace nork::test {
 namespace {
 
-HubReply raw(int status, const QByteArray& body, const QByteArray& type) {
-  HubReply reply;
-  reply.status = status;
-  reply.body = body;
-  reply.contentType = type;
-  return reply;
-}
 
 const QString hint = QStringLiteral("Логін і пароль — ті самі, що в Хабі kalyn.");
 const QString noAnswer = QStringLiteral("Хаб не відповів — перевірте інтернет");
@@ -106,9 +99,9 @@ TEST(HubLogin, EachAnswerOfTheHubEndsInTheTokenKeptOrThePromptAgainWithItsReason
        "Не вдалося увійти",
        {},
        {}},
-      {"not JSON", raw(200, "<html>oops</html>", "text/html"), noAnswer, {}, {}},
+      {"not JSON", HubReply::raw(200, "<html>oops</html>", "text/html"), noAnswer, {}, {}},
       {"JSON but a list", HubReply::json(QJsonArray{"tk"}), noAnswer, {}, {}},
-      {"error page not JSON", raw(502, "Bad Gateway", "text/plain"), noAnswer, {}, {}},
+      {"error page not JSON", HubReply::raw(502, "Bad Gateway", "text/plain"), noAnswer, {}, {}},
       {"no answer at all", HubReply::drop(), noAnswer, {}, {}},
   };
   for (const Case& c : cases) {

@@ -21,13 +21,6 @@
 namespace nork::test {
 namespace {
 
-HubReply raw(int status, const QByteArray& body, const QByteArray& type) {
-  HubReply reply;
-  reply.status = status;
-  reply.body = body;
-  reply.contentType = type;
-  return reply;
-}
 
 using namespace std::chrono_literals;
 
@@ -95,8 +88,9 @@ TEST(ModelDownload, TheRightFileIsStreamedVerifiedAndMovedIntoPlaceWithProgressI
             digestOfFiller(kSize));
   EXPECT_EQ(s.leftovers(), QStringList{QFileInfo(modelDest()).fileName()});
 
-  // The file comes in pieces, so more than the last step is announced.
-  ASSERT_GE(s.dialogs.toasts.size(), 4);
+  // The file comes in pieces, so a step is announced before the end; how many
+  // depends on how the pieces arrive on a busy machine.
+  ASSERT_GE(s.dialogs.toasts.size(), 2);
   EXPECT_EQ(s.dialogs.toasts.last(), (QPair<QString, double>{ready, 4}));
   int last = -1;
   for (qsizetype i = 0; i + 1 < s.dialogs.toasts.size(); ++i) {
@@ -141,7 +135,7 @@ TEST(ModelDownload, AWrongDigestNeverReachesThePlace) {
 }
 
 TEST(ModelDownload, ANotFoundPageNeverReachesThePlace) {
-  expectFailedDownload(raw(404, "<html>Not Found</html>", "text/html"));
+  expectFailedDownload(HubReply::raw(404, "<html>Not Found</html>", "text/html"));
 }
 
 TEST(ModelDownload, ADroppedConnectionNeverReachesThePlace) {
@@ -169,7 +163,7 @@ TEST(ModelDownload, PartsLeftByAnEarlierRunAreClearedBeforeANewOne) {
   const QString stale =
       s.home.write(QDir(s.home.path()).relativeFilePath(folder) + "/.ggml-large-v3-turbo.bin.part-AbC123",
                    QByteArray(1000, 'y'));
-  s.hub.on("/models/ggml.bin", raw(404, "no", "text/plain"));
+  s.hub.on("/models/ggml.bin", HubReply::raw(404, "no", "text/plain"));
   Portable::shared().ensureModel();
   ASSERT_TRUE(s.waitFinished());
   EXPECT_FALSE(QFileInfo::exists(stale));

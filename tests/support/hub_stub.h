@@ -69,6 +69,14 @@ struct HubReply {
   static HubReply drip(int ms);
   // {"error": <chars x's>} with `status`, streamed.
   static HubReply hugeError(qint64 chars, int status = 500);
+  // Any body with its own content type.
+  static HubReply raw(int status, const QByteArray& body, const QByteArray& type) {
+    HubReply reply;
+    reply.status = status;
+    reply.body = body;
+    reply.contentType = type;
+    return reply;
+  }
 };
 
 class HubServer;

@@ -12,15 +12,6 @@
 
 namespace nork {
 
-namespace {
-
-QColor faded(QColor c, double alpha) {
-  c.setAlphaF(float(alpha));
-  return c;
-}
-
-}  // namespace
-
 void paintBackdrop(QPainter& p, const QRectF& rect) {
   p.save();
   p.setClipRect(rect);

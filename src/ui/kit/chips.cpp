@@ -11,15 +11,6 @@
 
 namespace nork {
 
-namespace {
-
-QColor faded(QColor c, double alpha) {
-  c.setAlphaF(float(alpha));
-  return c;
-}
-
-}  // namespace
-
 QSize chipSize(const QString& text, const ChipLook& look) {
   const QFontMetricsF metrics(look.font);
   const double w = metrics.horizontalAdvance(text) + look.padding.left() + look.padding.right();

@@ -2,6 +2,11 @@
 
 namespace nork {
 
+QColor faded(QColor c, double alpha) {
+  c.setAlphaF(float(alpha));
+  return c;
+}
+
 QColor colorHex(quint32 hex) {
   return QColor::fromRgb((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF);
 }

@@ -8,6 +8,8 @@ namespace nork {
 
 // A colour of the 0xRRGGBB value, sRGB, fully opaque.
 QColor colorHex(quint32 hex);
+// The colour at the given opacity, 0…1.
+QColor faded(QColor c, double alpha);
 
 extern const QColor navy;
 extern const QColor navy2;
