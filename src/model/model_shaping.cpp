@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <vector>
 
 #include "ai/ai_tool.h"
 #include "ai/notify.h"
@@ -166,8 +167,8 @@ QCoro::Task<void> generateAll(Model& model, TranscriptPath transcript) {
   if (needsShape(transcript)) shape(*m, transcript);
 
   // All descriptions start before any is awaited, so their tool runs overlap.
-  QList<QCoro::Task<bool>> descriptions;
-  for (const Kind kind : missing(transcript)) descriptions.append(describe(*m, transcript, kind));
+  std::vector<QCoro::Task<bool>> descriptions;
+  for (const Kind kind : missing(transcript)) descriptions.push_back(describe(*m, transcript, kind));
   for (QCoro::Task<bool>& description : descriptions) co_await description;
   if (!m) co_return;
 

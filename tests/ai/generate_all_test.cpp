@@ -43,8 +43,10 @@ class GenerateAll : public ::testing::Test {
 QString jobOf(const test::StandInCall& call) {
   const QString prompt = call.argv.value(1);
   if (prompt.startsWith("Це частина стенограми наради")) return "shape";
+  // The long description's prompt grows by the sections rule when there are sections.
   for (const Kind kind : Kind::allCases())
-    if (prompt == kind.prompt()) return kind.id();
+    if (prompt == kind.prompt() || prompt.startsWith(kind.prompt() + " Нарада ділилась на розділи"))
+      return kind.id();
   if (prompt.startsWith(globals().rules + " Людина під час наради ділила її на розділи")) return "sections";
   return prompt.left(40);
 }
