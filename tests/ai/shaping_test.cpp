@@ -15,6 +15,7 @@
 #include "library/marks.h"
 #include "library/transcript_turns.h"
 #include "model/model.h"
+#include "model/model_ai.h"
 #include "model/model_shaping.h"
 #include "platform/notifications.h"
 #include "scripted_dialogs.h"
@@ -281,6 +282,18 @@ TEST_F(Shaping, OneRunPerMeetingAtATime) {
   EXPECT_TRUE(m->shaping().contains(t));
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->shaping().isEmpty(); }, 60000));
   EXPECT_EQ(tool->calls().size(), 1);
+}
+
+TEST_F(Shaping, TheReloadShapesATranscriptWithoutSpeakersOnce) {
+  meeting("2025-03-07 10-00 — Без імен", longTranscript());
+  m->autoJobs = new ModelAutoJobs(*m);
+  m->reload();
+  m->reload();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(shapedFile(t)) && m->shaping().isEmpty(); }, 60000));
+  m->reload();
+  QTest::qWait(300);
+  EXPECT_EQ(tool->calls().size(), 3);
+  EXPECT_TRUE(m->shaping().isEmpty());
 }
 
 TEST_F(Shaping, ReshapeAsksFirst) {
