@@ -40,7 +40,7 @@ class ModelAutoJobs : public QObject, public AutoJobs {
   void formFromMarks(const QString&) override {}
   void makeSections(const QString& transcript) override;
   void makeTitle(const QString&, bool) override {}
-  void shape(const QString&) override {}
+  void shape(const QString& transcript) override;
   void shortenTitle() override {}
   void makeSuggest(const QString&, std::function<void()>) override {}
 
