@@ -9,14 +9,19 @@
 namespace nork::test {
 
 namespace {
-const char* const kVars[] = {"HOME", "NORK_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                             "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "NORK_WORKSPACE", "NORK_HUB"};
+const char* const kVars[] = {"HOME",           "NORK_HOME",      "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                             "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "NORK_WORKSPACE",
+                             "NORK_HUB"};
 }
 
 void TempHome::pointEnvironmentAt(const QString& root) {
   const QString home = root + "/home";
   const QString run = root + "/run";
   QDir().mkpath(home);
+  // As on a machine with the separate transcription program: the portable
+  // worker, its login prompt and its model download stay off unless a test
+  // asks for them with NORK_PORTABLE=1.
+  QDir().mkpath(home + "/whisper/bin/nork-kalyn");
   const QByteArray h = QFile::encodeName(home);
   qputenv("HOME", h);
   qputenv("NORK_HOME", h);
@@ -40,8 +45,10 @@ TempHome::TempHome() : dir_(QDir::tempPath() + "/nork-home-XXXXXX") {
 
 TempHome::~TempHome() {
   for (const auto& [name, value] : saved_) {
-    if (value.isNull()) qunsetenv(name.constData());
-    else qputenv(name.constData(), value);
+    if (value.isNull())
+      qunsetenv(name.constData());
+    else
+      qputenv(name.constData(), value);
   }
 }
 
