@@ -9,9 +9,8 @@
 namespace nork::test {
 
 namespace {
-const char* const kVars[] = {"HOME",           "NORK_HOME",      "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                             "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "NORK_WORKSPACE",
-                             "NORK_HUB"};
+const char* const kVars[] = {"HOME", "NORK_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                             "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "NORK_WORKSPACE", "NORK_HUB"};
 }
 
 void TempHome::pointEnvironmentAt(const QString& root) {
@@ -45,10 +44,8 @@ TempHome::TempHome() : dir_(QDir::tempPath() + "/nork-home-XXXXXX") {
 
 TempHome::~TempHome() {
   for (const auto& [name, value] : saved_) {
-    if (value.isNull())
-      qunsetenv(name.constData());
-    else
-      qputenv(name.constData(), value);
+    if (value.isNull()) qunsetenv(name.constData());
+    else qputenv(name.constData(), value);
   }
 }
 
