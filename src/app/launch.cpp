@@ -18,8 +18,6 @@
 #include "library/meeting_files.h"
 #include "model/model.h"
 #include "model/model_ai.h"
-#include "portable/portable.h"
-#include "portable/portable_paths.h"
 #include "recorder/recorder.h"
 #include "recorder/recording_names.h"
 #include "ui/kit/login_dialog.h"
@@ -100,8 +98,6 @@ void App::launch() {
   checkTimer_->setInterval(checkInterval_);
   connect(checkTimer_, &QTimer::timeout, this, &App::check);
   checkTimer_->start();
-  // In portable mode this program transcribes and uploads its own recordings.
-  if (portable()) Portable::shared().start();
   runActionSwitches(*m_, QCoreApplication::arguments());
 }
 

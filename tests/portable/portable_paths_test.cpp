@@ -41,7 +41,6 @@ TEST(Portable, SwitchIsReadOnceForTheProcess) {
   TempHome home;
   home.installGlobals("kalyn");
   qunsetenv("NORK_PORTABLE");
-  QDir(home.file("whisper/bin/nork-kalyn")).removeRecursively();
   EXPECT_TRUE(portable());
   home.write("whisper/bin/nork-kalyn", "");
   EXPECT_TRUE(portable());  // installing the program takes effect at the next launch

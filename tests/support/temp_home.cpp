@@ -17,10 +17,6 @@ void TempHome::pointEnvironmentAt(const QString& root) {
   const QString home = root + "/home";
   const QString run = root + "/run";
   QDir().mkpath(home);
-  // As on a machine with the separate transcription program: the portable
-  // worker, its login prompt and its model download stay off unless a test
-  // asks for them with NORK_PORTABLE=1.
-  QDir().mkpath(home + "/whisper/bin/nork-kalyn");
   const QByteArray h = QFile::encodeName(home);
   qputenv("HOME", h);
   qputenv("NORK_HOME", h);
