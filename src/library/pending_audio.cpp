@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
+#include "portable/list_files.h"
 
 namespace nork {
 
@@ -47,6 +48,10 @@ QStringList failedAmong(const QStringList& audio, const QStringList& failed) {
 
 void handBack(const QStringList& names) {
   const Globals& g = globals();
+  // The portable worker appends to these lists meanwhile; a line it adds
+  // between the read and the write must not vanish. Its appends are short.
+  const ListLock lock(500);
+  if (!lock.held()) qCDebug(lcLibrary) << "lists changed without their lock";
   dropLines(g.failedFile, [&](const QString& line) { return names.contains(line); });
   dropLines(g.seenFile, [&](const QString& line) {
     return std::any_of(names.cbegin(), names.cend(),

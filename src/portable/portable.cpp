@@ -6,8 +6,17 @@
 #include <QTimer>
 #include <algorithm>
 
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include "core/dialogs.h"
+#include "core/globals.h"
+#include "core/log.h"
+#include "core/stored_files.h"
 #include "portable/model_download.h"
+#include "portable/portable_paths.h"
+#include "portable/worker.h"
 
 namespace nork {
 
@@ -17,7 +26,45 @@ Portable& Portable::shared() {
   return *instance;
 }
 
-Portable::Portable(QObject* parent) : QObject(parent) {}
+Portable::Portable(QObject* parent) : QObject(parent) {
+  timer_.setInterval(std::chrono::seconds(10));
+  connect(&timer_, &QTimer::timeout, this, &Portable::tick);
+}
+
+void Portable::start() {
+  if (!portable() || started_) return;
+  started_ = true;
+  const Globals& g = globals();
+  for (const QString& dir :
+       {g.dataRoot, g.audioDir, g.folder, g.srtDir, g.home + QStringLiteral("/whisper/models")})
+    if (!QDir().mkpath(dir)) qCDebug(lcPortable) << "folder not made";
+  // A first start transcribes whatever the audio folder already holds.
+  if (!QFileInfo::exists(g.seenFile))
+    ignoreFailure(writeFileAtomic(g.seenFile, {}), lcPortable(), "seen list");
+  if (!hubAuth()) QTimer::singleShot(1000, this, [this] { login(); });
+  ensureModel();
+  timer_.start();
+}
+
+void Portable::tick() {
+  if (busy_ || !QFileInfo::exists(modelDest())) return;
+  busy_ = true;
+  const QPointer<Portable> self(this);
+  [](QPointer<Portable> self) -> QCoro::Task<> {
+    co_await work();
+    if (!self) co_return;
+    self->busy_ = false;
+    Q_EMIT self->passEnded();
+  }(self);
+}
+
+QCoro::Task<> Portable::work() {
+  // Named: a temporary future in the awaited expression is destroyed twice by
+  // the compiler in use.
+  QFuture<void> recognizing = QtConcurrent::run([] { recognizeNewAudio(); });
+  co_await recognizing;
+  co_await upload();
+}
 
 void Portable::ensureModel() {
   if (downloading_) return;

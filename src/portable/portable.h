@@ -1,11 +1,19 @@
 #pragma once
 
 // The controller of portable mode: one for the life of the process, living on
-// the main thread. It logs in to the hub and fetches the speech model.
+// the main thread. It logs in to the hub, fetches the speech model, and every
+// 10 seconds transcribes new recordings and uploads the finished ones.
 
+#include <QCoro/QCoroTask>
+#include <QFileInfo>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <chrono>
+
+#include "core/result.h"
+#include "portable/hub_auth.h"
 
 namespace nork {
 
@@ -16,6 +24,36 @@ class Portable : public QObject {
  public:
   static Portable& shared();
 
+  // In portable mode only: makes the folders and the seen list, asks for a
+  // login when none is stored, fetches the model and starts the tick. Once, at
+  // launch, on the main thread.
+  void start();
+
+  // One tick: a pass starts when the model is in place and none runs.
+  void tick();
+
+  // A pass (with its upload) runs; passes never overlap.
+  bool busy() const { return busy_; }
+
+  // One pass: new audio recognised on the thread pool, then the upload.
+  static QCoro::Task<> work();
+
+  // Sends `body` to <hub base><action> with the fixed cookie and `auth`; no
+  // retry. The reply's object when the hub answers status 200 with a JSON
+  // object; a failure text otherwise. Main thread.
+  static QCoro::Task<Result<QJsonObject>> call(QString action, QJsonObject body, AuthHeader auth);
+
+  // One pass over the upload queue "done.tsv"; entries not delivered stay.
+  static QCoro::Task<> upload();
+
+  // How often the tick comes. Tests shorten it.
+  void setTickInterval(std::chrono::milliseconds interval) { timer_.setInterval(interval); }
+
+ Q_SIGNALS:
+  // A pass and its upload ended.
+  void passEnded();
+
+ public:
   // A model download runs; a second one is never started beside it.
   bool downloading() const { return downloading_; }
 
@@ -43,6 +81,9 @@ class Portable : public QObject {
   void modelDone(bool placed);
 
   bool downloading_ = false;
+  bool busy_ = false;
+  bool started_ = false;
+  QTimer timer_;
   int modelFailures_ = 0;
   std::chrono::milliseconds retryDelay_{60000};
 };

@@ -1,0 +1,44 @@
+#pragma once
+
+// The list files under the data root ("seen.txt", "failed.txt", "done.tsv" …)
+// have more than one writer: the portable worker appends in the background
+// while the main thread may rewrite a list. Every change happens under one
+// lock file, so no writer loses another's line.
+
+#include <QLockFile>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "core/result.h"
+
+namespace nork {
+
+// Held for one change of a list file. A writer that crashed leaves a stale
+// lock, which is taken over after a short while.
+class ListLock {
+ public:
+  // Waits at most `waitMs` for another writer; the main thread waits briefly.
+  explicit ListLock(int waitMs = 10000);
+  bool held() const { return held_; }
+
+ private:
+  QLockFile file_;
+  bool held_ = false;
+};
+
+// <data root>/lists.lock
+QString listLockPath();
+
+// Appends `text` (UTF-8) at the end of the file, or writes it as the whole
+// file (atomically) when it cannot be opened for appending. Takes the lock.
+Done appendToList(const QString& path, const QString& text);
+
+// The file's lines with empty ones dropped; none when it is missing.
+QStringList listLines(const QString& path);
+
+// Reads the file's lines, lets `change` edit them and writes the rest back
+// atomically, each followed by a line feed, all under the lock.
+Done rewriteList(const QString& path, const std::function<QStringList(QStringList)>& change);
+
+}  // namespace nork

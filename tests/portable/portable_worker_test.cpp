@@ -1,0 +1,174 @@
+// A pass of the portable worker in a temp home, with a stand-in whisper-cli
+// and a loopback hub: stems, the list files, the transcript and subtitles, and
+// a file that changed after it was handled.
+#include <gtest/gtest.h>
+#include <QCoro/QCoroTask>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtTest/QSignalSpy>
+
+#include "core/globals.h"
+#include "portable/portable.h"
+#include "portable/portable_paths.h"
+#include "portable/worker.h"
+#include "support/audio_fixtures.h"
+#include "support/hub_stub.h"
+#include "support/scoped_env.h"
+#include "support/standin.h"
+#include "support/temp_home.h"
+
+namespace nork::test {
+namespace {
+
+const QString kRecorderName = QStringLiteral("20260307 103000-Nork.m4a");
+const QString kRecorderStem = QStringLiteral("2026-03-07 10-30 — Запис Nork 103000");
+
+TEST(PortableStem, FromTheAudioFileName) {
+  struct Case {
+    QString name, stem;
+  };
+  const QList<Case> cases = {
+      {kRecorderName, kRecorderStem},
+      {"20260307 103000 — Бюджет на квартал.m4a", "2026-03-07 10-30 — Бюджет на квартал"},
+      {"20260307 103000 — А — Б.mp3", "2026-03-07 10-30 — Б"},
+      {"20260307 103000 — .wav", "2026-03-07 10-30 — "},
+      {"2026030710.m4a", "2026030710"},  // 14 characters
+      {"2026030x 103000-Nork.m4a", "2026030x 103000-Nork"},
+      {"нарада.WAV", "нарада"},
+      {"a.b.flac", "a.b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(audioStem(c.name), c.stem) << c.name.toStdString();
+}
+
+QJsonObject whisperWrites(const QString& text) {
+  QJsonObject step = StandIn::step("");
+  step["writeFiles"] =
+      QJsonArray{QJsonObject{{"path", "{after:-of}.txt"}, {"content", text}},
+                 QJsonObject{{"path", "{after:-of}.srt"}, {"content", "1\n00:00 --> 00:01\n" + text}}};
+  return step;
+}
+
+class PortableWorkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home.installGlobals("kalyn", hub.apiBase());
+    home.write("whisper/models/ggml-large-v3-turbo.bin", "model");
+    QDir().mkpath(home.file("tmp"));
+    QDir().mkpath(globals().audioDir);
+    hub.onAny([](const HubRequest&) { return HubReply::error("нема", 500); });
+  }
+
+  QString audio(const QString& name) const { return globals().audioDir + "/" + name; }
+  void recording(const QString& name, double seconds) const {
+    writeAudio(audio(name), ffmpeg::AudioFormat::M4a, tone(16000, 1, seconds, 440, 0.3));
+  }
+  static QByteArray bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  QString transcript(const QString& stem) const { return globals().folder + "/" + stem + ".txt"; }
+  QString srt(const QString& stem) const { return globals().srtDir + "/" + stem + ".srt"; }
+  QString list(const char* name) const { return globals().dataRoot + "/" + name; }
+  void pass() { QCoro::waitFor(Portable::work()); }
+
+  TempHome home;
+  HubStub hub;
+  ScopedEnv tmpdir{"TMPDIR", QFile::encodeName(home.file("tmp"))};
+  StandIn cli = StandIn::install(home.file("whisper/src/build/bin/whisper-cli"), {whisperWrites("Привіт\n")});
+};
+
+TEST_F(PortableWorkerTest, RecognisedRecordingBecomesItsMeetingAndJoinsTheQueue) {
+  recording(kRecorderName, 61.5);
+  recording(".importing.m4a", 1);
+  QFile::copy(audio(kRecorderName), audio("notes.txt"));
+
+  pass();
+
+  ASSERT_EQ(cli.calls().size(), 1) << "hidden and non-audio files are left alone";
+  EXPECT_EQ(bytes(transcript(kRecorderStem)), "Привіт\n");
+  EXPECT_EQ(bytes(srt(kRecorderStem)), "1\n00:00 --> 00:01\nПривіт\n");
+  EXPECT_EQ(bytes(list("meta.tsv")), (kRecorderStem + ".txt\t1\n").toUtf8());
+  EXPECT_EQ(bytes(list("done.tsv")), (kRecorderName + "\t" + kRecorderStem + "\n").toUtf8())
+      << "kept: the hub did not take it";
+  const qint64 size = QFileInfo(audio(kRecorderName)).size();
+  EXPECT_EQ(bytes(list("seen.txt")), (QString::number(size) + " " + kRecorderName + "\n").toUtf8());
+  EXPECT_FALSE(QFile::exists(list("working.txt")));
+  EXPECT_FALSE(QFile::exists(list("failed.txt")));
+  EXPECT_TRUE(QDir(home.file("tmp")).isEmpty()) << "the work copies are gone";
+  EXPECT_TRUE(QFile::exists(audio(kRecorderName)));
+
+  cli.clearCalls();
+  pass();
+  EXPECT_TRUE(cli.calls().isEmpty()) << "a handled file is not taken again";
+}
+
+TEST_F(PortableWorkerTest, UnrecognisedRecordingIsListedAndKeepsAnEarlierTranscript) {
+  cli.setSteps({StandIn::step("", 1)});
+  recording("20260307 110000-Nork.m4a", 2);
+  recording("20260307 120000 — Планування.WAV", 2);
+  const QString fresh = "2026-03-07 11-00 — Запис Nork 110000";
+  const QString earlier = "2026-03-07 12-00 — Планування";
+  QDir().mkpath(globals().folder);
+  QFile f(transcript(earlier));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("Вже є текст\n");
+  f.close();
+
+  pass();
+
+  EXPECT_EQ(bytes(transcript(fresh)), "Запис не вдалося розпізнати, аудіо збережено.\n");
+  EXPECT_EQ(bytes(transcript(fresh)).size(), 84);
+  EXPECT_EQ(bytes(transcript(earlier)), "Вже є текст\n");
+  EXPECT_EQ(bytes(list("failed.txt")), "20260307 110000-Nork.m4a\n20260307 120000 — Планування.WAV\n");
+  EXPECT_EQ(QString(bytes(list("seen.txt"))).count('\n'), 2);
+  EXPECT_FALSE(QFile::exists(list("done.tsv")));
+  EXPECT_FALSE(QFile::exists(list("working.txt")));
+  ASSERT_EQ(cli.calls().size(), 2);
+  EXPECT_TRUE(cli.calls()[1].after("-of").endsWith("/zapys")) << "the copy keeps the capital extension";
+}
+
+TEST_F(PortableWorkerTest, FileWhoseSizeChangedIsHandledAgainAndAnEditIsKeptAside) {
+  recording(kRecorderName, 2);
+  pass();
+  ASSERT_EQ(bytes(transcript(kRecorderStem)), "Привіт\n");
+  // The user edits the transcript, then the recording grows.
+  QFile edit(transcript(kRecorderStem));
+  ASSERT_TRUE(edit.open(QIODevice::WriteOnly));
+  edit.write("Привіт, виправлено\n");
+  edit.close();
+  recording(kRecorderName, 4);
+  cli.setSteps({whisperWrites("Привіт ще раз\n")});
+
+  pass();
+
+  EXPECT_EQ(cli.calls().size(), 2);
+  EXPECT_EQ(bytes(transcript(kRecorderStem)), "Привіт ще раз\n");
+  EXPECT_EQ(bytes(srt(kRecorderStem)), "1\n00:00 --> 00:01\nПривіт\n") << "the first subtitles stay";
+  const QStringList aside = QDir(globals().folder).entryList({kRecorderStem + ".txt.before-*"}, QDir::Files);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(bytes(globals().folder + "/" + aside[0]), "Привіт, виправлено\n");
+  EXPECT_EQ(QString(bytes(list("seen.txt"))).count('\n'), 2);
+  EXPECT_EQ(QString(bytes(list("done.tsv"))).count('\n'), 2);
+}
+
+TEST_F(PortableWorkerTest, TickRunsOnePassAtATimeAndEndsWithTheUpload) {
+  ScopedEnv on{"NORK_PORTABLE", "1"};
+  home.write(authFile().mid(home.path().size() + 1), R"({"token":"tok-1"})");
+  recording(kRecorderName, 2);
+  Portable& p = Portable::shared();
+  p.setTickInterval(std::chrono::milliseconds(50));
+  QSignalSpy ended(&p, &Portable::passEnded);
+
+  p.start();
+  ASSERT_TRUE(QFile::exists(globals().seenFile));
+  ASSERT_TRUE(ended.wait(20000));
+
+  EXPECT_FALSE(p.busy());
+  EXPECT_EQ(cli.calls().size(), 1);
+  ASSERT_FALSE(hub.requestsTo("/api/nork_record").isEmpty()) << "the pass ends with the upload";
+  EXPECT_TRUE(QFile::exists(audio(kRecorderName))) << "the hub refused it";
+}
+
+}  // namespace
+}  // namespace nork::test
