@@ -13,6 +13,7 @@
 #include "library/marks.h"
 #include "library/meeting_files.h"
 #include "model/model.h"
+#include "model/model_ai.h"
 #include "model/model_forming.h"
 #include "platform/notifications.h"
 #include "standin.h"
@@ -239,6 +240,20 @@ TEST_F(ItemJobs, NoMarksNoRunAndOneItemJobPerMeeting) {
   QCoro::waitFor(formFromMarks(*m, t));
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->forming().isEmpty(); }, 30000));
   EXPECT_EQ(tool->calls().size(), 1);
+}
+
+TEST_F(ItemJobs, TheReloadFormsTheMarksOfAMeetingOnce) {
+  put(globals().marksDir + "/" + kStem + ".json", R"([{"id":"a","kind":"task","t":60}])");
+  answer(R"([{"mark":0,"formed":true,"title":"Кошторис"}])");
+  m->autoJobs = new ModelAutoJobs(*m);
+  m->reload();
+  m->reload();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Model::itemsFile(t)); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m->forming().isEmpty(); }, 10000));
+  m->reload();
+  QTest::qWait(300);
+  EXPECT_EQ(tool->calls().size(), 1);
+  EXPECT_EQ(stored().value(0).title, "Кошторис");
 }
 
 // ---- Task generation ----
