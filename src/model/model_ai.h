@@ -37,7 +37,7 @@ class ModelAutoJobs : public QObject, public AutoJobs {
  public:
   explicit ModelAutoJobs(Model& m);
 
-  void formFromMarks(const QString&) override {}
+  void formFromMarks(const QString& transcript) override;
   void makeSections(const QString& transcript) override;
   void makeTitle(const QString&, bool) override {}
   void shape(const QString& transcript) override;
