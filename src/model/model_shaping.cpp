@@ -19,6 +19,7 @@
 #include "library/transcript_turns.h"
 #include "model/model.h"
 #include "model/model_ai.h"
+#include "model/model_forming.h"
 #include "tasks/item_queries.h"
 #include "tasks/items_store.h"
 #include "tasks/split_issues.h"
@@ -172,15 +173,15 @@ QCoro::Task<void> generateAll(Model& model, TranscriptPath transcript) {
   for (QCoro::Task<bool>& description : descriptions) co_await description;
   if (!m) co_return;
 
+  // Marks that wait to be formed take the place of task generation.
   if (needsMarks(transcript)) {
-    // Forming the marks belongs here, before the sections, once the marks job
-    // is in the model; while marks wait, task generation does not run.
+    co_await formFromMarks(*m, transcript);
   } else if (openTasksCount(transcript) < taskLimit &&
              (!m->orphanProblems(transcript).isEmpty() ||
               (marksOf(transcript).isEmpty() && !hasGenerated(transcript)))) {
-    // Task generation belongs here, before the sections, once its job is in
-    // the model.
+    co_await generateTasks(*m, transcript);
   }
+  if (!m) co_return;
 
   if (needsSections(transcript)) co_await makeSections(*m, transcript);
 }

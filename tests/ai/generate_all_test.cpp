@@ -48,10 +48,11 @@ QString jobOf(const test::StandInCall& call) {
     if (prompt == kind.prompt() || prompt.startsWith(kind.prompt() + " Нарада ділилась на розділи"))
       return kind.id();
   if (prompt.startsWith(globals().rules + " Людина під час наради ділила її на розділи")) return "sections";
+  if (prompt.contains("Нижче проблеми зустрічі й наявні задачі")) return "tasks";
   return prompt.left(40);
 }
 
-TEST_F(GenerateAll, ShapingAndTheDescriptionsRunTogetherAndTheSectionsLast) {
+TEST_F(GenerateAll, ShapingAndTheDescriptionsRunTogetherThenTasksAndTheSectionsLast) {
   put(marksFile(t), R"([{"id":"S1","kind":"section","t":0,"text":"Вступ"}])");
   // One answer that every job can take: a problem, and a sections array.
   QJsonObject reply = StandIn::step("- **Бюджет**: мало\n[{\"i\":0,\"name\":\"Вступ\"}]\n");
@@ -63,11 +64,11 @@ TEST_F(GenerateAll, ShapingAndTheDescriptionsRunTogetherAndTheSectionsLast) {
   ASSERT_TRUE(tool->waitForCalls(4, 30000));
   EXPECT_FALSE(QFile::exists(descFile(t, Kind::Short)));
   EXPECT_FALSE(QFile::exists(descFile(t, Kind::Problems)));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tool->calls().size() == 5 && idle(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tool->calls().size() == 6 && idle(); }, 60000));
   QTest::qWait(300);
 
   const auto calls = tool->calls();
-  ASSERT_EQ(calls.size(), 5);
+  ASSERT_EQ(calls.size(), 6);
   QStringList first;
   for (int i = 0; i < 4; ++i) first << jobOf(calls[i]);
   first.sort();
@@ -75,14 +76,20 @@ TEST_F(GenerateAll, ShapingAndTheDescriptionsRunTogetherAndTheSectionsLast) {
   for (const Kind kind : Kind::allCases()) expected << kind.id();
   expected.sort();
   EXPECT_EQ(first, expected);
-  EXPECT_EQ(jobOf(calls[4]), "sections");
+  // A problem without a task and no marks: the task plan, then the sections.
+  EXPECT_EQ(jobOf(calls[4]), "tasks");
+  EXPECT_EQ(jobOf(calls[5]), "sections");
   // The sections read the problems the description run had written.
-  EXPECT_TRUE(QString::fromUtf8(calls[4].stdinData).contains("Проблеми зустрічі:\n0: Бюджет"));
+  EXPECT_TRUE(QString::fromUtf8(calls[5].stdinData).contains("Проблеми зустрічі:\n0: Бюджет"));
   EXPECT_TRUE(QFile::exists(shapedFile(t)));
   EXPECT_TRUE(QFile::exists(sectionsFile(t)));
   EXPECT_TRUE(missing(t).isEmpty());
 
-  // Everything is there: a second run starts no tool at all.
+  // Everything is there once the problem has its task: a second run starts no
+  // tool at all.
+  MeetItem solved("task", true, "Зробити", "", "", "", "manual");
+  solved.problem = QStringLiteral("Бюджет");
+  ASSERT_TRUE(saveItems(t, {solved, MeetItem("task", true, "Інше", "", "", "", "chat")}).ok());
   tool->clearCalls();
   generateAll(*m, t);
   QTest::qWait(500);
@@ -99,7 +106,8 @@ TEST_F(GenerateAll, OnlyTheMissingDescriptionsRun) {
   QStringList jobs;
   for (const auto& call : calls) jobs << jobOf(call);
   jobs.sort();
-  QStringList expected{Kind(Kind::Short).id(), Kind(Kind::Problems).id()};
+  // No marks and nothing generated yet: the task plan follows the descriptions.
+  QStringList expected{Kind(Kind::Short).id(), Kind(Kind::Problems).id(), "tasks"};
   expected.sort();
   EXPECT_EQ(jobs, expected);
   EXPECT_EQ(test::bytesOf(descFile(t, Kind::Long)), QByteArray("довгий"));
