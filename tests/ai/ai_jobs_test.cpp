@@ -23,6 +23,7 @@
 #include "model/model.h"
 #include "model/model_ai.h"
 #include "platform/notifications.h"
+#include "posted_notifications.h"
 #include "standin.h"
 #include "tasks/items_store.h"
 #include "temp_home.h"
@@ -30,16 +31,9 @@
 namespace nork {
 namespace {
 
+using test::PostedNotifications;
 using test::put;
 using test::StandIn;
-
-// Keeps what the jobs post, in order.
-class PostedNotifications : public Notifications {
- public:
-  void setCategories(const QList<NotificationCategory>&) override {}
-  void post(const Notification& n) override { posted << n; }
-  QList<Notification> posted;
-};
 
 const QByteArray kText = "[00:00:05] Говоримо про бюджет.\n[00:10:00] Далі про людей.\n";
 const QByteArray kSectionMarks =

@@ -16,6 +16,7 @@
 #include "model/model_ai.h"
 #include "model/model_forming.h"
 #include "platform/notifications.h"
+#include "posted_notifications.h"
 #include "standin.h"
 #include "tasks/items_store.h"
 #include "temp_home.h"
@@ -23,15 +24,9 @@
 namespace nork {
 namespace {
 
+using test::PostedNotifications;
 using test::put;
 using test::StandIn;
-
-class PostedNotifications : public Notifications {
- public:
-  void setCategories(const QList<NotificationCategory>&) override {}
-  void post(const Notification& n) override { posted << n; }
-  QList<Notification> posted;
-};
 
 const QString kStem = QStringLiteral("2025-03-07 10-00 — Нарада");
 const QByteArray kText = "[00:01:00] Петро зробить кошторис.\n[00:05:00] Олена питає про бюджет.\n";

@@ -18,6 +18,7 @@
 #include "model/model_ai.h"
 #include "model/model_shaping.h"
 #include "platform/notifications.h"
+#include "posted_notifications.h"
 #include "scripted_dialogs.h"
 #include "standin.h"
 #include "temp_home.h"
@@ -25,6 +26,7 @@
 namespace nork {
 namespace {
 
+using test::PostedNotifications;
 using test::put;
 using test::StandIn;
 
@@ -76,13 +78,6 @@ TEST(ShapeMarkers, LeaveNoTraceInTheText) {
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(withoutMarkers(in), out) << in.toStdString();
 }
-
-class PostedNotifications : public Notifications {
- public:
-  void setCategories(const QList<NotificationCategory>&) override {}
-  void post(const Notification& n) override { posted << n; }
-  QList<Notification> posted;
-};
 
 const QString kPrompt =
     "Це частина стенограми наради, зроблена автоматичним розпізнаванням. Голосів розпізнавання не розрізняє, "

@@ -71,13 +71,21 @@ TEST(NamePrompt, ReturnOnTheStartingTextGivesItAndEscapeOrBlankGiveNothing) {
             std::nullopt);
 }
 
-TEST(Popover, OpensBelowItsButtonAndClosesOnEscape) {
+// A shown window with the button a popover hangs from.
+class PopoverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.resize(400, 300);
+    button = new Action("Новий тег", false, {}, &window);
+    button->move(150, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
   QWidget window;
-  window.resize(400, 300);
-  auto* button = new Action("Новий тег", false, {}, &window);
-  button->move(150, 40);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  Action* button = nullptr;
+};
+
+TEST_F(PopoverTest, OpensBelowItsButtonAndClosesOnEscape) {
   Popover pop(button);
   pop.resize(200, 100);
   QSignalSpy closed(&pop, &Popover::closed);
@@ -92,13 +100,7 @@ TEST(Popover, OpensBelowItsButtonAndClosesOnEscape) {
   EXPECT_EQ(closed.count(), 1);
 }
 
-TEST(Popover, AClickOutsideClosesIt) {
-  QWidget window;
-  window.resize(400, 300);
-  auto* button = new Action("Новий тег", false, {}, &window);
-  button->move(150, 40);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+TEST_F(PopoverTest, AClickOutsideClosesIt) {
   Popover pop(button);
   pop.resize(120, 80);
   pop.popUp();
