@@ -159,12 +159,18 @@ TEST_F(PortableWorkerTest, TickRunsOnePassAtATimeAndEndsWithTheUpload) {
   Portable& p = Portable::shared();
   p.setTickInterval(std::chrono::milliseconds(50));
   QSignalSpy ended(&p, &Portable::passEnded);
+  // Read as the pass ends: with a 50 ms tick the next pass may begin before
+  // the test looks again.
+  QList<bool> busyAtEnd;
+  QObject watch;  // the shared worker outlives the test; the connection does not
+  QObject::connect(&p, &Portable::passEnded, &watch, [&] { busyAtEnd << p.busy(); });
 
   p.start();
   ASSERT_TRUE(QFile::exists(globals().seenFile));
   ASSERT_TRUE(ended.wait(20000));
 
-  EXPECT_FALSE(p.busy());
+  ASSERT_FALSE(busyAtEnd.isEmpty());
+  EXPECT_FALSE(busyAtEnd.first());
   EXPECT_EQ(cli.calls().size(), 1);
   ASSERT_FALSE(hub.requestsTo("/api/nork_record").isEmpty()) << "the pass ends with the upload";
   EXPECT_TRUE(QFile::exists(audio(kRecorderName))) << "the hub refused it";
