@@ -18,6 +18,7 @@
 #include "library/meeting_files.h"
 #include "model/model.h"
 #include "model/model_ai.h"
+#include "portable/portable.h"
 #include "recorder/recorder.h"
 #include "recorder/recording_names.h"
 #include "ui/kit/login_dialog.h"
@@ -87,6 +88,8 @@ void App::launch() {
   recovery_.then(this, [self](const QStringList& made) {
     if (self && !made.isEmpty()) listRecovered(*self->m_, made);
   });
+  // In portable mode this process transcribes and uploads its own recordings.
+  Portable::shared().start();
   center_->setCategories({newTranscriptCategory()});
   setNotifier(center_.get());
   markFirstRun();

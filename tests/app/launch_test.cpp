@@ -7,20 +7,26 @@
 #include <QMainWindow>
 #include <QTest>
 
+#include <QCryptographicHash>
 #include "app/app.h"
-#include "core/defaults.h"
-#include "hotkeys/fixed_hotkeys.h"
-#include "model/model.h"
 #include "audio_fixtures.h"
-#include "hub_stub.h"
+#include "core/defaults.h"
 #include "core/meeting_id.h"
+#include "hotkeys/fixed_hotkeys.h"
+#include "hub_stub.h"
+#include "model/model.h"
 #include "notification_server.h"
 #include "platform/dbus/dbus_notifications.h"
 #include "platform/ffmpeg/audio_file.h"
+#include "portable/portable.h"
+#include "portable/portable_paths.h"
 #include "private_bus.h"
 #include "qt_printers.h"
 #include "recorder/audio_finish.h"
 #include "recorder/instance_lock.h"
+#include "scoped_env.h"
+#include "scripted_dialogs.h"
+#include "standin.h"
 #include "temp_home.h"
 
 #include <QDir>
@@ -461,6 +467,36 @@ TEST_F(LaunchRecovery, TheWindowComesFirstAndTheRecordingIsListedWhenFinished) {
   EXPECT_NEAR(levelOf(final, 101.0, 102.3), micOnly, 0.04);
   EXPECT_NEAR(levelOf(final, 102.7, 104.3), both, 0.06);
   EXPECT_NEAR(levelOf(final, 104.7, 106.0), micOnly, 0.04);
+}
+
+// In portable mode the launch starts the worker: no login stored asks for one,
+// the model is fetched, and a recording already in the audio folder becomes a
+// transcript without anyone calling in.
+TEST_F(AppFixture, PortableLaunchTranscribesWhatTheAudioFolderHolds) {
+  const QByteArray model = "speech model";
+  test::ScopedEnv portableOn{"NORK_PORTABLE", "1"};
+  test::ScopedEnv url{"NORK_TEST_MODEL_URL", (stub.base() + "/models/ggml.bin").toUtf8()};
+  test::ScopedEnv sha{"NORK_TEST_MODEL_SHA256",
+                      QCryptographicHash::hash(model, QCryptographicHash::Sha256).toHex()};
+  QDir().mkpath(home.file("tmp"));
+  test::ScopedEnv tmp{"TMPDIR", QFile::encodeName(home.file("tmp"))};
+  stub.on("/models/ggml.bin", HubReply::raw(200, model, "application/octet-stream"));
+  test::ScriptedDialogs dialogs;
+  install("kalyn", false);
+  test::StandIn cli = test::StandIn::install(home.file("whisper/src/build/bin/whisper-cli"),
+                                             {test::StandIn::whisperStep("Привіт\n")});
+  QDir().mkpath(globals().audioDir);
+  test::writeAudio(globals().audioDir + "/20260307 103000-Nork.m4a", ffmpeg::AudioFormat::M4a,
+                   test::tone(16000, 1, 2, 440, 0.3));
+
+  start();
+  Portable::shared().setTickInterval(std::chrono::milliseconds(50));
+
+  const QString transcript = globals().folder + "/2026-03-07 10-30 — Запис Nork 103000.txt";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(transcript); }, 20000));
+  EXPECT_TRUE(QFile::exists(modelDest()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.loginsAsked.size() == 1; }, 5000));
+  EXPECT_EQ(cli.calls().size(), 1);
 }
 
 }  // namespace

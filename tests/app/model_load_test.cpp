@@ -4,8 +4,8 @@
 #include <QFile>
 
 #include "core/defaults.h"
-#include "model/model.h"
 #include "core/json_decode.h"
+#include "model/model.h"
 #include "next_run.h"
 #include "temp_home.h"
 
@@ -31,6 +31,7 @@ class ModelLoad : public ::testing::Test {
 };
 
 TEST_F(ModelLoad, FirstRunStartsEmptyAndCreatesNothing) {
+  const QStringList made = everything(home.path());
   const QDateTime before = QDateTime::currentDateTime();
   Model m;
   const QDateTime after = QDateTime::currentDateTime();
@@ -69,7 +70,7 @@ TEST_F(ModelLoad, FirstRunStartsEmptyAndCreatesNothing) {
     EXPECT_LE(before, now);
     EXPECT_LE(now, after);
   }
-  EXPECT_EQ(everything(home.path()), QStringList{});
+  EXPECT_EQ(everything(home.path()), made);
 }
 
 TEST_F(ModelLoad, ReadsEveryStoreAndSetting) {

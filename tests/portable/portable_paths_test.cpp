@@ -41,6 +41,7 @@ TEST(Portable, SwitchIsReadOnceForTheProcess) {
   TempHome home;
   home.installGlobals("kalyn");
   qunsetenv("NORK_PORTABLE");
+  QFile::remove(home.file("whisper/bin/nork-kalyn"));
   EXPECT_TRUE(portable());
   home.write("whisper/bin/nork-kalyn", "");
   EXPECT_TRUE(portable());  // installing the program takes effect at the next launch

@@ -76,7 +76,7 @@ TEST_F(PortableUploadTest, CallSendsFixedHeadersAndRejectsAnythingButAnObject) {
       {"object", HubReply::json(QJsonObject{{"id", 5}}), true, {}},
       {"array", HubReply::json(QJsonArray{}), false, hubRefusedText()},
       {"500 with error", HubReply::error("зламано", 500), false, hubRefusedText()},
-      {"not json", HubReply{200, "ok?"}, false, hubRefusedText()},
+      {"not json", HubReply::raw(200, "ok?", "application/json"), false, hubRefusedText()},
       {"no answer", HubReply::drop(), false, hubSilentText()},
   };
   const AuthHeader auth{"X-NORK-Token", "tok-1"};

@@ -41,14 +41,6 @@ TEST(PortableStem, FromTheAudioFileName) {
   for (const Case& c : cases) EXPECT_EQ(audioStem(c.name), c.stem) << c.name.toStdString();
 }
 
-QJsonObject whisperWrites(const QString& text) {
-  QJsonObject step = StandIn::step("");
-  step["writeFiles"] =
-      QJsonArray{QJsonObject{{"path", "{after:-of}.txt"}, {"content", text}},
-                 QJsonObject{{"path", "{after:-of}.srt"}, {"content", "1\n00:00 --> 00:01\n" + text}}};
-  return step;
-}
-
 class PortableWorkerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,7 +67,8 @@ class PortableWorkerTest : public ::testing::Test {
   TempHome home;
   HubStub hub;
   ScopedEnv tmpdir{"TMPDIR", QFile::encodeName(home.file("tmp"))};
-  StandIn cli = StandIn::install(home.file("whisper/src/build/bin/whisper-cli"), {whisperWrites("Привіт\n")});
+  StandIn cli =
+      StandIn::install(home.file("whisper/src/build/bin/whisper-cli"), {StandIn::whisperStep("Привіт\n")});
 };
 
 TEST_F(PortableWorkerTest, RecognisedRecordingBecomesItsMeetingAndJoinsTheQueue) {
@@ -138,7 +131,7 @@ TEST_F(PortableWorkerTest, FileWhoseSizeChangedIsHandledAgainAndAnEditIsKeptAsid
   edit.write("Привіт, виправлено\n");
   edit.close();
   recording(kRecorderName, 4);
-  cli.setSteps({whisperWrites("Привіт ще раз\n")});
+  cli.setSteps({StandIn::whisperStep("Привіт ще раз\n")});
 
   pass();
 

@@ -46,6 +46,16 @@ QJsonObject StandIn::step(const QString& out, int exitCode) {
   return QJsonObject{{QStringLiteral("stdout"), out}, {QStringLiteral("exit"), exitCode}};
 }
 
+QJsonObject StandIn::whisperStep(const QString& text) {
+  QJsonObject out = step(QString());
+  out[QStringLiteral("writeFiles")] =
+      QJsonArray{QJsonObject{{QStringLiteral("path"), QStringLiteral("{after:-of}.txt")},
+                             {QStringLiteral("content"), text}},
+                 QJsonObject{{QStringLiteral("path"), QStringLiteral("{after:-of}.srt")},
+                             {QStringLiteral("content"), QStringLiteral("1\n00:00 --> 00:01\n") + text}}};
+  return out;
+}
+
 void StandIn::setSteps(const QJsonArray& steps) {
   QFile script(path_ + QStringLiteral(".script.json"));
   if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

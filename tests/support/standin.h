@@ -39,6 +39,9 @@ class StandIn {
 
   // A step printing `out` and exiting with `exitCode`; add fields as needed.
   static QJsonObject step(const QString& out, int exitCode = 0);
+  // A whisper-cli step: writes `text` as the transcript and one cue of it as
+  // the subtitles, both beside its "-of" output base.
+  static QJsonObject whisperStep(const QString& text);
 
   void setSteps(const QJsonArray& steps);
   QList<StandInCall> calls() const;  // in call order

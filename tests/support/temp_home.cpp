@@ -9,8 +9,9 @@
 namespace nork::test {
 
 namespace {
-const char* const kVars[] = {"HOME", "NORK_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                             "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "NORK_WORKSPACE", "NORK_HUB"};
+const char* const kVars[] = {"HOME",           "NORK_HOME",      "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                             "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "NORK_WORKSPACE",
+                             "NORK_HUB"};
 }
 
 void TempHome::pointEnvironmentAt(const QString& root) {
@@ -36,12 +37,18 @@ TempHome::TempHome() : dir_(QDir::tempPath() + "/nork-home-XXXXXX") {
   const QString root = QFileInfo(dir_.path()).canonicalFilePath();
   pointEnvironmentAt(root);
   home_ = root + "/home";
+  // A test machine has the separate transcription program unless a test asks
+  // for portable mode (NORK_PORTABLE=1): a launch must never reach for the
+  // real speech model.
+  write(QStringLiteral("whisper/bin/nork-kalyn"), {});
 }
 
 TempHome::~TempHome() {
   for (const auto& [name, value] : saved_) {
-    if (value.isNull()) qunsetenv(name.constData());
-    else qputenv(name.constData(), value);
+    if (value.isNull())
+      qunsetenv(name.constData());
+    else
+      qputenv(name.constData(), value);
   }
 }
 

@@ -7,7 +7,8 @@ namespace nork::test {
 
 // A fresh home for one test: HOME, NORK_HOME and the XDG folders point into a
 // temporary folder that is removed afterwards. The previous values come back
-// when it goes out of scope.
+// when it goes out of scope. The home holds "whisper/bin/nork-kalyn", so it is
+// not in portable mode unless NORK_PORTABLE is "1".
 class TempHome {
  public:
   TempHome();
