@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +23,7 @@
 #include "temp_home.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
+#include "ui/kit/look.h"
 #include "ui/kit/stepper.h"
 #include "ui/window/hub_status.h"
 #include "ui/window/quarantine_rows.h"
@@ -63,7 +66,9 @@ void setModified(const QString& path, const QDateTime& when) {
 }
 
 void savePng(QWidget& w, const QString& name) {
-  w.adjustSize();
+  // Sized by hand: a window's adjustSize stops at two thirds of the small offscreen screen.
+  w.resize(w.sizeHint());
+  EXPECT_EQ(w.layout()->totalHeightForWidth(w.width()), w.height());
   const QImage image = w.grab().toImage();
   EXPECT_FALSE(image.isNull());
   image.save(QDir::currentPath() + "/" + name);
@@ -128,9 +133,10 @@ TEST(QuarantineCountdown, ListingPairsFilesWithTheFirstMeetingAndSkipsOtherEntri
   EXPECT_TRUE(listAudio(dir + "/нема", meetings, files).isEmpty());
 }
 
-class Sheet : public ::testing::Test {
+class SettingsSheetView : public ::testing::Test {
  protected:
   void install(const QString& workspace) {
+    setLook(*qApp);
     home.installGlobals(workspace);
     m = std::make_unique<Model>();
   }
@@ -158,7 +164,7 @@ class Sheet : public ::testing::Test {
   std::unique_ptr<Model> m;
 };
 
-TEST_F(Sheet, StevListsAudioNewestFirstAndTheStepperWritesTheDaysAtOnce) {
+TEST_F(SettingsSheetView, StevListsAudioNewestFirstAndTheStepperWritesTheDaysAtOnce) {
   install("stev");
   meetingWithAudio("2026-12-10 09-30 — Нарада з продажу", "20261210 0930 — Нарада з продажу.m4a", 23 * hour);
   setModified(put(globals().audioDir + "/ZAPYS-BEZ-ZUSTRICHI.M4A"),
@@ -189,7 +195,7 @@ TEST_F(Sheet, StevListsAudioNewestFirstAndTheStepperWritesTheDaysAtOnce) {
   savePng(sheet, "settings_sheet_stev.png");
 }
 
-TEST_F(Sheet, AStoredValueOutsideTheRangeIsShownAsReadAndNotWrittenBack) {
+TEST_F(SettingsSheetView, AStoredValueOutsideTheRangeIsShownAsReadAndNotWrittenBack) {
   install("stev");
   put(globals().quarantineFile, "-3");
   SettingsSheet sheet(*m);
@@ -207,7 +213,7 @@ TEST_F(Sheet, AStoredValueOutsideTheRangeIsShownAsReadAndNotWrittenBack) {
   EXPECT_FALSE(sheet.daysStepper()->upButton()->isEnabled());
 }
 
-TEST_F(Sheet, KalynShowsTheServerNoteAndNeverWritesTheDays) {
+TEST_F(SettingsSheetView, KalynShowsTheServerNoteAndNeverWritesTheDays) {
   install("kalyn");
   meetingWithAudio("2026-12-10 09-30 — Нарада", "20261210 0930 — Нарада.m4a", hour);
   SettingsSheet sheet(*m);
@@ -225,7 +231,7 @@ TEST_F(Sheet, KalynShowsTheServerNoteAndNeverWritesTheDays) {
   savePng(sheet, "settings_sheet_kalyn.png");
 }
 
-TEST_F(Sheet, WorkspaceRowsMarkTheRunningOneAndRenameInPlace) {
+TEST_F(SettingsSheetView, WorkspaceRowsMarkTheRunningOneAndRenameInPlace) {
   install("kalyn");
   SettingsSheet sheet(*m);
   sheet.show();
@@ -250,7 +256,7 @@ TEST_F(Sheet, WorkspaceRowsMarkTheRunningOneAndRenameInPlace) {
   EXPECT_EQ(stev->text(), "Мій офіс");
 }
 
-TEST_F(Sheet, RecordingBlockWritesItsDefaultsAndNamesTheHotKeys) {
+TEST_F(SettingsSheetView, RecordingBlockWritesItsDefaultsAndNamesTheHotKeys) {
   install("stev");
   {
     SettingsSheet sheet(*m);
@@ -285,7 +291,7 @@ TEST_F(Sheet, RecordingBlockWritesItsDefaultsAndNamesTheHotKeys) {
   EXPECT_TRUE(found);
 }
 
-TEST_F(Sheet, DoneClosesAndTheTourStartsOnlyAfterTheSheetHasGone) {
+TEST_F(SettingsSheetView, DoneClosesAndTheTourStartsOnlyAfterTheSheetHasGone) {
   install("stev");
   m->settingsOpen.set(true);
   {
@@ -325,7 +331,7 @@ TEST_F(Sheet, DoneClosesAndTheTourStartsOnlyAfterTheSheetHasGone) {
   EXPECT_FALSE(openAtStart);
 }
 
-TEST_F(Sheet, LoginToggleShowsWhatTheSessionWillDoAndARedReasonWhenItCannot) {
+TEST_F(SettingsSheetView, LoginToggleShowsWhatTheSessionWillDoAndARedReasonWhenItCannot) {
   install("stev");
   const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
   {
@@ -335,7 +341,7 @@ TEST_F(Sheet, LoginToggleShowsWhatTheSessionWillDoAndARedReasonWhenItCannot) {
     ASSERT_NE(login, nullptr);
     EXPECT_EQ(login->box()->text(), "Запускати при вході");
     EXPECT_FALSE(login->box()->isChecked());
-    QTest::mouseClick(login->box(), Qt::LeftButton);
+    QTest::mouseClick(login->box(), Qt::LeftButton, {}, QPoint(6, login->box()->height() / 2));
     EXPECT_TRUE(login->box()->isChecked());
     EXPECT_TRUE(autostartEnabled());
     EXPECT_TRUE(login->problem().isEmpty());
@@ -349,7 +355,7 @@ TEST_F(Sheet, LoginToggleShowsWhatTheSessionWillDoAndARedReasonWhenItCannot) {
   sheet.show();
   auto* login = findOne<LoginToggle>(sheet);
   EXPECT_FALSE(login->box()->isChecked());
-  QTest::mouseClick(login->box(), Qt::LeftButton);
+  QTest::mouseClick(login->box(), Qt::LeftButton, {}, QPoint(6, login->box()->height() / 2));
   EXPECT_FALSE(login->box()->isChecked()) << "the box shows the session's state, not the wish";
   EXPECT_FALSE(login->problem().isEmpty());
   auto* red = labelWith(sheet, login->problem());
@@ -359,7 +365,7 @@ TEST_F(Sheet, LoginToggleShowsWhatTheSessionWillDoAndARedReasonWhenItCannot) {
 
   // A later change that works clears the text.
   QDir(autostartFile()).removeRecursively();
-  QTest::mouseClick(login->box(), Qt::LeftButton);
+  QTest::mouseClick(login->box(), Qt::LeftButton, {}, QPoint(6, login->box()->height() / 2));
   EXPECT_TRUE(login->box()->isChecked());
   EXPECT_TRUE(login->problem().isEmpty());
   EXPECT_TRUE(red->isHidden());
@@ -367,7 +373,7 @@ TEST_F(Sheet, LoginToggleShowsWhatTheSessionWillDoAndARedReasonWhenItCannot) {
   if (geteuid() != 0) {  // a read-only folder stops everyone but root
     QFile::remove(autostartFile());
     QFile(config + "/autostart").setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    QTest::mouseClick(login->box(), Qt::LeftButton);
+    QTest::mouseClick(login->box(), Qt::LeftButton, {}, QPoint(6, login->box()->height() / 2));
     QFile(config + "/autostart")
         .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(login->box()->isChecked());
@@ -375,7 +381,7 @@ TEST_F(Sheet, LoginToggleShowsWhatTheSessionWillDoAndARedReasonWhenItCannot) {
   }
 }
 
-TEST_F(Sheet, HubStatusFollowsTheChecks) {
+TEST_F(SettingsSheetView, HubStatusFollowsTheChecks) {
   for (const QString workspace : {"stev", "kalyn"}) {
     install(workspace);
     const QString web = workspace == "stev" ? "вебом stev" : "вебом Калин";
@@ -402,10 +408,11 @@ TEST_F(Sheet, HubStatusFollowsTheChecks) {
   }
 }
 
-TEST_F(Sheet, LayoutHasTheTwoColumnsAndTheBlocksInOrder) {
+TEST_F(SettingsSheetView, LayoutHasTheTwoColumnsAndTheBlocksInOrder) {
   install("stev");
   SettingsSheet sheet(*m);
-  sheet.adjustSize();
+  sheet.show();
+  sheet.resize(sheet.sizeHint());
   EXPECT_EQ(sheet.width(), 868);
   QStringList titles;
   for (const QString& t : labelTexts(sheet))

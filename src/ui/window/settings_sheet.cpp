@@ -72,7 +72,6 @@ QLabel* text(const QString& s, double size, QFont::Weight weight, const QColor& 
 class Block : public QWidget {
  public:
   Block(const QString& title, QWidget* parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     content = new QVBoxLayout(this);
     content->setContentsMargins(12, 12, 12, 12);
     content->setSpacing(8);
@@ -260,13 +259,14 @@ SettingsSheet::SettingsSheet(Model& m, qint64 days, QWidget* parent) : QWidget(p
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(18, 18, 18, 18);
   stack->setSpacing(12);
-  stack->setSizeConstraint(QLayout::SetMinAndMaxSize);
   stack->addWidget(text(QStringLiteral("Налаштування"), 18, QFont::Bold, navy, this, false));
 
   auto* columns = new QHBoxLayout;
   columns->setSpacing(12);
-  columns->addWidget(leftColumn(), 0, Qt::AlignTop);
-  columns->addWidget(rightColumn(), 0, Qt::AlignTop);
+  // No alignment on the columns: an aligned item takes its plain size hint and
+  // would cut wrapped texts; each column ends in a stretch instead.
+  columns->addWidget(leftColumn());
+  columns->addWidget(rightColumn());
   stack->addLayout(columns);
 
   auto* foot = new QHBoxLayout;
@@ -292,6 +292,10 @@ SettingsSheet::SettingsSheet(Model& m, qint64 days, QWidget* parent) : QWidget(p
 SettingsSheet::~SettingsSheet() {
   // The listing reads only files; it finishes on its own and its result is dropped.
   watcher_.disconnect(this);
+}
+
+QSize SettingsSheet::sizeHint() const {
+  return {868, heightForWidth(868)};
 }
 
 QWidget* SettingsSheet::leftColumn() {
@@ -354,6 +358,7 @@ QWidget* SettingsSheet::leftColumn() {
   auto* shots = new Block(QStringLiteral("Скріни"), column);
   if (settingsHooks().shotSettings) shots->content->addWidget(settingsHooks().shotSettings());
   blocks->addWidget(shots);
+  blocks->addStretch(1);
   return column;
 }
 
@@ -371,6 +376,7 @@ QWidget* SettingsSheet::rightColumn() {
                                                     "підтвердження сервера."),
                                      12, QFont::Normal, ink2, records));
     blocks->addWidget(records);
+    blocks->addStretch(1);
     return column;
   }
 
@@ -402,6 +408,7 @@ QWidget* SettingsSheet::rightColumn() {
                               "без аудіо."),
            11, QFont::Normal, muted, quarantine));
   blocks->addWidget(quarantine);
+  blocks->addStretch(1);
   return column;
 }
 

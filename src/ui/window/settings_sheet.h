@@ -74,6 +74,9 @@ class SettingsSheet : public QWidget {
   SettingsSheet(Model& m, qint64 days, QWidget* parent = nullptr);
   ~SettingsSheet() override;
 
+  // The fixed width and the height its wrapped texts need at that width.
+  QSize sizeHint() const override;
+
   qint64 days() const { return days_; }
   // The audio countdown as shown; empty in the remote workspace.
   QList<QuarantineRow> rows() const { return rows_; }
