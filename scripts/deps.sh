@@ -25,6 +25,8 @@ packages=(
   fonts-dejavu-core
   # the application's look: its font, its icon theme, and Qt's SVG icon engine that draws it
   fonts-inter breeze-icon-theme libqt6svg6
+  # checks the launcher and the start-at-login entry
+  desktop-file-utils
 )
 
 missing=()

@@ -1,0 +1,474 @@
+#include "ui/window/settings_sheet.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/constants.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "core/stored_files.h"
+#include "library/meeting_files.h"
+#include "library/quarantine.h"
+#include "model/model.h"
+#include "platform/autostart.h"
+#include "ui/kit/chips.h"
+#include "ui/kit/colors.h"
+#include "ui/kit/look.h"
+#include "ui/kit/shapes.h"
+#include "ui/kit/stepper.h"
+#include "ui/window/hub_status.h"
+
+namespace nork {
+
+SettingsHooks& settingsHooks() {
+  static SettingsHooks hooks;
+  return hooks;
+}
+
+QString hotKeyLine(const QString& shotKey, const QString& clipKey) {
+  return QStringLiteral(
+             "Гарячі клавіші: Alt+Super+. запис, Alt+Super+1 задача, Alt+Super+2 важливо, Alt+Super+3 "
+             "питання, "
+             "Alt+Super+4 наступний розділ, Alt+Super+5–9 хто говорить, Ctrl+F пошук, ") +
+         shotKey + QStringLiteral(" скрін, ") + clipKey + QStringLiteral(" буфер");
+}
+
+namespace {
+
+constexpr int audioRowSpacing = 4;
+
+void setTextColor(QWidget* widget, const QColor& color) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, color);
+  palette.setColor(QPalette::Text, color);
+  widget->setPalette(palette);
+}
+
+QLabel* text(const QString& s, double size, QFont::Weight weight, const QColor& color, QWidget* parent,
+             bool wrap = true) {
+  auto* label = new QLabel(s, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(kitFont(size, weight));
+  label->setWordWrap(wrap);
+  setTextColor(label, color);
+  return label;
+}
+
+// A titled block: the title over the content, on the page colour.
+class Block : public QWidget {
+ public:
+  Block(const QString& title, QWidget* parent) : QWidget(parent) {
+    content = new QVBoxLayout(this);
+    content->setContentsMargins(12, 12, 12, 12);
+    content->setSpacing(8);
+    content->addWidget(text(title, 13, QFont::Bold, navy, this, false));
+  }
+  QVBoxLayout* content;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(continuousRect(rect(), corner), faded(page, 0.7));
+  }
+};
+
+// The badge beside a workspace's name.
+class Badge : public QWidget {
+ public:
+  Badge(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+    look_ = {kitFont(11, QFont::DemiBold), navy, faded(navy, 0.09), QMargins(6, 1, 6, 1)};
+    setFixedSize(chipSize(text_, look_));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    paintChip(p, rect(), text_, look_);
+  }
+
+ private:
+  QString text_;
+  ChipLook look_;
+};
+
+// The countdown rows, kept in place when only their numbers change.
+class AudioRows : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  static constexpr int leftRole = Qt::UserRole + 1;
+
+  void set(const QList<QuarantineRow>& rows) {
+    bool sameNames = rows.size() == rows_.size();
+    for (qsizetype i = 0; sameNames && i < rows.size(); ++i) sameNames = rows[i].name == rows_[i].name;
+    if (!sameNames) {
+      beginResetModel();
+      rows_ = rows;
+      endResetModel();
+    } else if (rows != rows_) {
+      rows_ = rows;
+      Q_EMIT dataChanged(index(0), index(int(rows_.size()) - 1));
+    }
+  }
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : int(rows_.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= rows_.size()) return {};
+    const QuarantineRow& row = rows_[index.row()];
+    if (role == Qt::DisplayRole) return row.name;
+    if (role == leftRole) return row.left;
+    return {};
+  }
+
+ private:
+  QList<QuarantineRow> rows_;
+};
+
+class AudioRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  static int height() {
+    return std::max(QFontMetrics(kitFont(12)).height(), QFontMetrics(kitFont(11, QFont::DemiBold)).height()) +
+           audioRowSpacing;
+  }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, height()}; }
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const qint64 left = index.data(AudioRows::leftRole).toLongLong();
+    const QString count = countdownText(left);
+    const QFont countFont = kitFont(11, QFont::DemiBold);
+    const QFont nameFont = kitFont(12);
+    const QRect r = option.rect.adjusted(0, 0, 0, -audioRowSpacing);
+    const int countWidth = QFontMetrics(countFont).horizontalAdvance(count);
+    const int nameRoom = std::max(0, r.width() - countWidth - 8);
+    p->save();
+    p->setFont(nameFont);
+    p->setPen(ink2);
+    p->drawText(QRect(r.left(), r.top(), nameRoom, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(nameFont).elidedText(index.data().toString(), Qt::ElideMiddle, nameRoom));
+    p->setFont(countFont);
+    p->setPen(countdownAlarm(left) ? alarm : muted);
+    p->drawText(r, Qt::AlignRight | Qt::AlignVCenter, count);
+    p->restore();
+  }
+};
+
+QList<AudioEntry> listMeetingAudio(const QString& audioDir, const MeetingNames& meetings) {
+  return listAudio(audioDir, meetings, [](const TranscriptPath& t) {
+    QStringList out;
+    for (const TrashPart& part : trashParts(stemOf(t)))
+      if (part.to == QLatin1String("audio")) out << part.from;
+    return out;
+  });
+}
+
+QString defaultHotKeyLabel(const QString& slot) {
+  return slot == QLatin1String("clip") ? QStringLiteral("Shift+Super+V") : QStringLiteral("Shift+Super+2");
+}
+
+int toInt(qint64 v) {
+  return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+// ---- PartSetting
+
+PartSetting::PartSetting(QWidget* parent) : QWidget(parent) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  const int stored = int(std::lround(settings::partMinutes.stored().value_or(10)));
+  minutes_ = new Stepper(
+      1, 30, stored, [](int n) { return QStringLiteral("Шматки запису: %1 хв").arg(n); }, this);
+  minutes_->label()->setFont(kitFont(12, QFont::DemiBold));
+  setTextColor(minutes_->label(), ink2);
+  minutes_->setToolTip(
+      QStringLiteral("Запис зберігається шматками, щоб при збої втратити максимум один. Після стопу шматки "
+                     "зводяться в один запис"));
+  minutes_->changed = [](int n) { settings::partMinutes.set(n); };
+  system_ = new QCheckBox(QStringLiteral("Записувати звук системи: Discord, браузер (проба)"), this);
+  system_->setFont(kitFont(12, QFont::DemiBold));
+  setTextColor(system_, ink2);
+  system_->setChecked(settings::systemAudio.value());
+  connect(system_, &QCheckBox::clicked, this, [](bool on) { settings::systemAudio.set(on); });
+  column->addWidget(minutes_);
+  column->addWidget(system_);
+}
+
+// ---- LoginToggle
+
+LoginToggle::LoginToggle(QWidget* parent) : QWidget(parent) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  box_ = new QCheckBox(QStringLiteral("Запускати при вході"), this);
+  box_->setFont(kitFont(12));
+  setTextColor(box_, ink2);
+  box_->setChecked(autostartEnabled());
+  problem_ = text({}, 11, QFont::Normal, alarm, this);
+  problem_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  problem_->hide();
+  column->addWidget(box_);
+  column->addWidget(problem_);
+  connect(box_, &QCheckBox::clicked, this, [this](bool on) { change(on); });
+}
+
+QString LoginToggle::program() {
+  return QCoreApplication::applicationFilePath();
+}
+
+QString LoginToggle::problem() const {
+  return problem_->text();
+}
+
+void LoginToggle::change(bool on) {
+  const Done done = setAutostart(on, program());
+  problem_->setText(done.error());
+  problem_->setVisible(!done.ok());
+  // The box shows what the session will do, not what was asked.
+  const QSignalBlocker quiet(box_);
+  box_->setChecked(autostartEnabled());
+}
+
+// ---- SettingsSheet
+
+SettingsSheet::SettingsSheet(Model& m, QWidget* parent) : SettingsSheet(m, quarantineDays(), parent) {}
+
+SettingsSheet::SettingsSheet(Model& m, qint64 days, QWidget* parent) : QWidget(parent), m_(m), days_(days) {
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  setPalette(palette);
+  setFixedWidth(868);
+
+  auto* stack = new QVBoxLayout(this);
+  stack->setContentsMargins(18, 18, 18, 18);
+  stack->setSpacing(12);
+  stack->addWidget(text(QStringLiteral("Налаштування"), 18, QFont::Bold, navy, this, false));
+
+  auto* columns = new QHBoxLayout;
+  columns->setSpacing(12);
+  // No alignment on the columns: an aligned item takes its plain size hint and
+  // would cut wrapped texts; each column ends in a stretch instead.
+  columns->addWidget(leftColumn());
+  columns->addWidget(rightColumn());
+  stack->addLayout(columns);
+
+  auto* foot = new QHBoxLayout;
+  foot->addStretch(1);
+  foot->addWidget(new Action(
+      QStringLiteral("Готово"), true, [this] { m_.settingsOpen.set(false); }, this));
+  stack->addLayout(foot);
+
+  connect(&m_, &Model::changed, this, [this](ModelField field) {
+    if (field == ModelField::wsNames)
+      for (const auto& [id, label] : names_) label->setText(m_.wsName(id));
+    if (list_ && (field == ModelField::items || field == ModelField::tick || field == ModelField::titles))
+      listAudioLater();
+  });
+  connect(&watcher_, &QFutureWatcherBase::finished, this, [this] {
+    entries_ = watcher_.result();
+    showRows();
+    if (relist_) listAudioLater();
+  });
+  if (list_) listAudioLater();
+}
+
+SettingsSheet::~SettingsSheet() {
+  // The listing reads only files; it finishes on its own and its result is dropped.
+  watcher_.disconnect(this);
+}
+
+QSize SettingsSheet::sizeHint() const {
+  return {868, heightForWidth(868)};
+}
+
+QWidget* SettingsSheet::leftColumn() {
+  auto* column = new QWidget(this);
+  column->setFixedWidth(440);
+  auto* blocks = new QVBoxLayout(column);
+  blocks->setContentsMargins(0, 0, 0, 0);
+  blocks->setSpacing(12);
+
+  auto* areas = new Block(QStringLiteral("Робоча область"), column);
+  const bool kalyn = globals().isKalyn;
+  areas->content->addWidget(
+      area(QStringLiteral("stev"), QStringLiteral("Конфіденційний"),
+           QStringLiteral("Усе локально: аудіо на комп'ютері, веб на комп'ютері, тексти в iCloud."), !kalyn));
+  areas->content->addWidget(
+      area(QStringLiteral("kalyn"), QStringLiteral("Паблік"),
+           QStringLiteral("Усе на сервері, доступно всім користувачам, синхронізація "
+                          "автоматична. Запис ітиме на сервер, копія на комп'ютері стирається "
+                          "після підтвердження."),
+           kalyn));
+  blocks->addWidget(areas);
+
+  auto* recording = new Block(QStringLiteral("Запис"), column);
+  recording->content->addWidget(new PartSetting(recording));
+  recording->content->addWidget(
+      text(QStringLiteral("Запис зберігається шматками, після стопу вони зводяться в "
+                          "один. При збої втрачається максимум незбережений кінець."),
+           11, QFont::Normal, muted, recording));
+  std::function<QString(const QString&)> label = settingsHooks().hotKeyLabel;
+  if (!label) label = defaultHotKeyLabel;
+  recording->content->addWidget(text(hotKeyLine(label(QStringLiteral("shot")), label(QStringLiteral("clip"))),
+                                     11, QFont::Normal, muted, recording));
+  blocks->addWidget(recording);
+
+  auto* program = new Block(QStringLiteral("Програма"), column);
+  program->content->addWidget(new LoginToggle(program));
+  program->content->addWidget(new HubStatus(m_, program));
+  if (settingsHooks().updateRow) {
+    Recorder* recorder = m_.recorder.get();
+    program->content->addWidget(
+        settingsHooks().updateRow([recorder] { return recorder->started().has_value(); }));
+  }
+  if (const std::function<void()> tour = settingsHooks().startTour) {
+    auto* again = new QPushButton(QStringLiteral("🎓 Пройти навчання знову"), program);
+    again->setFont(kitFont(11));
+    again->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(again, &QPushButton::clicked, this, [this, tour] {
+      // The sheet goes first, so the tour does not show under it.
+      m_.settingsOpen.set(false);
+      QTimer::singleShot(300, qApp, tour);
+    });
+    program->content->addWidget(again, 0, Qt::AlignLeft);
+  }
+  blocks->addWidget(program);
+
+  auto* keys = new Block(QStringLiteral("Клавіші"), column);
+  if (settingsHooks().hotKeySettings) keys->content->addWidget(settingsHooks().hotKeySettings());
+  blocks->addWidget(keys);
+
+  auto* shots = new Block(QStringLiteral("Скріни"), column);
+  if (settingsHooks().shotSettings) shots->content->addWidget(settingsHooks().shotSettings());
+  blocks->addWidget(shots);
+  blocks->addStretch(1);
+  return column;
+}
+
+QWidget* SettingsSheet::rightColumn() {
+  auto* column = new QWidget(this);
+  column->setFixedWidth(380);
+  auto* blocks = new QVBoxLayout(column);
+  blocks->setContentsMargins(0, 0, 0, 0);
+  blocks->setSpacing(12);
+
+  if (globals().isKalyn) {
+    auto* records = new Block(QStringLiteral("Записи"), column);
+    records->content->addWidget(text(QStringLiteral("Записи цього проєкту зберігаються на сервері й не "
+                                                    "видаляються. На комп'ютері вони лежать лише до "
+                                                    "підтвердження сервера."),
+                                     12, QFont::Normal, ink2, records));
+    blocks->addWidget(records);
+    blocks->addStretch(1);
+    return column;
+  }
+
+  auto* quarantine = new Block(QStringLiteral("Карантин аудіо"), column);
+  daysStepper_ = new Stepper(
+      1, 30, toInt(days_), [](int n) { return QStringLiteral("Зберігати аудіо: %1 дн.").arg(n); },
+      quarantine);
+  daysStepper_->label()->setFont(kitFont(12, QFont::DemiBold));
+  setTextColor(daysStepper_->label(), ink2);
+  daysStepper_->changed = [this](int n) { setDays(n); };
+  quarantine->content->addWidget(daysStepper_);
+
+  list_ = new QListView(quarantine);
+  list_->setModel(new AudioRows(list_));
+  list_->setItemDelegate(new AudioRowDelegate(list_));
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  list_->setFocusPolicy(Qt::NoFocus);
+  list_->setUniformItemSizes(true);
+  list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->viewport()->setAutoFillBackground(false);
+  list_->setFixedHeight(0);
+  quarantine->content->addWidget(list_);
+
+  quarantine->content->addWidget(
+      text(QStringLiteral("Зустріч у карантині ") + QString::number(trashDays) +
+               QStringLiteral(" днів, видалене аудіо 1 годину. Бекап щодня в iCloud, "
+                              "без аудіо."),
+           11, QFont::Normal, muted, quarantine));
+  blocks->addWidget(quarantine);
+  blocks->addStretch(1);
+  return column;
+}
+
+QWidget* SettingsSheet::area(const QString& id, const QString& badge, const QString& description, bool on) {
+  auto* row = new QWidget(this);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(10);
+  auto* icon = new QLabel(row);
+  icon->setPixmap(on ? symbolPixmap(QStringLiteral("checkmark.circle.fill"), 14, navy, devicePixelRatioF())
+                     : symbolPixmap(QStringLiteral("circle"), 14, muted, devicePixelRatioF()));
+  icon->setFixedSize(14, 14);
+  icon->setProperty("on", on);
+  layout->addWidget(icon, 0, Qt::AlignTop);
+
+  auto* column = new QVBoxLayout;
+  column->setSpacing(2);
+  auto* head = new QHBoxLayout;
+  head->setSpacing(6);
+  QLabel* name = text(m_.wsName(id), 13, QFont::DemiBold, ink, row, false);
+  names_.append({id, name});
+  head->addWidget(name, 0, Qt::AlignVCenter);
+  auto* pencil = new QToolButton(row);
+  pencil->setAutoRaise(true);
+  pencil->setIcon(QIcon(symbolPixmap(QStringLiteral("pencil"), 10, muted, devicePixelRatioF())));
+  pencil->setIconSize(QSize(10, 10));
+  pencil->setToolTip(QStringLiteral("Змінити назву"));
+  pencil->setObjectName(QStringLiteral("rename-") + id);
+  connect(pencil, &QToolButton::clicked, this, [this, id] { m_.renameWorkspace(id); });
+  head->addWidget(pencil, 0, Qt::AlignVCenter);
+  head->addWidget(new Badge(badge, row), 0, Qt::AlignVCenter);
+  head->addStretch(1);
+  column->addLayout(head);
+  column->addWidget(text(description, 12, QFont::Normal, ink2, row));
+  layout->addLayout(column, 1);
+  return row;
+}
+
+void SettingsSheet::listAudioLater() {
+  if (watcher_.isRunning()) {
+    relist_ = true;  // one more pass when this one ends, with the newest list
+    return;
+  }
+  relist_ = false;
+  MeetingNames meetings;
+  for (const QString& t : m_.items()) meetings.append({t, m_.name(t)});
+  watcher_.setFuture(QtConcurrent::run(listMeetingAudio, globals().audioDir, meetings));
+}
+
+void SettingsSheet::showRows() {
+  if (!list_) return;
+  rows_ = quarantineRows(entries_, days_, QDateTime::currentDateTime());
+  static_cast<AudioRows*>(list_->model())->set(rows_);
+  list_->setFixedHeight(std::min<int>(340, int(rows_.size()) * AudioRowDelegate::height()));
+}
+
+void SettingsSheet::setDays(int days) {
+  days_ = days;
+  m_.reportSave(writeFileAtomic(globals().quarantineFile, QByteArray::number(days), globals().dataRoot));
+  showRows();
+}
+
+}  // namespace nork

@@ -1,0 +1,108 @@
+#pragma once
+
+// The settings sheet of the main window: two columns of titled blocks. Every
+// control writes its own store the moment it changes; nothing is saved on
+// closing and nothing needs a relaunch. Built anew at every opening.
+
+#include <QFutureWatcher>
+#include <QWidget>
+#include <functional>
+
+#include "ui/window/quarantine_rows.h"
+
+class QCheckBox;
+class QLabel;
+class QListView;
+
+namespace nork {
+
+class Model;
+class Stepper;
+
+// The places of the sheet that other parts of the program fill, set once at
+// launch. An unset one leaves its place empty.
+struct SettingsHooks {
+  // The updater's row, with the test whether a recording runs.
+  std::function<QWidget*(std::function<bool()> recording)> updateRow;
+  // The contents of the "Клавіші" and "Скріни" blocks.
+  std::function<QWidget*()> hotKeySettings;
+  std::function<QWidget*()> shotSettings;
+  // Restarts the floating bar's tour; without it the sheet has no tour button.
+  std::function<void()> startTour;
+  // The label of a hot-key slot's current key; unset gives the slots' defaults.
+  std::function<QString(const QString& slot)> hotKeyLabel;
+};
+SettingsHooks& settingsHooks();
+
+// The recording block's line of hot keys, ending with the screenshot and
+// clipboard slots' keys.
+QString hotKeyLine(const QString& shotKey, const QString& clipKey);
+
+// Minutes per recorded chunk and the system-audio switch, in the user defaults.
+class PartSetting : public QWidget {
+ public:
+  explicit PartSetting(QWidget* parent = nullptr);
+  Stepper* minutes() const { return minutes_; }
+  QCheckBox* system() const { return system_; }
+
+ private:
+  Stepper* minutes_;
+  QCheckBox* system_;
+};
+
+// Start at login. The box always shows what the session will do, read back
+// after each change; a failed change shows its reason in red under it.
+class LoginToggle : public QWidget {
+ public:
+  explicit LoginToggle(QWidget* parent = nullptr);
+  QCheckBox* box() const { return box_; }
+  QString problem() const;
+
+  // The program the entry starts; the running one unless a test sets another.
+  static QString program();
+
+ private:
+  void change(bool on);
+
+  QCheckBox* box_;
+  QLabel* problem_;
+};
+
+class SettingsSheet : public QWidget {
+ public:
+  explicit SettingsSheet(Model& m, QWidget* parent = nullptr);  // days from quarantine-days.txt
+  SettingsSheet(Model& m, qint64 days, QWidget* parent = nullptr);
+  ~SettingsSheet() override;
+
+  // The fixed width and the height its wrapped texts need at that width.
+  QSize sizeHint() const override;
+
+  qint64 days() const { return days_; }
+  // The audio countdown as shown; empty in the remote workspace.
+  QList<QuarantineRow> rows() const { return rows_; }
+  // Whether the audio folder is being read now.
+  bool listing() const { return watcher_.isRunning(); }
+
+  Stepper* daysStepper() const { return daysStepper_; }
+  QListView* audioList() const { return list_; }
+
+ private:
+  QWidget* leftColumn();
+  QWidget* rightColumn();
+  QWidget* area(const QString& id, const QString& badge, const QString& description, bool on);
+  void listAudioLater();
+  void showRows();
+  void setDays(int days);
+
+  Model& m_;
+  qint64 days_;
+  QList<AudioEntry> entries_;
+  QList<QuarantineRow> rows_;
+  QFutureWatcher<QList<AudioEntry>> watcher_;
+  bool relist_ = false;
+  QList<std::pair<QString, QLabel*>> names_;  // workspace id, its name label
+  Stepper* daysStepper_ = nullptr;
+  QListView* list_ = nullptr;
+};
+
+}  // namespace nork
