@@ -1,12 +1,12 @@
 #include "recorder/recorder_seams.h"
 
+#include <QCoro/QCoroTask>
+
 #include "platform/app_badge.h"
 #include "platform/free_disk.h"
 #include "platform/power.h"
 #include "platform/sounds.h"
 #include "platform/window_hints.h"
-#include <QCoro/QCoroTask>
-
 #include "recorder/title_offer.h"
 
 namespace nork {

@@ -169,6 +169,7 @@ TEST_F(SuggestJob, ShortTranscriptsAndFailedRunsLeaveNoFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tool->setSteps({c.step});
+    tool->clearCalls();
     const QString t = meeting("2025-03-0" + QString::number(++n) + " 10-00 — Н", QString(c.length, u'я'));
     QCoro::waitFor(makeSuggest(*m, t));
     EXPECT_EQ(tool->calls().size(), c.asks ? 1 : 0);
