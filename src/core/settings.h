@@ -69,6 +69,8 @@ inline const Setting<QStringList> seenKalyn{"seenKalyn"};
 
 // Meetings whose title the AI may still replace.
 inline const Setting<TextSet> titlesAuto{"titlesAuto"};
+// Meetings whose long title was already sent for shortening, once each.
+inline const Setting<QStringList> titlesShort{"titlesShort"};
 
 // Views.
 inline const Setting<QString> calScope{"calScope", "month"};

@@ -13,6 +13,8 @@
 #include "core/globals.h"
 #include "core/stored_files.h"
 #include "model/model.h"
+#include "model/model_suggest.h"
+#include "model/model_title_jobs.h"
 
 namespace nork {
 
@@ -133,6 +135,25 @@ ModelAutoJobs::ModelAutoJobs(Model& m) : QObject(&m), m_(m) {}
 
 void ModelAutoJobs::makeSections(const QString& transcript) {
   nork::makeSections(m_, transcript);
+}
+
+void ModelAutoJobs::makeTitle(const QString& transcript, bool final) {
+  nork::makeTitle(m_, transcript, final);
+}
+
+void ModelAutoJobs::shortenTitle() {
+  nork::shortenTitle(m_);
+}
+
+namespace {
+QCoro::Task<void> suggestThen(Model& m, TranscriptPath transcript, std::function<void()> done) {
+  co_await makeSuggest(m, transcript);
+  done();
+}
+}  // namespace
+
+void ModelAutoJobs::makeSuggest(const QString& transcript, std::function<void()> done) {
+  suggestThen(m_, transcript, std::move(done));
 }
 
 }  // namespace nork

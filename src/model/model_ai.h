@@ -32,17 +32,16 @@ void generate(Model& m, const TranscriptPath& transcript, Kind kind);
 QCoro::Task<void> makeSections(Model& m, TranscriptPath transcript);
 
 // The jobs the meeting-list reload starts by itself; goes with the model.
-// Those not built yet start nothing.
 class ModelAutoJobs : public QObject, public AutoJobs {
  public:
   explicit ModelAutoJobs(Model& m);
 
   void formFromMarks(const QString& transcript) override;
   void makeSections(const QString& transcript) override;
-  void makeTitle(const QString&, bool) override {}
+  void makeTitle(const QString& transcript, bool final) override;
   void shape(const QString& transcript) override;
-  void shortenTitle() override {}
-  void makeSuggest(const QString&, std::function<void()>) override {}
+  void shortenTitle() override;
+  void makeSuggest(const QString& transcript, std::function<void()> done) override;
 
  private:
   Model& m_;

@@ -40,6 +40,7 @@ struct Recorder::Pending {
 };
 
 Recorder::Recorder(RecorderSeams seams) : seams_(std::move(seams)) {
+  if (seams_.offerTitle) offerTitle = [this](const QString& chunk) { seams_.offerTitle(*this, chunk); };
   panelMode.setFollowUp([this](const QString&) {
     settings::livePanelMode.set(panelMode());
     if (onMode) onMode();

@@ -18,6 +18,8 @@
 
 namespace nork {
 
+class Recorder;
+
 struct RecorderSeams {
   // Finishing of a stopped recording, off the main thread; none gives the real one.
   using FinishLater = std::function<QFuture<Result<QString>>(
@@ -37,6 +39,8 @@ struct RecorderSeams {
   int secondsPerMinute = 60;
   int guardMillis = 5000;
   FinishLater finishLater;
+  // Proposes a title from a closed chunk; none offers nothing.
+  std::function<void(Recorder& recorder, const QString& chunk)> offerTitle;
 };
 
 RecorderSeams realRecorderSeams();

@@ -13,6 +13,7 @@
 #include "core/meeting_id.h"
 #include "file_fixture.h"
 #include "library/marks.h"
+#include "library/meeting_files.h"
 #include "library/transcript_turns.h"
 #include "model/model.h"
 #include "model/model_ai.h"
@@ -281,6 +282,9 @@ TEST_F(Shaping, OneRunPerMeetingAtATime) {
 
 TEST_F(Shaping, TheReloadShapesATranscriptWithoutSpeakersOnce) {
   meeting("2025-03-07 10-00 — Без імен", longTranscript());
+  // Titled and with suggestions, so the reload's other jobs leave the tool alone.
+  m->titles.update([&](NameMap& map) { map.insert(fileNameOf(t), "Назва"); });
+  put(suggestFile(t), "{}");
   m->autoJobs = new ModelAutoJobs(*m);
   m->reload();
   m->reload();

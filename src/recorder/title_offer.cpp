@@ -1,0 +1,78 @@
+#include "recorder/title_offer.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QThreadPool>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <sys/stat.h>
+
+#include "ai/ai_tool.h"
+#include "ai/title_text.h"
+#include "core/graphemes.h"
+#include "core/log.h"
+#include "core/stored_files.h"
+#include "library/titles.h"
+#include "portable/recognize.h"
+#include "recorder/recorder.h"
+
+namespace nork {
+
+namespace {
+
+// A transcript this short says too little to name the meeting.
+constexpr int kMinChars = 120;
+
+// Recognises a copy of the chunk in a fresh folder of the user's own (mode
+// 0700), removed with everything in it before returning. Blocks: off the main
+// thread only.
+std::optional<QString> chunkText(const QString& chunk) {
+  const QString dir = QDir::tempPath() + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+  QDir().mkpath(QDir::tempPath());
+  // A name that already exists is never used.
+  if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0) return std::nullopt;
+  const QString copy = dir + QStringLiteral("/zapys.aac");
+  std::optional<QString> text;
+  if (QFile::copy(chunk, copy) && recognize(copy)) text = readText(dir + QStringLiteral("/zapys.txt"));
+  QDir(dir).removeRecursively();
+  return text;
+}
+
+QThreadPool* offerPool() {
+  // Never joined at exit: quitting must not wait for a recognition.
+  static QThreadPool* pool = new QThreadPool;
+  return pool;
+}
+
+}  // namespace
+
+QCoro::Task<void> offerTitle(Recorder& recorder, QString chunk) {
+  const QPointer<Recorder> r(&recorder);
+  // The recording that asks: a stop or a newer recording drops the answer.
+  const std::optional<QDateTime> asking = r->started();
+  if (!asking) co_return;
+
+  QFuture<std::optional<QString>> recognising =
+      QtConcurrent::run(offerPool(), [chunk] { return chunkText(chunk); });
+  const std::optional<QString> text = co_await recognising;
+  if (!r || !text || graphemeCount(*text) < kMinChars) co_return;
+  if (!r->titleIdea().isEmpty()) co_return;
+
+  const QString prompt = offerPrompt();
+  const QByteArray input = text->toUtf8();
+  const Result<QString> reply = co_await askClaude(prompt, input);
+  if (!r) co_return;
+  if (!reply) {
+    ignoreFailure(reply, lcRecorder, "title proposal");
+    co_return;
+  }
+  const QString title = titleOfReply(*reply);
+  if (title.isEmpty() || r->started() != asking) co_return;
+  r->titleIdea.set(fitTitle(title));
+}
+
+}  // namespace nork
