@@ -240,10 +240,13 @@ TEST_F(ChatRefine, RefinementWaitsForNoOneAndFailsWithoutLosingTheClarification)
 
   // A refinement of the same description started meanwhile returns at once.
   answer(slowStep("Нові проблеми", 1000));
+  const int tick = m->tick();
   refine(*m, a, Kind::Problems, "Р1", "К1");
   EXPECT_TRUE(m->busy().contains(key(a, Kind::Problems)));
   QCoro::waitFor(refine(*m, a, Kind::Problems, "Р2", "К2"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return m->busy().isEmpty(); }, 30000));
+  // The description is written after the busy key goes; the tick follows it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m->tick() > tick; }, 30000));
+  EXPECT_TRUE(m->busy().isEmpty());
   EXPECT_EQ(tool->calls().size(), 1);
   EXPECT_EQ(bytesOf(context), QByteArray("До «Р1»: К1\n"));
   EXPECT_EQ(bytesOf(descFile(a, Kind::Problems)), QByteArray("Нові проблеми"));
