@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimeZone>
@@ -19,6 +20,7 @@
 #include "meeting/player.h"
 #include "reload_fixture.h"
 #include "ui/kit/backdrops.h"
+#include "ui/kit/look.h"
 #include "ui/meeting/detail.h"
 #include "ui/meeting/full_title.h"
 #include "ui/meeting/player_bar.h"
@@ -49,8 +51,12 @@ class DetailTest : public ModelFixture {
     return d;
   }
 
+  // Named the way the audio folder names a meeting's recording: the digits of
+  // its day and time, then the rest of the stem.
   QString audio(const QString& stem, double seconds = 1.0) {
-    const QString path = g().audioDir + "/" + stem + ".wav";
+    const auto digits = [](QString s) { return s.remove(QRegularExpression("\\D")); };
+    const QString name = digits(stem.left(10)) + " " + digits(stem.mid(11, 5)) + stem.mid(16);
+    const QString path = g().audioDir + "/" + name + ".wav";
     QDir().mkpath(g().audioDir);
     writeAudio(path, ffmpeg::AudioFormat::Wav16, tone(44100, 1, seconds, 440, 0.3));
     return path;
@@ -61,7 +67,7 @@ class DetailTest : public ModelFixture {
       map.insert(stem + ".txt", SyncInfo{5,
                                          "Нарада відділу",
                                          "2025-03-07",
-                                         QDateTime(QDate(2025, 3, 7), QTime(9, 5), QTimeZone::UTC),
+                                         QDateTime(QDate(2025, 3, 7), QTime(9, 5), Qt::UTC),
                                          {},
                                          {},
                                          hubAudio});
@@ -375,6 +381,7 @@ TEST_F(HubAudioDetailTest, TheHubsAudioIsLoadedForTheMeetingOnScreen) {
 // ---- a look at the page
 
 TEST_F(DetailTest, RendersTheWholePage) {
+  setLook(*qApp);  // the application's icons and font
   audio(kStem, 75);
   link(kStem);
   m->titles.update(
@@ -390,10 +397,11 @@ TEST_F(DetailTest, RendersTheWholePage) {
   frame.resize(1180, 760);
   auto* back = new Backdrop(&frame);
   back->resize(frame.size());
-  d->setParent(&frame);
-  d->resize(frame.size());
+  d.release()->setParent(&frame);
+  Detail* shown = frame.findChild<Detail*>();
+  shown->resize(frame.size());
   frame.show();
-  d->show();
+  shown->show();
   QCoreApplication::processEvents();
   const QImage shot = frame.grab().toImage();
   EXPECT_FALSE(shot.isNull());

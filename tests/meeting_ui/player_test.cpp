@@ -234,6 +234,7 @@ class SaveCopyTest : public PlayerTest {
 };
 
 TEST_F(SaveCopyTest, ProposesTheNameWithoutSlashesAndTheAudiosExtension) {
+  QDir().mkpath(home.file("out"));
   EXPECT_TRUE(saveTo(home.file("out/copy.wav"), "План 1/2: звіт"));
   ASSERT_EQ(dialogs.savesAsked.size(), 1);
   EXPECT_EQ(dialogs.savesAsked[0].first, "План 1 2: звіт.wav");

@@ -35,6 +35,7 @@ QLabel* textLine(double size, QFont::Weight weight, double alpha, QWidget* paren
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, faded(Qt::white, alpha));
   label->setPalette(pal);
+  label->setForegroundRole(QPalette::WindowText);  // inside a button it would take the button's text colour
   return label;
 }
 
@@ -75,6 +76,9 @@ ChipLook inHubLook() {
 class TitleButton : public QAbstractButton {
  public:
   explicit TitleButton(QWidget* parent) : QAbstractButton(parent) {
+    QPalette pal = palette();
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText}) pal.setColor(role, Qt::white);
+    setPalette(pal);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -273,7 +277,8 @@ Detail::Mode Detail::mode() const {
 }
 
 bool Detail::hasAudio() const {
-  return !m_.audioFiles(txt_).isEmpty() || m_.heard() == txt_;
+  // heard names the hub's audio file that listen loaded for the meeting on screen.
+  return !m_.audioFiles(txt_).isEmpty() || (m_.heard() && m_.player->file() == m_.heard());
 }
 
 QString Detail::identity() const {
