@@ -52,6 +52,14 @@ QList<QUrl> openFiles(const QString& message, const QString& prompt) {
   return dialogs().files(message, prompt);
 }
 
+std::optional<QString> Dialogs::saveAs(const QString&, const QString&) {
+  return std::nullopt;
+}
+
+std::optional<QString> askSavePath(const QString& name, const QString& prompt) {
+  return dialogs().saveAs(name, prompt);
+}
+
 bool openUrl(const QUrl& url) {
   return dialogs().open(url);
 }

@@ -44,6 +44,9 @@ class Dialogs {
   // Existing files in the chooser's order; empty when cancelled. `message`
   // heads the chooser and `prompt` is its accept button.
   virtual QList<QUrl> files(const QString& message, const QString& prompt) = 0;
+  // Where to save a file: the chosen path, or none when cancelled. `name` is
+  // the proposed file name and `prompt` the accept button. Unanswered by default.
+  virtual std::optional<QString> saveAs(const QString& name, const QString& prompt);
   // Hands an address to the desktop; false when nothing could take it.
   virtual bool open(const QUrl& url) = 0;
   // The recorder's stop question over the raised program; true for "Зупинити".
@@ -63,6 +66,7 @@ int askAlert(const Alert& alert);
 // The entered text trimmed of spaces and line breaks; none when cancelled or blank.
 std::optional<QString> askName(const QString& message, const QString& value);
 QList<QUrl> openFiles(const QString& message, const QString& prompt);
+std::optional<QString> askSavePath(const QString& name, const QString& prompt);
 bool openUrl(const QUrl& url);
 
 // The two fields of the hub login. The password is only ever sent, never kept.

@@ -34,6 +34,7 @@ Model::Model() {
   calScope.setFollowUp([this](const QString&) { settings::calScope.set(calScope()); });
   taskGroup.setFollowUp([this](const QString&) { settings::taskGroup.set(taskGroup()); });
   taskMode.setFollowUp([this](const QString&) { settings::taskMode.set(taskMode()); });
+  loadPlayer = [this](const QString& file) { player->load(file); };
 }
 
 Model::~Model() = default;

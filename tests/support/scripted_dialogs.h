@@ -39,6 +39,9 @@ class ScriptedDialogs : public Dialogs {
   bool opens = true;                             // whether the desktop takes an address
   bool stopAnswer = false;                       // the recorder's stop question
 
+  // Where to save a file; unset cancels.
+  std::function<std::optional<QString>(const QString& name, const QString& prompt)> onSave;
+
   // The login prompt's answers in order; none, or none left, is "Пізніше".
   QList<std::optional<Credentials>> logins;
 
@@ -49,6 +52,7 @@ class ScriptedDialogs : public Dialogs {
   QStringList informed;
   QList<QPair<QString, QString>> namesAsked;  // message and starting text
   QList<QPair<QString, QString>> filesAsked;  // message and accept button
+  QList<QPair<QString, QString>> savesAsked;  // proposed name and accept button
   QList<QUrl> opened;
   int stopsAsked = 0;
   QList<Alert> loginsAsked;
@@ -77,6 +81,11 @@ class ScriptedDialogs : public Dialogs {
     log << "files: " + message;
     filesAsked.append({message, prompt});
     return onFiles ? onFiles(message, prompt) : QList<QUrl>{};
+  }
+  std::optional<QString> saveAs(const QString& name, const QString& prompt) override {
+    log << "save: " + name;
+    savesAsked.append({name, prompt});
+    return onSave ? onSave(name, prompt) : std::nullopt;
   }
   bool open(const QUrl& url) override {
     log << "open: " + url.toString();

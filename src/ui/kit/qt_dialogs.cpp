@@ -98,6 +98,17 @@ QList<QUrl> QtDialogs::files(const QString& message, const QString& prompt) {
   return dialog.selectedUrls();
 }
 
+std::optional<QString> QtDialogs::saveAs(const QString& name, const QString& prompt) {
+  QFileDialog dialog(QApplication::activeWindow());
+  dialog.setObjectName(QStringLiteral("savePanel"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setLabelText(QFileDialog::Accept, prompt);
+  dialog.selectFile(name);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
 bool QtDialogs::open(const QUrl& url) {
   return QDesktopServices::openUrl(url);
 }

@@ -14,6 +14,7 @@ class QtDialogs final : public Dialogs {
   void inform(const QString& message) override;
   std::optional<QString> name(const QString& message, const QString& value) override;
   QList<QUrl> files(const QString& message, const QString& prompt) override;
+  std::optional<QString> saveAs(const QString& name, const QString& prompt) override;
   bool open(const QUrl& url) override;
   bool stopRecording() override;
 };

@@ -1,0 +1,367 @@
+#include "ui/meeting/detail.h"
+
+#include <QAbstractButton>
+#include <QCoro/QCoroTask>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/dialogs.h"
+#include "core/globals.h"
+#include "library/day_groups.h"
+#include "meeting/player.h"
+#include "model/model.h"
+#include "ui/kit/chips.h"
+#include "ui/kit/colors.h"
+#include "ui/kit/look.h"
+#include "ui/kit/surfaces.h"
+#include "ui/meeting/full_title.h"
+#include "ui/meeting/player_bar.h"
+#include "ui/meeting/view_switch.h"
+
+namespace nork {
+
+namespace {
+
+QLabel* textLine(double size, QFont::Weight weight, double alpha, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(kitFont(size, weight));
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, faded(Qt::white, alpha));
+  label->setPalette(pal);
+  label->setForegroundRole(QPalette::WindowText);  // inside a button it would take the button's text colour
+  return label;
+}
+
+// A label drawn as a chip of the kit.
+class ChipLabel : public QLabel {
+ public:
+  explicit ChipLabel(QWidget* parent) : QLabel(parent) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
+  void setLook(const ChipLook& look) {
+    look_ = look;
+    updateGeometry();
+    update();
+  }
+  QSize sizeHint() const override { return chipSize(text(), look_); }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    paintChip(p, QRectF(rect()), text(), look_);
+  }
+
+ private:
+  ChipLook look_;
+};
+
+ChipLook changesLook() {
+  return {kitFont(11, QFont::DemiBold), Qt::white, colorHex(0xD9822B), QMargins(7, 2, 7, 2)};
+}
+
+// The badge of a meeting or task already handed to the hub.
+ChipLook inHubLook() {
+  return {kitFont(10, QFont::Bold), Qt::white, green, QMargins(7, 2, 7, 2)};
+}
+
+// The meeting's name with the pencil; the whole block takes the click.
+class TitleButton : public QAbstractButton {
+ public:
+  explicit TitleButton(QWidget* parent) : QAbstractButton(parent) {
+    QPalette pal = palette();
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText}) pal.setColor(role, Qt::white);
+    setPalette(pal);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    label = textLine(25, QFont::Bold, 1.0, this);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pencil = new QLabel(this);
+    pencil->setPixmap(symbolPixmap(QStringLiteral("pencil"), 12, faded(Qt::white, 0.5), devicePixelRatioF()));
+    row->addWidget(label, 1);
+    row->addWidget(pencil, 0, Qt::AlignTop);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("Змінити назву"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  }
+  QLabel* label;
+  QLabel* pencil;
+
+  void setName(const QString& name) {
+    if (label->text() == name) return;
+    label->setText(name);
+    fit();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {}
+  void resizeEvent(QResizeEvent* event) override {
+    QAbstractButton::resizeEvent(event);
+    fit();
+  }
+
+ private:
+  // At most two lines: a long name shrinks down to 0.7 of the size first.
+  void fit() {
+    const int width = label->width() > 0 ? label->width() : 400;
+    double size = 25;
+    for (; size > 25 * 0.7; size -= 0.5) {
+      const QFontMetricsF metrics(kitFont(size, QFont::Bold));
+      const QRectF need = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, label->text());
+      if (need.height() <= 2 * metrics.lineSpacing() + 1) break;
+    }
+    const QFont font = kitFont(size, QFont::Bold);
+    if (label->font() != font) label->setFont(font);
+    label->setMaximumHeight(int(2 * QFontMetricsF(font).lineSpacing() + 2));
+  }
+};
+
+class KindButton : public QAbstractButton {
+ public:
+  explicit KindButton(QWidget* parent) : QAbstractButton(parent) {
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("Змінити тип зустрічі"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
+  QSize sizeHint() const override { return chipSize(text(), kindTagLook(text(), true)); }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    paintChip(p, QRectF(rect()), text(), kindTagLook(text(), true));
+  }
+};
+
+QWidget* emptySlot(const QString& name, QWidget* parent) {
+  auto* slot = new QWidget(parent);
+  slot->setObjectName(name);
+  auto* layout = new QVBoxLayout(slot);
+  layout->setContentsMargins(0, 0, 0, 0);
+  slot->hide();
+  return slot;
+}
+
+QWidget* emptyPage(const QString& name, QStackedWidget* stack) {
+  auto* page = new QWidget(stack);
+  page->setObjectName(name);
+  stack->addWidget(page);
+  return page;
+}
+
+}  // namespace
+
+QString Detail::tabBody(int tab) {
+  if (tab == 6) return QStringLiteral("dash");
+  if (tab == 7) return QStringLiteral("split");
+  return QStringLiteral("card");
+}
+
+Detail::Detail(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(24, 44, 24, 20);
+  page->setSpacing(14);
+  page->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+
+  // Header row: the title block, a flexible gap, the actions block.
+  auto* header = new QHBoxLayout;
+  header->setSpacing(24);
+  page->addLayout(header);
+
+  auto* block = new QVBoxLayout;
+  block->setSpacing(6);
+  header->addLayout(block, 1);
+  auto* titleButton = new TitleButton(this);
+  titleButton->setObjectName(QStringLiteral("title"));
+  title_ = titleButton->label;
+  connect(titleButton, &QAbstractButton::clicked, this, [this] { m_.rename(txt_); });
+  block->addWidget(titleButton);
+  fullTitle_ = new FullTitle(m_, this);
+  block->addWidget(fullTitle_);
+
+  auto* meta = new QHBoxLayout;
+  meta->setSpacing(8);
+  block->addLayout(meta);
+  when_ = textLine(13, QFont::Medium, 0.85, this);
+  when_->setObjectName(QStringLiteral("when"));
+  meta->addWidget(when_);
+  auto* kind = new KindButton(this);
+  kind->setObjectName(QStringLiteral("kind"));
+  connect(kind, &QAbstractButton::clicked, this,
+          [this, kind] { kindMenu()->popup(kind->mapToGlobal(QPoint(0, kind->height()))); });
+  kindButton_ = kind;
+  meta->addWidget(kind);
+  auto* chip = new ChipLabel(this);
+  chip->setObjectName(QStringLiteral("hub"));
+  hubChip_ = chip;
+  meta->addWidget(chip);
+  fileName_ = textLine(12, QFont::Normal, 0.5, this);
+  fileName_->setObjectName(QStringLiteral("fileName"));
+  meta->addWidget(fileName_);
+  meta->addStretch(1);
+
+  actions_ = new QWidget(this);
+  actions_->setObjectName(QStringLiteral("actions"));
+  auto* actionRows = new QVBoxLayout(actions_);
+  actionRows->setContentsMargins(0, 0, 0, 0);
+  actionRows->setSpacing(8);
+  actionRows->addWidget(emptySlot(QStringLiteral("headButtons"), actions_), 0, Qt::AlignRight);
+  switch_ = new ViewSwitch(m_, actions_);
+  actionRows->addWidget(switch_);
+  header->addWidget(actions_, 0, Qt::AlignTop);
+
+  page->addWidget(emptySlot(QStringLiteral("place"), this));
+  page->addWidget(emptySlot(QStringLiteral("failedAudio"), this));
+
+  auto* top = new QHBoxLayout;
+  top->setSpacing(14);
+  page->addLayout(top);
+  playerCard_ = new Card(this);
+  playerCard_->setObjectName(QStringLiteral("playerCard"));
+  playerCard_->setMinimumHeight(62);
+  auto* cardLayout = new QVBoxLayout(playerCard_);
+  cardLayout->setContentsMargins(0, 0, 0, 0);
+  bar_ = new PlayerBar(*m_.player, playerCard_);
+  bar_->setRemove([this] {
+    m_.player->stop();
+    m_.removeAudio(txt_);
+    if (m_.audioFiles(txt_).isEmpty()) m_.player->load(std::nullopt);
+  });
+  cardLayout->addWidget(bar_, 0, Qt::AlignVCenter);
+  top->addWidget(playerCard_, 1);
+  top->addWidget(emptySlot(QStringLiteral("banners"), this), 1);
+
+  body_ = new QStackedWidget(this);
+  body_->setObjectName(QStringLiteral("body"));
+  emptyPage(QStringLiteral("pending"), body_);
+  emptyPage(QStringLiteral("filing"), body_);
+  tabs_ = new QStackedWidget(body_);
+  tabs_->setObjectName(QStringLiteral("tab"));
+  body_->addWidget(tabs_);
+  emptyPage(QStringLiteral("card"), tabs_);
+  emptyPage(QStringLiteral("dash"), tabs_);
+  emptyPage(QStringLiteral("split"), tabs_);
+  page->addWidget(body_, 1);
+
+  observe(&m_,
+          {ModelField::titles, ModelField::synced, ModelField::syncing, ModelField::tab, ModelField::items,
+           ModelField::importing, ModelField::working, ModelField::lib, ModelField::tick, ModelField::heard},
+          this, [this] { refresh(); });
+  refresh();
+}
+
+QWidget* Detail::slot(const QString& name) const {
+  return findChild<QWidget*>(name);
+}
+
+void Detail::setTranscript(const TranscriptPath& txt) {
+  if (txt == txt_) return;
+  txt_ = txt;
+  fullTitle_->setTranscript(txt);
+  refresh();
+}
+
+Detail::Mode Detail::mode() const {
+  if (m_.isPending(txt_)) return Mode::pending;
+  if (m_.syncing()) return Mode::filing;
+  return Mode::tab;
+}
+
+bool Detail::hasAudio() const {
+  // heard names the hub's audio file that listen loaded for the meeting on screen.
+  return !m_.audioFiles(txt_).isEmpty() || (m_.heard() && m_.player->file() == m_.heard());
+}
+
+QString Detail::identity() const {
+  const auto link = m_.synced().constFind(fileNameOf(txt_));
+  const QString audio = link != m_.synced().cend() ? link->audio.value_or(QString()) : QString();
+  return txt_ + "#" + QString::number(m_.audioFiles(txt_).size()) + "#" + audio;
+}
+
+void Detail::refresh() {
+  static_cast<TitleButton*>(title_->parentWidget())->setName(m_.name(txt_));
+  const RowParts parts = rowParts(txt_);
+  when_->setText(parts.when);
+  auto* kind = static_cast<KindButton*>(kindButton_);
+  const QString kindName = m_.meetKind(txt_);
+  if (kind->text() != kindName) {
+    kind->setText(kindName);
+    kind->updateGeometry();
+  }
+
+  const QString name = fileNameOf(txt_);
+  const auto link = m_.synced().constFind(name);
+  auto* chip = static_cast<ChipLabel*>(hubChip_);
+  chip->hide();
+  if (link != m_.synced().cend()) {
+    const QString at = QLocale(QLocale::Ukrainian, QLocale::Ukraine)
+                           .toString(link->at.toLocalTime(), QStringLiteral("d.MM, H:mm"));
+    chip->setToolTip("«" + link->title + "», " + at);
+    if (hasChanges(txt_, *link)) {
+      chip->setText(globals().isKalyn ? QStringLiteral("Синхронізується…")
+                                      : QStringLiteral("Є зміни, не внесені в НОРК"));
+      chip->setLook(changesLook());
+      chip->show();
+    } else if (!globals().isKalyn) {
+      chip->setText(QStringLiteral("✓ Передано в веб"));
+      chip->setLook(inHubLook());
+      chip->show();
+    }
+  }
+  fileName_->setVisible(m_.titles().contains(name));
+  fileName_->setText(parts.name);
+
+  const Mode now = mode();
+  actions_->setVisible(now == Mode::tab);
+  body_->setCurrentIndex(int(now));
+  tabs_->setCurrentWidget(tabs_->findChild<QWidget*>(tabBody(m_.tab())));
+  bar_->setName(m_.name(txt_));
+  playerCard_->setVisible(hasAudio());
+
+  if (isVisible() && identity() != opened_) openAudio();
+}
+
+QMenu* Detail::kindMenu() {
+  if (!menu_) menu_ = new QMenu(this);
+  menu_->clear();
+  const QString current = m_.meetKind(txt_);
+  for (const QString& kind : m_.allKinds()) {
+    const QString title = kind == current ? QStringLiteral("✓ ") + kind : kind;
+    menu_->addAction(title, this, [this, kind] { m_.setKind(txt_, kind); });
+  }
+  menu_->addSeparator();
+  menu_->addAction(QStringLiteral("Новий тип…"), this, [this] {
+    if (const std::optional<QString> kind = askName(QStringLiteral("Новий тип зустрічі"), QString()))
+      m_.setKind(txt_, *kind);
+  });
+  return menu_;
+}
+
+void Detail::openAudio() {
+  opened_ = identity();
+  const QStringList files = m_.audioFiles(txt_);
+  m_.player->load(files.isEmpty() ? std::nullopt : std::optional<QString>(files.constFirst()));
+  m_.listen(txt_);  // runs on by itself; it loads the hub's copy only while this meeting is selected
+}
+
+void Detail::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  refresh();
+}
+
+void Detail::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  m_.player->stop();
+  opened_.clear();  // shown again, the page opens its audio again
+}
+
+}  // namespace nork
