@@ -1,6 +1,10 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "core/constants.h"
 #include "core/settings.h"
@@ -88,6 +92,23 @@ TEST_F(TagBarTest, ChipsFollowTheLibraryOrderAndToggleTheFilter) {
   EXPECT_EQ(bar.chips()[0]->tag().id, "T3");
 }
 
+TEST_F(TagBarTest, AnOrdinaryWheelScrollsTheRowSideways) {
+  m->lib.update([](Library& l) {
+    for (int i = 0; i < 12; ++i)
+      l.tags.append(Tag{QString("T%1").arg(i), QString("Тег номер %1").arg(i), 0x17456A});
+  });
+  TagBar bar(*m);
+  shot(bar, "tag_bar_wide", 200);
+  auto* area = bar.findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  ASSERT_GT(area->horizontalScrollBar()->maximum(), 0);
+  const QPointF at(20, 5);
+  QWheelEvent down(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(area->viewport(), &down);
+  EXPECT_GT(area->horizontalScrollBar()->value(), 0);
+}
+
 TEST_F(TagBarTest, FoldedBarCountsTheSelectionWhichStaysInForce) {
   withTags();
   m->openTags.set({"T1", "T2", "unsplit"});
@@ -135,7 +156,7 @@ TEST_F(TagBarTest, NewTagTrimsTheNameTakesTheChosenColourAndCloses) {
   EXPECT_EQ(m->lib().tags[0].id.size(), 36);
   EXPECT_TRUE(m->lib().items.isEmpty());  // no meeting to tag
   expectSaved();
-  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(bar.adding(), nullptr);
   ASSERT_EQ(bar.chips().size(), 1);
   EXPECT_EQ(bar.chips()[0]->text(), "Проєкт");
@@ -202,8 +223,7 @@ TEST_F(TagBarTest, ChipSizesAndColours) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "on " << k.on << " small " << k.small);
     const nork::ChipLook look = nork::tagChipLook(tag, k.on, k.small);
-    EXPECT_EQ(look.font.pixelSize(), nork::kitFont(k.points).pixelSize());
-    EXPECT_EQ(look.font.weight(), QFont::DemiBold);
+    EXPECT_EQ(look.font, nork::kitFont(k.points, QFont::DemiBold));
     EXPECT_EQ(look.padding, k.padding);
     EXPECT_EQ(look.text, k.text);
     EXPECT_EQ(look.background, k.background);
@@ -227,9 +247,16 @@ TEST_F(TagBarTest, DrawsTheBarAndTheForm) {
 
   bar.head()->plus()->click();
   ASSERT_NE(form(bar), nullptr);
-  form(bar)->dots()[1]->click();
+  NewTag* f = form(bar);
+  f->dots()[1]->click();
   const QImage popover = shot(*bar.adding(), "new_tag", 240);
-  EXPECT_EQ(popover.width() / popover.devicePixelRatio(), 240);
+  // The chosen circle wears a dark ring; the others are their colour to the edge.
+  const auto pixel = [&](int dot, QPoint at) {
+    return popover.pixelColor(f->dots()[dot]->mapTo(bar.adding(), at) * popover.devicePixelRatio());
+  };
+  EXPECT_LT(pixel(1, {10, 1}).green(), 0x50);
+  EXPECT_EQ(pixel(1, {10, 10}).rgb(), nork::colorHex(0x15803D).rgb());
+  EXPECT_EQ(pixel(2, {10, 2}).rgb(), nork::colorHex(0xD9822B).rgb());
 }
 
 }  // namespace

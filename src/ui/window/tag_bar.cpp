@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "core/settings.h"
 #include "library/library_records.h"
@@ -51,6 +52,7 @@ TagBar::TagBar(Model& m, QWidget* parent)
   scroll_->setWidgetResizable(false);
   scroll_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   scroll_->viewport()->setAutoFillBackground(false);
+  scroll_->viewport()->installEventFilter(this);
   scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   column->addWidget(scroll_);
 
@@ -104,6 +106,14 @@ void TagBar::fillMenu(QMenu& menu, const QString& tagId) const {
 }
 
 bool TagBar::eventFilter(QObject* object, QEvent* event) {
+  // The row scrolls sideways only: an ordinary wheel turns it too.
+  if (object == scroll_->viewport() && event->type() == QEvent::Wheel) {
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    const QPoint delta = wheel->pixelDelta().isNull() ? wheel->angleDelta() / 4 : wheel->pixelDelta();
+    QScrollBar* bar = scroll_->horizontalScrollBar();
+    bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()));
+    return true;
+  }
   if (event->type() == QEvent::ContextMenu) {
     if (auto* chip = dynamic_cast<TagChip*>(object); chip && chip != unsplit_) {
       QMenu menu;
