@@ -157,11 +157,14 @@ TEST_F(FolderList, DropsFileListedMeetingsInOrderAndIgnoreForeignText) {
   EXPECT_EQ(folders.allRow()->count(), 3);
 }
 
-TEST_F(FolderList, ADragWithoutTextIsRefused) {
+TEST_F(FolderList, DraggedFilesAreLeftToTheWindowsImport) {
   Folders folders(*m);
   auto* data = new QMimeData;
-  data->setUrls({QUrl::fromLocalFile("/tmp/x.m4a")});
+  data->setUrls({QUrl::fromLocalFile(nork::globals().folder + "/2025-03-08 10-00 — Звіт.txt")});
   EXPECT_FALSE(drop(folders.row("F1"), data).first);
+  auto* none = new QMimeData;
+  none->setImageData(QImage(2, 2, QImage::Format_RGB32));
+  EXPECT_FALSE(drop(folders.allRow(), none).first);
 }
 
 TEST_F(FolderList, ContextMenuRenamesAndDeletesAndTheAllRowHasNone) {
@@ -235,9 +238,10 @@ TEST_F(FolderList, DrawsTheOpenRowTintedAndTheOthersClear) {
     return image.pixelColor(p);
   };
   const QColor open = at(folders.row("F1"));
-  EXPECT_GT(open.alpha(), 0);
+  const QColor plain = at(folders.row("F2"));
+  EXPECT_EQ(plain, at(folders.allRow()));
+  EXPECT_NE(open, plain);
   EXPECT_GT(open.blue(), open.red());  // navy tint
-  EXPECT_EQ(at(folders.row("F2")).alpha(), 0);
 }
 
 }  // namespace

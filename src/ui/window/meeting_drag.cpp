@@ -33,7 +33,10 @@ QList<TranscriptName> droppedMeetings(const QMimeData* data) {
 }
 
 bool mayCarryMeetings(const QMimeData* data) {
-  return data && (data->hasFormat(QString::fromLatin1(meetingNamesMime)) || data->hasText());
+  if (!data) return false;
+  if (data->hasFormat(QString::fromLatin1(meetingNamesMime))) return true;
+  // Dragged files pass on to the window, which imports them.
+  return data->hasText() && !data->hasUrls();
 }
 
 }  // namespace nork

@@ -23,7 +23,8 @@ QMimeData* meetingDragData(const QList<TranscriptName>& names);
 // against the library here.
 QList<TranscriptName> droppedMeetings(const QMimeData* data);
 
-// Whether a drag may carry meeting names at all.
+// Whether a drag may carry meeting names at all; a drag of files or links
+// does not, so it reaches the window's import.
 bool mayCarryMeetings(const QMimeData* data);
 
 }  // namespace nork
