@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -18,6 +19,7 @@
 #include "qt_printers.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
+#include "ui/kit/look.h"
 
 namespace nork::test {
 
@@ -25,6 +27,7 @@ class Placing : public ::testing::Test {
  protected:
   void SetUp() override {
     home.installGlobals("kalyn");
+    setLook(*qApp);  // the application's font, palette and icons, as the pictures show them
     m = std::make_unique<Model>();
     m->issueCounter = [this](const TranscriptPath& t) { return problems.value(t); };
   }

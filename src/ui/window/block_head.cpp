@@ -82,17 +82,21 @@ PlusButton::PlusButton(const QString& help, QWidget* parent) : QAbstractButton(p
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+// The full-width plus is one em wide. Few desktop fonts carry its glyph, so
+// it is drawn as the sign itself: arms of 0.6 em in a semibold stroke.
 QSize PlusButton::sizeHint() const {
   const QFontMetricsF metrics(kitFont(14, QFont::DemiBold));
-  return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 2, int(std::ceil(metrics.height())));
+  return QSize(14 + 2, int(std::ceil(metrics.height())));
 }
 
 void PlusButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  p.setFont(kitFont(14, QFont::DemiBold));
-  p.setPen(navy);
-  p.drawText(rect(), Qt::AlignCenter, text());
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(navy, 1.6, Qt::SolidLine, Qt::RoundCap));
+  const QPointF c = QRectF(rect()).center();
+  const double arm = 14 * 0.3;
+  p.drawLine(QPointF(c.x() - arm, c.y()), QPointF(c.x() + arm, c.y()));
+  p.drawLine(QPointF(c.x(), c.y() - arm), QPointF(c.x(), c.y() + arm));
 }
 
 BlockHead::BlockHead(const QString& title, const QString& plusHelp, QWidget* parent)

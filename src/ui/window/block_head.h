@@ -28,7 +28,7 @@ class FoldButton : public QAbstractButton {
   bool folded_ = false;
 };
 
-// The text "＋" in 14-point semibold navy.
+// The "＋" in 14-point semibold navy.
 class PlusButton : public QAbstractButton {
  public:
   PlusButton(const QString& help, QWidget* parent = nullptr);
