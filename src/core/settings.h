@@ -78,6 +78,9 @@ inline const Setting<QString> taskGroup{"taskGroup", "date"};
 inline const Setting<QString> taskMode{"taskMode", "table"};
 inline const Setting<TextSet> flipped{"flipped"};
 inline const Setting<TextMap> wsNames{"wsNames"};
+// The sidebar's folder list and tag bar, folded.
+inline const Setting<bool> foldFolders{"foldFolders"};
+inline const Setting<bool> foldTags{"foldTags"};
 
 }  // namespace settings
 
