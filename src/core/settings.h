@@ -76,6 +76,8 @@ inline const Setting<QString> taskGroup{"taskGroup", "date"};
 inline const Setting<QString> taskMode{"taskMode", "table"};
 inline const Setting<TextSet> flipped{"flipped"};
 inline const Setting<TextMap> wsNames{"wsNames"};
+// The main window: the rail in place of the sidebar.
+inline const Setting<bool> sideHidden{"sideHidden"};
 
 }  // namespace settings
 
