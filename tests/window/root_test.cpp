@@ -99,9 +99,11 @@ TEST_F(RootTest, PaneShowsTheCardOverTheChatAndANewCardIsANewPanel) {
   EXPECT_EQ(root.paneContent()->objectName(), "1:b");
   EXPECT_EQ(root.minimumSize(), QSize(1520, 620));
 
-  // The chat of nothing selected: no pane, yet the window stays wide.
+  // The chat of nothing selected: no pane, yet the window stays wide. (A
+  // card closes the chat, so it is opened again.)
   m->card.set(std::nullopt);
   m->selected.set(std::nullopt);
+  m->chatOpen.set(true);
   root.refresh();
   EXPECT_EQ(root.paneKind(), Pane::none);
   EXPECT_FALSE(root.pane()->isVisibleTo(&root));
