@@ -1,10 +1,12 @@
 // nork-bench: timings of work that must stay fast enough for the UI thread.
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QTemporaryDir>
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // The views measured here need a widget application; no screen is needed.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -22,6 +22,7 @@
 #include "library/transcripts.h"
 #include "model/model.h"
 #include "ui/kit/colors.h"
+#include "ui/window/root.h"
 
 namespace nork {
 
@@ -63,12 +64,8 @@ App::~App() {
 }
 
 void App::openWindow() {
-  auto* content = new QWidget;
-  content->setAutoFillBackground(true);
-  QPalette pal = content->palette();
-  pal.setColor(QPalette::Window, page);
-  content->setPalette(pal);
-  window_->setCentralWidget(content);
+  root_ = new Root(*m_);
+  window_->setCentralWidget(root_);
   window_->setWindowTitle(QStringLiteral("Nork"));
   window_->setMinimumSize(withMenuBar(kMinimumSize));
   placeWindow();

@@ -25,6 +25,7 @@ namespace nork {
 
 class LivePanelWindow;
 class Model;
+class Root;
 
 // The application's delegate: owns the shared state and the main window for the
 // life of the process, the live panel while a recording runs, and the way out.
@@ -43,6 +44,8 @@ class App : public QObject {
 
   Model& model() const { return *m_; }
   QMainWindow* window() const { return window_.get(); }
+  // The window's content; the views of the main area plug into it.
+  Root* root() const { return root_; }
   LivePanelWindow* panel() const { return panel_.get(); }
   Notifications& notifications() const { return *center_; }
 
@@ -103,6 +106,7 @@ class App : public QObject {
   std::unique_ptr<Notifications> center_;
   Setting<QStringList> seen_;
   std::unique_ptr<QMainWindow> window_;
+  Root* root_ = nullptr;
   std::unique_ptr<LivePanelWindow> panel_;
   QTimer* checkTimer_ = nullptr;
   int checkInterval_ = 10000;

@@ -14,6 +14,7 @@
 #include "ai/notify.h"
 #include "app/app.h"
 #include "app/menus.h"
+#include "app/snapshot.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "library/meeting_files.h"
 #include "model/model.h"
@@ -102,6 +103,8 @@ void App::launch() {
   connect(checkTimer_, &QTimer::timeout, this, &App::check);
   checkTimer_->start();
   runActionSwitches(*m_, QCoreApplication::arguments());
+  if (const auto plan = snapshotPlan(QCoreApplication::arguments()))
+    runSnapshot(*m_, window_->centralWidget(), *plan);
 }
 
 void App::installHooks() {

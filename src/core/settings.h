@@ -81,6 +81,8 @@ inline const Setting<TextMap> wsNames{"wsNames"};
 // The sidebar's folder list and tag bar, folded.
 inline const Setting<bool> foldFolders{"foldFolders"};
 inline const Setting<bool> foldTags{"foldTags"};
+// The main window: the rail in place of the sidebar.
+inline const Setting<bool> sideHidden{"sideHidden"};
 
 }  // namespace settings
 

@@ -1,0 +1,71 @@
+#include "app/snapshot.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QWidget>
+
+#include "core/log.h"
+#include "core/settings.h"
+#include "model/model.h"
+
+namespace nork {
+
+std::optional<SnapshotPlan> snapshotPlan(const QStringList& args) {
+  const qsizetype at = args.indexOf(QStringLiteral("--snapshot"), 1);
+  if (at < 1 || at + 2 >= args.size()) return std::nullopt;
+  SnapshotPlan plan;
+  plan.out = args.at(at + 1);
+  static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+  bool ok = false;
+  const int screen = args.at(at + 2).toInt(&ok);
+  if (ok && whole.match(args.at(at + 2)).hasMatch()) plan.screen = screen;
+  if (at + 3 < args.size()) plan.question = args.at(at + 3);
+  if (plan.screen == 9)
+    plan.waitMs = 120000;
+  else if (plan.screen == 10)
+    plan.waitMs = 150000;
+  else
+    plan.waitMs = plan.question.isEmpty() ? 1500 : 40000;
+  return plan;
+}
+
+void runSnapshot(Model& m, QWidget* content, const SnapshotPlan& plan) {
+  switch (plan.screen.value_or(0)) {
+    case 9:
+      m.syncing.set(true);
+      break;
+    case 10:
+      m.tab.set(0);
+      break;
+    case 11:
+      // The board scoped to the open meeting.
+      m.allMeet.set(m.selected());
+      m.showCal.set(false);
+      m.showAll.set(true);
+      break;
+    case 12:
+      m.taskGroup.set(QStringLiteral("meet"));
+      settings::taskGroup.set(m.taskGroup());
+      m.allMeet.set(std::nullopt);
+      m.showCal.set(false);
+      m.showAll.set(true);
+      break;
+    case 21:
+      m.searchOpen.set(true);
+      m.query.set(QStringLiteral("сканер"));
+      break;
+    default:
+      m.tab.set(plan.screen.value_or(0));
+      break;
+  }
+  // The meeting chat is not in this build: a question only lengthens the wait.
+  const QPointer<QWidget> target(content);
+  const QString out = plan.out;
+  QTimer::singleShot(plan.waitMs, content, [target, out] {
+    if (!target) return;
+    if (!target->grab().save(out, "PNG")) qCDebug(lcApp) << "the snapshot was not written";
+  });
+}
+
+}  // namespace nork

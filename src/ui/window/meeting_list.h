@@ -1,0 +1,89 @@
+#pragma once
+
+// The sidebar's meeting list as one flat model: the imports still running,
+// then each section's header, its day heads and, under an open day, its
+// meetings. A refresh compares the new rows with the shown ones by key and
+// tells the view only what changed, so a periodic check that changed nothing
+// repaints nothing and the scroll position stays.
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <functional>
+
+class QMenu;
+
+namespace nork {
+
+class Model;
+
+struct ListRow {
+  enum Kind { pending, section, day, meeting };
+  Kind kind = meeting;
+  QString key;     // unique in the list: the fold key, the transcript path …
+  QString text;    // title of the row
+  QString detail;  // the time of a meeting, the count of a head
+  int bad = 0;
+  bool open = false;
+  bool on = false;  // the open meeting
+
+  bool operator==(const ListRow&) const = default;
+};
+
+// The rows the sidebar shows for the model as it is now.
+QList<ListRow> listRows(Model& m);
+
+class MeetingListModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  enum Role { KindRole = Qt::UserRole + 1, KeyRole, DetailRole, BadRole, OpenRole, OnRole };
+
+  explicit MeetingListModel(QObject* parent = nullptr);
+
+  // Replaces the rows: unchanged rows are left alone, changed ones get
+  // dataChanged, and rows that came or went between an unchanged start and
+  // end are removed and inserted there.
+  void setRows(const QList<ListRow>& rows);
+  const QList<ListRow>& rows() const { return rows_; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QStringList mimeTypes() const override;
+  // A meeting row drags its transcript's file name, the key of the library's placements.
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+
+ private:
+  QList<ListRow> rows_;
+};
+
+class MeetingListDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// Fills the context menu of a meeting row; the placement menus plug in here.
+using RowMenuHook = std::function<void(QMenu& menu, const QString& transcript)>;
+
+class MeetingList : public QListView {
+  Q_OBJECT
+ public:
+  explicit MeetingList(Model& m, QWidget* parent = nullptr);
+  MeetingListModel* rowsModel() const { return model_; }
+  void refresh();
+  void setRowMenu(RowMenuHook hook) { rowMenu_ = std::move(hook); }
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void activate(const QModelIndex& index);
+
+  Model& m_;
+  MeetingListModel* model_;
+  RowMenuHook rowMenu_;
+};
+
+}  // namespace nork

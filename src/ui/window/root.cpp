@@ -1,0 +1,317 @@
+#include "ui/window/root.h"
+
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "core/constants.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "model/model.h"
+#include "ui/kit/backdrops.h"
+#include "ui/kit/colors.h"
+#include "ui/kit/look.h"
+#include "ui/kit/surfaces.h"
+#include "ui/window/sidebar.h"
+
+namespace nork {
+
+namespace {
+
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(font);
+  l->setAlignment(Qt::AlignCenter);
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, color);
+  l->setPalette(pal);
+  return l;
+}
+
+// The text of an empty library, 150 below the top of the main area.
+QWidget* emptyPage(QWidget* parent) {
+  auto* page = new QWidget(parent);
+  auto* box = new QVBoxLayout(page);
+  box->setContentsMargins(0, 150, 0, 0);
+  auto* text = textLabel(emptyLibraryText(globals().isKalyn), kitFont(15, QFont::DemiBold), Qt::white, page);
+  text->setObjectName(QStringLiteral("emptyText"));
+  box->addWidget(text, 0, Qt::AlignHCenter | Qt::AlignTop);
+  box->addStretch(1);
+  return page;
+}
+
+// The drop hint: navy over the window, the glass chip with the three lines.
+class DropHint : public QWidget {
+ public:
+  explicit DropHint(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* outer = new QVBoxLayout(this);
+    chip_ = new Glass(0.14, this);
+    auto* lines = new QVBoxLayout(chip_);
+    lines->setContentsMargins(36, 26, 36, 26);
+    lines->setSpacing(8);
+    auto* icon = new QLabel(chip_);
+    icon->setPixmap(symbolPixmap(QStringLiteral("arrow.down.doc"), 32, Qt::white, devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    lines->addWidget(icon);
+    lines->addWidget(textLabel(QStringLiteral("Покиньте файл, щоб завантажити"), kitFont(18, QFont::DemiBold),
+                               Qt::white, chip_));
+    lines->addWidget(textLabel(QStringLiteral("Аудіо, відео, TXT, PDF або Word"), kitFont(13),
+                               faded(Qt::white, 0.8), chip_));
+    outer->addWidget(chip_, 0, Qt::AlignCenter);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), faded(navy, 0.55));
+  }
+
+ private:
+  Glass* chip_;
+};
+
+// The pane's background: white at 0.96.
+class PaneBack : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), faded(Qt::white, 0.96));
+  }
+};
+
+}  // namespace
+
+Root::Root(Model& m, QWidget* parent) : QWidget(parent), m_(m), sideHidden_(settings::sideHidden.value()) {
+  setAcceptDrops(true);
+  const SideHide hide = [this](bool hidden) { setSideHidden(hidden); };
+  pane_ = new PaneBack(this);
+  paneShadow_ = new PaneShadow(true, this);
+  paneShadow_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  sidebar_ = new Sidebar(m_, hide, this);
+  rail_ = new SideRail(m_, hide, this);
+  sidebar_->setVisible(!sideHidden_);
+  rail_->setVisible(sideHidden_);
+
+  // A short ease in place of a spring: the incoming column slides in from the
+  // left edge and fades in while the outgoing one leaves the same way.
+  sliding_ = new QVariantAnimation(this);
+  sliding_->setDuration(260);
+  sliding_->setEasingCurve(QEasingCurve::OutCubic);
+  sliding_->setStartValue(0.0);
+  sliding_->setEndValue(1.0);
+  connect(sliding_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    slide_ = v.toDouble();
+    place();
+  });
+  connect(sliding_, &QVariantAnimation::finished, this, [this] {
+    slide_ = 1;
+    (sideHidden_ ? static_cast<QWidget*>(sidebar_) : rail_)->hide();
+    for (QWidget* w : {static_cast<QWidget*>(sidebar_), static_cast<QWidget*>(rail_)})
+      w->setGraphicsEffect(nullptr);
+    place();
+  });
+  auto* toggle = new QShortcut(QKeySequence(QStringLiteral("Ctrl+\\")), this);
+  connect(toggle, &QShortcut::activated, this, [this] { setSideHidden(!sideHidden_); });
+
+  hint_ = new DropHint(this);
+  hintOpacity_ = new QGraphicsOpacityEffect(hint_);
+  hintOpacity_->setOpacity(0);
+  hint_->setGraphicsEffect(hintOpacity_);
+  hint_->hide();
+  fading_ = new QVariantAnimation(this);
+  fading_->setDuration(150);
+  fading_->setEasingCurve(QEasingCurve::OutCubic);
+  connect(fading_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& v) { hintOpacity_->setOpacity(v.toDouble()); });
+  connect(fading_, &QVariantAnimation::finished, this, [this] {
+    if (!dropping_) hint_->hide();
+  });
+
+  connect(&m_, &Model::changed, this, [this] {
+    if (scheduled_) return;
+    scheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+      scheduled_ = false;
+      refresh();
+    });
+  });
+  refresh();
+}
+
+void Root::setPage(MainArea area, PageFactory factory) {
+  pages_[area] = std::move(factory);
+  pageBuilt_ = false;
+  refresh();
+}
+
+void Root::setPane(Pane pane, PageFactory factory) {
+  panes_[pane] = std::move(factory);
+  paneKey_ = QStringLiteral("\n");  // build anew
+  refresh();
+}
+
+void Root::refresh() {
+  const std::optional<QString> selected = m_.selected();
+  const MainArea area = mainAreaOf(m_.query(), m_.showCal(), m_.showAll(), selected.has_value());
+  const QString key = area == MainArea::meeting ? *selected : QString();
+  if (!pageBuilt_ || area != area_ || key != pageKey_) {
+    delete page_;
+    const auto factory = pages_.find(area);
+    if (factory != pages_.end() && factory->second)
+      page_ = factory->second(m_, key);
+    else if (area == MainArea::empty)
+      page_ = emptyPage(this);
+    else
+      page_ = new QWidget(this);  // a view not built yet: an empty page
+    page_->setParent(this);
+    page_->show();
+    area_ = area;
+    pageKey_ = key;
+    pageBuilt_ = true;
+  }
+
+  const Pane pane =
+      paneOf(m_.card().has_value(), m_.chatOpen(), selected.has_value(), selected && m_.isPending(*selected));
+  const QString paneKey = pane == Pane::card ? m_.card()->id : pane == Pane::chat ? *selected : QString();
+  if (pane != paneKind_ || paneKey != paneKey_) {
+    delete paneContent_;
+    paneContent_ = nullptr;
+    const auto factory = panes_.find(pane);
+    if (pane != Pane::none) {
+      paneContent_ = factory != panes_.end() && factory->second ? factory->second(m_, paneKey) : new QWidget;
+      paneContent_->setParent(pane_);
+      paneContent_->show();
+    }
+    paneKind_ = pane;
+    paneKey_ = paneKey;
+  }
+  pane_->setVisible(pane != Pane::none);
+  paneShadow_->setVisible(pane != Pane::none);
+  setMinimumSize(rootMinimumSize(m_.chatOpen(), m_.card().has_value()));
+  refreshSheets();
+  place();
+}
+
+void Root::refreshSheets() {
+  const auto present = [this](QPointer<QDialog>& open, bool wanted, const SheetFactory& factory,
+                              std::function<void()> dismissed) {
+    if (wanted && !open && factory) {
+      open = factory(m_, this);
+      if (!open) return;
+      open->setWindowModality(Qt::WindowModal);
+      open->setAttribute(Qt::WA_DeleteOnClose);
+      connect(open, &QDialog::finished, this, std::move(dismissed));
+      open->open();
+    } else if (!wanted && open) {
+      open->close();
+    }
+  };
+  present(joinOpen_, m_.joinDraft().has_value(), joinSheet_, [this] { m_.joinDraft.set(std::nullopt); });
+  present(settingsOpen_, m_.settingsOpen(), settingsSheet_, [this] { m_.settingsOpen.set(false); });
+}
+
+void Root::setSideHidden(bool hidden, bool animated) {
+  if (hidden == sideHidden_) return;
+  sideHidden_ = hidden;
+  settings::sideHidden.set(hidden);
+  sidebar_->show();
+  rail_->show();
+  if (animated && isVisible()) {
+    for (QWidget* w : {static_cast<QWidget*>(sidebar_), static_cast<QWidget*>(rail_)})
+      w->setGraphicsEffect(new QGraphicsOpacityEffect(w));
+    slide_ = 0;
+    sliding_->stop();
+    sliding_->start();
+  } else {
+    slide_ = 1;
+    (hidden ? static_cast<QWidget*>(sidebar_) : rail_)->hide();
+  }
+  place();
+}
+
+int Root::leftWidth() const {
+  const int to = sideHidden_ ? SideRail::width : Sidebar::width;
+  const int from = sideHidden_ ? Sidebar::width : SideRail::width;
+  return int(from + (to - from) * slide_);
+}
+
+void Root::place() {
+  const int h = height();
+  QWidget* in = sideHidden_ ? static_cast<QWidget*>(rail_) : sidebar_;
+  QWidget* out = sideHidden_ ? static_cast<QWidget*>(sidebar_) : rail_;
+  in->setGeometry(int(-in->width() * (1 - slide_)), 0, in->width(), h);
+  in->raise();
+  if (auto* e = qobject_cast<QGraphicsOpacityEffect*>(in->graphicsEffect())) e->setOpacity(slide_);
+  if (!out->isHidden()) {
+    out->setGeometry(int(-out->width() * slide_), 0, out->width(), h);
+    if (auto* e = qobject_cast<QGraphicsOpacityEffect*>(out->graphicsEffect())) e->setOpacity(1 - slide_);
+  }
+  const int left = leftWidth();
+  const int paneWidth = paneKind_ != Pane::none ? int(chatWidth) : 0;
+  pane_->setGeometry(width() - paneWidth, 0, paneWidth, h);
+  if (paneContent_) paneContent_->setGeometry(0, 0, paneWidth, h);
+  paneShadow_->setGeometry(width() - paneWidth - PaneShadow::stripWidth, 0, PaneShadow::stripWidth, h);
+  paneShadow_->raise();
+  if (page_) {
+    page_->setGeometry(left, 0, std::max(0, width() - left - paneWidth), h);
+    page_->lower();
+  }
+  in->raise();
+  hint_->setGeometry(rect());
+  hint_->raise();
+}
+
+void Root::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  paintBackdrop(p, QRectF(rect()));
+}
+
+void Root::resizeEvent(QResizeEvent*) {
+  place();
+}
+
+void Root::setDropping(bool on) {
+  if (on == dropping_) return;
+  dropping_ = on;
+  hint_->show();
+  hint_->raise();
+  fading_->stop();
+  fading_->setStartValue(hintOpacity_->opacity());
+  fading_->setEndValue(on ? 1.0 : 0.0);
+  fading_->start();
+}
+
+void Root::dragEnterEvent(QDragEnterEvent* event) {
+  if (!event->mimeData()->hasUrls()) return;
+  event->acceptProposedAction();
+  setDropping(true);
+}
+
+void Root::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void Root::dragLeaveEvent(QDragLeaveEvent*) {
+  setDropping(false);
+}
+
+void Root::dropEvent(QDropEvent* event) {
+  // Every dropped link goes to the import, which decides what each becomes.
+  m_.importFiles(event->mimeData()->urls());
+  event->acceptProposedAction();
+  setDropping(false);
+}
+
+}  // namespace nork

@@ -1,0 +1,356 @@
+#include "ui/window/sidebar.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/constants.h"
+#include "core/globals.h"
+#include "model/model.h"
+#include "ui/kit/backdrops.h"
+#include "ui/kit/colors.h"
+#include "ui/kit/hover.h"
+#include "ui/kit/look.h"
+#include "ui/kit/surfaces.h"
+#include "ui/window/layout_rules.h"
+
+namespace nork {
+
+namespace {
+
+// The floating glass card the sidebar's blocks sit on.
+class GlassPane : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 18, 18);
+    p.setClipPath(shape);
+    paintSideGlass(p, QRectF(rect()));
+    p.setClipping(false);
+    p.setPen(QPen(faded(Qt::white, 0.55), 0.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 18, 18);
+  }
+};
+
+// A text button in the plain style: no bezel, the label as drawn.
+class TextButton : public QAbstractButton {
+ public:
+  TextButton(const QString& text, QFont font, QColor color, QMargins padding, QWidget* parent)
+      : QAbstractButton(parent), font_(font), color_(color), padding_(padding) {
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+  }
+  void setIcon(const QString& symbol) {
+    symbol_ = symbol;
+    updateGeometry();
+  }
+  QSize sizeHint() const override {
+    const QFontMetrics fm(font_);
+    const int icon = symbol_.isEmpty() ? 0 : 16 + 6;
+    return {icon + fm.horizontalAdvance(text()) + padding_.left() + padding_.right() + 1,
+            fm.height() + padding_.top() + padding_.bottom()};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QRect r = rect().marginsRemoved(padding_);
+    if (!symbol_.isEmpty()) {
+      const QPixmap icon = symbolPixmap(symbol_, 14, color_, devicePixelRatioF());
+      p.drawPixmap(QRectF(r.left(), r.center().y() - 7 + 0.5, 14, 14), icon, QRectF(icon.rect()));
+      r.adjust(22, 0, 0, 0);
+    }
+    p.setFont(font_);
+    p.setPen(color_);
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text());
+  }
+
+ private:
+  QFont font_;
+  QColor color_;
+  QMargins padding_;
+  QString symbol_;
+};
+
+// The upload face: the symbol on white in a 40 × 39 tile.
+class UploadButton : public QAbstractButton {
+ public:
+  explicit UploadButton(QWidget* parent) : QAbstractButton(parent) {
+    setFixedSize(40, 39);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral(
+        "Завантажити файл: аудіо, відео, TXT, PDF або Word. Можна просто перетягнути у вікно"));
+    lift(this, 1, 6);
+    hoverGlow(this);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(faded(navy, 0.08), 1));
+    p.setBrush(faded(Qt::white, 0.7));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    const QPixmap icon = symbolPixmap(QStringLiteral("arrow.up.doc"), 18, navy, devicePixelRatioF());
+    p.drawPixmap(QRectF(11, 10.5, 18, 18), icon, QRectF(icon.rect()));
+  }
+};
+
+QLabel* label(const QString& text, QFont font, QColor color, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(font);
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, color);
+  l->setPalette(pal);
+  return l;
+}
+
+// An empty holder: hidden while nothing is in it, so it takes no room.
+QWidget* holder(QWidget* parent) {
+  auto* w = new QWidget(parent);
+  auto* box = new QVBoxLayout(w);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(0);
+  w->hide();
+  return w;
+}
+
+}  // namespace
+
+QAbstractButton* makeUploadButton(Model& m, QWidget* parent) {
+  auto* button = new UploadButton(parent);
+  QObject::connect(button, &QAbstractButton::clicked, button, [&m] { m.chooseFiles(); });
+  return button;
+}
+
+Sidebar::Sidebar(Model& m, SideHide hide, QWidget* parent) : QWidget(parent), m_(m) {
+  setFixedWidth(width);
+  pane_ = new GlassPane(this);
+  lift(pane_, 2, 18);
+  auto* content = new QVBoxLayout(pane_);
+  content->setContentsMargins(12, 0, 12, 10);
+  content->setSpacing(4);
+
+  // Header: logo, name and workspace, the hide button.
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(6, 16, 6, 16);
+  header->setSpacing(10);
+  header->addWidget(makeLogo(38, 13, pane_));
+  auto* names = new QVBoxLayout;
+  names->setSpacing(1);
+  names->addWidget(label(QStringLiteral("NORK"), kitFont(16, QFont::DemiBold), ink, pane_));
+  workspace_ = new QToolButton(pane_);
+  workspace_->setToolTip(QStringLiteral("Перемкнути проєкт"));
+  workspace_->setPopupMode(QToolButton::InstantPopup);
+  workspace_->setAutoRaise(true);
+  workspace_->setFont(kitFont(12, QFont::DemiBold));
+  workspace_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; color: %1; }"
+                                           "QToolButton::menu-indicator { image: none; width: 0; }")
+                                .arg(ink2.name()));
+  auto* menu = new QMenu(workspace_);
+  workspace_->setMenu(menu);
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    menu->clear();
+    for (const Workspace& w : workspaces) {
+      const QString mark = w.id == m_.workspace ? QStringLiteral("✓ ") : QString();
+      const QString id = w.id;
+      menu->addAction(mark + m_.wsName(id), this, [this, id] { m_.switchTo(id); });
+    }
+  });
+  names->addWidget(workspace_, 0, Qt::AlignLeft);
+  header->addLayout(names);
+  header->addStretch(1);
+  header->addWidget(makeSideHideButton(std::move(hide), pane_));
+  content->addLayout(header);
+
+  for (int i = 0; i <= int(SidebarPlace::miniCalendar); ++i) places_ << holder(pane_);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(6);
+  buttons->addWidget(place(SidebarPlace::upload));
+  buttons->addWidget(place(SidebarPlace::record), 1);
+  buttons->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  content->addLayout(buttons);
+  setPlace(SidebarPlace::upload, makeUploadButton(m_, pane_));
+
+  error_ = label(QString(), kitFont(12), alarm, pane_);
+  error_->setWordWrap(true);
+  error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  error_->setContentsMargins(6, 0, 6, 0);
+  error_->hide();
+  content->addWidget(error_);
+
+  auto* finding = new QHBoxLayout;
+  finding->setSpacing(6);
+  finding->addWidget(place(SidebarPlace::allTasks), 1);
+  finding->addWidget(place(SidebarPlace::searchIcon));
+  content->addLayout(finding);
+  content->addWidget(place(SidebarPlace::searchField));
+
+  folders_ = holder(pane_);
+  tags_ = holder(pane_);
+  content->addWidget(folders_);
+  content->addWidget(tags_);
+  list_ = new MeetingList(m_, pane_);
+  list_->viewport()->setGraphicsEffect(new FadeEdges(8, 14, list_));
+  content->addWidget(list_, 1);
+
+  // Quarantine: the toggle, then the rows or "Порожньо".
+  trashToggle_ = new TextButton(QString(), kitFont(12, QFont::DemiBold), muted, {6, 10, 6, 2}, pane_);
+  connect(trashToggle_, &QAbstractButton::clicked, this, [this] { m_.showTrash.set(!m_.showTrash()); });
+  content->addWidget(trashToggle_, 0, Qt::AlignLeft);
+  trashEmpty_ = label(QStringLiteral("Порожньо"), kitFont(12), muted, pane_);
+  trashEmpty_->setContentsMargins(12, 0, 12, 0);
+  content->addWidget(trashEmpty_);
+  trashArea_ = new QScrollArea(pane_);
+  trashArea_->setFrameShape(QFrame::NoFrame);
+  trashArea_->setWidgetResizable(true);
+  trashArea_->setMaximumHeight(180);
+  trashArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  trashArea_->setStyleSheet(
+      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto* rows = new QWidget;
+  trashRows_ = new QVBoxLayout(rows);
+  trashRows_->setContentsMargins(0, 0, 0, 0);
+  trashRows_->setSpacing(0);
+  trashRows_->addStretch(1);
+  trashArea_->setWidget(rows);
+  content->addWidget(trashArea_);
+
+  content->addWidget(place(SidebarPlace::updatePill));
+  content->addWidget(place(SidebarPlace::hubStatus));
+  content->addWidget(place(SidebarPlace::miniCalendar));
+
+  auto* settings =
+      new TextButton(QStringLiteral("Налаштування"), kitFont(12, QFont::DemiBold), ink2, {6, 5, 6, 5}, pane_);
+  static_cast<TextButton*>(settings)->setIcon(QStringLiteral("gearshape"));
+  settings->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  hoverFill(settings);
+  connect(settings, &QAbstractButton::clicked, this, [this] { m_.settingsOpen.set(true); });
+  content->addSpacing(4);
+  content->addWidget(settings);
+
+  connect(&m_, &Model::changed, this, [this] { scheduleRefresh(); });
+  refresh();
+}
+
+QWidget* Sidebar::place(SidebarPlace place) const {
+  return places_.at(int(place));
+}
+
+void Sidebar::put(QWidget* holder, QWidget* widget) {
+  while (QLayoutItem* item = holder->layout()->takeAt(0)) {
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+  if (widget) holder->layout()->addWidget(widget);
+  holder->setVisible(widget != nullptr);
+}
+
+void Sidebar::setPlace(SidebarPlace which, QWidget* widget) {
+  put(place(which), widget);
+  if (which == SidebarPlace::searchField) place(which)->setVisible(widget && m_.searchOpen());
+  if (which == SidebarPlace::miniCalendar) place(which)->setVisible(widget && tall_);
+}
+
+void Sidebar::scheduleRefresh() {
+  // Several fields change in one go; the sidebar follows once, after them.
+  if (pending_) return;
+  pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    pending_ = false;
+    refresh();
+  });
+}
+
+void Sidebar::refresh() {
+  const QString name = m_.wsName(m_.workspace);
+  if (workspace_->text() != name + QStringLiteral("  ⌄")) workspace_->setText(name + QStringLiteral("  ⌄"));
+  error_->setText(m_.importError());
+  error_->setVisible(!m_.importError().isEmpty());
+  QWidget* search = place(SidebarPlace::searchField);
+  search->setVisible(m_.searchOpen() && search->layout()->count() > 0);
+  list_->refresh();
+  refreshTrash();
+}
+
+void Sidebar::refreshTrash() {
+  const QList<TrashItem>& trash = m_.trash();
+  const QString arrow = m_.showTrash() ? QStringLiteral("▾") : QStringLiteral("▸");
+  trashToggle_->setText(arrow + QStringLiteral(" Карантин · ") + QString::number(trash.size()));
+  trashToggle_->updateGeometry();
+  trashEmpty_->setVisible(m_.showTrash() && trash.isEmpty());
+  trashArea_->setVisible(m_.showTrash());
+
+  QStringList boxes;
+  for (const TrashItem& t : trash) boxes << t.name;
+  if (boxes != trashShown_) {
+    // Rows by box name: rebuilt only when the listing itself changed.
+    while (trashRows_->count() > 1) {
+      QLayoutItem* item = trashRows_->takeAt(0);
+      delete item->widget();
+      delete item;
+    }
+    for (const TrashItem& t : trash) {
+      auto* row = new QWidget;
+      row->setObjectName(t.name);
+      auto* line = new QHBoxLayout(row);
+      line->setContentsMargins(12, 6, 12, 6);
+      auto* texts = new QVBoxLayout;
+      texts->setSpacing(2);
+      auto* title = label(QString(), kitFont(13, QFont::DemiBold), ink2, row);
+      title->setObjectName(QStringLiteral("title"));
+      title->setWordWrap(true);
+      auto* left = label(QString(), kitFont(11), muted, row);
+      left->setObjectName(QStringLiteral("countdown"));
+      texts->addWidget(title);
+      texts->addWidget(left);
+      line->addLayout(texts, 1);
+      line->addSpacing(4);
+      auto* restore =
+          new TextButton(QStringLiteral("Відновити"), kitFont(12, QFont::DemiBold), navy, {}, row);
+      const QString box = t.name;
+      connect(restore, &QAbstractButton::clicked, this, [this, box] { m_.restore(box); });
+      line->addWidget(restore, 0, Qt::AlignTop);
+      trashRows_->insertWidget(trashRows_->count() - 1, row);
+    }
+    trashShown_ = boxes;
+  }
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  for (int i = 0; i < trash.size(); ++i) {
+    QWidget* row = trashRows_->itemAt(i)->widget();
+    row->findChild<QLabel*>(QStringLiteral("title"))->setText(quarantineTitle(trash[i].name, m_.titles()));
+    row->findChild<QLabel*>(QStringLiteral("countdown"))
+        ->setText(QStringLiteral("Видалиться через ") +
+                  remainingText(remainingSeconds(trash[i].at, trash[i].ttl, now)));
+  }
+}
+
+void Sidebar::resizeEvent(QResizeEvent*) {
+  // 38 above (the title bar's room), 16 below, 16 before and 8 after the pane.
+  pane_->setGeometry(16, 38, width - 24, std::max(0, height() - 54));
+  const bool tall = pane_->height() > tallAbove;
+  if (tall != tall_) {
+    tall_ = tall;
+    QWidget* calendar = place(SidebarPlace::miniCalendar);
+    calendar->setVisible(tall_ && calendar->layout()->count() > 0);
+  }
+}
+
+}  // namespace nork

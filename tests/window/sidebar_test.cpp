@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/constants.h"
+#include "core/globals.h"
+#include "core/meeting_id.h"
+#include "file_fixture.h"
+#include "model/model.h"
+#include "temp_home.h"
+#include "ui/window/meeting_list.h"
+#include "ui/window/sidebar.h"
+
+namespace {
+
+using nork::ListRow;
+using nork::Model;
+using nork::Sidebar;
+
+class SidebarTest : public ::testing::Test {
+ protected:
+  void SetUp() override { home.installGlobals("stev"); }
+
+  QString meeting(const QString& stem) {
+    return nork::test::put(nork::globals().folder + "/" + stem + ".txt", "[00:01] Текст.\n");
+  }
+  std::unique_ptr<Model> model() {
+    auto m = std::make_unique<Model>();
+    m->today = [] { return QDate(2025, 3, 14); };
+    m->issueCounter = [](const QString&) { return 0; };
+    m->reload();
+    return m;
+  }
+  static QStringList keys(const nork::MeetingListModel& rows) {
+    QStringList out;
+    for (const ListRow& r : rows.rows()) out << r.key;
+    return out;
+  }
+
+  nork::test::TempHome home;
+};
+
+TEST_F(SidebarTest, SectionsThenDaysNewestFirstWithOnlyTodayOpen) {
+  const QString today = meeting("2025-03-14 09-00 — Сьогоднішня");
+  const QString older = meeting("2025-03-12 09-00 — Давня");
+  const QString mid = meeting("2025-03-13 09-00 — Вчорашня");
+  auto m = model();
+  Sidebar side(*m, [](bool) {});
+  const auto& rows = side.list()->rowsModel()->rows();
+  QStringList texts;
+  for (const ListRow& r : rows) texts << r.text + "|" + r.detail;
+  EXPECT_EQ(texts, QStringList({"Не внесено в НОРК|3", "Сьогодні|1", "Сьогоднішня|14.03.2025, 09:00",
+                                "Вчора|1", "12.03.2025|1", "Внесено в НОРК|0"}));
+  EXPECT_EQ(rows[2].key, today);
+  Q_UNUSED(older);
+  Q_UNUSED(mid);
+}
+
+TEST_F(SidebarTest, ARefreshWithNothingChangedTellsTheViewNothing) {
+  for (int i = 0; i < 30; ++i)
+    meeting(QString("2025-03-14 %1-00 — Нарада %2").arg(i % 24, 2, 10, QChar('0')).arg(i));
+  auto m = model();
+  Sidebar side(*m, [](bool) {});
+  nork::MeetingListModel* rows = side.list()->rowsModel();
+  QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Warning);
+  QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+  QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+  QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+
+  m->reload();
+  side.refresh();
+  EXPECT_EQ(reset.size() + changed.size() + inserted.size() + removed.size(), 0);
+
+  // A new title touches exactly its row.
+  const QString t = rows->rows()[5].key;
+  m->titles.update([&](nork::TextMap& map) { map.insert(nork::fileNameOf(t), "Нова назва"); });
+  side.refresh();
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed[0][0].toModelIndex().row(), 5);
+  EXPECT_EQ(changed[0][1].toModelIndex().row(), 5);
+  EXPECT_EQ(inserted.size() + removed.size() + reset.size(), 0);
+
+  // A new meeting is one insertion where it belongs; the rest stays.
+  const QStringList before = keys(*rows);
+  meeting("2025-03-14 23-30 — Пізня");
+  m->reload();
+  side.refresh();
+  EXPECT_EQ(inserted.size(), 1);
+  EXPECT_EQ(removed.size(), 0);
+  EXPECT_EQ(reset.size(), 0);
+  EXPECT_EQ(rows->rows().size(), before.size() + 1);
+}
+
+TEST_F(SidebarTest, ClickingADayHeadFoldsItAndTheFoldSurvivesANewModel) {
+  meeting("2025-03-14 09-00 — Сьогоднішня");
+  meeting("2025-03-13 09-00 — Вчорашня");
+  {
+    auto m = model();
+    Sidebar side(*m, [](bool) {});
+    side.resize(Sidebar::width, 900);
+    side.show();
+    QListView* list = side.list();
+    const auto rows = side.list()->rowsModel()->rows();
+    ASSERT_EQ(rows[3].key, "d|Не внесено в НОРК2025-03-13");
+    ASSERT_FALSE(rows[3].open);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(3, 0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(1, 0)).center());
+    QCoreApplication::processEvents();
+    side.refresh();
+  }
+  // What a restart reads back from the user defaults.
+  auto again = model();
+  Sidebar side(*again, [](bool) {});
+  QStringList heads;
+  for (const ListRow& r : side.list()->rowsModel()->rows())
+    if (r.kind == ListRow::day) heads << r.text + (r.open ? "+" : "-");
+  EXPECT_EQ(heads, QStringList({"Сьогодні-", "Вчора+"}));
+}
+
+TEST_F(SidebarTest, ClickingAMeetingSelectsItAndClosesTheBoard) {
+  const QString t = meeting("2025-03-14 09-00 — Сьогоднішня");
+  auto m = model();
+  m->showAll.set(true);
+  Sidebar side(*m, [](bool) {});
+  side.resize(Sidebar::width, 900);
+  side.show();
+  QListView* list = side.list();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualRect(list->model()->index(2, 0)).center());
+  EXPECT_EQ(m->selected(), t);
+  EXPECT_FALSE(m->showAll());
+  // The row drags its transcript's file name for the folder list.
+  std::unique_ptr<QMimeData> data(list->model()->mimeData({list->model()->index(2, 0)}));
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->text(), "2025-03-14 09-00 — Сьогоднішня.txt");
+}
+
+TEST_F(SidebarTest, MiniCalendarOnlyAbove820AndImportErrorFollowsTheModel) {
+  auto m = model();
+  Sidebar side(*m, [](bool) {});
+  auto* calendar = new QLabel("календар");
+  side.setPlace(nork::SidebarPlace::miniCalendar, calendar);
+  side.show();
+  side.resize(Sidebar::width, 820 + 54);
+  EXPECT_EQ(side.pane()->height(), 820);
+  EXPECT_FALSE(side.tall());
+  EXPECT_FALSE(calendar->isVisibleTo(&side));
+  side.resize(Sidebar::width, 821 + 54);
+  EXPECT_TRUE(side.tall());
+  EXPECT_TRUE(calendar->isVisibleTo(&side));
+
+  EXPECT_FALSE(side.importError()->isVisibleTo(&side));
+  m->importError.set("Не вдалося прочитати файл");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return side.importError()->isVisibleTo(&side); }, 2000));
+  EXPECT_EQ(side.importError()->text(), "Не вдалося прочитати файл");
+  m->importError.set("");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !side.importError()->isVisibleTo(&side); }, 2000));
+}
+
+TEST_F(SidebarTest, QuarantineCountsShowsEmptyAndCountsDown) {
+  auto m = model();
+  Sidebar side(*m, [](bool) {});
+  side.show();
+  EXPECT_EQ(side.trashToggle()->text(), "▸ Карантин · 0");
+  EXPECT_FALSE(side.trashEmpty()->isVisibleTo(&side));
+  side.trashToggle()->click();
+  side.refresh();
+  EXPECT_EQ(side.trashToggle()->text(), "▾ Карантин · 0");
+  EXPECT_TRUE(side.trashEmpty()->isVisibleTo(&side));
+
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  m->titles.update([](nork::TextMap& t) { t.insert("2025-03-01 10-00 — Нарада.txt", "Планування"); });
+  m->trash.set({{"2025-03-01 10-00 — Нарада", now, 90000 + 60}, {nork::audioPrefix + "запис.m4a", now, 30}});
+  side.refresh();
+  EXPECT_EQ(side.trashToggle()->text(), "▾ Карантин · 2");
+  EXPECT_FALSE(side.trashEmpty()->isVisibleTo(&side));
+  QStringList lines;
+  for (QLabel* l : side.trashBlock()->findChildren<QLabel*>()) lines << l->text();
+  EXPECT_EQ(lines, QStringList({"Планування", "Видалиться через 1 дн.", "Аудіо · запис.m4a",
+                                "Видалиться через 1 хв."}));
+}
+
+TEST_F(SidebarTest, WorkspaceMenuMarksOnlyTheCurrentWorkspace) {
+  auto m = model();
+  Sidebar side(*m, [](bool) {});
+  QMenu* menu = side.workspaceMenu()->menu();
+  Q_EMIT menu->aboutToShow();
+  int marked = 0;
+  for (QAction* a : menu->actions())
+    if (a->text().startsWith("✓ ")) {
+      ++marked;
+      EXPECT_EQ(a->text(), "✓ " + m->wsName(m->workspace));
+    }
+  EXPECT_EQ(marked, 1);
+  EXPECT_EQ(menu->actions().size(), nork::workspaces.size());
+}
+
+}  // namespace
