@@ -9,6 +9,7 @@
 
 #include "core/json_codec.h"
 #include "core/stored_files.h"
+#include "hub/hub_client.h"
 #include "hub/meeting_sync.h"
 #include "hub/sync_cycle.h"
 #include "hub_meetings.h"
@@ -185,7 +186,7 @@ TEST_F(SyncCycle, OnlyAConfirmedListingWithMeetingsAndPeopleRemovesAnything) {
     EXPECT_EQ(sent("nork_meetings"), c.listings);
     EXPECT_EQ(QFileInfo::exists(t), !c.removed);
     EXPECT_EQ(m->synced().contains(stem + ".txt"), !c.removed);
-    EXPECT_EQ(QFileInfo::exists(box(stem) + "/txt/" + stem + ".txt"), c.removed);
+    EXPECT_EQ(QFileInfo::exists(box(stem) + "/doc/" + stem + ".txt"), c.removed);
     EXPECT_EQ(m->items().contains(t), !c.removed);
   }
 }
