@@ -32,7 +32,8 @@ Notification newTranscriptNotice(const QString& transcript) {
 // The hub work of one pass, in order; each step starts when the one before
 // has returned.
 using HubStep = QCoro::Task<void> (Model::*)();
-const HubStep hubSteps[] = {&Model::pingHub, &Model::pullTaskStates, &Model::pullDiscuss};
+const HubStep hubSteps[] = {&Model::pingHub, &Model::refreshSync, &Model::pullTaskStates, &Model::pullDiscuss,
+                            &Model::autoSync};
 
 // Ends the pass however the coroutine ends.
 struct PassEnd {

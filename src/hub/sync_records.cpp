@@ -75,7 +75,20 @@ QByteArray encodePlans(const QList<PlanMeet>& plans) {
 }
 
 SyncMap loadSyncMap(const QString& path) {
-  return loadStore(path, storeCap::sync, decodeSyncMap);
+  // Entry by entry: one bad link must not unlink every meeting, or the sync
+  // would file them all on the hub again.
+  return loadStore(path, storeCap::sync, [](const QByteArray& bytes) -> std::optional<SyncMap> {
+    const auto root = parseJson(bytes);
+    if (!root || !root->isObject()) return std::nullopt;
+    SyncMap map;
+    const QJsonObject obj = root->toObject();
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      const auto link = SyncInfo::fromJson(it.value());
+      if (!link || !isSafeName(it.key()) || !it.key().endsWith(QLatin1String(".txt"))) continue;
+      map.insert(it.key(), *link);
+    }
+    return map;
+  });
 }
 PushedMap loadPushed(const QString& path) {
   return loadStore(path, storeCap::sync, decodePushed);

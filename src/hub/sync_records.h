@@ -59,7 +59,7 @@ std::optional<QList<PlanMeet>> decodePlans(const QByteArray& bytes);
 QByteArray encodePlans(const QList<PlanMeet>& plans);
 
 // Read whole at start; a missing or undecodable file gives the empty value and
-// stays on disk as it is.
+// stays on disk as it is. Links are taken one by one: a bad entry is skipped.
 SyncMap loadSyncMap(const QString& path);
 PushedMap loadPushed(const QString& path);
 QList<PlanMeet> loadPlans(const QString& path);

@@ -122,6 +122,21 @@ class Model : public QObject, private Announcer<ModelField> {
   // The shared player's load; unset, a fetched file is not handed on.
   std::function<void(const QString& file)> loadPlayer;
 
+  // The automatic sync (model_sync.cpp). refreshSync takes the links' titles,
+  // kinds and days from the hub where nothing syncs on its own; autoSync is
+  // the two-way cycle of the remote hub, one at a time. Neither fails.
+  QCoro::Task<void> refreshSync();
+  QCoro::Task<void> autoSync();
+  // A file of the linked meeting was modified since the link was last taken.
+  bool hasChanges(const TranscriptPath& transcript, const SyncInfo& link) const;
+  // Tasks whose creation may have reached the hub though no answer came back:
+  // the cycle leaves them to the person instead of making a second row.
+  TextSet heldTasks;
+  // Planned meetings: on the remote hub at once, else kept in plans.json.
+  QCoro::Task<void> planMeeting(QString day, QString time, QString title, QString note);
+  void savePlans();
+  void deletePlan(const QString& id);
+
   // Meeting items: the one way to read and write a meeting's items file.
   QList<MeetItem> itemsOf(const TranscriptPath& transcript) const;
   void saveItems(const TranscriptPath& transcript, const QList<MeetItem>& items);

@@ -3,6 +3,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QMutexLocker>
 
+#include <algorithm>
+
 namespace nork::test {
 
 namespace {
@@ -35,6 +37,26 @@ void HubMeetings::edit(qint64 id, const QJsonObject& fields) {
   const QJsonObject changed = stored(fields);
   for (auto it = changed.begin(); it != changed.end(); ++it) m[it.key()] = it.value();
   m["updated"] = QString::number(++stamp_);
+}
+
+void HubMeetings::remove(qint64 id) {
+  QMutexLocker lock(&mutex_);
+  meetings_.remove(id);
+}
+
+void HubMeetings::setPeople(const QJsonArray& people) {
+  QMutexLocker lock(&mutex_);
+  people_ = people;
+}
+
+QMap<qint64, QJsonObject> HubMeetings::tasks() const {
+  QMutexLocker lock(&mutex_);
+  return tasks_;
+}
+
+void HubMeetings::answerLate(const QString& action, int ms) {
+  QMutexLocker lock(&mutex_);
+  late_[action] = ms;
 }
 
 QJsonObject HubMeetings::meeting(qint64 id) const {
@@ -77,6 +99,12 @@ HubReply HubMeetings::answer(const HubRequest& request) {
     --failures_[action];
     return HubReply::error(QStringLiteral("збій Хабу"), 500);
   }
+  HubReply reply = carryOut(action, request);
+  reply.delayMs = std::max(reply.delayMs, late_.take(action));
+  return reply;
+}
+
+HubReply HubMeetings::carryOut(const QString& action, const HubRequest& request) {
   const QJsonObject body = request.json();
 
   if (action == "nork_record") {
@@ -87,6 +115,21 @@ HubReply HubMeetings::answer(const HubRequest& request) {
     meetings_.insert(id, m);
     return HubReply::json(QJsonObject{{"id", id}});
   }
+  if (action == "nork_meeting" && !body.contains("id")) {
+    // A meeting planned ahead: made on the hub with no key.
+    const qint64 id = nextId_++;
+    QJsonObject m = stored(body);
+    m["id"] = id;
+    m["updated"] = QString::number(++stamp_);
+    meetings_.insert(id, m);
+    return HubReply::json(QJsonObject{{"meeting", m}});
+  }
+  if (action == "nork_task_new") {
+    const qint64 row = nextRow_++;
+    tasks_.insert(row, body);
+    return HubReply::json(QJsonObject{{"row", row}});
+  }
+  if (action == "nork_task_set") return HubReply::json(QJsonObject{});
   if (action == "nork_meeting") {
     const qint64 id = body.value("id").toInteger();
     if (!meetings_.contains(id)) return HubReply::error(QStringLiteral("Зустріч не знайдено"), 404);
@@ -115,7 +158,7 @@ HubReply HubMeetings::answer(const HubRequest& request) {
       }
       list.append(row);
     }
-    return HubReply::json(QJsonObject{{"meetings", list}, {"people", QJsonArray{}}});
+    return HubReply::json(QJsonObject{{"meetings", list}, {"people", people_}});
   }
   if (action == "nork_audio_get") {
     // Read as form data, the way most servers do: a "+" is a blank.

@@ -8,6 +8,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMap>
 #include <QtCore/QMutex>
@@ -29,8 +30,14 @@ class HubMeetings {
   qint64 add(QJsonObject meeting);
   // A change made on the hub's side: the fields replace those stored.
   void edit(qint64 id, const QJsonObject& fields);
+  // A meeting deleted on the hub's side.
+  void remove(qint64 id);
   QJsonObject meeting(qint64 id) const;
   QList<qint64> ids() const;
+  // The people the listing names; none by default.
+  void setPeople(const QJsonArray& people);
+  // Task rows made by "nork_task_new", by row.
+  QMap<qint64, QJsonObject> tasks() const;
 
   void putAudio(const QString& name, const QByteArray& bytes);
   // Audio answers wait this long, so a test can act during a download.
@@ -39,9 +46,13 @@ class HubMeetings {
   // The next `times` requests of the action are recorded and answered with
   // status 500, changing nothing.
   void failNext(const QString& action, int times = 1);
+  // The next request of the action is carried out, but its answer comes only
+  // after `ms`: a caller that gave up earlier never learns what was made.
+  void answerLate(const QString& action, int ms);
 
  private:
   HubReply answer(const HubRequest& request);
+  HubReply carryOut(const QString& action, const HubRequest& request);
   QJsonObject stored(const QJsonObject& fields) const;
 
   HubStub& stub_;
@@ -49,6 +60,10 @@ class HubMeetings {
   QMap<qint64, QJsonObject> meetings_;
   QHash<QString, QByteArray> audio_;
   QHash<QString, int> failures_;
+  QHash<QString, int> late_;
+  QJsonArray people_;
+  QMap<qint64, QJsonObject> tasks_;
+  qint64 nextRow_ = 500;
   qint64 nextId_ = 100;
   int stamp_ = 0;
   int audioDelayMs_ = 0;
