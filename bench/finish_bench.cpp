@@ -166,7 +166,7 @@ void BM_Finish(benchmark::State& state, int minutes) {
     const QStringList chunks = fixture.lay();
     state.ResumeTiming();
     const auto name = nork::AudioFinish::finish(chunks, kBase, fixture.tmp(), true, kOffset);
-    if (name != kBase + ".m4a") state.SkipWithError("the recording was not mixed");
+    if (!name || *name != kBase + ".m4a") state.SkipWithError("the recording was not mixed");
   }
   fixture.clear();
 }
