@@ -1,9 +1,15 @@
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <map>
 #include <memory>
 
+#include <dirent.h>
+#include <string.h>
+#include <sys/stat.h>
+
 #include "ai/auto_jobs.h"
+#include "core/globals.h"
 #include "model/model.h"
 #include "library_fixture.h"
 
@@ -63,5 +69,31 @@ void BM_ReloadFirst(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReloadFirst)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The floor under any reload: a bare listing of the transcript folder with a
+// stat of each transcript, in plain C, on the same library and in the same run.
+void BM_ListFloor(benchmark::State& state) {
+  libraryOf(int(state.range(0)));
+  const QByteArray folder = QFile::encodeName(nork::globals().folder);
+  std::size_t listed = 0;
+  for (auto _ : state) {
+    listed = 0;
+    DIR* d = opendir(folder.constData());
+    if (!d) {
+      state.SkipWithError("the transcript folder cannot be listed");
+      break;
+    }
+    while (const dirent* e = readdir(d)) {
+      const std::size_t n = strlen(e->d_name);
+      if (n <= 4 || strcmp(e->d_name + n - 4, ".txt") != 0) continue;
+      struct stat st;
+      if (fstatat(dirfd(d), e->d_name, &st, 0) == 0) ++listed;
+    }
+    closedir(d);
+    benchmark::DoNotOptimize(listed);
+  }
+  if (listed != std::size_t(state.range(0))) state.SkipWithError("the library is not complete");
+}
+BENCHMARK(BM_ListFloor)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

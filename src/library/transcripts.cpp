@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,6 +62,14 @@ FileStamp OpenFolder::stampOf(const QString& name) const {
   if (!fd_ || !isSafeName(name) || ::fstatat(*fd_, QFile::encodeName(name).constData(), &st, 0) != 0)
     return {};
   return stampFrom(st);
+}
+
+bool OpenFolder::soleFile(const QString& name, bool orMissing) const {
+  struct stat st;
+  if (!fd_ || !isSafeName(name)) return false;
+  if (::fstatat(*fd_, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return orMissing && errno == ENOENT;
+  return S_ISREG(st.st_mode) && st.st_nlink == 1;
 }
 
 QDateTime TranscriptEntry::modified() const {

@@ -32,6 +32,9 @@ class OpenFolder {
   explicit OpenFolder(const QString& dir = {});
   // The stamp of the entry of that name in the folder.
   FileStamp stampOf(const QString& name) const;
+  // Whether the entry is a regular file with no other name (no link); a
+  // missing one counts when `orMissing`.
+  bool soleFile(const QString& name, bool orMissing = false) const;
 
  private:
   std::shared_ptr<const int> fd_;

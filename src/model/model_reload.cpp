@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QVariant>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/meeting_id.h"
@@ -21,6 +22,13 @@ constexpr qint64 kQuietSeconds = 120;
 // Shorter transcripts are not worth shaping.
 constexpr qint64 kShapeMinBytes = 600;
 
+// A pass over an unchanged disk tells the views nothing: they need not
+// redraw every 10 seconds.
+template <typename Field, typename Value>
+void setIfChanged(Field& field, Value&& value) {
+  if (field() != value) field.set(std::forward<Value>(value));
+}
+
 TextSet titlesAuto() {
   return settings::titlesAuto.value();
 }
@@ -33,7 +41,7 @@ void Model::reload() {
 
   issueCache.clear();
   purgeTrash(now);
-  trash.set(trashItems());
+  setIfChanged(trash, trashItems());
 
   const FolderListing listing = listFolder(g.folder);
   QStringList urls;
@@ -42,7 +50,7 @@ void Model::reload() {
     urls << e.path;
     byStem.insert(e.stem, e.path);
   }
-  items.set(urls);
+  setIfChanged(items, urls);
 
   const QStringList failed = fileLines(g.failedFile);
   AutoJobs* const jobs = autoJobs;
@@ -72,7 +80,7 @@ void Model::reload() {
     }
   }
 
-  working.set(readText(g.workingFile).value_or(QString()).trimmed());
+  setIfChanged(working, readText(g.workingFile).value_or(QString()).trimmed());
 
   if (const auto& sel = selected(); !sel || (!urls.contains(*sel) && !isPending(*sel)))
     selected.set(urls.isEmpty() ? std::nullopt : std::optional<QString>(urls.first()));

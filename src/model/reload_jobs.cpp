@@ -1,8 +1,10 @@
 #include "model/reload_jobs.h"
 
+#include <QFile>
+
 #include "core/globals.h"
-#include "library/marks.h"
 #include "core/meeting_id.h"
+#include "library/marks.h"
 #include "library/sections.h"
 #include "library/transcript_turns.h"
 #include "tasks/item_queries.h"
@@ -29,6 +31,21 @@ void ReloadChecks::beginPass(const FolderListing& folder, qint64 nowNs) {
   relist(suggestions_, g.suggestDir);
   marksDir_ = OpenFolder(g.marksDir);
   tasksDir_ = OpenFolder(g.tasksDir);
+  forget(marksWatch_.poll(g.marksDir));
+  forget(tasksWatch_.poll(g.tasksDir));
+}
+
+// Both folders name their files <stem>.json.
+void ReloadChecks::forget(const FolderWatch::Changes& changes) {
+  if (changes.all) {
+    for (MarkAnswers& a : markAnswers_) a.watched = false;
+    return;
+  }
+  for (const QByteArray& raw : changes.names) {
+    if (!raw.endsWith(".json")) continue;
+    const auto it = markAnswers_.find(QFile::decodeName(raw.chopped(5)) + ".txt");
+    if (it != markAnswers_.end()) it->watched = false;
+  }
 }
 
 // Adding, removing or renaming an entry (every atomic save renames) changes
@@ -56,14 +73,21 @@ const ReloadChecks::MarkAnswers& ReloadChecks::marksOf(const TranscriptEntry& tr
     return a;
   }
   // Both files are named <stem>.json, each in its own folder.
+  if (a.kept && a.watched) return a;
+  // A watch is taken as told of every change only for a plain file with one
+  // name: a write through another name or a link's target goes unreported.
+  const bool watched =
+      marksWatch_.live() && tasksWatch_.live() && marksDir_.soleFile(json) && tasksDir_.soleFile(json, true);
   const FileStamp marks = marksDir_.stampOf(json);
   const FileStamp items = tasksDir_.stampOf(json);
-  if (a.kept && marks == a.marks && items == a.items) return a;
-  a.marks = marks;
-  a.items = items;
-  a.needsMarks = nork::needsMarks(transcript.path);
-  a.sections = !sectionMarks(transcript.path).isEmpty();
-  a.kept = settled(marks) && (!items.exists || settled(items));
+  if (!(a.kept && marks == a.marks && items == a.items)) {
+    a.marks = marks;
+    a.items = items;
+    a.needsMarks = nork::needsMarks(transcript.path);
+    a.sections = !sectionMarks(transcript.path).isEmpty();
+    a.kept = settled(marks) && (!items.exists || settled(items));
+  }
+  a.watched = watched;
   return a;
 }
 

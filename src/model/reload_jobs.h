@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include "library/folder_watch.h"
 #include "library/transcripts.h"
 
 namespace nork {
@@ -40,6 +41,9 @@ class ReloadChecks {
     int pass = -1;  // the pass that last looked at the files
     FileStamp marks, items;
     bool kept = false;
+    // No change to either file reported since they were last looked at, so
+    // they need no look now.
+    bool watched = false;
     bool needsMarks = false;
     bool sections = false;
   };
@@ -49,6 +53,7 @@ class ReloadChecks {
   };
 
   void relist(Listed& listed, const QString& dir) const;
+  void forget(const FolderWatch::Changes& changes);
   const MarkAnswers& marksOf(const TranscriptEntry& transcript);
   bool settled(const FileStamp& stamp) const;
 
@@ -57,6 +62,7 @@ class ReloadChecks {
   QSet<QString> shaped_;
   Listed marks_, sections_, suggestions_;
   OpenFolder marksDir_, tasksDir_;
+  FolderWatch marksWatch_, tasksWatch_;
   QHash<QString, MarkAnswers> markAnswers_;
   QHash<QString, SpeakerAnswer> speakers_;
 };

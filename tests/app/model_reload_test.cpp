@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 #include "core/defaults.h"
 #include "library/marks.h"
@@ -224,6 +225,47 @@ TEST_F(Reload, StartsNothingWithoutTheJobsAndStillListsTheFolder) {
   m->reload();
   EXPECT_EQ(m->items(), QStringList{t("нарада")});
   EXPECT_TRUE(m->formed.isEmpty() && m->suggesting.isEmpty());
+}
+
+// The views redraw on what the pass announces: nothing when the disk is as it
+// was, and each field that did change.
+TEST_F(Reload, AnnouncesOnlyWhatChangedOnDisk) {
+  transcriber.transcript("перша", "a", 300);
+  transcriber.transcript("друга", "a", 100);
+  transcriber.working("друга\n");
+  put(g().trashDir + "/свіжа/at.txt", nork::isoStamp(QDateTime::currentDateTimeUtc()).toUtf8());
+  m->titles.set({{"перша.txt", "П"}, {"друга.txt", "Д"}});
+  m->reload();
+  QList<nork::ModelField> told;
+  QObject::connect(m.get(), &nork::Model::changed, [&](nork::ModelField f) { told << f; });
+  const auto has = [&](nork::ModelField f) { return told.contains(f); };
+
+  m->reload();
+  EXPECT_FALSE(has(nork::ModelField::items) || has(nork::ModelField::trash) ||
+               has(nork::ModelField::working) || has(nork::ModelField::selected));
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    nork::ModelField field;
+  } cases[] = {
+      {"a meeting comes", [&] { transcriber.transcript("третя", "a", 10); }, nork::ModelField::items},
+      {"a meeting is removed", [&] { QFile::remove(t("перша")); }, nork::ModelField::items},
+      {"the order changes", [&] { transcriber.transcript("друга", "b", 1); }, nork::ModelField::items},
+      {"the work moves on", [&] { transcriber.working("третя"); }, nork::ModelField::working},
+      {"a box is restored", [&] { QDir(g().trashDir + "/свіжа").removeRecursively(); },
+       nork::ModelField::trash},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    told.clear();
+    m->reload();
+    EXPECT_TRUE(has(c.field));
+  }
+  EXPECT_EQ(m->items(), (QStringList{t("друга"), t("третя")}));
+  EXPECT_TRUE(m->trash().isEmpty());
+  EXPECT_EQ(m->working(), "третя");
 }
 
 }  // namespace

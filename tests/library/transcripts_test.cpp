@@ -2,9 +2,11 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/globals.h"
 #include "file_fixture.h"
@@ -151,6 +153,63 @@ TEST_F(TranscriptListing, KeptAnswersFollowEveryChangeOfTheirFiles) {
   put(marks, R"([{"id":"2","kind":"section","t":5}])");
   e = pass();
   EXPECT_TRUE(checks.hasSectionMarks(e));
+}
+
+// Answers about marks are kept while the folder watch reports no change, so a
+// change the file's stamp cannot show must still reach them.
+TEST_F(TranscriptListing, KeptMarkAnswersSeeChangesTheStampHides) {
+  const QString marks = nork::globals().marksDir + "/нарада.json";
+  const QString items = nork::globals().tasksDir + "/нарада.json";
+  const QByteArray task = R"([{"id":"1","kind":"task","t":1}])";
+  const QByteArray note = R"([{"id":"1","kind":"note","t":1}])";  // same size
+  ASSERT_EQ(task.size(), note.size());
+  put(at("нарада.txt"), "[00:01] так");
+  put(marks, task);
+  nork::ReloadChecks checks;
+  const auto pass = [&] {
+    const auto listing = nork::listFolder(nork::globals().folder);
+    checks.beginPass(listing, QDateTime::currentMSecsSinceEpoch() * 1000000);
+    return listing.transcripts.value(0);
+  };
+  const auto settle = [&] {
+    for (const QString& p : {marks, nork::globals().marksDir, nork::globals().tasksDir})
+      if (QFileInfo::exists(p)) setMtime(p, {1700000000, 0});
+  };
+  settle();
+  EXPECT_TRUE(checks.needsMarks(pass()));
+  EXPECT_TRUE(checks.needsMarks(pass()));  // now kept
+
+  // Same size, same time, same file: only the watch can tell.
+  rewriteUnseen(marks, note);
+  EXPECT_FALSE(checks.needsMarks(pass()));
+  rewriteUnseen(marks, task);
+  EXPECT_TRUE(checks.needsMarks(pass()));
+
+  // Another size within the same second.
+  put(marks, QByteArray(R"([{"id":"1","kind":"task","t":1},{"id":"2","kind":"task","t":2}])"));
+  put(items, "[]");
+  EXPECT_FALSE(checks.needsMarks(pass()));
+  QFile::remove(items);
+  EXPECT_TRUE(checks.needsMarks(pass()));
+
+  // A write through a second name of the file is not reported by the watch
+  // of this folder; the stamp must be looked at.
+  const QString other = home.file("друга назва.json");
+  settle();
+  ASSERT_EQ(::link(QFile::encodeName(marks).constData(), QFile::encodeName(other).constData()), 0);
+  EXPECT_TRUE(checks.needsMarks(pass()));
+  EXPECT_TRUE(checks.needsMarks(pass()));
+  {
+    QFile f(other);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(note);
+  }
+  setMtime(other, {1700000005, 0});
+  EXPECT_FALSE(checks.needsMarks(pass()));
+
+  // Gone: nothing is kept for it.
+  QFile::remove(marks);
+  EXPECT_FALSE(checks.needsMarks(pass()));
 }
 
 }  // namespace
