@@ -44,7 +44,8 @@ void ReloadChecks::forget(const FolderWatch::Changes& changes) {
   for (const QByteArray& raw : changes.names) {
     if (!raw.endsWith(".json")) continue;
     const auto it = markAnswers_.find(QFile::decodeName(raw.chopped(5)) + ".txt");
-    if (it != markAnswers_.end()) it->watched = false;
+    // A reported write is read again even when it left the stamp as it was.
+    if (it != markAnswers_.end()) it->watched = it->kept = false;
   }
 }
 

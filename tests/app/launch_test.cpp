@@ -129,14 +129,16 @@ TEST_F(LaunchSequence, EveryPeriodStartsAPassThatAsksTheHubFirst) {
   stub.on("/api/nork_discuss", HubReply::json(QJsonObject{{"tasks", QJsonArray{}}}));
   start(150);
   ASSERT_TRUE(stub.waitForRequests(7, 5000));
-  // Each pass asks the hub first, then pulls; nothing is linked, so only the
-  // discussion rows are asked for.
+  // Each pass asks the hub first, then pulls the discussion rows and lists the
+  // hub's meetings; nothing is linked, so no task states are asked for.
   const QList<test::HubRequest> asked = stub.requests();
   EXPECT_EQ(asked.first().path, "/api/nork_meta");
+  const QHash<QString, QString> after = {{"/api/nork_discuss", "/api/nork_meta"},
+                                         {"/api/nork_meetings", "/api/nork_discuss"}};
   for (qsizetype i = 1; i < asked.size(); ++i) {
     if (asked[i].path == "/api/nork_meta") continue;
-    EXPECT_EQ(asked[i].path, "/api/nork_discuss");
-    EXPECT_EQ(asked[i - 1].path, "/api/nork_meta");
+    ASSERT_TRUE(after.contains(asked[i].path)) << asked[i].path.toStdString();
+    EXPECT_EQ(asked[i - 1].path, after[asked[i].path]);
   }
 }
 

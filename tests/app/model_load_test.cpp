@@ -121,10 +121,13 @@ TEST_F(ModelLoad, OneBadStoreEmptiesOnlyItselfAndStaysOnDisk) {
   struct Case {
     QString store;
     QByteArray bytes;
+    QStringList linksKept = {};  // a bad link costs only itself
   };
   const Case cases[] = {
-      // The second entry lacks "at": none of the entries is kept.
-      {"sync.json", R"({"a.txt":{"id":1,"title":"","day":"","at":0},"b.txt":{"id":2,"title":"","day":""}})"},
+      // The second entry lacks "at": only the first is kept.
+      {"sync.json",
+       R"({"a.txt":{"id":1,"title":"","day":"","at":0},"b.txt":{"id":2,"title":"","day":""}})",
+       {"a.txt"}},
       {"sync.json", R"({"a.txt":{"id":1.5,"title":"","day":"","at":0}})"},
       {"sync.json", R"({"a.txt":{"id":1,"title":"","day":"","at":"2025-01-01"}})"},
       {"titles.json", R"({"a.txt":"x","b.txt":7})"},
@@ -143,7 +146,7 @@ TEST_F(ModelLoad, OneBadStoreEmptiesOnlyItselfAndStaysOnDisk) {
     home.write(data(c.store), c.bytes);
     Model m;
     if (c.store == "sync.json")
-      EXPECT_TRUE(m.synced().isEmpty());
+      EXPECT_EQ(m.synced().keys(), c.linksKept);
     else
       EXPECT_EQ(m.synced().keys(), QStringList{"g.txt"});
     if (c.store == "titles.json")
