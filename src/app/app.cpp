@@ -16,6 +16,7 @@
 #include "app/live_panel_window.h"
 #include "app/panel_placement.h"
 #include "app/rect_text.h"
+#include "app/window_views.h"
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/settings.h"
@@ -65,6 +66,7 @@ App::~App() {
 
 void App::openWindow() {
   root_ = new Root(*m_);
+  installViews(*root_, *m_);
   window_->setCentralWidget(root_);
   window_->setWindowTitle(QStringLiteral("Nork"));
   window_->setMinimumSize(withMenuBar(kMinimumSize));

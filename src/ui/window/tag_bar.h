@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "core/meeting_id.h"
+#include "ui/kit/popover.h"
 
 class QHBoxLayout;
 class QMenu;
@@ -20,7 +21,6 @@ namespace nork {
 
 class Model;
 class BlockHead;
-class Popover;
 class TagChip;
 
 // The unsplit chip's label: "Нерозділена · " and the number of meetings with problems.

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace nork {
+
+class Model;
+class Root;
+
+// Puts the views built so far into the window's places: the meeting page, the
+// folder list and tag bar, the rows' placement menu, the hub status and the
+// settings sheet.
+void installViews(Root& root, Model& m);
+
+}  // namespace nork
