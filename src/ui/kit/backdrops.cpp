@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRadialGradient>
 
 #include "core/constants.h"
@@ -108,6 +109,19 @@ void Avatar::paintEvent(QPaintEvent*) {
   p.setPen(Qt::white);
   p.setFont(kitFont(10, QFont::Bold));
   p.drawText(rect(), Qt::AlignCenter, avatarLetter(name_));
+}
+
+void SideGlassCard::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(rect()), 18, 18);
+  p.setClipPath(shape);
+  paintSideGlass(p, QRectF(rect()));
+  p.setClipping(false);
+  p.setPen(QPen(faded(Qt::white, 0.55), 0.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 18, 18);
 }
 
 }  // namespace nork

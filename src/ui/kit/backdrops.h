@@ -35,6 +35,16 @@ void paintVisualGlass(QPainter& p, const QRectF& rect);
 // 0.42, and a faint navy tint gone below 45 % of the height.
 void paintSideGlass(QPainter& p, const QRectF& rect);
 
+// The side glass as a floating card: radius 18 and a fine white border; the
+// sidebar and the side rail stand on it.
+class SideGlassCard : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
 class SideGlass : public QWidget {
  public:
   explicit SideGlass(QWidget* parent = nullptr);

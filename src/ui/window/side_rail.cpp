@@ -26,26 +26,6 @@ QString recordTip(bool recording) {
   return recording ? QStringLiteral("Зупинити запис") : QStringLiteral("Записати, Alt+Super+.");
 }
 
-// The rail's frosted strip: side glass, radius 18, a fine white border.
-class Strip : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 18, 18);
-    p.setClipPath(shape);
-    paintSideGlass(p, QRectF(rect()));
-    p.setClipping(false);
-    p.setPen(QPen(faded(Qt::white, 0.55), 0.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 18, 18);
-  }
-};
-
 // The product mark: "NORK" on the navy gradient.
 class Logo : public QWidget {
  public:
@@ -157,7 +137,7 @@ QString hubDotTip(const std::optional<bool>& online) {
 SideRail::SideRail(Model& m, SideHide hide, QWidget* parent)
     : QWidget(parent), m_(m), hide_(std::move(hide)) {
   setFixedWidth(width);
-  strip_ = new Strip(this);
+  strip_ = new SideGlassCard(this);
   lift(strip_, 2, 18);
   auto* column = new QVBoxLayout(strip_);
   column->setContentsMargins(9, 10, 9, 10);

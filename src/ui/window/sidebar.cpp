@@ -27,26 +27,6 @@ namespace nork {
 
 namespace {
 
-// The floating glass card the sidebar's blocks sit on.
-class GlassPane : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 18, 18);
-    p.setClipPath(shape);
-    paintSideGlass(p, QRectF(rect()));
-    p.setClipping(false);
-    p.setPen(QPen(faded(Qt::white, 0.55), 0.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 18, 18);
-  }
-};
-
 // A text button in the plain style: no bezel, the label as drawn.
 class TextButton : public QAbstractButton {
  public:
@@ -141,7 +121,7 @@ QAbstractButton* makeUploadButton(Model& m, QWidget* parent) {
 
 Sidebar::Sidebar(Model& m, SideHide hide, QWidget* parent) : QWidget(parent), m_(m) {
   setFixedWidth(width);
-  pane_ = new GlassPane(this);
+  pane_ = new SideGlassCard(this);
   lift(pane_, 2, 18);
   auto* content = new QVBoxLayout(pane_);
   content->setContentsMargins(12, 0, 12, 10);
