@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -96,6 +97,41 @@ TEST_F(SidebarTest, ARefreshWithNothingChangedTellsTheViewNothing) {
   EXPECT_EQ(removed.size(), 0);
   EXPECT_EQ(reset.size(), 0);
   EXPECT_EQ(rows->rows().size(), before.size() + 1);
+}
+
+// A refresh counts no issues: a day head's count is read as the head is
+// drawn, so only the heads in sight read their meetings' files.
+TEST_F(SidebarTest, DayHeadsCountIssuesOnlyWhenAsked) {
+  const QString a = meeting("2025-03-14 09-00 — Перша");
+  const QString b = meeting("2025-03-14 10-00 — Друга");
+  meeting("2025-03-10 10-00 — Давня");
+  auto m = model();
+  QStringList asked;
+  QSet<QString> bad = {a};
+  m->issueCounter = [&](const QString& t) {
+    asked << t;
+    return bad.contains(t) ? 2 : 0;
+  };
+  Sidebar side(*m, [](bool) {});
+  side.refresh();
+  EXPECT_TRUE(asked.isEmpty());
+
+  nork::MeetingListModel* rows = side.list()->rowsModel();
+  const auto headBad = [&](const QString& label) {
+    for (int i = 0; i < rows->rowCount(); ++i)
+      if (rows->rows()[i].kind == ListRow::day && rows->rows()[i].text == label)
+        return rows->index(i).data(nork::MeetingListModel::BadRole).toInt();
+    return -1;
+  };
+  EXPECT_EQ(headBad("Сьогодні"), 1);
+  EXPECT_EQ(QSet<QString>(asked.cbegin(), asked.cend()), (QSet<QString>{a, b}));
+  EXPECT_EQ(headBad("10.03.2025"), 0);
+
+  QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+  bad.insert(b);
+  side.refresh();
+  EXPECT_EQ(changed.size(), 0);
+  EXPECT_EQ(headBad("Сьогодні"), 2);
 }
 
 TEST_F(SidebarTest, ClickingADayHeadFoldsItAndTheFoldSurvivesANewModel) {

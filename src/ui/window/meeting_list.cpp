@@ -30,12 +30,12 @@ QList<ListRow> listRows(Model& m) {
   const std::optional<QString> selected = m.selected();
   const auto section = [&](const QString& title, const QStringList& list) {
     rows.append({ListRow::section, QStringLiteral("s|") + title, title, QString::number(list.size())});
-    for (const DayGroup& g : dayGroups(title, list, m.flipped(), today, m.issueCounter)) {
+    for (const DayGroup& g : dayGroups(title, list, m.flipped(), today, {})) {
       rows.append({ListRow::day, QStringLiteral("d|") + g.key, g.label, QString::number(g.meetings.size()),
-                   g.bad, g.open});
+                   g.meetings, g.open});
       if (!g.open) continue;
       for (const QString& t : g.meetings)
-        rows.append({ListRow::meeting, t, m.name(t), rowParts(t).when, 0, false, selected == t});
+        rows.append({ListRow::meeting, t, m.name(t), rowParts(t).when, {}, false, selected == t});
     }
   };
   section(titles.unsynced, unsynced);
@@ -106,7 +106,7 @@ QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
     case DetailRole:
       return r.detail;
     case BadRole:
-      return r.bad;
+      return r.kind == ListRow::day && badOf_ ? badOf_(r.meetings) : 0;
     case OpenRole:
       return r.open;
     case OnRole:
@@ -250,11 +250,18 @@ MeetingList::MeetingList(Model& m, QWidget* parent)
   viewport()->setAutoFillBackground(false);
   setAttribute(Qt::WA_TranslucentBackground);
   setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  model_->setBadCounter([&m](const QStringList& meetings) {
+    return int(std::count_if(meetings.cbegin(), meetings.cend(),
+                             [&m](const QString& t) { return m.issueCounter && m.issueCounter(t) >= 1; }));
+  });
   connect(this, &QListView::clicked, this, &MeetingList::activate);
 }
 
 void MeetingList::refresh() {
   model_->setRows(listRows(m_));
+  // The heads' counts are read as they are drawn; a refresh may change them
+  // without changing any row.
+  viewport()->update();
 }
 
 void MeetingList::activate(const QModelIndex& index) {

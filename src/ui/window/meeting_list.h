@@ -20,10 +20,10 @@ class Model;
 struct ListRow {
   enum Kind { pending, section, day, meeting };
   Kind kind = meeting;
-  QString key;     // unique in the list: the fold key, the transcript path …
-  QString text;    // title of the row
-  QString detail;  // the time of a meeting, the count of a head
-  int bad = 0;
+  QString key;           // unique in the list: the fold key, the transcript path …
+  QString text;          // title of the row
+  QString detail;        // the time of a meeting, the count of a head
+  QStringList meetings;  // of a day head: its meetings, counted as it is drawn
   bool open = false;
   bool on = false;  // the open meeting
 
@@ -44,6 +44,10 @@ class MeetingListModel : public QAbstractListModel {
   // dataChanged, and rows that came or went between an unchanged start and
   // end are removed and inserted there.
   void setRows(const QList<ListRow>& rows);
+  // A day head's count of meetings with issues. Asked only for the heads in
+  // sight: counting reads each meeting's files, far too slow for a whole
+  // library on every refresh.
+  void setBadCounter(std::function<int(const QStringList& meetings)> counter) { badOf_ = std::move(counter); }
   const QList<ListRow>& rows() const { return rows_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -55,6 +59,7 @@ class MeetingListModel : public QAbstractListModel {
 
  private:
   QList<ListRow> rows_;
+  std::function<int(const QStringList&)> badOf_;
 };
 
 class MeetingListDelegate : public QStyledItemDelegate {
