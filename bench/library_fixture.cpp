@@ -11,20 +11,25 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <map>
+#include <memory>
+
 #include "core/constants.h"
 #include "core/globals.h"
-#include "library/attachments.h"
 #include "core/json_codec.h"
+#include "core/stored_files.h"
+#include "library/attachments.h"
 #include "library/library_file.h"
 #include "library/marks.h"
 #include "library/meeting_files.h"
 #include "library/quarantine.h"
-#include "core/stored_files.h"
 #include "tasks/items_store.h"
 
 namespace nork::bench {
 
-QString rareWord() { return QStringLiteral("кварцит"); }
+QString rareWord() {
+  return QStringLiteral("кварцит");
+}
 
 namespace {
 
@@ -179,6 +184,14 @@ void LibraryFixture::layOut() const {
       setModified(info.filePath(), dayAgo);
   }
   for (const QString& folder : folders) setModified(folder, dayAgo);
+}
+
+LibraryFixture& libraryOf(int meetings) {
+  static std::map<int, std::unique_ptr<LibraryFixture>> made;
+  auto& slot = made[meetings];
+  if (!slot) slot = std::make_unique<LibraryFixture>(meetings);
+  slot->use();
+  return *slot;
 }
 
 }  // namespace nork::bench

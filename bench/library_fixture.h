@@ -37,4 +37,8 @@ class LibraryFixture {
   QString root_;
 };
 
+// One library per size for the whole run, pointed at before it is returned:
+// laying one out takes far longer than what is measured on it.
+LibraryFixture& libraryOf(int meetings);
+
 }  // namespace nork::bench

@@ -10,12 +10,12 @@
 
 #include "ai/auto_jobs.h"
 #include "core/globals.h"
-#include "model/model.h"
 #include "library_fixture.h"
+#include "model/model.h"
 
 namespace {
 
-using nork::bench::LibraryFixture;
+using nork::bench::libraryOf;
 
 // Counts what the reload starts; an idle library should start only the
 // shortening pass.
@@ -32,16 +32,6 @@ class CountedJobs : public nork::AutoJobs {
   }
   int perMeeting = 0;
 };
-
-// One library per size for the whole run: laying one out takes far longer
-// than the reloads measured on it.
-LibraryFixture& libraryOf(int meetings) {
-  static std::map<int, std::unique_ptr<LibraryFixture>> made;
-  auto& slot = made[meetings];
-  if (!slot) slot = std::make_unique<LibraryFixture>(meetings);
-  slot->use();
-  return *slot;
-}
 
 // The 10-second check on a library where nothing changed since the last pass.
 void BM_Reload(benchmark::State& state) {

@@ -1,8 +1,8 @@
 // The global search over the generated library.
 #include <benchmark/benchmark.h>
 
-#include "model/model.h"
 #include "library_fixture.h"
+#include "model/model.h"
 
 namespace {
 

@@ -1,8 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <map>
-#include <memory>
-
 #include "library_fixture.h"
 #include "model/model.h"
 #include "ui/window/sidebar.h"
@@ -12,10 +9,7 @@ namespace {
 // The sidebar built on the library, then the refresh that follows a periodic
 // check in which nothing changed: it should tell the list view nothing.
 void BM_Sidebar(benchmark::State& state) {
-  static std::map<int, std::unique_ptr<nork::bench::LibraryFixture>> made;
-  auto& library = made[int(state.range(0))];
-  if (!library) library = std::make_unique<nork::bench::LibraryFixture>(int(state.range(0)));
-  library->use();
+  nork::bench::libraryOf(int(state.range(0)));
   nork::Model m;
   m.reload();
   for (auto _ : state) {
@@ -30,10 +24,7 @@ BENCHMARK(BM_Sidebar)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // The refresh alone, on a sidebar already built.
 void BM_SidebarRefresh(benchmark::State& state) {
-  static std::map<int, std::unique_ptr<nork::bench::LibraryFixture>> made;
-  auto& library = made[int(state.range(0))];
-  if (!library) library = std::make_unique<nork::bench::LibraryFixture>(int(state.range(0)));
-  library->use();
+  nork::bench::libraryOf(int(state.range(0)));
   nork::Model m;
   m.reload();
   nork::Sidebar side(m, [](bool) {});

@@ -1,6 +1,6 @@
+#include <benchmark/benchmark.h>
 #include <QDir>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include "core/stored_files.h"
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPainter>
 #include <QPalette>
 #include <QStandardPaths>
@@ -62,6 +63,16 @@ QFont kitFont(double pixels, QFont::Weight weight) {
   font.setWeight(weight);
   font.setStyleStrategy(QFont::PreferAntialias);
   return font;
+}
+
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(font);
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, color);
+  l->setPalette(pal);
+  return l;
 }
 
 const QList<QPair<QString, QString>>& symbolTable() {

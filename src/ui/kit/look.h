@@ -12,6 +12,8 @@
 #include <QString>
 
 class QApplication;
+class QLabel;
+class QWidget;
 
 namespace nork {
 
@@ -23,6 +25,9 @@ inline constexpr const char* fontFamily = "Inter";
 
 // The look's font at a size in device-independent pixels (the views' points).
 QFont kitFont(double pixels, QFont::Weight weight = QFont::Normal);
+
+// A label that shows `text` as it is (never as markup) in a font and colour.
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 
 // Every symbol name the views use, with the Breeze icon that shows it.
 const QList<QPair<QString, QString>>& symbolTable();

@@ -91,16 +91,6 @@ class UploadButton : public QAbstractButton {
   }
 };
 
-QLabel* label(const QString& text, QFont font, QColor color, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(font);
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, color);
-  l->setPalette(pal);
-  return l;
-}
-
 // An empty holder: hidden while nothing is in it, so it takes no room.
 QWidget* holder(QWidget* parent) {
   auto* w = new QWidget(parent);
@@ -134,7 +124,7 @@ Sidebar::Sidebar(Model& m, SideHide hide, QWidget* parent) : QWidget(parent), m_
   header->addWidget(makeLogo(38, 13, pane_));
   auto* names = new QVBoxLayout;
   names->setSpacing(1);
-  names->addWidget(label(QStringLiteral("NORK"), kitFont(16, QFont::DemiBold), ink, pane_));
+  names->addWidget(plainLabel(QStringLiteral("NORK"), kitFont(16, QFont::DemiBold), ink, pane_));
   workspace_ = new QToolButton(pane_);
   workspace_->setToolTip(QStringLiteral("Перемкнути проєкт"));
   workspace_->setPopupMode(QToolButton::InstantPopup);
@@ -169,7 +159,7 @@ Sidebar::Sidebar(Model& m, SideHide hide, QWidget* parent) : QWidget(parent), m_
   content->addLayout(buttons);
   setPlace(SidebarPlace::upload, makeUploadButton(m_, pane_));
 
-  error_ = label(QString(), kitFont(12), alarm, pane_);
+  error_ = plainLabel(QString(), kitFont(12), alarm, pane_);
   error_->setWordWrap(true);
   error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   error_->setContentsMargins(6, 0, 6, 0);
@@ -195,7 +185,7 @@ Sidebar::Sidebar(Model& m, SideHide hide, QWidget* parent) : QWidget(parent), m_
   trashToggle_ = new TextButton(QString(), kitFont(12, QFont::DemiBold), muted, {6, 10, 6, 2}, pane_);
   connect(trashToggle_, &QAbstractButton::clicked, this, [this] { m_.showTrash.set(!m_.showTrash()); });
   content->addWidget(trashToggle_, 0, Qt::AlignLeft);
-  trashEmpty_ = label(QStringLiteral("Порожньо"), kitFont(12), muted, pane_);
+  trashEmpty_ = plainLabel(QStringLiteral("Порожньо"), kitFont(12), muted, pane_);
   trashEmpty_->setContentsMargins(12, 0, 12, 0);
   content->addWidget(trashEmpty_);
   trashArea_ = new QScrollArea(pane_);
@@ -294,10 +284,10 @@ void Sidebar::refreshTrash() {
       line->setContentsMargins(12, 6, 12, 6);
       auto* texts = new QVBoxLayout;
       texts->setSpacing(2);
-      auto* title = label(QString(), kitFont(13, QFont::DemiBold), ink2, row);
+      auto* title = plainLabel(QString(), kitFont(13, QFont::DemiBold), ink2, row);
       title->setObjectName(QStringLiteral("title"));
       title->setWordWrap(true);
-      auto* left = label(QString(), kitFont(11), muted, row);
+      auto* left = plainLabel(QString(), kitFont(11), muted, row);
       left->setObjectName(QStringLiteral("countdown"));
       texts->addWidget(title);
       texts->addWidget(left);
