@@ -29,11 +29,18 @@ QDialog* settingsDialog(Model& m, QWidget* parent) {
   return dialog;
 }
 
+// The meeting page's views, one field each.
+MeetingViews meetingViews() {
+  MeetingViews views;
+  return views;
+}
+
 }  // namespace
 
 void installViews(Root& root, Model& m) {
   root.setPage(MainArea::meeting, [](Model& model, const QString& key) {
     auto* page = new Detail(model);
+    page->setViews(meetingViews());
     page->setTranscript(key);
     return page;
   });

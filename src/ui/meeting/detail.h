@@ -24,6 +24,17 @@ class Model;
 class PlayerBar;
 class ViewSwitch;
 
+// Views that other parts of the program build for one meeting; the page
+// places each and leaves its place empty while it is not given.
+struct MeetingViews {
+  using Make = std::function<QWidget*(Model&, const TranscriptPath&)>;
+  Make transcript;  // tab 0; handed the text with showTranscript
+  std::function<void(QWidget* view, const QString& raw)> showTranscript;
+  Make tasks;   // tab 5
+  Make notes;   // tab 4 and the pending view
+  Make filing;  // the hub filing panel while Model.syncing is set
+};
+
 class Detail : public QWidget {
  public:
   explicit Detail(Model& m, QWidget* parent = nullptr);
@@ -61,6 +72,9 @@ class Detail : public QWidget {
   // player, and the bodies. Each is empty, and hidden while empty.
   QWidget* slot(const QString& name) const;
 
+  void setViews(MeetingViews views) { views_ = std::move(views); }
+  const MeetingViews& views() const { return views_; }
+
   void refresh();
 
  protected:
@@ -90,6 +104,7 @@ class Detail : public QWidget {
   QStackedWidget* body_;
   QStackedWidget* tabs_;
   QMenu* menu_ = nullptr;
+  MeetingViews views_;
 };
 
 }  // namespace nork
