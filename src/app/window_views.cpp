@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 
 #include "model/model.h"
+#include "model/sync_state.h"
+#include "ui/hub/sync_panel.h"
 #include "ui/meeting/detail.h"
 #include "ui/window/folder_list.h"
 #include "ui/window/hub_status.h"
@@ -32,6 +34,7 @@ QDialog* settingsDialog(Model& m, QWidget* parent) {
 // The meeting page's views, one field each.
 MeetingViews meetingViews() {
   MeetingViews views;
+  views.filing = [](Model& m, const TranscriptPath& txt) { return new SyncPanel(m, SyncState::make(txt)); };
   return views;
 }
 

@@ -321,6 +321,7 @@ void Detail::refresh() {
   fileName_->setText(parts.name);
 
   const Mode now = mode();
+  placeFiling(now == Mode::filing);
   actions_->setVisible(now == Mode::tab);
   body_->setCurrentIndex(int(now));
   tabs_->setCurrentWidget(tabs_->findChild<QWidget*>(tabBody(m_.tab())));
@@ -328,6 +329,28 @@ void Detail::refresh() {
   playerCard_->setVisible(hasAudio());
 
   if (isVisible() && identity() != opened_) openAudio();
+}
+
+// Each opening of the filing panel starts from a fresh state; a send still
+// running when it closes finishes on its own.
+void Detail::placeFiling(bool shown) {
+  QWidget* page = body_->findChild<QWidget*>(QStringLiteral("filing"));
+  if (filing_ && (!shown || filingFor_ != txt_)) {
+    // Its own cancel button may be what closed it: delete once that returns.
+    filing_->hide();
+    filing_->deleteLater();
+    filing_ = nullptr;
+    filingFor_.clear();
+  }
+  if (!shown || filing_ || !views_.filing) return;
+  filing_ = views_.filing(m_, txt_);
+  filingFor_ = txt_;
+  if (!page->layout()) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  filing_->setParent(page);
+  page->layout()->addWidget(filing_);
 }
 
 QMenu* Detail::kindMenu() {

@@ -5,6 +5,7 @@
 // Everything it shows comes from the Model and the meeting's files; opening
 // another meeting keeps the page and changes only its transcript.
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -86,6 +87,7 @@ class Detail : public QWidget {
   // meeting, recording count and hub audio.
   void openAudio();
   QString identity() const;
+  void placeFiling(bool shown);
   bool hasAudio() const;
 
   Model& m_;
@@ -105,6 +107,8 @@ class Detail : public QWidget {
   QStackedWidget* tabs_;
   QMenu* menu_ = nullptr;
   MeetingViews views_;
+  QPointer<QWidget> filing_;
+  TranscriptPath filingFor_;
 };
 
 }  // namespace nork
