@@ -69,9 +69,10 @@ QScrollArea* scroller(QWidget* content, QWidget* parent) {
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setWidget(content);
+  // The panel's white shows through.
   area->viewport()->setAutoFillBackground(false);
   content->setAutoFillBackground(false);
-  area->setWidget(content);
   return area;
 }
 
@@ -138,7 +139,6 @@ Field::Field(const QString& label, int lines, std::function<void(const QString&)
   layout->addWidget(textLabel(label, 12, QFont::DemiBold, muted, this));
   edit_->setFont(kitFont(13));
   edit_->setTabChangesFocus(true);
-  edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   edit_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid rgba(15,23,42,0.18); border-radius: "
                                       "5px; background: white; }"));
@@ -162,7 +162,9 @@ void Field::setText(const QString& text) {
 void Field::fit() {
   // Wrapped lines count: the plain layout measures the document in lines.
   const int wanted = int(edit_->document()->documentLayout()->documentSize().height());
-  const int shown = std::clamp(wanted, lines_, std::max(lines_, 8));
+  const int most = std::max(lines_, 8);
+  const int shown = std::clamp(wanted, lines_, most);
+  edit_->setVerticalScrollBarPolicy(wanted > most ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   const int margins = int(edit_->document()->documentMargin() * 2) + edit_->frameWidth() * 2;
   edit_->setFixedHeight(shown * QFontMetrics(edit_->font()).lineSpacing() + margins);
 }

@@ -37,6 +37,7 @@ class Field : public QWidget {
 };
 
 class SyncPanel : public QWidget {
+  Q_OBJECT
  public:
   SyncPanel(Model& m, std::shared_ptr<SyncState> s, QWidget* parent = nullptr);
   ~SyncPanel() override;
