@@ -6,6 +6,8 @@
 
 #include "model/model.h"
 #include "ui/meeting/detail.h"
+#include "ui/meeting/task_merge.h"
+#include "ui/meeting/tasks_view.h"
 #include "ui/window/folder_list.h"
 #include "ui/window/hub_status.h"
 #include "ui/window/place_menu.h"
@@ -32,6 +34,7 @@ QDialog* settingsDialog(Model& m, QWidget* parent) {
 // The meeting page's views, one field each.
 MeetingViews meetingViews() {
   MeetingViews views;
+  views.tasks = [](Model& m, const TranscriptPath& t) -> QWidget* { return new TasksView(m, t); };
   return views;
 }
 
@@ -45,6 +48,7 @@ void installViews(Root& root, Model& m) {
     return page;
   });
   root.setSettingsSheet(settingsDialog);
+  root.setJoinSheet(joinSheetFor);
   Sidebar& side = *root.sidebar();
   side.setFolders(new Folders(m));
   side.setTagBar(new TagBar(m));
