@@ -223,8 +223,12 @@ void TasksView::refresh() {
       ++it;
       continue;
     }
-    (*it)->hide();
-    (*it)->deleteLater();
+    // Out of the layout at once; deleted later, as its own menu may be what
+    // changed the file.
+    ItemCard* card = *it;
+    card->hide();
+    if (QLayout* rows = card->parentWidget()->layout()) rows->removeWidget(card);
+    card->deleteLater();
     it = cards_.erase(it);
   }
   for (auto it = groups_.begin(); it != groups_.end();) {
@@ -233,6 +237,7 @@ void TasksView::refresh() {
       continue;
     }
     it->box->hide();
+    groupRows_->removeWidget(it->box);
     it->box->deleteLater();
     it = groups_.erase(it);
   }
