@@ -345,7 +345,30 @@ TEST_F(TasksViewTest, RendersWithCards) {
   const QImage image = v->grab().toImage();
   EXPECT_FALSE(image.isNull());
   if (const QString dir = qEnvironmentVariable("NORK_TEST_PNG_DIR"); !dir.isEmpty())
+  {
     image.save(dir + "/tasks_view.png");
+    v->openAdd();
+    v->addText()->setPlainText("Узгодити кошторис з бухгалтерією");
+    v->addPopover()->grab().save(dir + "/add_popover.png");
+    v->addPopover()->close();
+    ItemCard* card = v->card(a.id);
+    card->openRework();
+    card->reworkPopover()->grab().save(dir + "/rework_popover.png");
+    card->reworkPopover()->close();
+    card->dueField()->openCalendar();
+    card->dueField()->popover()->grab().save(dir + "/due_popover.png");
+    card->dueField()->popover()->close();
+    JoinDraft draft;
+    draft.t = txt;
+    draft.ids = {a.id, b.id};
+    draft.title = "Кошторис і пропозиції";
+    draft.detail = "Зібрати пропозиції та скласти кошторис";
+    draft.who = "Олена";
+    draft.due = "12.03.2025";
+    JoinSheet sheet(*m, draft);
+    sheet.show();
+    sheet.grab().save(dir + "/join_sheet.png");
+  }
 }
 
 }  // namespace

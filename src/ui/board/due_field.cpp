@@ -2,6 +2,7 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QVBoxLayout>
 
 #include "model/model.h"
@@ -53,6 +54,7 @@ void DueField::openCalendar() {
   auto* column = new QVBoxLayout(pop);
   column->setSpacing(8);
   calendar_ = new QCalendarWidget(pop);
+  calendar_->setLocale(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
   calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   calendar_->setSelectedDate(day_);
   connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate& d) { day_ = d; });

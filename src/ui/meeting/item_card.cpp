@@ -260,6 +260,7 @@ void ItemCard::openRework() {
     hint_ = new QPlainTextEdit(pop);
     hint_->setPlaceholderText(QStringLiteral("Можна лишити порожнім"));
     hint_->setFont(kitFont(13));
+  hint_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const auto fit = [this] {
       const QFontMetrics metrics(hint_->font());
       const int lines = std::clamp(int(hint_->document()->size().height()), 3, 6);

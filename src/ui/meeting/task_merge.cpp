@@ -49,11 +49,22 @@ void PickBox::setId(const QString& id) {
 bool PickBox::picked() const { return m_.picked().contains(id_); }
 
 void PickBox::paintEvent(QPaintEvent*) {
+  // Drawn here rather than from the icon theme, so the box shows on any desktop.
   QPainter p(this);
-  const bool on = picked();
-  const QPixmap pix = symbolPixmap(on ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"), 14,
-                                   on ? navy : muted, devicePixelRatioF());
-  p.drawPixmap(QPointF((width() - 14) / 2.0, (height() - 14) / 2.0), pix);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box((width() - 13) / 2.0, (height() - 13) / 2.0, 13, 13);
+  if (!picked()) {
+    p.setPen(QPen(muted, 1.3));
+    p.drawPath(continuousRect(box.adjusted(0.65, 0.65, -0.65, -0.65), 3));
+    return;
+  }
+  p.fillPath(continuousRect(box, 3), navy);
+  QPen tick(Qt::white, 1.8);
+  tick.setCapStyle(Qt::RoundCap);
+  tick.setJoinStyle(Qt::RoundJoin);
+  p.setPen(tick);
+  const QPointF o = box.topLeft();
+  p.drawPolyline(QPolygonF({o + QPointF(3.2, 6.8), o + QPointF(5.6, 9.2), o + QPointF(9.9, 4.2)}));
 }
 
 // ---- MergeBar
@@ -168,6 +179,7 @@ JoinSheet::JoinSheet(Model& m, const JoinDraft& draft, QWidget* parent) : QDialo
   detail_ = new QPlainTextEdit(d_.detail, this);
   detail_->setPlaceholderText(QStringLiteral("Що зробити"));
   detail_->setFont(kitFont(13));
+  detail_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   const auto fitDetail = [this] {
     const QFontMetrics metrics(detail_->font());
     const int lines = std::clamp(int(detail_->document()->size().height()), 3, 7);

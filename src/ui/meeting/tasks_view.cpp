@@ -298,6 +298,7 @@ void TasksView::openAdd() {
     addText_ = new QPlainTextEdit(pop);
     addText_->setPlaceholderText(QStringLiteral("Що має бути в записі"));
     addText_->setFont(kitFont(13));
+  addText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const auto fit = [this] {
       const QFontMetrics metrics(addText_->font());
       const int lines = std::clamp(int(addText_->document()->size().height()), 3, 6);
