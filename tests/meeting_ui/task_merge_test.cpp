@@ -112,6 +112,16 @@ TEST_F(TaskMergeTest, TheSheetShowsTheSourcesAndCancelKeepsTheTicks) {
   EXPECT_FALSE(sheet->dueNote()->isVisible()) << "only one source has a due";
   EXPECT_EQ(sheet->peopleNames(), QStringList({ownerName, "Андрій", "Ірина"}));
 
+  // A newer draft takes the sheet over, fields and sources.
+  JoinDraft newer = draft;
+  newer.id = newId();
+  newer.ids = {a1.id, a2.id};
+  newer.title = "Кошторис двічі";
+  m->joinDraft.set(newer);
+  EXPECT_EQ(sheet->titleField()->text(), "Кошторис двічі");
+  EXPECT_EQ(sheet->draft().id, newer.id);
+  EXPECT_TRUE(sheet->dueNote()->isVisible()) << "now both sources have a due";
+
   sheet->cancel();
   EXPECT_FALSE(m->joinDraft().has_value());
   EXPECT_EQ(m->picked().size(), 2) << "the ticks stay";

@@ -59,7 +59,6 @@ void DueField::openCalendar() {
   calendar_->setSelectedDate(day_);
   connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate& d) { day_ = d; });
   connect(calendar_, &QCalendarWidget::selectionChanged, this, [this] { day_ = calendar_->selectedDate(); });
-  connect(pop, &QObject::destroyed, this, [this] { calendar_ = nullptr; });
   column->addWidget(calendar_);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);

@@ -54,7 +54,7 @@ class DueField : public FieldLabel {
   bool short_;
   QDate day_ = QDate::currentDate();
   QPointer<Popover> popover_;
-  QCalendarWidget* calendar_ = nullptr;
+  QPointer<QCalendarWidget> calendar_;
 };
 
 }  // namespace nork

@@ -119,7 +119,6 @@ void setColor(QLabel* label, const QColor& color) {
 ItemCard::ItemCard(Model& m, const TranscriptPath& txt, const MeetItem& item, int attached, QWidget* parent)
     : QWidget(parent), m_(m), txt_(txt), item_(item) {
   setObjectName(QStringLiteral("itemCard"));
-  setAttribute(Qt::WA_StyledBackground, false);
   rows_ = new QVBoxLayout(this);
   rows_->setContentsMargins(10, 10, 10, 10);
   rows_->setSpacing(5);

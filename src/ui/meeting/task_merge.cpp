@@ -238,6 +238,17 @@ JoinSheet::JoinSheet(Model& m, const JoinDraft& draft, QWidget* parent) : QDialo
 
   setFixedWidth(520);
   observe(&m_, {ModelField::tick}, this, [this] { refresh(); });
+  // A new draft while the sheet is open is a new sheet: its own fields.
+  observe(&m_, {ModelField::joinDraft}, this, [this] {
+    const auto now = m_.joinDraft();
+    if (!now || now->id == d_.id) return;
+    d_ = *now;
+    title_->setText(d_.title);
+    detail_->setPlainText(d_.detail);
+    who_->setText(d_.who);
+    due_->setText(d_.due);
+    refresh();
+  });
   refresh();
 }
 
