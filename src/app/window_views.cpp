@@ -8,6 +8,8 @@
 #include "model/sync_state.h"
 #include "ui/hub/sync_panel.h"
 #include "ui/meeting/detail.h"
+#include "ui/meeting/task_merge.h"
+#include "ui/meeting/tasks_view.h"
 #include "ui/window/folder_list.h"
 #include "ui/window/hub_status.h"
 #include "ui/window/place_menu.h"
@@ -35,6 +37,7 @@ QDialog* settingsDialog(Model& m, QWidget* parent) {
 MeetingViews meetingViews() {
   MeetingViews views;
   views.filing = [](Model& m, const TranscriptPath& txt) { return new SyncPanel(m, SyncState::make(txt)); };
+  views.tasks = [](Model& m, const TranscriptPath& t) -> QWidget* { return new TasksView(m, t); };
   return views;
 }
 
@@ -48,6 +51,7 @@ void installViews(Root& root, Model& m) {
     return page;
   });
   root.setSettingsSheet(settingsDialog);
+  root.setJoinSheet(joinSheetFor);
   Sidebar& side = *root.sidebar();
   side.setFolders(new Folders(m));
   side.setTagBar(new TagBar(m));

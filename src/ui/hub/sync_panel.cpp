@@ -20,7 +20,7 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
-#include "ui/kit/spinner.h"
+#include "ui/kit/small_spinner.h"
 #include "ui/kit/surfaces.h"
 
 namespace nork {
@@ -58,7 +58,7 @@ QWidget* thinkingRow(QWidget* parent) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
-  layout->addWidget(new Spinner(row));
+  layout->addWidget(new SmallSpinner(row));
   layout->addWidget(textLabel(QStringLiteral("Nork AI готує пропозицію…"), 13, QFont::Normal, ink2, row));
   layout->addStretch(1);
   return row;
@@ -272,7 +272,7 @@ SyncPanel::SyncPanel(Model& m, std::shared_ptr<SyncState> s, QWidget* parent)
   auto* sendingBox = new QHBoxLayout(sendingRow_);
   sendingBox->setContentsMargins(0, 0, 0, 0);
   sendingBox->setSpacing(8);
-  sendingBox->addWidget(new Spinner(sendingRow_));
+  sendingBox->addWidget(new SmallSpinner(sendingRow_));
   sending_ = textLabel({}, 13, QFont::Normal, ink2, sendingRow_);
   sending_->setWordWrap(false);
   sendingBox->addWidget(sending_);

@@ -1,0 +1,28 @@
+#pragma once
+
+// The small progress spinner shown beside a running job: twelve spokes in
+// muted grey, turning while the spinner is visible.
+
+#include <QWidget>
+
+class QTimer;
+
+namespace nork {
+
+class SmallSpinner : public QWidget {
+ public:
+  explicit SmallSpinner(QWidget* parent = nullptr);
+  QSize sizeHint() const override { return {16, 16}; }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  QTimer* timer_;
+  int step_ = 0;
+};
+
+}  // namespace nork

@@ -1,0 +1,375 @@
+// The meeting's tasks block and its item cards: group order and folds, what
+// a card shows for each kind of item, the busy and empty states, the add
+// popover, and cards kept in place while the file changes under them.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "core/constants.h"
+#include "library/attachments.h"
+#include "model/model.h"
+#include "reload_fixture.h"
+#include "standin.h"
+#include "ui/board/due_field.h"
+#include "ui/board/state_menu.h"
+#include "ui/board/who_field.h"
+#include "ui/kit/colors.h"
+#include "ui/kit/fold_head.h"
+#include "ui/kit/in_hub.h"
+#include "ui/kit/popover.h"
+#include "ui/kit/small_spinner.h"
+#include "ui/meeting/item_card.h"
+#include "ui/meeting/task_merge.h"
+#include "ui/meeting/tasks_view.h"
+
+namespace nork::test {
+namespace {
+
+const QString kStem = "2025-03-04 10-00 — Нарада";
+const QString kOther = "2025-03-05 10-00 — Синхрон";
+
+MeetItem made(const QString& title, const QString& who = QString(), const QString& kind = "task",
+              bool formed = true) {
+  return MeetItem(kind, formed, title, title + " докладно", who, "12.03.2025", "auto");
+}
+
+TEST(TaskGroups, OrderIsByCodePointsAfterComposition) {
+  struct Case {
+    const char* name;
+    QStringList who;
+    QStringList order;
+  };
+  const QString decomposed = QString("Андрі") + QChar(0x0438) + QChar(0x0306);  // "й" as и + breve
+  const QString beyond = QString::fromUcs4(U"\U0001F600 Смайл");
+  const QList<Case> cases{
+      {"Latin, then І before А, and the unassigned among the names",
+       {"Андрій", "Іван", "Olena", "", "Яна"},
+       {"Olena", "Іван", "Андрій", "Без відповідального", "Яна"}},
+      {"an empty assignee and the written-out name are one group",
+       {"", "Без відповідального"},
+       {"Без відповідального"}},
+      {"one name spelt two ways is one group", {"Андрій", decomposed}, {"Андрій"}},
+      {"a character beyond the basic plane comes after U+FFxx", {beyond, QString("\uFF21BC")}, {QString("\uFF21BC"), beyond}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QList<MeetItem> items;
+    for (const QString& w : c.who) items << made("x", w);
+    EXPECT_EQ(groupOrder(items), c.order);
+  }
+  EXPECT_EQ(foldKey(kStem, "Олена"), "who2025-03-04 10-00 — НарадаОлена");
+}
+
+class TasksViewTest : public ModelFixture {
+ protected:
+  void SetUp() override {
+    ModelFixture::SetUp();
+    tool = std::make_unique<StandIn>(StandIn::install(g().claude, {StandIn::step("{}")}));
+    txt = transcriber.transcript(kStem);
+    other = transcriber.transcript(kOther);
+    m->items.set({txt, other});
+  }
+
+  std::unique_ptr<TasksView> view(const QString& t) {
+    auto v = std::make_unique<TasksView>(*m, t);
+    v->resize(760, 640);
+    v->show();
+    return v;
+  }
+  static void settle() { QCoreApplication::processEvents(); }
+  static QStringList cardTitles(TasksView& v) {
+    QStringList out;
+    for (ItemCard* c : v.cards()) out << c->item().title;
+    return out;
+  }
+
+  std::unique_ptr<StandIn> tool;
+  QString txt;
+  QString other;
+};
+
+TEST_F(TasksViewTest, GroupsInOrderWithTheirCards) {
+  m->saveItems(txt, {made("Кошторис", "Олена"), made("Звіт"), made("Бюджет", "Andrii"), made("План", "Олена"),
+                     made("Ризик", "Без відповідального", "important")});
+  auto v = view(txt);
+  QStringList heads;
+  for (FoldHead* h : v->heads()) heads << h->key().mid(3 + kStem.size());
+  EXPECT_EQ(heads, QStringList({"Andrii", "Без відповідального", "Олена"}));
+  EXPECT_EQ(cardTitles(*v), QStringList({"Бюджет", "Звіт", "Ризик", "Кошторис", "План"}));
+  EXPECT_TRUE(v->showsList());
+  EXPECT_FALSE(v->banner()->isVisible());
+  EXPECT_TRUE(v->moreButton()->isVisible());
+  EXPECT_FALSE(v->rebuildButton()->isVisible()) << "no marks";
+  EXPECT_FALSE(v->mergeBar()->isVisible());
+}
+
+TEST_F(TasksViewTest, AFoldBelongsToOneMeetingAndSurvivesAReload) {
+  m->saveItems(txt, {made("Кошторис", "Олена"), made("Звіт")});
+  m->saveItems(other, {made("План", "Олена")});
+  auto a = view(txt);
+  auto b = view(other);
+  FoldHead* olena = a->heads().last();
+  ASSERT_EQ(olena->key(), foldKey(kStem, "Олена"));
+  QTest::mouseClick(olena, Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(a->heads().last()->open());
+  EXPECT_EQ(cardTitles(*a), QStringList({"Звіт"})) << "a folded group builds no cards";
+  EXPECT_TRUE(b->heads().last()->open());
+  EXPECT_EQ(cardTitles(*b), QStringList({"План"}));
+
+  // A new model reads the folds back from the saved settings.
+  a.reset();
+  b.reset();
+  m = std::make_unique<Model>();
+  m->items.set({txt, other});
+  auto again = view(txt);
+  EXPECT_FALSE(again->heads().last()->open());
+  EXPECT_TRUE(view(other)->heads().last()->open());
+  QTest::mouseClick(again->heads().last(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(cardTitles(*again), QStringList({"Звіт", "Кошторис"}));
+}
+
+TEST_F(TasksViewTest, CardsAreKeptInPlaceWhileTheFileChanges) {
+  QList<MeetItem> items;
+  for (int i = 0; i < 40; ++i) items << made(QString("Задача %1").arg(i), i % 2 ? "Олена" : "Петро");
+  m->saveItems(txt, items);
+  auto v = view(txt);
+  ASSERT_EQ(v->cardsMade(), 40);
+  ItemCard* first = v->card(items[0].id);
+  ItemCard* moved = v->card(items[1].id);
+
+  // One title changes, one task moves to another assignee, one goes away.
+  items[0].title = "Нова назва";
+  items[1].who = "Петро";
+  const QString gone = items[2].id;
+  items.removeAt(2);
+  m->saveItems(txt, items);
+  settle();
+  EXPECT_EQ(v->cardsMade(), 40) << "no card was built again";
+  EXPECT_EQ(v->card(items[0].id), first);
+  EXPECT_EQ(first->titleLabel()->text(), "Нова назва");
+  EXPECT_EQ(v->card(items[1].id), moved);
+  EXPECT_EQ(v->heads().first()->key(), foldKey(kStem, "Олена"));
+  EXPECT_EQ(v->card(gone), nullptr);
+  EXPECT_EQ(v->cards().size(), 39);
+
+  // Saves between two turns of the loop are drawn once.
+  m->tick.set(m->tick() + 1);
+  m->tick.set(m->tick() + 1);
+  settle();
+  EXPECT_EQ(v->cardsMade(), 40);
+}
+
+TEST_F(TasksViewTest, EmptyStateBannerAndButtons) {
+  auto v = view(txt);
+  EXPECT_FALSE(v->showsList());
+  EXPECT_TRUE(v->generateButton()->isVisible());
+  EXPECT_FALSE(v->moreButton()->isVisible());
+  EXPECT_FALSE(v->banner()->isVisible());
+
+  // While a task job runs with no file yet: the banner over an empty list.
+  m->forming.update([&](TextSet& s) { s.insert(txt); });
+  settle();
+  EXPECT_TRUE(v->banner()->isVisible());
+  EXPECT_TRUE(v->showsList());
+  m->saveItems(txt, {made("Кошторис")});
+  settle();
+  EXPECT_FALSE(v->moreButton()->isVisible()) << "hidden for the whole run";
+  m->forming.set({});
+  settle();
+  EXPECT_TRUE(v->moreButton()->isVisible());
+  EXPECT_FALSE(v->banner()->isVisible());
+
+  // Marks bring "Перезібрати".
+  QDir().mkpath(g().marksDir);
+  QFile marks(g().marksDir + "/" + kStem + ".json");
+  ASSERT_TRUE(marks.open(QIODevice::WriteOnly));
+  marks.write(R"([{"id":"a","kind":"task","t":60}])");
+  marks.close();
+  m->tick.set(m->tick() + 1);
+  settle();
+  EXPECT_TRUE(v->rebuildButton()->isVisible());
+
+  m->formingItems.update([&](TextSet& s) { s.insert(txt); });
+  EXPECT_TRUE(v->addSpinner()->isVisible());
+}
+
+TEST_F(TasksViewTest, AnItemFormedByTheToolAppearsOnTheNextTick) {
+  tool->setSteps({[] {
+    QJsonObject step = StandIn::step(R"({"title":"Спитати про бюджет","who":"Олена"})");
+    step.insert("sleepMs", 300);
+    return step;
+  }()});
+  auto v = view(txt);
+  v->openAdd();
+  ASSERT_TRUE(v->addPopover()->isVisible());
+  v->setAddKind("question");
+  v->addText()->setPlainText("бюджет");
+  v->formNew();
+  EXPECT_FALSE(v->addPopover()->isVisible());
+  EXPECT_TRUE(m->formingItems().contains(txt));
+  settle();
+  EXPECT_TRUE(v->addSpinner()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v->cards().size() == 1; }, 20000));
+  const MeetItem item = v->cards().first()->item();
+  EXPECT_EQ(item.title, "Спитати про бюджет");
+  EXPECT_EQ(item.kind, "question");
+  EXPECT_EQ(tool->calls().size(), 1);
+  EXPECT_TRUE(QString::fromUtf8(tool->calls().first().stdinData + tool->calls().first().argv.join(" ").toUtf8())
+                  .contains("бюджет"));
+  EXPECT_FALSE(v->addSpinner()->isVisible());
+
+  // The popover opens again empty, on the kind chosen last.
+  v->openAdd();
+  EXPECT_TRUE(v->addText()->toPlainText().isEmpty());
+  EXPECT_EQ(v->addKind(), "question");
+  // A dismissed hint stays for the next opening.
+  v->addText()->setPlainText("чернетка");
+  v->addPopover()->close();
+  v->openAdd();
+  EXPECT_EQ(v->addText()->toPlainText(), "чернетка");
+}
+
+TEST_F(TasksViewTest, ACardShowsWhatItsItemHas) {
+  MeetItem task = made("Кошторис", "Олена");
+  task.t = 65;
+  task.hubRow = 7;
+  task.problem = "Брак техніки";
+  MeetItem question = made("Бюджет?", "", "question");
+  question.source = "chat";
+  MeetItem mark("important", false, "Важливо: натискалось о 2:05, але не сформувалось", "(?)");
+  mark.t = 125;
+  m->saveItems(txt, {task, question, mark});
+  Attachment own("кошторис.pdf", std::nullopt, task.id);
+  Attachment meeting("протокол.pdf");
+  Attachment foreign("інше.pdf", std::nullopt, QString("інша-задача"));
+  ASSERT_TRUE(saveAttachments(txt, {own, meeting, foreign, own}).ok());
+  m->tick.set(m->tick() + 1);
+  auto v = view(txt);
+
+  ItemCard* t = v->card(task.id);
+  EXPECT_TRUE(t->pickBox()->isVisible());
+  EXPECT_EQ(t->badge()->text(), "Задача");
+  EXPECT_EQ(t->timeLabel()->text(), "1:05");
+  EXPECT_FALSE(t->chatLabel()->isVisible());
+  EXPECT_TRUE(t->inHub()->isVisible());
+  EXPECT_TRUE(t->attachBox()->isVisible());
+  EXPECT_EQ(t->attachCount()->text(), "2");
+  EXPECT_TRUE(t->problemLabel()->isVisible());
+  EXPECT_EQ(t->problemLabel()->text(), "Проблема: Брак техніки");
+  EXPECT_TRUE(t->stateMenu()->isVisible());
+  EXPECT_EQ(t->whoField()->text(), "Відповідальний: Олена");
+  EXPECT_EQ(t->dueField()->text(), "Термін: 12.03.2025");
+  EXPECT_EQ(itemAccent("task"), QColor(0x17, 0x45, 0x6A));
+
+  ItemCard* q = v->card(question.id);
+  EXPECT_FALSE(q->pickBox()->isVisible());
+  EXPECT_FALSE(q->stateMenu()->isVisible());
+  EXPECT_TRUE(q->fieldRow()->isVisible());
+  EXPECT_TRUE(q->chatLabel()->isVisible());
+  EXPECT_FALSE(q->timeLabel()->isVisible());
+  EXPECT_FALSE(q->inHub()->isVisible());
+  EXPECT_FALSE(q->attachBox()->isVisible());
+  EXPECT_EQ(itemAccent("question"), QColor(0x16, 0x91, 0x7C));
+
+  ItemCard* u = v->card(mark.id);
+  EXPECT_FALSE(u->pickBox()->isVisible());
+  EXPECT_FALSE(u->fieldRow()->isVisible());
+  EXPECT_EQ(u->badge()->text(), "Важливо");
+  // An unformed item's title opens nothing, and its vague detail stays plain.
+  QTest::mouseClick(u->titleButton(), Qt::LeftButton);
+  EXPECT_FALSE(m->card().has_value());
+  ASSERT_NE(u->detail(), nullptr);
+  EXPECT_EQ(u->detail()->palette().color(QPalette::WindowText), ink2);
+  QTest::mouseClick(t->titleButton(), Qt::LeftButton);
+  ASSERT_TRUE(m->card().has_value());
+  EXPECT_EQ(m->card()->id, task.id);
+  EXPECT_EQ(m->card()->t, txt);
+
+  // The pick box ticks the task for a merge.
+  QTest::mouseClick(t->pickBox(), Qt::LeftButton);
+  EXPECT_TRUE(m->picked().contains(task.id));
+}
+
+TEST_F(TasksViewTest, ReformingKeepsTheIdAndRunsWithABlankHint) {
+  MeetItem task = made("Кошторис", "Олена");
+  task.detail = "Хтось (?) має зробити";
+  m->saveItems(txt, {task});
+  tool->setSteps({[] {
+    QJsonObject step = StandIn::step(R"({"title":"Кошторис на квітень"})");
+    step.insert("sleepMs", 300);
+    return step;
+  }()});
+  auto v = view(txt);
+  ItemCard* card = v->card(task.id);
+  EXPECT_EQ(card->detail()->findChild<QLabel*>() ? card->detail()->findChild<QLabel*>()->palette().color(QPalette::WindowText)
+                                                 : card->detail()->palette().color(QPalette::WindowText),
+            alarm)
+      << "a vague detail of a formed item is red";
+  card->openRework();
+  ASSERT_TRUE(card->reworkPopover()->isVisible());
+  for (auto* b : card->reworkPopover()->findChildren<QAbstractButton*>())
+    if (b->text() == "Переформувати") b->click();
+  EXPECT_FALSE(card->reworkPopover()->isVisible());
+  EXPECT_TRUE(m->formingItems().contains(task.id));
+  EXPECT_TRUE(card->spinner()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m->formingItems().isEmpty(); }, 20000));
+  settle();
+  EXPECT_EQ(v->card(task.id), card);
+  EXPECT_EQ(card->item().title, "Кошторис на квітень");
+  EXPECT_FALSE(card->spinner()->isVisible());
+  EXPECT_EQ(tool->calls().size(), 1);
+}
+
+TEST_F(TasksViewTest, RendersWithCards) {
+  MeetItem a = made("Підготувати кошторис на ремонт офісу", "Олена");
+  a.t = 754;
+  a.hubRow = 12;
+  a.status = "progress";
+  MeetItem b = made("Зібрати пропозиції постачальників", "");
+  b.due = "";
+  b.problem = "Брак техніки";
+  MeetItem c = made("Хто веде бюджет?", "Петро", "question");
+  c.source = "chat";
+  MeetItem d("important", false, "Важливо: натискалось о 21:40, але не сформувалось", "");
+  d.t = 1300;
+  m->saveItems(txt, {a, b, c, d});
+  m->picked.set({a.id, b.id});
+  auto v = view(txt);
+  v->resize(760, 760);
+  settle();
+  const QImage image = v->grab().toImage();
+  EXPECT_FALSE(image.isNull());
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_PNG_DIR"); !dir.isEmpty())
+  {
+    image.save(dir + "/tasks_view.png");
+    v->openAdd();
+    v->addText()->setPlainText("Узгодити кошторис з бухгалтерією");
+    v->addPopover()->grab().save(dir + "/add_popover.png");
+    v->addPopover()->close();
+    ItemCard* card = v->card(a.id);
+    card->openRework();
+    card->reworkPopover()->grab().save(dir + "/rework_popover.png");
+    card->reworkPopover()->close();
+    card->dueField()->openCalendar();
+    card->dueField()->popover()->grab().save(dir + "/due_popover.png");
+    card->dueField()->popover()->close();
+    JoinDraft draft;
+    draft.t = txt;
+    draft.ids = {a.id, b.id};
+    draft.title = "Кошторис і пропозиції";
+    draft.detail = "Зібрати пропозиції та скласти кошторис";
+    draft.who = "Олена";
+    draft.due = "12.03.2025";
+    JoinSheet sheet(*m, draft);
+    sheet.show();
+    sheet.grab().save(dir + "/join_sheet.png");
+  }
+}
+
+}  // namespace
+}  // namespace nork::test
