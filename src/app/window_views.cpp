@@ -6,13 +6,16 @@
 
 #include "model/model.h"
 #include "ui/meeting/detail.h"
+#include "ui/window/all_tasks_button.h"
 #include "ui/window/folder_list.h"
 #include "ui/window/hub_status.h"
 #include "ui/window/place_menu.h"
+#include "ui/window/record_button.h"
 #include "ui/window/root.h"
 #include "ui/window/settings_sheet.h"
 #include "ui/window/sidebar.h"
 #include "ui/window/tag_bar.h"
+#include "ui/window/upload_button.h"
 
 namespace nork {
 
@@ -48,6 +51,9 @@ void installViews(Root& root, Model& m) {
   Sidebar& side = *root.sidebar();
   side.setFolders(new Folders(m));
   side.setTagBar(new TagBar(m));
+  side.setPlace(SidebarPlace::upload, new UploadButton(m));
+  side.setPlace(SidebarPlace::record, new RecordButton(*m.recorder));
+  side.setPlace(SidebarPlace::allTasks, new AllTasksButton(m));
   side.setPlace(SidebarPlace::hubStatus, new HubStatus(m));
   side.setRowMenu([&m](QMenu& menu, const QString& transcript) { fillPlaceMenu(menu, m, transcript); });
   root.refresh();
