@@ -108,7 +108,7 @@ TEST_F(MeetingRows, FactsFileLineAndHubMarkFollowTheStores) {
   EXPECT_EQ(r.detail, "");
   EXPECT_EQ(r.hubKind, "");
   EXPECT_TRUE(r.inHub);
-  const nork::RowGeometry g = nork::rowGeometry(r, 0, 226);
+  const nork::RowGeometry g = nork::Row::geometry(r, 0, 226);
   EXPECT_TRUE(g.when.isEmpty());
   EXPECT_TRUE(g.kind.isEmpty());
   EXPECT_FALSE(g.inHub.isEmpty());
@@ -201,7 +201,7 @@ TEST_F(MeetingRows, ARowWithManyTagsAndALongTitleStaysInItsWidth) {
   ASSERT_GE(at, 0);
   const ListRow& row = list.rowsModel()->rows()[at];
   const QRect shown = list.visualRect(list.model()->index(at, 0));
-  const nork::RowGeometry g = nork::rowGeometry(row, 1, shown.width());
+  const nork::RowGeometry g = nork::Row::geometry(row, 1, shown.width());
   EXPECT_EQ(g.title.size(), 2);
   EXPECT_TRUE(g.title.last().endsWith("…")) << g.title.last().toStdString();
   EXPECT_EQ(g.tags.size(), 3);

@@ -215,13 +215,13 @@ QSize MeetingListDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     case ListRow::day:
       return {option.rect.width(), headHeight};
     case ListRow::pending:
-      return {option.rect.width(), pendingRowHeight() + 2 * rowGap};
+      return {option.rect.width(), PendingRow::height() + 2 * rowGap};
     case ListRow::meeting: {
       const auto* rows = qobject_cast<const MeetingListModel*>(index.model());
-      if (!rows) return {option.rect.width(), pendingRowHeight()};
+      if (!rows) return {option.rect.width(), PendingRow::height()};
       const int width = option.rect.width() > 0 ? option.rect.width() : int(sideWidth) - 38;
       const int issues = index.data(MeetingListModel::IssuesRole).toInt();
-      return {width, rowGeometry(rows->rows().at(index.row()), issues, width).size.height() + 2 * rowGap};
+      return {width, Row::geometry(rows->rows().at(index.row()), issues, width).size.height() + 2 * rowGap};
     }
   }
   return {};
@@ -287,9 +287,9 @@ void MeetingListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
       const ListRow& row = rows->rows().at(index.row());
       const QRect box = r.adjusted(0, rowGap, 0, -rowGap);
       if (kind == ListRow::meeting)
-        paintMeetingRow(*p, box, row, index.data(MeetingListModel::IssuesRole).toInt(), hover);
+        Row::paint(*p, box, row, index.data(MeetingListModel::IssuesRole).toInt(), hover);
       else
-        paintPendingRow(*p, box, row, hover, turn_);
+        PendingRow::paint(*p, box, row, hover, turn_);
       break;
     }
   }

@@ -83,7 +83,7 @@ RowTags rowTags(const QList<Tag>& tags, int issues) {
   return {all.mid(0, 3), all.size() > 3};
 }
 
-RowGeometry rowGeometry(const ListRow& row, int issues, int width) {
+RowGeometry Row::geometry(const ListRow& row, int issues, int width) {
   RowGeometry g;
   const double inner = std::max(0, width - 2 * padX);
   // The title and the tags keep to the sidebar's text column, narrower if the list is.
@@ -143,13 +143,13 @@ RowGeometry rowGeometry(const ListRow& row, int issues, int width) {
   return g;
 }
 
-int pendingRowHeight() {
+int PendingRow::height() {
   const double texts = QFontMetricsF(stateFont()).height() + 1 + QFontMetricsF(nameFont()).height();
   return int(std::ceil(std::max<double>(spinner, texts))) + 2 * pendingPadY;
 }
 
-void paintMeetingRow(QPainter& p, const QRect& rect, const ListRow& row, int issues, bool hover) {
-  const RowGeometry g = rowGeometry(row, issues, rect.width());
+void Row::paint(QPainter& p, const QRect& rect, const ListRow& row, int issues, bool hover) {
+  const RowGeometry g = Row::geometry(row, issues, rect.width());
   const QList<Tag> tags = rowTags(row.tags, issues).shown;
   const QRectF box(rect);
   const QPainterPath shape = continuousRect(box, radius);
@@ -201,7 +201,7 @@ void paintMeetingRow(QPainter& p, const QRect& rect, const ListRow& row, int iss
   p.restore();
 }
 
-void paintPendingRow(QPainter& p, const QRect& rect, const ListRow& row, bool hover, int turn) {
+void PendingRow::paint(QPainter& p, const QRect& rect, const ListRow& row, bool hover, int turn) {
   const QRectF box(rect);
   const QPainterPath shape = continuousRect(box, radius);
   p.save();

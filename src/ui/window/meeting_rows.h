@@ -48,13 +48,19 @@ struct RowGeometry {
   QRectF more;         // "…" when there are more tags
 };
 
-// The geometry of a meeting row `width` wide with that many issues.
-RowGeometry rowGeometry(const ListRow& row, int issues, int width);
-int pendingRowHeight();
+// The row of a meeting with a transcript.
+struct Row {
+  // Its geometry `width` wide with that many issues.
+  static RowGeometry geometry(const ListRow& row, int issues, int width);
+  // Paints it in `rect`; `hover` while the pointer is over it.
+  static void paint(QPainter& p, const QRect& rect, const ListRow& row, int issues, bool hover);
+};
 
-// Paint a row in `rect`; `hover` while the pointer is over it. `turn` is the
-// spinner's angle in degrees.
-void paintMeetingRow(QPainter& p, const QRect& rect, const ListRow& row, int issues, bool hover);
-void paintPendingRow(QPainter& p, const QRect& rect, const ListRow& row, bool hover, int turn);
+// The row of a meeting still awaited.
+struct PendingRow {
+  static int height();
+  // `turn` is the spinner's angle in degrees.
+  static void paint(QPainter& p, const QRect& rect, const ListRow& row, bool hover, int turn);
+};
 
 }  // namespace nork

@@ -71,6 +71,7 @@ QSize RecordFace::sizeHint() const {
 }
 
 QSize RecordFace::minimumSizeHint() const {
+  // The hint may shrink or go; the dot and the word stay.
   return {12 + 11 + 8 + QFontMetrics(faceFont()).horizontalAdvance(text()) + 12, sizeHint().height()};
 }
 
@@ -98,9 +99,18 @@ void RecordFace::paintEvent(QPaintEvent*) {
   p.setPen(recording_ ? QColor(Qt::white) : ink);
   drawFigures(p, QPointF(mark.right() + 8, baseline), text());
   if (!recording_) {
-    p.setPen(faded(ink, 0.55));
-    const double w = fm.horizontalAdvance(recordKeyHint());
-    p.drawText(QPointF(box.right() - 12 - w, baseline), recordKeyHint());
+    // The Linux key names are longer than the symbols they stand for: the
+    // hint steps down in size to fit the face, and gives way when even 10 does not.
+    const double room = box.width() - 12 - (mark.right() + 8 + fm.horizontalAdvance(text()) + 8);
+    for (double size = 14; size >= 10; size -= 1) {
+      const QFont font = kitFont(size, QFont::DemiBold);
+      const double w = QFontMetricsF(font).horizontalAdvance(recordKeyHint());
+      if (w > room) continue;
+      p.setFont(font);
+      p.setPen(faded(ink, 0.55));
+      p.drawText(QPointF(box.right() - 12 - w, baseline), recordKeyHint());
+      break;
+    }
   }
 }
 
