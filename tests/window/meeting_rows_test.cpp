@@ -214,7 +214,8 @@ TEST_F(MeetingRows, ARowWithManyTagsAndALongTitleStaysInItsWidth) {
   EXPECT_GE(shown.height(), g.size.height()) << "the list gives the row the height it asks";
 
   const QImage image = renderRow(list, at);
-  if (const QByteArray keep = qgetenv("NORK_TEST_KEEP_ROW"); !keep.isEmpty()) image.save(QString(keep));
+  if (const QByteArray keep = qgetenv("NORK_TEST_SNAPSHOTS"); !keep.isEmpty())
+    image.save(QString(keep) + "/sidebar_row.png");
   // The alarm bar runs down the leading edge; the trailing edge of the
   // sidebar's list stays inside the rounded face.
   const QColor bar = image.pixelColor(1, image.height() / 2);

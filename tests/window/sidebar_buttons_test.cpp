@@ -101,7 +101,8 @@ TEST_F(RecordFaceTest, IdleThenStopTimeThenPauseThatStandsStillAndAPressAsksToSt
   clock.advance(3725 - 605);
   button.refresh();
   EXPECT_EQ(button.face()->text(), "Стоп  1:02:05");
-  if (const QByteArray keep = qgetenv("NORK_TEST_KEEP_RECORD"); !keep.isEmpty()) button.grab().save(QString(keep));
+  if (const QByteArray keep = qgetenv("NORK_TEST_SNAPSHOTS"); !keep.isEmpty())
+    button.grab().save(QString(keep) + "/record_button.png");
 
   // The recorder's error shows under the face and goes with it.
   EXPECT_FALSE(button.error()->isVisibleTo(&button));
@@ -178,9 +179,9 @@ TEST_F(TaskCount, OneCountOffTheMainThreadForTheButtonAndTheBadgeFollowingSaves)
   ASSERT_TRUE(landed(count));
   EXPECT_EQ(button.count(), 0);
   EXPECT_FALSE(rail.badge()->isVisibleTo(&rail));
-  if (const QByteArray keep = qgetenv("NORK_TEST_KEEP_TASKS"); !keep.isEmpty()) {
+  if (const QByteArray keep = qgetenv("NORK_TEST_SNAPSHOTS"); !keep.isEmpty()) {
     button.resize(180, button.sizeHint().height());
-    button.grab().save(QString(keep));
+    button.grab().save(QString(keep) + "/all_tasks_button.png");
   }
 }
 
@@ -266,9 +267,9 @@ TEST(HubStatusChecks, AnswerFailureAndAClosedPortKeepTheLastGoodTime) {
   EXPECT_EQ(m.hubOnline(), false);
   EXPECT_EQ(status.sentence(), "Немає звʼязку з вебом Калин");
   EXPECT_EQ(status.checkedText(), seen);
-  if (const QByteArray keep = qgetenv("NORK_TEST_KEEP_HUB"); !keep.isEmpty()) {
+  if (const QByteArray keep = qgetenv("NORK_TEST_SNAPSHOTS"); !keep.isEmpty()) {
     status.resize(status.sizeHint());
-    status.grab().save(QString(keep));
+    status.grab().save(QString(keep) + "/hub_status.png");
   }
 }
 
