@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -369,6 +370,29 @@ void MeetingList::activate(const QModelIndex& index) {
     case ListRow::section:
       break;
   }
+}
+
+void MeetingList::paintEvent(QPaintEvent* event) {
+  for (int i = 0; i < model_->rowCount(); ++i) {
+    const ListRow& r = model_->rows().at(i);
+    if (!r.on || r.kind != ListRow::meeting) continue;
+    const QRect shown = visualRect(model_->index(i));
+    if (!shown.isValid() || !shown.adjusted(-14, -14, 14, 20).intersects(event->rect())) break;
+    // A soft shadow in navy at 22 %, 12 wide and 6 down, made of layers.
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF box = QRectF(shown.adjusted(0, rowGap, 0, -rowGap)).translated(0, 6);
+    constexpr int layers = 6;
+    for (int k = layers; k >= 1; --k) {
+      const double spread = 12.0 * k / layers - 4;
+      p.setBrush(faded(navy, 0.22 / layers));
+      p.drawRoundedRect(box.adjusted(-spread, -spread, spread, spread), 6 + std::max(0.0, spread),
+                        6 + std::max(0.0, spread));
+    }
+    break;
+  }
+  QListView::paintEvent(event);
 }
 
 void MeetingList::fillRowMenu(QMenu& menu, const QPoint& pos) {

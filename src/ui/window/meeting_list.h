@@ -112,6 +112,9 @@ class MeetingList : public QListView {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // The open row's shadow falls on its neighbours: it is drawn under every
+  // row, so a neighbour drawn again alone keeps it.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void activate(const QModelIndex& index);
