@@ -147,6 +147,12 @@ TEST_F(MeetingRows, ThreeTagsShowAllAndMoreShowThreeAndTheUnsplitChipLeads) {
   EXPECT_EQ(shown.shown.first(), nork::unsplitTag);
   EXPECT_TRUE(shown.more) << "the unsplit chip counts towards the four";
   EXPECT_TRUE(nork::rowTags({}, 0).shown.isEmpty());
+
+  // Most used first: a tag the library uses more leads.
+  const nork::Tag last = m->lib().tags.last();  // the fourth tag of `four`
+  m->lib.update([&](nork::Library& lib) { lib.items["інша нарада.txt"].tags << last.id; });
+  EXPECT_EQ(rowOf(*m, four).tags.first(), last);
+  EXPECT_EQ(rowOf(*m, four).tags.size(), 4);
   EXPECT_EQ(nork::rowTags({}, 1).shown, QList<nork::Tag>{nork::unsplitTag});
 }
 

@@ -12,7 +12,6 @@
 #include "core/meeting_id.h"
 #include "library/day_groups.h"
 #include "model/model.h"
-#include "model/model_suggest.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/window/layout_rules.h"
@@ -40,8 +39,33 @@ QString pendingTranscript(const QString& stem) {
   return globals().folder + QLatin1Char('/') + stem + QStringLiteral(".txt");
 }
 
+// The meeting's tags most used first, as tagsByUse orders them, with the uses
+// counted once for the whole list.
+class TagOrder {
+ public:
+  explicit TagOrder(const Library& lib) : lib_(lib) {}
+  QList<Tag> of(const Placement& place) {
+    if (place.tags.isEmpty()) return {};
+    if (!uses_) {
+      uses_.emplace();
+      for (const Placement& p : lib_.items)
+        for (const QString& id : p.tags) ++(*uses_)[id];
+    }
+    QList<Tag> out;
+    for (const Tag& tag : lib_.tags)
+      if (place.tags.contains(tag.id)) out << tag;
+    std::stable_sort(out.begin(), out.end(),
+                     [this](const Tag& a, const Tag& b) { return uses_->value(a.id) > uses_->value(b.id); });
+    return out;
+  }
+
+ private:
+  const Library& lib_;
+  std::optional<QHash<QString, int>> uses_;
+};
+
 // The facts of a meeting row that cost no file reads.
-ListRow meetingRow(Model& m, const QString& t, bool on) {
+ListRow meetingRow(Model& m, TagOrder& tags, const QString& t, bool on) {
   ListRow row = listRow(ListRow::meeting, t, m.name(t), rowParts(t).when, {}, false, on);
   const QString file = fileNameOf(t);
   if (const auto link = m.synced().constFind(file); link != m.synced().constEnd()) {
@@ -49,7 +73,7 @@ ListRow meetingRow(Model& m, const QString& t, bool on) {
     row.inHub = !globals().isKalyn;
   }
   if (m.titles().contains(file)) row.fileLine = rowParts(t).name;
-  row.tags = tagsByUse(m, t);
+  row.tags = tags.of(m.placement(t));
   return row;
 }
 
@@ -72,13 +96,14 @@ QList<ListRow> listRows(Model& m) {
 
   const SectionTitles titles = sectionTitles(globals().isKalyn);
   const QDate today = m.today();
+  TagOrder tags(m.lib());
   const auto section = [&](const QString& title, const QStringList& list) {
     rows.append(listRow(ListRow::section, QStringLiteral("s|") + title, title, QString::number(list.size())));
     for (const DayGroup& g : dayGroups(title, list, m.flipped(), today, {})) {
       rows.append(listRow(ListRow::day, QStringLiteral("d|") + g.key, g.label,
                           QString::number(g.meetings.size()), g.meetings, g.open));
       if (!g.open) continue;
-      for (const QString& t : g.meetings) rows.append(meetingRow(m, t, selected == t));
+      for (const QString& t : g.meetings) rows.append(meetingRow(m, tags, t, selected == t));
     }
   };
   section(titles.unsynced, unsynced);
