@@ -10,13 +10,16 @@
 #include "ui/meeting/detail.h"
 #include "ui/meeting/task_merge.h"
 #include "ui/meeting/tasks_view.h"
+#include "ui/window/all_tasks_button.h"
 #include "ui/window/folder_list.h"
 #include "ui/window/hub_status.h"
 #include "ui/window/place_menu.h"
+#include "ui/window/record_button.h"
 #include "ui/window/root.h"
 #include "ui/window/settings_sheet.h"
 #include "ui/window/sidebar.h"
 #include "ui/window/tag_bar.h"
+#include "ui/window/upload_button.h"
 
 namespace nork {
 
@@ -55,6 +58,9 @@ void installViews(Root& root, Model& m) {
   Sidebar& side = *root.sidebar();
   side.setFolders(new Folders(m));
   side.setTagBar(new TagBar(m));
+  side.setPlace(SidebarPlace::upload, new UploadButton(m));
+  side.setPlace(SidebarPlace::record, new RecordButton(*m.recorder));
+  side.setPlace(SidebarPlace::allTasks, new AllTasksButton(m));
   side.setPlace(SidebarPlace::hubStatus, new HubStatus(m));
   side.setRowMenu([&m](QMenu& menu, const QString& transcript) { fillPlaceMenu(menu, m, transcript); });
   root.refresh();

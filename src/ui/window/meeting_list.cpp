@@ -3,8 +3,11 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
+#include "core/constants.h"
 #include "core/globals.h"
 #include "core/meeting_id.h"
 #include "library/day_groups.h"
@@ -12,13 +15,79 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/window/layout_rules.h"
+#include "ui/window/meeting_drag.h"
+#include "ui/window/meeting_rows.h"
 
 namespace nork {
 
+namespace {
+
+ListRow listRow(ListRow::Kind kind, const QString& key, const QString& text, const QString& detail,
+                const QStringList& meetings = {}, bool open = false, bool on = false) {
+  ListRow row;
+  row.kind = kind;
+  row.key = key;
+  row.text = text;
+  row.detail = detail;
+  row.meetings = meetings;
+  row.open = open;
+  row.on = on;
+  return row;
+}
+
+QString pendingTranscript(const QString& stem) {
+  return globals().folder + QLatin1Char('/') + stem + QStringLiteral(".txt");
+}
+
+// The meeting's tags most used first, as tagsByUse orders them, with the uses
+// counted once for the whole list.
+class TagOrder {
+ public:
+  explicit TagOrder(const Library& lib) : lib_(lib) {}
+  QList<Tag> of(const Placement& place) {
+    if (place.tags.isEmpty()) return {};
+    if (!uses_) {
+      uses_.emplace();
+      for (const Placement& p : lib_.items)
+        for (const QString& id : p.tags) ++(*uses_)[id];
+    }
+    QList<Tag> out;
+    for (const Tag& tag : lib_.tags)
+      if (place.tags.contains(tag.id)) out << tag;
+    std::stable_sort(out.begin(), out.end(),
+                     [this](const Tag& a, const Tag& b) { return uses_->value(a.id) > uses_->value(b.id); });
+    return out;
+  }
+
+ private:
+  const Library& lib_;
+  std::optional<QHash<QString, int>> uses_;
+};
+
+// The facts of a meeting row that cost no file reads.
+ListRow meetingRow(Model& m, TagOrder& tags, const QString& t, bool on) {
+  ListRow row = listRow(ListRow::meeting, t, m.name(t), rowParts(t).when, {}, false, on);
+  const QString file = fileNameOf(t);
+  if (const auto link = m.synced().constFind(file); link != m.synced().constEnd()) {
+    row.hubKind = link->kind.value_or(QString());
+    row.inHub = !globals().isKalyn;
+  }
+  if (m.titles().contains(file)) row.fileLine = rowParts(t).name;
+  row.tags = tags.of(m.placement(t));
+  return row;
+}
+
+}  // namespace
+
 QList<ListRow> listRows(Model& m) {
   QList<ListRow> rows;
-  for (const Importing& p : m.pending())
-    rows.append({ListRow::pending, QStringLiteral("p|") + p.id, p.name.isEmpty() ? p.id : p.name, p.id});
+  const std::optional<QString> selected = m.showAll() ? std::nullopt : m.selected();
+  for (const Importing& p : m.pending()) {
+    const QString t = pendingTranscript(p.id);
+    ListRow row = listRow(ListRow::pending, QStringLiteral("p|") + p.id, m.name(t), p.id, {}, false, selected == t);
+    row.state = pendingState(m, p);
+    rows.append(row);
+  }
 
   const QStringList shown = m.visible();
   QStringList unsynced;
@@ -27,15 +96,14 @@ QList<ListRow> listRows(Model& m) {
 
   const SectionTitles titles = sectionTitles(globals().isKalyn);
   const QDate today = m.today();
-  const std::optional<QString> selected = m.selected();
+  TagOrder tags(m.lib());
   const auto section = [&](const QString& title, const QStringList& list) {
-    rows.append({ListRow::section, QStringLiteral("s|") + title, title, QString::number(list.size())});
+    rows.append(listRow(ListRow::section, QStringLiteral("s|") + title, title, QString::number(list.size())));
     for (const DayGroup& g : dayGroups(title, list, m.flipped(), today, {})) {
-      rows.append({ListRow::day, QStringLiteral("d|") + g.key, g.label, QString::number(g.meetings.size()),
-                   g.meetings, g.open});
+      rows.append(listRow(ListRow::day, QStringLiteral("d|") + g.key, g.label,
+                          QString::number(g.meetings.size()), g.meetings, g.open));
       if (!g.open) continue;
-      for (const QString& t : g.meetings)
-        rows.append({ListRow::meeting, t, m.name(t), rowParts(t).when, {}, false, selected == t});
+      for (const QString& t : g.meetings) rows.append(meetingRow(m, tags, t, selected == t));
     }
   };
   section(titles.unsynced, unsynced);
@@ -111,9 +179,29 @@ QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
       return r.open;
     case OnRole:
       return r.on;
+    case IssuesRole:
+      return issuesOf(r);
     default:
       return {};
   }
+}
+
+int MeetingListModel::issuesOf(const ListRow& row) const {
+  if (row.kind != ListRow::meeting || !issuesOf_) return 0;
+  const int n = issuesOf_(row.key);
+  const auto drawn = drawnIssues_.constFind(row.key);
+  if (drawn != drawnIssues_.constEnd() && *drawn != n) {
+    // Told after the paint that asked, never inside it.
+    QMetaObject::invokeMethod(
+        const_cast<MeetingListModel*>(this),
+        [this, key = row.key] {
+          for (int i = 0; i < rows_.size(); ++i)
+            if (rows_[i].key == key) Q_EMIT const_cast<MeetingListModel*>(this)->dataChanged(index(i), index(i));
+        },
+        Qt::QueuedConnection);
+  }
+  drawnIssues_.insert(row.key, n);
+  return n;
 }
 
 Qt::ItemFlags MeetingListModel::flags(const QModelIndex& index) const {
@@ -125,25 +213,24 @@ Qt::ItemFlags MeetingListModel::flags(const QModelIndex& index) const {
 }
 
 QStringList MeetingListModel::mimeTypes() const {
-  return {QStringLiteral("text/plain")};
+  return {QStringLiteral("text/plain"), QString::fromLatin1(meetingNamesMime)};
 }
 
 QMimeData* MeetingListModel::mimeData(const QModelIndexList& indexes) const {
-  QStringList names;
+  QList<TranscriptName> names;
   for (const QModelIndex& i : indexes) {
+    if (!i.isValid() || i.row() >= rows_.size()) continue;
     const ListRow& r = rows_[i.row()];
     if (r.kind == ListRow::meeting) names << fileNameOf(r.key);
     if (r.kind == ListRow::pending) names << r.detail + QStringLiteral(".txt");
   }
   if (names.isEmpty()) return nullptr;
-  auto* data = new QMimeData;
-  data->setText(names.join(QLatin1Char('\n')));
-  return data;
+  return meetingDragData(names);
 }
 
 namespace {
 constexpr int headHeight = 24;
-constexpr int rowHeight = 40;
+constexpr int rowGap = 1;
 constexpr int sectionHeight = 28;
 }  // namespace
 
@@ -153,9 +240,17 @@ QSize MeetingListDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
       return {option.rect.width(), sectionHeight};
     case ListRow::day:
       return {option.rect.width(), headHeight};
-    default:
-      return {option.rect.width(), rowHeight};
+    case ListRow::pending:
+      return {option.rect.width(), PendingRow::height() + 2 * rowGap};
+    case ListRow::meeting: {
+      const auto* rows = qobject_cast<const MeetingListModel*>(index.model());
+      if (!rows) return {option.rect.width(), PendingRow::height()};
+      const int width = option.rect.width() > 0 ? option.rect.width() : int(sideWidth) - 38;
+      const int issues = index.data(MeetingListModel::IssuesRole).toInt();
+      return {width, Row::geometry(rows->rows().at(index.row()), issues, width).size.height() + 2 * rowGap};
+    }
   }
+  return {};
 }
 
 void MeetingListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
@@ -213,22 +308,14 @@ void MeetingListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     }
     case ListRow::meeting:
     case ListRow::pending: {
-      const bool on = index.data(MeetingListModel::OnRole).toBool();
-      if (on || hover) {
-        p->setPen(Qt::NoPen);
-        p->setBrush(on ? faded(navy, 0.09) : faded(navy, 0.05));
-        p->drawRoundedRect(r.adjusted(0, 1, 0, -1), 6, 6);
-      }
-      const QRect inner = r.adjusted(10, 4, -10, -4);
-      p->setFont(kitFont(13, on ? QFont::DemiBold : QFont::Normal));
-      p->setPen(on ? navy : ink);
-      const QFontMetrics fm(p->font());
-      p->drawText(inner.adjusted(0, 0, 0, -inner.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
-                  fm.elidedText(text, Qt::ElideRight, inner.width()));
-      p->setFont(kitFont(11));
-      p->setPen(muted);
-      p->drawText(inner.adjusted(0, inner.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                  kind == ListRow::pending ? QStringLiteral("Обробка…") : detail);
+      const auto* rows = qobject_cast<const MeetingListModel*>(index.model());
+      if (!rows) break;
+      const ListRow& row = rows->rows().at(index.row());
+      const QRect box = r.adjusted(0, rowGap, 0, -rowGap);
+      if (kind == ListRow::meeting)
+        Row::paint(*p, box, row, index.data(MeetingListModel::IssuesRole).toInt(), hover);
+      else
+        PendingRow::paint(*p, box, row, hover, turn_);
       break;
     }
   }
@@ -236,11 +323,17 @@ void MeetingListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
 }
 
 MeetingList::MeetingList(Model& m, QWidget* parent)
-    : QListView(parent), m_(m), model_(new MeetingListModel(this)) {
+    : QListView(parent),
+      m_(m),
+      model_(new MeetingListModel(this)),
+      delegate_(new MeetingListDelegate(this)),
+      spinner_(new QTimer(this)) {
   setModel(model_);
-  setItemDelegate(new MeetingListDelegate(this));
+  setItemDelegate(delegate_);
   setFrameShape(QFrame::NoFrame);
   setUniformItemSizes(false);
+  // A meeting row's height follows the width (title lines, wrapped facts and tags).
+  setResizeMode(QListView::Adjust);
   setMouseTracking(true);
   setSelectionMode(QAbstractItemView::NoSelection);
   setDragEnabled(true);
@@ -254,7 +347,12 @@ MeetingList::MeetingList(Model& m, QWidget* parent)
     return int(std::count_if(meetings.cbegin(), meetings.cend(),
                              [&m](const QString& t) { return m.issueCounter && m.issueCounter(t) >= 1; }));
   });
+  model_->setIssueCounter([&m](const QString& t) { return m.issueCounter ? m.issueCounter(t) : 0; });
+  // A changed row may have a new height: a longer title, tags that came or went.
+  connect(model_, &QAbstractItemModel::dataChanged, this, [this] { scheduleDelayedItemsLayout(); });
   connect(this, &QListView::clicked, this, &MeetingList::activate);
+  spinner_->setInterval(80);
+  connect(spinner_, &QTimer::timeout, this, &MeetingList::spin);
 }
 
 void MeetingList::refresh() {
@@ -262,6 +360,18 @@ void MeetingList::refresh() {
   // The heads' counts are read as they are drawn; a refresh may change them
   // without changing any row.
   viewport()->update();
+  const bool pending = std::any_of(model_->rows().cbegin(), model_->rows().cend(),
+                                   [](const ListRow& r) { return r.kind == ListRow::pending; });
+  if (pending && !spinner_->isActive()) spinner_->start();
+  if (!pending) spinner_->stop();
+}
+
+void MeetingList::spin() {
+  // Only the pending rows, which lead the list, are drawn again.
+  turn_ = (turn_ + 30) % 360;
+  delegate_->setTurn(turn_);
+  for (int i = 0; i < model_->rowCount() && model_->rows().at(i).kind == ListRow::pending; ++i)
+    viewport()->update(visualRect(model_->index(i)));
 }
 
 void MeetingList::activate(const QModelIndex& index) {
@@ -280,20 +390,51 @@ void MeetingList::activate(const QModelIndex& index) {
       m_.syncing.set(false);
       m_.showAll.set(false);
       m_.showCal.set(false);
-      m_.selected.set(globals().folder + QLatin1Char('/') + r.detail + QStringLiteral(".txt"));
+      m_.selected.set(pendingTranscript(r.detail));
       break;
     case ListRow::section:
       break;
   }
 }
 
-void MeetingList::contextMenuEvent(QContextMenuEvent* event) {
-  const QModelIndex index = indexAt(event->pos());
-  if (!index.isValid() || !rowMenu_) return;
+void MeetingList::paintEvent(QPaintEvent* event) {
+  for (int i = 0; i < model_->rowCount(); ++i) {
+    const ListRow& r = model_->rows().at(i);
+    if (!r.on || r.kind != ListRow::meeting) continue;
+    const QRect shown = visualRect(model_->index(i));
+    if (!shown.isValid() || !shown.adjusted(-14, -14, 14, 20).intersects(event->rect())) break;
+    // A soft shadow in navy at 22 %, 12 wide and 6 down, made of layers.
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF box = QRectF(shown.adjusted(0, rowGap, 0, -rowGap)).translated(0, 6);
+    constexpr int layers = 6;
+    for (int k = layers; k >= 1; --k) {
+      const double spread = 12.0 * k / layers - 4;
+      p.setBrush(faded(navy, 0.22 / layers));
+      p.drawRoundedRect(box.adjusted(-spread, -spread, spread, spread), 6 + std::max(0.0, spread),
+                        6 + std::max(0.0, spread));
+    }
+    break;
+  }
+  QListView::paintEvent(event);
+}
+
+void MeetingList::fillRowMenu(QMenu& menu, const QPoint& pos) {
+  const QModelIndex index = indexAt(pos);
+  if (!index.isValid()) return;
   const ListRow& r = model_->rows().at(index.row());
-  if (r.kind != ListRow::meeting) return;
+  QString t;
+  if (r.kind == ListRow::meeting) t = r.key;
+  if (r.kind == ListRow::pending) t = pendingTranscript(r.detail);
+  if (t.isEmpty()) return;
+  menu.addAction(QStringLiteral("Змінити назву"), this, [this, t] { m_.rename(t); });
+  if (rowMenu_) rowMenu_(menu, t);
+}
+
+void MeetingList::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
-  rowMenu_(menu, r.key);
+  fillRowMenu(menu, event->pos());
   if (!menu.isEmpty()) menu.exec(event->globalPos());
 }
 

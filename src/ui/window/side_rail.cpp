@@ -7,13 +7,14 @@
 #include <QVBoxLayout>
 
 #include "model/model.h"
-#include "tasks/item_queries.h"
 #include "ui/kit/backdrops.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/hover.h"
 #include "ui/kit/look.h"
 #include "ui/kit/surfaces.h"
+#include "ui/window/all_tasks_button.h"
 #include "ui/window/layout_rules.h"
+#include "ui/window/open_task_count.h"
 
 namespace nork {
 
@@ -159,14 +160,8 @@ SideRail::SideRail(Model& m, SideHide hide, QWidget* parent)
       new RailTile(QStringLiteral("square.and.arrow.up"), QStringLiteral("Завантажити файл"), navy, strip_);
   connect(upload_, &QAbstractButton::clicked, this, [this] { m_.chooseFiles(); });
   tasks_ = new RailTile(QStringLiteral("checklist"), QStringLiteral("Усі задачі"), navy, strip_);
-  connect(tasks_, &QAbstractButton::clicked, this, [this] {
-    // The board opens for the open meeting, or for all when it shows already.
-    std::optional<QString> scope;
-    if (!m_.showAll() && m_.selected() && m_.items().contains(*m_.selected())) scope = m_.selected();
-    m_.allMeet.set(scope);
-    m_.showCal.set(false);
-    m_.showAll.set(true);
-  });
+  // The board opens for the open meeting, or for all when it shows already.
+  connect(tasks_, &QAbstractButton::clicked, this, [this] { openTaskBoard(m_, taskBoardFilter(m_)); });
   search_ = new RailTile(QStringLiteral("magnifyingglass"), QStringLiteral("Пошук, Ctrl+F"), navy, strip_);
   connect(search_, &QAbstractButton::clicked, this, [this] {
     hide_(false);
@@ -201,20 +196,17 @@ SideRail::SideRail(Model& m, SideHide hide, QWidget* parent)
   badge_->setMinimumSize(16, 16);
   badge_->hide();
 
-  // The open-task count reads every items file: only a change of the list or
-  // of the items (tick counts saves) recounts it.
-  connect(&m_, &Model::changed, this, [this](ModelField f) {
-    if (f == ModelField::items || f == ModelField::tick) countTasks();
+  connect(&m_, &Model::changed, this, [this] { refresh(); });
+  // The badge shows the library's shared count, made off the main thread.
+  OpenTaskCount& count = OpenTaskCount::of(m_);
+  open_ = count.value();
+  connect(&count, &OpenTaskCount::counted, this, [this](int n) {
+    open_ = n;
     refresh();
   });
   connect(m_.recorder.get(), &Recorder::changed, this, [this](RecorderField f) {
     if (f == RecorderField::started) refresh();
   });
-  countTasks();
-}
-
-void SideRail::countTasks() {
-  open_ = openTaskCount(allItems(m_.items()));
   refresh();
 }
 

@@ -62,8 +62,6 @@ class SideRail : public QWidget {
  public:
   SideRail(Model& m, SideHide hide, QWidget* parent = nullptr);
   void refresh();
-  // Counts the open tasks again from the items files.
-  void countTasks();
 
   RailTile* record() const { return record_; }
   RailTile* tasks() const { return tasks_; }

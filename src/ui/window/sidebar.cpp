@@ -67,30 +67,6 @@ class TextButton : public QAbstractButton {
   QString symbol_;
 };
 
-// The upload face: the symbol on white in a 40 × 39 tile.
-class UploadButton : public QAbstractButton {
- public:
-  explicit UploadButton(QWidget* parent) : QAbstractButton(parent) {
-    setFixedSize(40, 39);
-    setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral(
-        "Завантажити файл: аудіо, відео, TXT, PDF або Word. Можна просто перетягнути у вікно"));
-    lift(this, 1, 6);
-    hoverGlow(this);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(faded(navy, 0.08), 1));
-    p.setBrush(faded(Qt::white, 0.7));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    const QPixmap icon = symbolPixmap(QStringLiteral("arrow.up.doc"), 18, navy, devicePixelRatioF());
-    p.drawPixmap(QRectF(11, 10.5, 18, 18), icon, QRectF(icon.rect()));
-  }
-};
-
 // An empty holder: hidden while nothing is in it, so it takes no room.
 QWidget* holder(QWidget* parent) {
   auto* w = new QWidget(parent);
@@ -102,12 +78,6 @@ QWidget* holder(QWidget* parent) {
 }
 
 }  // namespace
-
-QAbstractButton* makeUploadButton(Model& m, QWidget* parent) {
-  auto* button = new UploadButton(parent);
-  QObject::connect(button, &QAbstractButton::clicked, button, [&m] { m.chooseFiles(); });
-  return button;
-}
 
 Sidebar::Sidebar(Model& m, SideHide hide, QWidget* parent) : QWidget(parent), m_(m) {
   setFixedWidth(width);
@@ -157,7 +127,6 @@ Sidebar::Sidebar(Model& m, SideHide hide, QWidget* parent) : QWidget(parent), m_
   buttons->addWidget(place(SidebarPlace::record), 1);
   buttons->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   content->addLayout(buttons);
-  setPlace(SidebarPlace::upload, makeUploadButton(m_, pane_));
 
   error_ = plainLabel(QString(), kitFont(12), alarm, pane_);
   error_->setWordWrap(true);

@@ -85,7 +85,4 @@ class Sidebar : public QWidget {
   bool pending_ = false;
 };
 
-// The upload button of the sidebar: the file chooser of the import.
-QAbstractButton* makeUploadButton(Model& m, QWidget* parent);
-
 }  // namespace nork
