@@ -6,6 +6,7 @@
 
 #include "model/model.h"
 #include "ui/meeting/detail.h"
+#include "ui/meeting/transcript_view.h"
 #include "ui/window/folder_list.h"
 #include "ui/window/hub_status.h"
 #include "ui/window/place_menu.h"
@@ -32,6 +33,10 @@ QDialog* settingsDialog(Model& m, QWidget* parent) {
 // The meeting page's views, one field each.
 MeetingViews meetingViews() {
   MeetingViews views;
+  views.transcript = [](Model& m, const TranscriptPath& t) -> QWidget* { return new TranscriptView(m, t); };
+  views.showTranscript = [](QWidget* view, const QString& raw) {
+    if (auto* transcript = dynamic_cast<TranscriptView*>(view)) transcript->setRaw(raw);
+  };
   return views;
 }
 
