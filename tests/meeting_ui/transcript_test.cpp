@@ -402,6 +402,21 @@ TEST_F(TranscriptViewTest, ARefreshWithNothingChangedKeepsTheDocument) {
   EXPECT_EQ(v->turnsList()->builds(), builds + 1);
 }
 
+TEST_F(TranscriptViewTest, AChangedTurnKeepsTheReaderWhereHeWas) {
+  QString text;
+  for (int i = 0; i < 300; ++i)
+    text += QString("[%1:%2] Спікер %3: рядок %4\n").arg(i / 60).arg(i % 60, 2, 10, QChar('0')).arg(i % 3).arg(i);
+  shaped(text);
+  auto v = view(QString(50, u'а'));
+  QScrollBar* bar = v->turnsList()->verticalScrollBar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 2000; }, 5000));
+  bar->setValue(2000);
+  shaped(text.replace("рядок 150", "рядок сто п'ятдесят"));
+  m->tick.set(m->tick() + 1);
+  EXPECT_EQ(v->turnsList()->document()->find("рядок сто п'ятдесят").isNull(), false);
+  EXPECT_EQ(bar->value(), 2000);
+}
+
 TEST_F(TranscriptViewTest, ATimeClickSeeksAndStartsPlayback) {
   // Playback needs a sound server: the media backend fails without one.
   if (!PulseDaemon::installed()) GTEST_SKIP() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";

@@ -71,7 +71,6 @@ class LegendChip : public QWidget {
  public:
   LegendChip(const QString& name, int count, const QColor& color, QWidget* parent)
       : QWidget(parent), name_(name), count_(QString::number(count)), color_(color) {
-    setToolTip(QString());
     setAccessibleName(name);
   }
   QSize sizeHint() const override {
