@@ -12,6 +12,8 @@ ReadOnlyText::ReadOnlyText(const QString& text, QWidget* parent) : QPlainTextEdi
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   setFrameShape(QFrame::NoFrame);
   setFont(kitFont(14));
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setBackgroundVisible(false);
   viewport()->setAutoFillBackground(false);
   setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: #0F172A; }"));
