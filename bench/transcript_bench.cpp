@@ -3,6 +3,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "core/globals.h"
@@ -31,22 +33,26 @@ QString meetingText(int turns) {
   return text;
 }
 
-// Opening the transcript tab of a long meeting: reading its files, building
-// the turns and laying the whole document out, as the first scroll to the end
-// would.
-void BM_Transcript(benchmark::State& state) {
-  QTemporaryDir dir;
+// A meeting in a temporary home; its path.
+QString writeMeeting(const QTemporaryDir& dir, const QString& raw) {
   nork::StartInput in;
   in.env = {{"NORK_HOME", dir.path()}, {"NORK_WORKSPACE", "stev"}};
   in.realHome = dir.path();
   nork::installGlobals(nork::computeGlobals(in));
   QDir().mkpath(nork::globals().folder);
   const QString path = nork::globals().folder + "/2025-03-07 09-00 — Довга нарада.txt";
-  const QString raw = meetingText(2000);
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) state.SkipWithError("cannot write the transcript");
-  file.write(raw.toUtf8());
-  file.close();
+  if (file.open(QIODevice::WriteOnly)) file.write(raw.toUtf8());
+  return path;
+}
+
+// Opening the transcript tab of a long meeting: reading its files, building
+// the turns and laying the whole document out, as the first scroll to the end
+// would.
+void BM_Transcript(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString raw = meetingText(2000);
+  const QString path = writeMeeting(dir, raw);
   nork::Model m;
   for (auto _ : state) {
     nork::TranscriptView view(m, path);
@@ -58,5 +64,28 @@ void BM_Transcript(benchmark::State& state) {
   state.counters["chars"] = double(raw.size());
 }
 BENCHMARK(BM_Transcript)->Name("BM_Transcript/2000turns")->Unit(benchmark::kMillisecond);
+
+// One step of scrolling through the open list: a page down and the repaint
+// of the visible part, decorations included.
+void BM_TranscriptScroll(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString raw = meetingText(2000);
+  const QString path = writeMeeting(dir, raw);
+  nork::Model m;
+  nork::TranscriptView view(m, path);
+  view.resize(1000, 760);
+  view.setRaw(raw);
+  view.show();
+  nork::TranscriptTurns* list = view.turnsList();
+  list->document()->documentLayout()->documentSize();
+  QImage frame(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  QScrollBar* bar = list->verticalScrollBar();
+  for (auto _ : state) {
+    const int next = bar->value() + bar->pageStep();
+    bar->setValue(next > bar->maximum() ? 0 : next);
+    list->viewport()->render(&frame);
+  }
+}
+BENCHMARK(BM_TranscriptScroll)->Name("BM_TranscriptScroll/2000turns")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
