@@ -427,8 +427,10 @@ TEST_F(TranscriptViewTest, ATimeClickSeeksAndStartsPlayback) {
   TranscriptTurns* list = v->turnsList();
   Player& player = *m->player;
 
-  // No audio: the time does nothing.
+  const auto timeColor = [&] { return list->document()->find("00:02").charFormat().foreground().color(); };
+  // No audio: the time is drawn muted and does nothing.
   EXPECT_FALSE(list->audio());
+  EXPECT_EQ(timeColor(), muted);
   list->follow(TranscriptTurns::link("time", 1));
   EXPECT_FALSE(player.playing());
 
@@ -438,6 +440,7 @@ TEST_F(TranscriptViewTest, ATimeClickSeeksAndStartsPlayback) {
   player.load(wav);
   ASSERT_TRUE(player.ready());
   EXPECT_TRUE(list->audio());
+  EXPECT_EQ(timeColor(), navy);
 
   list->follow(TranscriptTurns::link("time", 1));  // paused: seeks, then plays
   EXPECT_NEAR(player.time(), 2.0, 0.05);
