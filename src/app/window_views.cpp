@@ -10,6 +10,7 @@
 #include "ui/meeting/detail.h"
 #include "ui/meeting/task_merge.h"
 #include "ui/meeting/tasks_view.h"
+#include "ui/meeting/transcript_view.h"
 #include "ui/window/all_tasks_button.h"
 #include "ui/window/folder_list.h"
 #include "ui/window/hub_status.h"
@@ -41,6 +42,10 @@ MeetingViews meetingViews() {
   MeetingViews views;
   views.filing = [](Model& m, const TranscriptPath& txt) { return new SyncPanel(m, SyncState::make(txt)); };
   views.tasks = [](Model& m, const TranscriptPath& t) -> QWidget* { return new TasksView(m, t); };
+  views.transcript = [](Model& m, const TranscriptPath& t) -> QWidget* { return new TranscriptView(m, t); };
+  views.showTranscript = [](QWidget* view, const QString& raw) {
+    if (auto* transcript = dynamic_cast<TranscriptView*>(view)) transcript->setRaw(raw);
+  };
   return views;
 }
 

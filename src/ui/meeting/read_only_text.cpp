@@ -1,0 +1,32 @@
+#include "ui/meeting/read_only_text.h"
+
+#include <QScrollBar>
+
+#include "ui/kit/colors.h"
+#include "ui/kit/look.h"
+
+namespace nork {
+
+ReadOnlyText::ReadOnlyText(const QString& text, QWidget* parent) : QPlainTextEdit(parent) {
+  setReadOnly(true);
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  setFrameShape(QFrame::NoFrame);
+  setFont(kitFont(14));
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setBackgroundVisible(false);
+  viewport()->setAutoFillBackground(false);
+  setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: #0F172A; }"));
+  setText(text);
+}
+
+void ReadOnlyText::setText(const QString& text) {
+  if (set_ && text == text_) return;
+  set_ = true;
+  text_ = text;
+  setPlainText(text);
+  verticalScrollBar()->setValue(0);
+  moveCursor(QTextCursor::Start);
+}
+
+}  // namespace nork

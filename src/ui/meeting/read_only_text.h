@@ -1,0 +1,23 @@
+#pragma once
+
+// Long plain text, selectable but not editable, on no background of its own.
+// Setting the text it already shows changes nothing, so the reader's scroll
+// position and selection survive every refresh of the page.
+
+#include <QPlainTextEdit>
+
+namespace nork {
+
+class ReadOnlyText : public QPlainTextEdit {
+ public:
+  explicit ReadOnlyText(const QString& text = {}, QWidget* parent = nullptr);
+  // A different text replaces the shown one and scrolls to its beginning.
+  void setText(const QString& text);
+  const QString& text() const { return text_; }
+
+ private:
+  QString text_;
+  bool set_ = false;
+};
+
+}  // namespace nork
