@@ -423,9 +423,8 @@ void Detail::arrangeTop() {
   const bool side = both && sideBySide();
   top_->setDirection(side || !both ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   top_->setSpacing(side ? 14 : 10);
-  const int least = side ? 400 : 0;
-  playerCard_->setMinimumWidth(least);
-  banners_->parentWidget()->setMinimumWidth(least);
+  // No minimum widths: the choice itself keeps each at least 400 wide, and a
+  // minimum would hold the page from narrowing into the stacked arrangement.
 }
 
 void Detail::resizeEvent(QResizeEvent* event) {
