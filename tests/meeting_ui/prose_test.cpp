@@ -153,6 +153,8 @@ TEST(Prose, GapLinesOnlyWithACallback) {
   const auto gaps = marked->findChildren<QAbstractButton*>("gapLine");
   ASSERT_EQ(gaps.size(), 3);  // never the heading; "НЕВІДОМО" in any case would count too
   EXPECT_EQ(gaps[0]->toolTip(), "Дописати контекст");
+  auto* red = gaps[0]->findChild<QLabel*>();
+  EXPECT_EQ(red->palette().color(red->foregroundRole()), QColor("#dc2626"));
 
   QTest::mouseClick(gaps[0], Qt::LeftButton);
   auto* popover = gaps[0]->findChild<Popover*>("gapPopover");

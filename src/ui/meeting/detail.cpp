@@ -288,8 +288,7 @@ Detail::Detail(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
 
   observe(&m_,
           {ModelField::titles, ModelField::synced, ModelField::syncing, ModelField::tab, ModelField::items,
-           ModelField::importing, ModelField::working, ModelField::lib, ModelField::tick, ModelField::heard,
-           ModelField::busy, ModelField::errors},
+           ModelField::importing, ModelField::working, ModelField::lib, ModelField::tick, ModelField::heard},
           this, [this] { refresh(); });
   refresh();
 }

@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace nork {
 
 class FailedAudioBanner;
+struct MeetItem;
 class FullTitle;
 class GenerateAll;
 class HeadButtons;
@@ -43,6 +44,8 @@ struct MeetingViews {
   Make notes;   // tab 4 and the pending view
   Make filing;  // the hub filing panel while Model.syncing is set
   Make pdf;     // the PDF choice in the popover of the "PDF" button
+  // The assignee editor of a task row in the pending view.
+  std::function<QWidget*(Model&, const TranscriptPath&, const MeetItem&, QWidget* parent)> who;
 };
 
 class Detail : public QWidget {

@@ -1,7 +1,6 @@
 #include "ui/meeting/face_button.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 
 #include "core/constants.h"
@@ -65,14 +64,6 @@ void FaceButton::paintEvent(QPaintEvent*) {
     p.setPen(face_.ink);
     p.drawText(QRectF(x, 0, textWidth + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, face_.text);
   }
-}
-
-void castShadow(QWidget* widget, const QColor& color, double blur, double dy) {
-  auto* shadow = new QGraphicsDropShadowEffect(widget);
-  shadow->setColor(color);
-  shadow->setBlurRadius(blur * 2);
-  shadow->setOffset(0, dy);
-  widget->setGraphicsEffect(shadow);
 }
 
 }  // namespace nork

@@ -38,7 +38,4 @@ class FaceButton : public QAbstractButton {
   Face face_;
 };
 
-// A soft drop shadow under the button, in `color`; takes the place of the hover glow.
-void castShadow(QWidget* widget, const QColor& color, double blur, double dy);
-
 }  // namespace nork

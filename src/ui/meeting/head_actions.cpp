@@ -12,6 +12,8 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/kit/popover.h"
+#include "ui/kit/surfaces.h"
+#include "core/constants.h"
 #include "ui/meeting/busy_spinner.h"
 #include "ui/meeting/face_button.h"
 
@@ -35,17 +37,6 @@ Face hubFace(const QString& title) {
   f.ink = navy;
   f.padding = 16;
   return f;
-}
-
-// Holds a shadowed button: the shadow is the holder's effect, so the button keeps its glow.
-QWidget* shadowHolder(QWidget* button, const QColor& color, double blur, double dy, QWidget* parent) {
-  auto* holder = new QWidget(parent);
-  auto* box = new QHBoxLayout(holder);
-  box->setContentsMargins(0, 0, 0, 0);
-  button->setParent(holder);
-  box->addWidget(button);
-  castShadow(holder, color, blur, dy);
-  return holder;
 }
 
 }  // namespace
@@ -79,12 +70,11 @@ HeadButtons::HeadButtons(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   chat_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   row->addWidget(chat_, 1);
 
-  hub_ = new FaceButton(hubFace(QStringLiteral("Внести в НОРК")), [this] { m_.syncing.set(true); });
+  hub_ = new FaceButton(hubFace(QStringLiteral("Внести в НОРК")), [this] { m_.syncing.set(true); }, this);
   hub_->setObjectName(QStringLiteral("hub"));
   hub_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  hubHolder_ = shadowHolder(hub_, faded(navy, 0.25), 10, 4, this);
-  hubHolder_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  row->addWidget(hubHolder_, 1);
+  lift(hub_, 1, corner);
+  row->addWidget(hub_, 1);
 
   observe(&m_, {ModelField::synced, ModelField::pdfOpen}, this, [this] { refresh(); });
   refresh();
@@ -97,7 +87,7 @@ void HeadButtons::setTranscript(const TranscriptPath& txt) {
 }
 
 void HeadButtons::refresh() {
-  hubHolder_->setVisible(!globals().isKalyn);
+  hub_->setVisible(!globals().isKalyn);
   const QString title = m_.synced().contains(fileNameOf(txt_)) ? QStringLiteral("Оновити в НОРК")
                                                                : QStringLiteral("Внести в НОРК");
   if (hub_->text() != title) {
@@ -149,11 +139,11 @@ GenerateAll::GenerateAll(Model& m, QWidget* parent)
   sparkles.symbolSize = 16;
   sparkles.ink = navy;
   sparkles.square = 34;
-  button_ = new FaceButton(sparkles, [this] { generateAll(m_, txt_); });
+  button_ = new FaceButton(sparkles, [this] { generateAll(m_, txt_); }, this);
   button_->setObjectName(QStringLiteral("sparkles"));
   button_->setToolTip(QStringLiteral("Згенерувати все"));
-  buttonHolder_ = shadowHolder(button_, faded(navy, 0.2), 8, 3, this);
-  box->addWidget(buttonHolder_);
+  lift(button_, 1, corner);
+  box->addWidget(button_);
 
   observe(&m_, {ModelField::busy, ModelField::forming, ModelField::tick, ModelField::items, ModelField::shaping},
           this, [this] { refresh(); });
@@ -173,7 +163,7 @@ void GenerateAll::refresh() {
            : txt_.isEmpty() || nothingLeft(m_, txt_) ? State::nothing
                                                      : State::button;
   running_->setVisible(state_ == State::running);
-  buttonHolder_->setVisible(state_ == State::button);
+  button_->setVisible(state_ == State::button);
   setVisible(state_ != State::nothing);
 }
 

@@ -41,7 +41,6 @@ class HeadButtons : public QWidget {
   FaceButton* pdf_;
   FaceButton* chat_;
   FaceButton* hub_;
-  QWidget* hubHolder_;
   Popover* popover_ = nullptr;
 };
 
@@ -63,7 +62,6 @@ class GenerateAll : public QWidget {
   TranscriptPath txt_;
   State state_ = State::button;
   QWidget* running_;
-  QWidget* buttonHolder_;
   FaceButton* button_;
 };
 

@@ -66,6 +66,7 @@ PendingTasks::PendingTasks(Model& m, const TranscriptPath& t, const QString& tex
   list_->setSpacing(6);
   list_->addStretch(1);
   scroll->setWidget(inner);
+  inner->setAutoFillBackground(false);
   box->addWidget(scroll, 1);
 
   observe(&m_, {ModelField::tick}, this, [this] { refresh(); });
@@ -126,8 +127,14 @@ QWidget* PendingTasks::makeRow(const MeetItem& item) {
   auto* remove = new QToolButton(row);
   remove->setObjectName(QStringLiteral("remove"));
   remove->setAutoRaise(true);
-  remove->setIcon(QIcon(symbolPixmap(QStringLiteral("xmark"), 10, muted, devicePixelRatioF())));
-  remove->setIconSize(QSize(10, 10));
+  const QPixmap cross = symbolPixmap(QStringLiteral("xmark"), 10, muted, devicePixelRatioF());
+  if (cross.isNull()) {
+    remove->setText(QStringLiteral("✕"));  // no icon theme: the same cross as a character
+    remove->setFont(kitFont(10, QFont::DemiBold));
+  } else {
+    remove->setIcon(QIcon(cross));
+    remove->setIconSize(QSize(10, 10));
+  }
   remove->setToolTip(QStringLiteral("Прибрати"));
   remove->setCursor(Qt::PointingHandCursor);
   const QString id = item.id;

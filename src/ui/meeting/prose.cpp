@@ -51,7 +51,11 @@ QLabel* richLabel(const QString& html, const QFont& font, const QColor& color, Q
   setColor(label, color);
   label->setText(html);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);  // wrapped lines take the height of the width they get
+  label->setSizePolicy(policy);
+  // Inside a gap line's button it would take the button's text colour.
+  label->setForegroundRole(QPalette::WindowText);
   return label;
 }
 
@@ -148,12 +152,16 @@ class GapButton : public QAbstractButton {
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (auto* label = qobject_cast<QLabel*>(content)) label->setTextInteractionFlags(Qt::NoTextInteraction);
     box->addWidget(content);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     connect(this, &QAbstractButton::clicked, this, [this] { open(); });
   }
 
   QSize sizeHint() const override { return layout()->sizeHint(); }
   QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
 
  protected:
   void paintEvent(QPaintEvent*) override {}
@@ -292,6 +300,7 @@ QWidget* proseBody(const QString& text, GapSave onGap, QWidget* parent) {
   box->addWidget(proseLines(text, std::move(onGap), inner));
   box->addStretch();
   area->setWidget(inner);
+  inner->setAutoFillBackground(false);  // setWidget turns it on; the card shows through
   area->viewport()->setAutoFillBackground(false);
   return area;
 }

@@ -143,6 +143,7 @@ QString TabCard::state() const { return stack_->currentWidget()->objectName(); }
 
 void TabCard::refresh() {
   const int tab = m_.tab();
+  if (Detail::tabBody(tab) != QLatin1String("card")) return;  // the page shows another body
   auto show = [this](const char* name) { stack_->setCurrentWidget(stack_->findChild<QWidget*>(name)); };
   if (tab == 5) {
     tasks_->place(m_, txt_, page_.views().tasks);
