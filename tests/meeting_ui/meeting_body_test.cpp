@@ -194,6 +194,18 @@ TEST_F(MeetingBodyTest, ViewsMadeElsewhereAreMadeOncePerMeeting) {
 
   d->setTranscript(other);
   EXPECT_EQ(made.last(), "tasks " + kOther);
+
+  // The hub filing panel, one per meeting, while filing.
+  MeetingViews withFiling = views;
+  withFiling.filing = maker("filing");
+  d->setViews(withFiling);
+  m->syncing.set(true);
+  m->tick.set(m->tick() + 1);
+  EXPECT_EQ(made.filter("filing").size(), 1);
+  EXPECT_TRUE(d->body()->currentWidget()->findChild<QWidget*>("filing")->isVisible());
+  d->setTranscript(txt);
+  EXPECT_EQ(made.filter("filing"), QStringList({"filing " + kOther, "filing " + kStem}));
+  m->syncing.set(false);
   m->tab.set(4);  // no notes maker: the place stays empty
   EXPECT_EQ(d->card()->state(), "notes");
   EXPECT_EQ(d->card()->findChild<QWidget*>("notes")->findChildren<QWidget*>().size(), 0);
@@ -302,6 +314,9 @@ TEST_F(MeetingBodyTest, FiveOpenTasksAreFineSixAreTooMany) {
   QTest::mouseClick(d->banners()->splitButton(), Qt::LeftButton);
   EXPECT_EQ(m->tab(), 7);
   EXPECT_FALSE(d->slot("banners")->isVisible());
+  m->tab.set(0);
+  QTest::mouseClick(d->banners()->mergeButton(), Qt::LeftButton);
+  EXPECT_EQ(m->tab(), 7);
 }
 
 TEST_F(MeetingBodyTest, BadlyFormedSummaryCountsATaskInBothRows) {

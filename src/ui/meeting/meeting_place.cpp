@@ -22,7 +22,10 @@ QWidget* MeetingPlace::place(Model& m, const TranscriptPath& txt, const Make& ma
   txt_ = txt;
   if (!make || txt.isEmpty()) return nullptr;
   view_ = make(m, txt);
-  if (view_) host_->layout()->addWidget(view_);
+  if (view_) {
+    host_->layout()->addWidget(view_);
+    view_->show();
+  }
   return view_;
 }
 

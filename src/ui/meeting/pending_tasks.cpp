@@ -176,7 +176,10 @@ void PendingTasks::refresh() {
       list_->removeWidget(row);
     }
   }
-  for (int i = 0; i < order.size(); ++i) list_->insertWidget(i, rows_.value(order[i]));
+  for (int i = 0; i < order.size(); ++i) {
+    list_->insertWidget(i, rows_.value(order[i]));
+    rows_.value(order[i])->show();
+  }
   order_ = order;
 }
 

@@ -110,6 +110,7 @@ void PendingView::refresh() {
     tasks_ = new PendingTasks(m_, txt_, QString(), tasksCard_);
     if (page_.views().who) tasks_->setWhoField(page_.views().who);
     tasksCard_->layout()->addWidget(tasks_);
+    tasks_->show();
   }
   notes_->place(m_, txt_, page_.views().notes);
 }

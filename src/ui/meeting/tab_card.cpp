@@ -192,6 +192,7 @@ void TabCard::showText(const QString& text, const std::optional<Kind>& kind) {
   if (prose_) prose_->deleteLater();
   prose_ = proseBody(text, {}, proseHost_);
   proseHost_->layout()->addWidget(prose_);
+  prose_->show();
 }
 
 }  // namespace nork
