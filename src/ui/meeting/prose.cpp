@@ -49,7 +49,9 @@ QLabel* richLabel(const QString& html, const QFont& font, const QColor& color, Q
   label->setWordWrap(true);
   label->setFont(font);
   setColor(label, color);
-  label->setText(html);
+  // Three points between wrapped lines.
+  label->setText(QStringLiteral("<p style=\"margin:0; -qt-line-height-type:line-distance; line-height:3px\">") +
+                 html + QStringLiteral("</p>"));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);  // wrapped lines take the height of the width they get
