@@ -101,6 +101,8 @@ TEST(Prose, InlineMarkdownEscapesEverythingFromOutside) {
       {"<img src=file:///etc/passwd>", "&lt;img src=file:///etc/passwd&gt;"},
       {"a & b < c", "a &amp; b &lt; c"},
       {"---", "---"},
+      {"1. пункт", "1. пункт"},
+      {"> цитата", "цитата"},
   };
   for (const auto& r : rows) EXPECT_EQ(proseInline(r.line), r.html) << r.line.toStdString();
 }
