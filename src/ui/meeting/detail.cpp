@@ -20,8 +20,13 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/kit/surfaces.h"
+#include "ui/meeting/banners.h"
 #include "ui/meeting/full_title.h"
+#include "ui/meeting/head_actions.h"
+#include "ui/meeting/meeting_place.h"
+#include "ui/meeting/pending_view.h"
 #include "ui/meeting/player_bar.h"
+#include "ui/meeting/tab_card.h"
 #include "ui/meeting/view_switch.h"
 
 namespace nork {
@@ -214,17 +219,35 @@ Detail::Detail(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   auto* actionRows = new QVBoxLayout(actions_);
   actionRows->setContentsMargins(0, 0, 0, 0);
   actionRows->setSpacing(8);
-  actionRows->addWidget(emptySlot(QStringLiteral("headButtons"), actions_), 0, Qt::AlignRight);
+  QWidget* headSlot = emptySlot(QStringLiteral("headButtons"), actions_);
+  actionRows->addWidget(headSlot);
+  head_ = new HeadButtons(m_, headSlot);
+  head_->pdfChooser = [this](Model& model, const TranscriptPath& t, QWidget* parent) -> QWidget* {
+    if (!views_.pdf) return nullptr;
+    QWidget* chooser = views_.pdf(model, t);
+    if (chooser) chooser->setParent(parent);
+    return chooser;
+  };
+  headSlot->layout()->addWidget(head_);
+  headSlot->show();
+  auto* second = new QHBoxLayout;
+  second->setSpacing(8);
+  actionRows->addLayout(second);
+  generate_ = new GenerateAll(m_, actions_);
+  second->addWidget(generate_);
   switch_ = new ViewSwitch(m_, actions_);
-  actionRows->addWidget(switch_);
+  second->addWidget(switch_, 1);
   header->addWidget(actions_, 0, Qt::AlignTop);
 
   page->addWidget(emptySlot(QStringLiteral("place"), this));
-  page->addWidget(emptySlot(QStringLiteral("failedAudio"), this));
+  QWidget* failedSlot = emptySlot(QStringLiteral("failedAudio"), this);
+  page->addWidget(failedSlot);
+  failed_ = new FailedAudioBanner(m_, failedSlot);
+  failedSlot->layout()->addWidget(failed_);
 
-  auto* top = new QHBoxLayout;
-  top->setSpacing(14);
-  page->addLayout(top);
+  top_ = new QBoxLayout(QBoxLayout::LeftToRight);
+  top_->setSpacing(14);
+  page->addLayout(top_);
   playerCard_ = new Card(this);
   playerCard_->setObjectName(QStringLiteral("playerCard"));
   playerCard_->setMinimumHeight(62);
@@ -237,17 +260,28 @@ Detail::Detail(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     if (m_.audioFiles(txt_).isEmpty()) m_.player->load(std::nullopt);
   });
   cardLayout->addWidget(bar_, 0, Qt::AlignVCenter);
-  top->addWidget(playerCard_, 1);
-  top->addWidget(emptySlot(QStringLiteral("banners"), this), 1);
+  top_->addWidget(playerCard_, 1);
+  QWidget* bannerSlot = emptySlot(QStringLiteral("banners"), this);
+  top_->addWidget(bannerSlot, 1);
+  banners_ = new MeetingBanners(m_, bannerSlot);
+  bannerSlot->layout()->addWidget(banners_);
 
   body_ = new QStackedWidget(this);
   body_->setObjectName(QStringLiteral("body"));
-  emptyPage(QStringLiteral("pending"), body_);
-  emptyPage(QStringLiteral("filing"), body_);
+  QWidget* pendingPage = emptyPage(QStringLiteral("pending"), body_);
+  auto* pendingBox = new QVBoxLayout(pendingPage);
+  pendingBox->setContentsMargins(0, 0, 0, 0);
+  pending_ = new PendingView(m_, *this, pendingPage);
+  pendingBox->addWidget(pending_);
+  filing_ = std::make_unique<MeetingPlace>(emptyPage(QStringLiteral("filing"), body_));
   tabs_ = new QStackedWidget(body_);
   tabs_->setObjectName(QStringLiteral("tab"));
   body_->addWidget(tabs_);
-  emptyPage(QStringLiteral("card"), tabs_);
+  QWidget* cardPage = emptyPage(QStringLiteral("card"), tabs_);
+  auto* cardBox = new QVBoxLayout(cardPage);
+  cardBox->setContentsMargins(0, 0, 0, 0);
+  card_ = new TabCard(m_, *this, cardPage);
+  cardBox->addWidget(card_);
   emptyPage(QStringLiteral("dash"), tabs_);
   emptyPage(QStringLiteral("split"), tabs_);
   page->addWidget(body_, 1);
@@ -258,6 +292,8 @@ Detail::Detail(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
           this, [this] { refresh(); });
   refresh();
 }
+
+Detail::~Detail() = default;
 
 QWidget* Detail::slot(const QString& name) const {
   return findChild<QWidget*>(name);
@@ -321,36 +357,34 @@ void Detail::refresh() {
   fileName_->setText(parts.name);
 
   const Mode now = mode();
-  placeFiling(now == Mode::filing);
+  // Each opening of the filing panel starts from a fresh state; a send still
+  // running when it closes finishes on its own.
+  if (now != Mode::filing) filing_->clear();
   actions_->setVisible(now == Mode::tab);
   body_->setCurrentIndex(int(now));
   tabs_->setCurrentWidget(tabs_->findChild<QWidget*>(tabBody(m_.tab())));
   bar_->setName(m_.name(txt_));
   playerCard_->setVisible(hasAudio());
 
-  if (isVisible() && identity() != opened_) openAudio();
-}
+  head_->setTranscript(txt_);
+  generate_->setTranscript(txt_);
+  failed_->setTranscript(txt_);
+  failed_->parentWidget()->setVisible(!txt_.isEmpty() && !m_.failedAudio(txt_).isEmpty());
+  banners_->setTranscript(txt_);
+  banners_->refresh();
+  banners_->parentWidget()->setVisible(banners_->any());
+  arrangeTop();
+  if (now == Mode::pending) {
+    pending_->setTranscript(txt_);
+    pending_->refresh();
+  } else if (now == Mode::filing) {
+    filing_->place(m_, txt_, views_.filing);
+  } else if (tabBody(m_.tab()) == QLatin1String("card")) {
+    card_->setTranscript(txt_);
+    card_->refresh();
+  }
 
-// Each opening of the filing panel starts from a fresh state; a send still
-// running when it closes finishes on its own.
-void Detail::placeFiling(bool shown) {
-  QWidget* page = body_->findChild<QWidget*>(QStringLiteral("filing"));
-  if (filing_ && (!shown || filingFor_ != txt_)) {
-    // Its own cancel button may be what closed it: delete once that returns.
-    filing_->hide();
-    filing_->deleteLater();
-    filing_ = nullptr;
-    filingFor_.clear();
-  }
-  if (!shown || filing_ || !views_.filing) return;
-  filing_ = views_.filing(m_, txt_);
-  filingFor_ = txt_;
-  if (!page->layout()) {
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-  }
-  filing_->setParent(page);
-  page->layout()->addWidget(filing_);
+  if (isVisible() && identity() != opened_) openAudio();
 }
 
 QMenu* Detail::kindMenu() {
@@ -379,6 +413,25 @@ void Detail::openAudio() {
 void Detail::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   refresh();
+}
+
+bool Detail::sideBySide() const {
+  // Both at least 400 wide with 14 between them, inside the page's side margins.
+  return width() - 48 >= 400 + 14 + 400;
+}
+
+void Detail::arrangeTop() {
+  const bool both = playerCard_->isVisibleTo(this) && banners_->any();
+  const bool side = both && sideBySide();
+  top_->setDirection(side || !both ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  top_->setSpacing(side ? 14 : 10);
+  // No minimum widths: the choice itself keeps each at least 400 wide, and a
+  // minimum would hold the page from narrowing into the stacked arrangement.
+}
+
+void Detail::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  arrangeTop();
 }
 
 void Detail::hideEvent(QHideEvent* event) {

@@ -5,14 +5,15 @@
 // Everything it shows comes from the Model and the meeting's files; opening
 // another meeting keeps the page and changes only its transcript.
 
-#include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/meeting_id.h"
 #include "hub/sync_records.h"
 
+class QBoxLayout;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -20,9 +21,17 @@ class QVBoxLayout;
 
 namespace nork {
 
+class FailedAudioBanner;
+struct MeetItem;
 class FullTitle;
+class GenerateAll;
+class HeadButtons;
+class MeetingBanners;
+class MeetingPlace;
 class Model;
+class PendingView;
 class PlayerBar;
+class TabCard;
 class ViewSwitch;
 
 // Views that other parts of the program build for one meeting; the page
@@ -34,11 +43,15 @@ struct MeetingViews {
   Make tasks;   // tab 5
   Make notes;   // tab 4 and the pending view
   Make filing;  // the hub filing panel while Model.syncing is set
+  Make pdf;     // the PDF choice in the popover of the "PDF" button
+  // The assignee editor of a task row in the pending view.
+  std::function<QWidget*(Model&, const TranscriptPath&, const MeetItem&, QWidget* parent)> who;
 };
 
 class Detail : public QWidget {
  public:
   explicit Detail(Model& m, QWidget* parent = nullptr);
+  ~Detail() override;
 
   TranscriptPath transcript() const { return txt_; }
   void setTranscript(const TranscriptPath& txt);
@@ -67,6 +80,14 @@ class Detail : public QWidget {
   FullTitle* fullTitle() const { return fullTitle_; }
   QStackedWidget* body() const { return body_; }
   QStackedWidget* tabs() const { return tabs_; }
+  HeadButtons* headButtons() const { return head_; }
+  GenerateAll* generateAll() const { return generate_; }
+  FailedAudioBanner* failedAudioBanner() const { return failed_; }
+  MeetingBanners* banners() const { return banners_; }
+  TabCard* card() const { return card_; }
+  PendingView* pendingView() const { return pending_; }
+  // Player and banners side by side (true) or stacked, when both show.
+  bool sideBySide() const;
 
   // Places other parts of the page fill: the header's first row of actions,
   // the placement header, the failed-audio banner, the banners beside the
@@ -81,14 +102,15 @@ class Detail : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // Loads the meeting's first audio and asks the hub for its copy, once per
   // meeting, recording count and hub audio.
   void openAudio();
   QString identity() const;
-  void placeFiling(bool shown);
   bool hasAudio() const;
+  void arrangeTop();
 
   Model& m_;
   TranscriptPath txt_;
@@ -107,8 +129,14 @@ class Detail : public QWidget {
   QStackedWidget* tabs_;
   QMenu* menu_ = nullptr;
   MeetingViews views_;
-  QPointer<QWidget> filing_;
-  TranscriptPath filingFor_;
+  HeadButtons* head_;
+  GenerateAll* generate_;
+  FailedAudioBanner* failed_;
+  MeetingBanners* banners_;
+  QBoxLayout* top_;
+  TabCard* card_;
+  PendingView* pending_;
+  std::unique_ptr<MeetingPlace> filing_;
 };
 
 }  // namespace nork

@@ -35,6 +35,22 @@ QWidget* gapLine(const QString& raw, QWidget* content, std::function<void(const 
 
 QStringList sentences(const QString& paragraph);
 
+// One shown line of a text, as the line grammar reads it.
+struct ProseLine {
+  enum Form { heading, bullet, paragraph };
+  Form form = paragraph;
+  QString raw;   // what a gap line hands back: the trimmed line, or one sentence
+  QString body;  // the Markdown that is shown (marker and "#" removed)
+  bool operator==(const ProseLine&) const = default;
+};
+
+// Headings, bullets ("- " or "* "), paragraphs, and paragraphs of 261
+// characters or more as one bullet per sentence; blank lines give nothing.
+QList<ProseLine> proseParse(const QString& text);
+
+// Length in characters as a reader counts them (grapheme clusters).
+int graphemes(const QString& text);
+
 // The text without a first heading that merely repeats the kind's title.
 QString dropHead(const QString& text, Kind kind);
 

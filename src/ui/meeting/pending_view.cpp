@@ -1,0 +1,118 @@
+#include "ui/meeting/pending_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "model/model.h"
+#include "ui/kit/colors.h"
+#include "ui/kit/look.h"
+#include "ui/kit/surfaces.h"
+#include "ui/meeting/busy_spinner.h"
+#include "ui/meeting/detail.h"
+#include "ui/meeting/pending_tasks.h"
+
+namespace nork {
+
+QString pendingStatus(const QString& working, const Importing& row) {
+  if (row.id == working) return QStringLiteral("Розпізнається…");
+  if (!row.file.isEmpty()) return QStringLiteral("У черзі на розпізнавання");
+  return QStringLiteral("Обробляю файл…");
+}
+
+QString pendingStatus(const Model& m, const TranscriptPath& txt) {
+  const QString stem = stemOf(txt);
+  for (const Importing& row : m.pending())
+    if (row.id == stem) return pendingStatus(m.working(), row);
+  return QStringLiteral("Розпізнається…");
+}
+
+PendingView::PendingView(Model& m, const Detail& page, QWidget* parent) : QWidget(parent), m_(m), page_(page) {
+  setObjectName(QStringLiteral("pendingView"));
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(0, 2, 0, 0);
+  box->setSpacing(16);
+
+  auto* statusCard = new Card(this);
+  statusCard->setObjectName(QStringLiteral("statusCard"));
+  auto* statusRow = new QHBoxLayout(statusCard);
+  statusRow->setContentsMargins(16, 12, 16, 12);
+  statusRow->setSpacing(12);
+  statusRow->addWidget(new BusySpinner(navy, statusCard));
+  status_ = plainLabel(QString(), kitFont(14, QFont::DemiBold), navy, statusCard);
+  status_->setObjectName(QStringLiteral("status"));
+  statusRow->addWidget(status_);
+  auto* hint = plainLabel(QStringLiteral("Уже можна ставити учасників, папки, теги, задачі й примітки. Опис і "
+                                         "транскрибація зʼявляться тут самі."),
+                          kitFont(12), ink2, statusCard);
+  hint->setWordWrap(true);
+  hint->setMaximumHeight(2 * hint->fontMetrics().lineSpacing() + 2);
+  statusRow->addWidget(hint, 1);
+  box->addWidget(statusCard);
+
+  auto* pair = new QHBoxLayout;
+  pair->setSpacing(16);
+  tasksCard_ = new Card(this);
+  tasksCard_->setObjectName(QStringLiteral("tasksCard"));
+  tasksCard_->setMinimumHeight(320);
+  auto* tasksBox = new QVBoxLayout(tasksCard_);
+  tasksBox->setContentsMargins(0, 0, 0, 0);
+  pair->addWidget(tasksCard_, 1);
+
+  auto* notesCard = new Card(this);
+  notesCard->setObjectName(QStringLiteral("notesCard"));
+  notesCard->setMinimumHeight(320);
+  auto* notesBox = new QVBoxLayout(notesCard);
+  notesBox->setContentsMargins(0, 0, 0, 0);
+  notesBox->setSpacing(0);
+  auto* notesTitle = plainLabel(QStringLiteral("Примітки"), kitFont(13, QFont::Bold), navy, notesCard);
+  notesTitle->setContentsMargins(16, 14, 16, 4);
+  notesBox->addWidget(notesTitle);
+  auto* notesHost = new QWidget(notesCard);
+  notesHost->setObjectName(QStringLiteral("notes"));
+  notes_.emplace(notesHost);
+  notesBox->addWidget(notesHost, 1);
+  pair->addWidget(notesCard, 1);
+  box->addLayout(pair, 1);
+
+  auto* files = new Card(this);
+  files->setObjectName(QStringLiteral("filesCard"));
+  auto* filesBox = new QVBoxLayout(files);
+  filesBox->setContentsMargins(14, 14, 14, 14);
+  filesBox->setSpacing(6);
+  filesBox->addWidget(plainLabel(QStringLiteral("Файли й посилання"), kitFont(13, QFont::Bold), navy, files));
+  attach_ = new QWidget(files);
+  attach_->setObjectName(QStringLiteral("attachBlock"));
+  auto* attachBox = new QVBoxLayout(attach_);
+  attachBox->setContentsMargins(0, 0, 0, 0);
+  filesBox->addWidget(attach_);
+  box->addWidget(files);
+
+  observe(&m_, {ModelField::importing, ModelField::working}, this, [this] { refresh(); });
+}
+
+void PendingView::setTranscript(const TranscriptPath& txt) {
+  if (txt == txt_) return;
+  txt_ = txt;
+  // Each meeting gets its own tasks block, with an empty field.
+  if (tasks_) {
+    tasks_->hide();
+    tasks_->deleteLater();
+    tasks_ = nullptr;
+  }
+  refresh();
+}
+
+void PendingView::refresh() {
+  if (txt_.isEmpty()) return;
+  status_->setText(pendingStatus(m_, txt_));
+  if (!tasks_) {
+    tasks_ = new PendingTasks(m_, txt_, QString(), tasksCard_);
+    if (page_.views().who) tasks_->setWhoField(page_.views().who);
+    tasksCard_->layout()->addWidget(tasks_);
+    tasks_->show();
+  }
+  notes_->place(m_, txt_, page_.views().notes);
+}
+
+}  // namespace nork

@@ -1,0 +1,47 @@
+#pragma once
+
+// The body of a meeting whose transcript is still awaited: its status, the
+// tasks and notes the person can already write, and its files.
+
+#include <QWidget>
+#include <optional>
+
+#include "core/meeting_id.h"
+#include "ui/meeting/meeting_place.h"
+
+class QLabel;
+
+namespace nork {
+
+class Detail;
+class Model;
+class PendingTasks;
+struct Importing;
+
+// The status text of a pending import or recording.
+QString pendingStatus(const QString& working, const Importing& row);
+// The status of the meeting's first pending row, "Розпізнається…" when none carries its stem.
+QString pendingStatus(const Model& m, const TranscriptPath& txt);
+
+class PendingView : public QWidget {
+ public:
+  PendingView(Model& m, const Detail& page, QWidget* parent = nullptr);
+  void setTranscript(const TranscriptPath& txt);
+  void refresh();
+
+  QLabel* status() const { return status_; }
+  PendingTasks* tasks() const { return tasks_; }
+  QWidget* attachPlace() const { return attach_; }
+
+ private:
+  Model& m_;
+  const Detail& page_;
+  TranscriptPath txt_;
+  QLabel* status_;
+  QWidget* tasksCard_;
+  PendingTasks* tasks_ = nullptr;
+  std::optional<MeetingPlace> notes_;
+  QWidget* attach_;
+};
+
+}  // namespace nork

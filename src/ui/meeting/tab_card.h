@@ -1,0 +1,69 @@
+#pragma once
+
+// The card of the meeting page's tabs 0 to 5: the transcript, the three
+// descriptions with their generate, progress and failure states, the notes
+// and the tasks. Descriptions and the transcript come with the actions
+// "Копіювати", "Показати файл" and, for a description, "Перегенерувати".
+
+#include <optional>
+
+#include "core/meeting_id.h"
+#include "library/meeting_files.h"
+#include "ui/kit/surfaces.h"
+#include "ui/meeting/meeting_place.h"
+
+class QLabel;
+class QStackedWidget;
+
+namespace nork {
+
+class Action;
+class Detail;
+class Model;
+
+class TabCard : public Card {
+ public:
+  TabCard(Model& m, const Detail& page, QWidget* parent = nullptr);
+  void setTranscript(const TranscriptPath& txt);
+  void refresh();
+
+  // The description kind of a tab: 1 short, 2 long, 3 problems, else none.
+  static std::optional<Kind> kindOf(int tab);
+
+  // What the card shows: "tasks", "notes", "progress", "generate", "text" or "empty".
+  QString state() const;
+  QLabel* errorLabel() const { return error_; }
+  Action* generateButton() const { return generate_; }
+  Action* copyButton() const { return copy_; }
+  Action* fileButton() const { return showFile_; }
+  Action* regenerateButton() const { return regenerate_; }
+  // The text the card shows and copies.
+  QString shownText() const { return text_; }
+
+ private:
+  void showText(const QString& text, const std::optional<Kind>& kind);
+
+  Model& m_;
+  const Detail& page_;
+  TranscriptPath txt_;
+  QStackedWidget* stack_;
+  QWidget* tasksPage_;
+  QWidget* notesPage_;
+  std::optional<MeetingPlace> tasks_;
+  std::optional<MeetingPlace> notes_;
+  QWidget* transcriptHost_;
+  std::optional<MeetingPlace> transcript_;
+  QWidget* proseHost_;
+  QWidget* prose_ = nullptr;
+  QLabel* error_;
+  Action* generate_ = nullptr;
+  Action* copy_;
+  Action* showFile_;
+  Action* regenerate_;
+  QString text_;
+  QString shownRaw_;  // the text last handed to the transcript view
+  QPointer<QWidget> shownTo_;
+  std::optional<Kind> proseKind_;
+};
+
+}  // namespace nork
