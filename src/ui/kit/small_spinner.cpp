@@ -13,7 +13,8 @@ constexpr int spokes = 12;
 
 }  // namespace
 
-SmallSpinner::SmallSpinner(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
+SmallSpinner::SmallSpinner(QWidget* parent, const QColor& color)
+    : QWidget(parent), color_(color.isValid() ? color : muted), timer_(new QTimer(this)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   timer_->setInterval(80);
   connect(timer_, &QTimer::timeout, this, [this] {
@@ -43,7 +44,7 @@ void SmallSpinner::paintEvent(QPaintEvent*) {
   for (int i = 0; i < spokes; ++i) {
     // The spoke at the current step is darkest, the ones behind it fade.
     const int age = (step_ - i + spokes) % spokes;
-    pen.setColor(faded(muted, 1.0 - age * 0.07));
+    pen.setColor(faded(color_, 1.0 - age * 0.07));
     p.setPen(pen);
     p.drawLine(QPointF(0, -side * 0.25), QPointF(0, -side * 0.45));
     p.rotate(360.0 / spokes);

@@ -3,6 +3,7 @@
 // The small progress spinner shown beside a running job: twelve spokes in
 // muted grey, turning while the spinner is visible.
 
+#include <QColor>
 #include <QWidget>
 
 class QTimer;
@@ -11,7 +12,8 @@ namespace nork {
 
 class SmallSpinner : public QWidget {
  public:
-  explicit SmallSpinner(QWidget* parent = nullptr);
+  // Grey by default; white on a navy button.
+  explicit SmallSpinner(QWidget* parent = nullptr, const QColor& color = QColor());
   QSize sizeHint() const override { return {16, 16}; }
   QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -21,6 +23,7 @@ class SmallSpinner : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  QColor color_;
   QTimer* timer_;
   int step_ = 0;
 };

@@ -14,7 +14,7 @@
 #include "ui/kit/popover.h"
 #include "ui/kit/surfaces.h"
 #include "core/constants.h"
-#include "ui/meeting/busy_spinner.h"
+#include "ui/kit/small_spinner.h"
 #include "ui/meeting/face_button.h"
 
 namespace nork {
@@ -130,7 +130,7 @@ GenerateAll::GenerateAll(Model& m, QWidget* parent)
   auto* runRow = new QHBoxLayout(running_);
   runRow->setContentsMargins(0, 0, 0, 0);
   runRow->setSpacing(8);
-  runRow->addWidget(new BusySpinner(Qt::white, running_));
+  runRow->addWidget(new SmallSpinner(running_, Qt::white));
   runRow->addWidget(plainLabel(QStringLiteral("Генерую…"), kitFont(12, QFont::DemiBold), Qt::white, running_));
   box->addWidget(running_);
 

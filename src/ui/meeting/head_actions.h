@@ -12,7 +12,6 @@ class QLabel;
 
 namespace nork {
 
-class BusySpinner;
 class FaceButton;
 class Model;
 class Popover;

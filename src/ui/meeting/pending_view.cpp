@@ -8,7 +8,7 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/kit/surfaces.h"
-#include "ui/meeting/busy_spinner.h"
+#include "ui/kit/small_spinner.h"
 #include "ui/meeting/detail.h"
 #include "ui/meeting/pending_tasks.h"
 
@@ -38,7 +38,7 @@ PendingView::PendingView(Model& m, const Detail& page, QWidget* parent) : QWidge
   auto* statusRow = new QHBoxLayout(statusCard);
   statusRow->setContentsMargins(16, 12, 16, 12);
   statusRow->setSpacing(12);
-  statusRow->addWidget(new BusySpinner(navy, statusCard));
+  statusRow->addWidget(new SmallSpinner(statusCard, navy));
   status_ = plainLabel(QString(), kitFont(14, QFont::DemiBold), navy, statusCard);
   status_->setObjectName(QStringLiteral("status"));
   statusRow->addWidget(status_);

@@ -14,7 +14,7 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
-#include "ui/meeting/busy_spinner.h"
+#include "ui/kit/small_spinner.h"
 #include "ui/meeting/detail.h"
 #include "ui/meeting/prose.h"
 
@@ -72,7 +72,7 @@ TabCard::TabCard(Model& m, const Detail& page_of, QWidget* parent) : Card(parent
   auto* progressBox = new QHBoxLayout(progress);
   progressBox->setSpacing(10);
   progressBox->addStretch(1);
-  progressBox->addWidget(new BusySpinner(ink2, progress));
+  progressBox->addWidget(new SmallSpinner(progress, ink2));
   progressBox->addWidget(
       plainLabel(QStringLiteral("NORK AI пише опис, це кілька хвилин…"), kitFont(14), ink2, progress));
   progressBox->addStretch(1);

@@ -28,6 +28,7 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
+#include "ui/kit/small_spinner.h"
 #include "ui/meeting/read_only_text.h"
 #include "ui/meeting/transcript_list.h"
 
@@ -37,34 +38,6 @@ namespace {
 
 const QString kOther = QStringLiteral("Інший…");
 const QString kWho = QStringLiteral("Хто це сказав");
-
-// A small turning arc while a job works.
-class Spinner : public QWidget {
- public:
-  explicit Spinner(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
-    setFixedSize(16, 16);
-    timer_->setInterval(80);
-    connect(timer_, &QTimer::timeout, this, [this] {
-      angle_ = (angle_ + 30) % 360;
-      update();
-    });
-  }
-
- protected:
-  void showEvent(QShowEvent*) override { timer_->start(); }
-  void hideEvent(QHideEvent*) override { timer_->stop(); }
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(ink2, 2, Qt::SolidLine, Qt::RoundCap);
-    p.setPen(pen);
-    p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), -angle_ * 16, 270 * 16);
-  }
-
- private:
-  QTimer* timer_;
-  int angle_ = 0;
-};
 
 // A speaker of the legend: the colour, the name and how many turns are theirs.
 class LegendChip : public QWidget {
@@ -139,7 +112,7 @@ TranscriptView::TranscriptView(Model& m, const TranscriptPath& txt, QWidget* par
   auto* busyRow = new QHBoxLayout(busy_);
   busyRow->setContentsMargins(0, 0, 0, 0);
   busyRow->setSpacing(10);
-  busyRow->addWidget(new Spinner(busy_));
+  busyRow->addWidget(new SmallSpinner(busy_));
   progress_ = plainLabel(QString(), kitFont(12, QFont::DemiBold), ink2, busy_);
   busyRow->addWidget(progress_);
   busyRow->addWidget(plainLabel(QStringLiteral("Nork AI розбиває на спікерів і теми, поки що текст абзацами"),
