@@ -6,6 +6,7 @@
 
 #include "model/model.h"
 #include "ui/meeting/detail.h"
+#include "ui/meeting/notes_box.h"
 #include "ui/window/folder_list.h"
 #include "ui/window/hub_status.h"
 #include "ui/window/place_menu.h"
@@ -32,6 +33,7 @@ QDialog* settingsDialog(Model& m, QWidget* parent) {
 // The meeting page's views, one field each.
 MeetingViews meetingViews() {
   MeetingViews views;
+  views.notes = [](Model& m, const TranscriptPath& txt) -> QWidget* { return new NotesBox(m, txt); };
   return views;
 }
 
