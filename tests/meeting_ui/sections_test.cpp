@@ -4,6 +4,7 @@
 // on the page while the recorder writes the same files.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "ai/sections_job.h"
 #include "notes_fixture.h"
 #include "recorder/recorder.h"
+#include "ui/kit/look.h"
 #include "ui/kit/chips.h"
 #include "ui/meeting/notes_box.h"
 #include "ui/meeting/section_share.h"
@@ -266,8 +268,9 @@ TEST_F(SectionsTest, ANoteMadeWhileTheRecorderWritesTheSameFilesIsKept) {
   dialogs.names = {QString("Вступ")};
   b->cards()[0]->rename();
 
-  // The panel goes on writing.
-  r.editNotes(1, "ще з панелі");
+  // The panel goes on writing, in the same section, from the text it shows.
+  EXPECT_TRUE(r.secNotes()[0].contains("зі сторінки")) << "the panel shows it too";
+  r.editNotes(0, r.secNotes()[0] + "\nще з панелі");
   r.mark("task");
 
   const auto storedTexts = [&] {
@@ -281,7 +284,6 @@ TEST_F(SectionsTest, ANoteMadeWhileTheRecorderWritesTheSameFilesIsKept) {
   EXPECT_TRUE(stored.contains("з панелі"));
   EXPECT_TRUE(stored.contains("ще з панелі"));
   EXPECT_EQ(sectionsOf(txt)[0].name, "Вступ");
-  EXPECT_TRUE(r.secNotes()[0].contains("зі сторінки")) << "the panel shows it too";
 
   // Deleting from the page while recording goes through the recorder as well.
   auto* rows = dynamic_cast<SectionNotes*>(box->current());
@@ -295,6 +297,62 @@ TEST_F(SectionsTest, ANoteMadeWhileTheRecorderWritesTheSameFilesIsKept) {
   EXPECT_EQ(stored.size(), 2) << stored.join(" | ").toStdString();
   EXPECT_FALSE(stored.contains("з панелі"));
   r.started.set(std::nullopt);
+}
+
+// Renders the block and the notes as they stand on the page.
+TEST_F(SectionsTest, RendersToPng) {
+  transcript = "[00:05] Олена: Вітаю, почнімо з бюджету на квартал.\n[01:20] Петро: Кошторис ще не погоджено.\n"
+               "[01:40] Олена: Тоді до п'ятниці треба закрити.\n[10:10] Петро: Далі про найм.\n";
+  txt = transcriber.transcript(kStem, transcript);
+  sectionsAt({600, 1200});
+  infos({SectionInfo{0, "Бюджет кварталу", QStringList{"Кошторис не погоджено", "Треба закрити до п'ятниці"},
+                     QStringList{"д1", "д2", "д3"}, QStringList{"Немає погодженого кошторису"}, {}},
+         SectionInfo{1, "Найм", QStringList{"Два кандидати"}, {}, {}, {}}});
+  MeetItem task = item("t1", 100);
+  task.title = "Погодити кошторис";
+  task.who = "Олена";
+  task.due = "14.03.2025";
+  MeetItem point = item("p1", std::nullopt, true, "немає погодженого кошторису");
+  point.kind = "important";
+  point.title = "Кошторис — головне питання";
+  m->saveItems(txt, {task, point});
+  notes({{95, "Петро каже, що кошторис на підписі"}, {620, "Кандидатів двоє"}, {std::nullopt, "Зателефонувати бухгалтерії"}});
+
+  setLook(*qApp);
+  const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS");
+  std::vector<std::unique_ptr<QWidget>> frames;
+  const auto shoot = [&](QWidget* view, QSize size, const QString& name) {
+    auto& frame = frames.emplace_back(std::make_unique<QWidget>());
+    frame->resize(size);
+    frame->setAutoFillBackground(true);
+    QPalette pal = frame->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    frame->setPalette(pal);
+    view->setParent(frame.get());
+    view->resize(size);
+    frame->show();
+    // Word-wrapped rows settle their heights over a few layout passes.
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const QImage shot = frame->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    if (!dir.isEmpty()) shot.save(dir + "/" + name);
+  };
+
+  auto* block = new SectionsBlock(*m, txt);
+  block->cards()[0]->longButton()->click();
+  block->cards()[0]->textButton()->click();
+  block->cards()[2]->foldButton()->click();
+  shoot(block, QSize(900, 900), "sections_block.png");
+  shoot(new NotesBox(*m, txt), QSize(700, 360), "section_notes.png");
+  m->recorder->stem = kStem;
+  m->recorder->started.set(QDateTime::currentDateTime());
+  shoot(new NotesBox(*m, txt), QSize(700, 360), "section_notes_recording.png");
+  m->recorder->started.set(std::nullopt);
+  QFile::remove(notesTimes());
+  put(notesText(), "Перший рядок вільних нотаток\nДругий рядок");
+  shoot(new NotesBox(*m, txt), QSize(700, 240), "free_notes.png");
+  QFile::remove(notesText());
+  shoot(new NotesBox(*m, txt), QSize(700, 240), "free_notes_empty.png");
 }
 
 }  // namespace

@@ -96,15 +96,20 @@ NoteRow::NoteRow(Model& m, const TranscriptPath& txt, const NoteLine& note, QWid
   time_->setText(note.t ? timecode(*note.t) : QStringLiteral("—"));
   time_->setToolTip(QStringLiteral("Слухати з цього місця"));
   time_->setMinimumWidth(34);
+  // As high as the note's first line, so both read on one line.
+  time_->setFixedHeight(QFontMetrics(kitFont(13)).height());
   time_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
   time_->setCursor(Qt::PointingHandCursor);
   connect(time_, &QPushButton::clicked, this, [this] { play(); });
   text_ = wrapped(note.text, kitFont(13), ink, this);
   text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   text_->setContextMenuPolicy(Qt::NoContextMenu);
-  text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  QSizePolicy grow(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  grow.setHeightForWidth(true);
+  text_->setSizePolicy(grow);
   layout->addWidget(time_, 0, Qt::AlignTop);
-  layout->addWidget(text_, 1, Qt::AlignTop);
+  layout->addWidget(text_, 1);
   connect(m_.player.get(), &Player::changed, this, [this] { sync(); });
   sync();
 }

@@ -87,6 +87,22 @@ class Badge : public QWidget {
   ChipLook look_;
 };
 
+// The transcript slice: as high as its lines at the width it gets, at most 260.
+class Slice : public QScrollArea {
+ public:
+  explicit Slice(QWidget* parent) : QScrollArea(parent) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int w) const override {
+    const int inner = widget() ? widget()->heightForWidth(w - 2 * frameWidth()) : 0;
+    return std::min(std::max(inner, 0) + 2 * frameWidth(), 260);
+  }
+  QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), heightForWidth(width())}; }
+};
+
 // A button whose label is a row of widgets; the whole row takes the press.
 class RowButton : public QAbstractButton {
  public:
@@ -158,6 +174,7 @@ QWidget* bullet(const QString& text, const QColor& color, QWidget* parent) {
   v->addStretch(1);
   QLabel* l = label(text, 13, QFont::Normal, ink, row);
   l->setWordWrap(true);
+  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
   h->addWidget(dotBox, 0, Qt::AlignTop);
   h->addWidget(l, 1);
@@ -179,7 +196,6 @@ QWidget* column(QWidget* parent, int spacing) {
   auto* v = new QVBoxLayout(w);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(spacing);
-  v->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   return w;
 }
 
@@ -189,7 +205,9 @@ void replace(QVBoxLayout* holder, QWidget*& old, QWidget* fresh) {
     old->deleteLater();
   }
   old = fresh;
-  holder->addWidget(fresh);
+  // Extra height goes below the rows, never between them.
+  static_cast<QVBoxLayout*>(fresh->layout())->addStretch(1);
+  holder->insertWidget(0, fresh);
 }
 
 QWidget* itemRow(Model& m, const TranscriptPath& txt, const MeetItem& item, QWidget* parent) {
@@ -280,12 +298,11 @@ SectionCard::SectionCard(Model& m, const TranscriptPath& txt, const SectionShare
   auto* leftCol = new QWidget(body_);
   leftHolder_ = new QVBoxLayout(leftCol);
   leftHolder_->setContentsMargins(0, 0, 0, 0);
-  leftHolder_->setAlignment(Qt::AlignTop);
+  leftHolder_->addStretch(1);
   auto* rightCol = new QWidget(body_);
   auto* right = new QVBoxLayout(rightCol);
   right->setContentsMargins(0, 0, 0, 0);
   right->setSpacing(6);
-  right->setAlignment(Qt::AlignTop);
   right->addWidget(head(QStringLiteral("ПРИМІТКИ"), rightCol));
   auto* notesBox = new QWidget(rightCol);
   notesHolder_ = new QVBoxLayout(notesBox);
@@ -300,8 +317,9 @@ SectionCard::SectionCard(Model& m, const TranscriptPath& txt, const SectionShare
   textHolder_ = new QVBoxLayout(textBox);
   textHolder_->setContentsMargins(0, 0, 0, 0);
   right->addWidget(textBox);
-  cols->addWidget(leftCol, 1, Qt::AlignTop);
-  cols->addWidget(rightCol, 1, Qt::AlignTop);
+  right->addStretch(1);
+  cols->addWidget(leftCol, 1);
+  cols->addWidget(rightCol, 1);
   v->addWidget(body_);
 
   observe(&m_, {ModelField::flipped}, this, [this] { body_->setVisible(open()); syncHead(); });
@@ -389,6 +407,7 @@ void SectionCard::buildNotes() {
       QLabel* context = label(QStringLiteral("«") + said + QStringLiteral("»"), 11, QFont::Normal, ink2, box);
       context->setObjectName(QStringLiteral("context"));
       context->setWordWrap(true);
+      context->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       context->setTextInteractionFlags(Qt::TextSelectableByMouse);
       context->setMaximumHeight(QFontMetrics(context->font()).lineSpacing() * 3);
       context->setContentsMargins(42, 0, 0, 0);
@@ -415,7 +434,7 @@ void SectionCard::buildText() {
     });
     v->addWidget(textButton_);
     if (showText_) {
-      auto* scroll = new QScrollArea(col);
+      auto* scroll = new Slice(col);
       scroll->setFrameShape(QFrame::NoFrame);
       scroll->setWidgetResizable(true);
       scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -433,6 +452,7 @@ void SectionCard::buildText() {
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         lines->addWidget(l);
       }
+      lines->addStretch(1);
       scroll->setWidget(inner);
       scroll->viewport()->setAutoFillBackground(false);
       slice_ = scroll;
@@ -466,7 +486,6 @@ SectionsBlock::SectionsBlock(Model& m, const TranscriptPath& txt, QWidget* paren
     : QWidget(parent), m_(m), txt_(txt), layout_(new QVBoxLayout(this)) {
   layout_->setContentsMargins(14, 0, 14, 12);
   layout_->setSpacing(10);
-  layout_->setAlignment(Qt::AlignTop);
 
   progress_ = new QWidget(this);
   auto* p = new QHBoxLayout(progress_);
@@ -490,6 +509,7 @@ SectionsBlock::SectionsBlock(Model& m, const TranscriptPath& txt, QWidget* paren
   idleLayout_->addStretch(0);
   idleLayout_->addSpacing(8);
   layout_->addWidget(idle_);
+  layout_->addStretch(1);
 
   observe(&m_, {ModelField::tick, ModelField::sectioning, ModelField::errors, ModelField::items}, this,
           [this] { refresh(); });
@@ -540,7 +560,10 @@ void SectionsBlock::refresh() {
     }
   }
   cards_ = kept;
-  for (qsizetype i = 0; i < cards_.size(); ++i) layout_->insertWidget(int(2 + i), cards_[i]);
+  for (qsizetype i = 0; i < cards_.size(); ++i) {
+    layout_->removeWidget(cards_[i]);
+    layout_->insertWidget(int(2 + i), cards_[i]);
+  }
 }
 
 }  // namespace nork
