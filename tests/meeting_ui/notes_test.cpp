@@ -92,14 +92,19 @@ TEST_F(NotesTest, AMissingFileShowsAnEmptyEditorAndTheFirstEditCreatesIt) {
 
 TEST_F(NotesTest, TimedNotesGoToTheirSectionsWithBoundsToTheLaterOne) {
   sectionsAt({600, 1200});
-  notes({{650, "друга"}, {600, "на межі"}, {599.5, "перед межею"}, {std::nullopt, "без часу"}, {1300, "остання"},
+  notes({{650, "друга"},
+         {600, "на межі"},
+         {599.5, "перед межею"},
+         {std::nullopt, "без часу"},
+         {1300, "остання"},
          {0, "на початку"}});
   auto b = box();
   SectionNotes* s = timed(*b);
   ASSERT_NE(s, nullptr);
   QStringList headings;
   for (QLabel* l : s->list()->findChildren<QLabel*>("sectionHeading")) headings << l->text();
-  EXPECT_EQ(headings, (QStringList{"1. Розділ 1 · 0:00–10:00", "2. Розділ 2 · 10:00–20:00", "3. Розділ 3 · 20:00–кінець"}));
+  EXPECT_EQ(headings, (QStringList{"1. Розділ 1 · 0:00–10:00", "2. Розділ 2 · 10:00–20:00",
+                                   "3. Розділ 3 · 20:00–кінець"}));
   EXPECT_EQ(rowTexts(s), (QStringList{"0:00 на початку", "9:59 перед межею", "10:00 на межі", "10:50 друга",
                                       "21:40 остання", "— без часу"}));
   ASSERT_EQ(s->list()->findChildren<QLabel*>("untimedHeading").size(), 1);
@@ -135,7 +140,8 @@ TEST_F(NotesTest, TheFieldGivesWayToTheNoticeOnlyWhileThisMeetingIsRecorded) {
     QString stem;
     bool notice;
   };
-  for (const Case& c : {Case{"this meeting", kStem, true}, Case{"another meeting", "2025-03-08 10-00 — Інша", false}}) {
+  for (const Case& c :
+       {Case{"this meeting", kStem, true}, Case{"another meeting", "2025-03-08 10-00 — Інша", false}}) {
     SCOPED_TRACE(c.name);
     m->recorder->started.set(std::nullopt);
     // Before the recorder has written anything the meeting has no times file.

@@ -13,8 +13,8 @@
 #include "ai/sections_job.h"
 #include "notes_fixture.h"
 #include "recorder/recorder.h"
-#include "ui/kit/look.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/look.h"
 #include "ui/meeting/notes_box.h"
 #include "ui/meeting/section_share.h"
 #include "ui/meeting/sections_block.h"
@@ -44,9 +44,16 @@ TEST(SectionShareTest, TimedItemsGoByRangeUntimedOnlyThroughTheDescription) {
   const QList<MeetSection> sections{sec(0, 0, 600), sec(1, 600, 1200), sec(2, 1200, std::nullopt)};
   SectionInfo first{0, {}, {}, {}, QStringList{"Бюджет не погоджено"}, QStringList{"u1"}};
   SectionInfo third{2, {}, {}, {}, {}, QStringList{"u1", "u3"}};
-  const QList<MeetItem> items{item("a", 0),        item("b", 599.9),      item("c", 600), item("d", 1200),
-                              item("e", 99999),    item("u1", std::nullopt), item("u2", std::nullopt, true, "бюджет НЕ погоджено"),
-                              item("u3", std::nullopt, false), item("f", 10, false), item("u4", std::nullopt)};
+  const QList<MeetItem> items{item("a", 0),
+                              item("b", 599.9),
+                              item("c", 600),
+                              item("d", 1200),
+                              item("e", 99999),
+                              item("u1", std::nullopt),
+                              item("u2", std::nullopt, true, "бюджет НЕ погоджено"),
+                              item("u3", std::nullopt, false),
+                              item("f", 10, false),
+                              item("u4", std::nullopt)};
   const QList<SectionShare> shares = shareOut(sections, {third, first}, {}, {}, items);
   ASSERT_EQ(shares.size(), 3);
   EXPECT_EQ(ids(shares[0].tasks), (QStringList{"a", "b", "u1", "u2"}));
@@ -67,7 +74,7 @@ TEST(SectionShareTest, LinesAndNotesByRange) {
 }
 
 TEST(SectionShareTest, TheContextTakesTheLastThreeLinesFrom75sBeforeTo10sAfter) {
-  const QList<TLine> lines{{24.9, "А", "рано"}, {25, "А", "перша"}, {50, std::nullopt, "без мовця"},
+  const QList<TLine> lines{{24.9, "А", "рано"},     {25, "А", "перша"},    {50, std::nullopt, "без мовця"},
                            {100, "Б", "саме тоді"}, {110, "В", "остання"}, {110.1, "В", "пізно"}};
   EXPECT_EQ(around(lines, 100), "без мовця Б: саме тоді В: остання");
   EXPECT_EQ(around(lines.mid(0, 2), 100), "А: перша");
@@ -178,7 +185,8 @@ TEST_F(SectionsTest, RenamingTakesTheNameFromTheAi) {
 
 TEST_F(SectionsTest, TheLeftColumnShowsPointsDetailsProblemsAndItems) {
   sectionsAt({600});
-  infos({SectionInfo{0, {}, QStringList{"коротко"}, QStringList{"д1", "д2", "д3"}, QStringList{"Немає плану"}, {}}});
+  infos({SectionInfo{
+      0, {}, QStringList{"коротко"}, QStringList{"д1", "д2", "д3"}, QStringList{"Немає плану"}, {}}});
   MeetItem solver = item("s", std::nullopt, true, "немає плану");
   solver.who = "Олена";
   solver.due = "10.03.2025";
@@ -203,7 +211,8 @@ TEST_F(SectionsTest, TheLeftColumnShowsPointsDetailsProblemsAndItems) {
   EXPECT_EQ(m->card(), (CardRef{txt, "s"}));
 
   SectionCard* second = b->cards()[1];
-  EXPECT_EQ(texts(second->left()), (QStringList{"Опису розділу ще немає", "ЗАДАЧІ Й ВАЖЛИВЕ", "Задача late"}));
+  EXPECT_EQ(texts(second->left()),
+            (QStringList{"Опису розділу ще немає", "ЗАДАЧІ Й ВАЖЛИВЕ", "Задача late"}));
   EXPECT_EQ(second->longButton(), nullptr);
 }
 
@@ -301,12 +310,17 @@ TEST_F(SectionsTest, ANoteMadeWhileTheRecorderWritesTheSameFilesIsKept) {
 
 // Renders the block and the notes as they stand on the page.
 TEST_F(SectionsTest, RendersToPng) {
-  transcript = "[00:05] Олена: Вітаю, почнімо з бюджету на квартал.\n[01:20] Петро: Кошторис ще не погоджено.\n"
-               "[01:40] Олена: Тоді до п'ятниці треба закрити.\n[10:10] Петро: Далі про найм.\n";
+  transcript =
+      "[00:05] Олена: Вітаю, почнімо з бюджету на квартал.\n[01:20] Петро: Кошторис ще не погоджено.\n"
+      "[01:40] Олена: Тоді до п'ятниці треба закрити.\n[10:10] Петро: Далі про найм.\n";
   txt = transcriber.transcript(kStem, transcript);
   sectionsAt({600, 1200});
-  infos({SectionInfo{0, "Бюджет кварталу", QStringList{"Кошторис не погоджено", "Треба закрити до п'ятниці"},
-                     QStringList{"д1", "д2", "д3"}, QStringList{"Немає погодженого кошторису"}, {}},
+  infos({SectionInfo{0,
+                     "Бюджет кварталу",
+                     QStringList{"Кошторис не погоджено", "Треба закрити до п'ятниці"},
+                     QStringList{"д1", "д2", "д3"},
+                     QStringList{"Немає погодженого кошторису"},
+                     {}},
          SectionInfo{1, "Найм", QStringList{"Два кандидати"}, {}, {}, {}}});
   MeetItem task = item("t1", 100);
   task.title = "Погодити кошторис";
@@ -316,7 +330,9 @@ TEST_F(SectionsTest, RendersToPng) {
   point.kind = "important";
   point.title = "Кошторис — головне питання";
   m->saveItems(txt, {task, point});
-  notes({{95, "Петро каже, що кошторис на підписі"}, {620, "Кандидатів двоє"}, {std::nullopt, "Зателефонувати бухгалтерії"}});
+  notes({{95, "Петро каже, що кошторис на підписі"},
+         {620, "Кандидатів двоє"},
+         {std::nullopt, "Зателефонувати бухгалтерії"}});
 
   setLook(*qApp);
   const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS");

@@ -206,8 +206,16 @@ void SectionNotes::add() {
 }
 
 void SectionNotes::refresh() {
+  const bool live = recordingOf(m_, txt_) != nullptr;
+  notice_->setVisible(live);
+  field_->parentWidget()->setVisible(!live);
+
   const QList<NoteLine> notes = timedNotes(txt_).value_or(QList<NoteLine>{});
   const QList<MeetSection> sections = sectionsOf(txt_);
+  // Unchanged notes keep their rows, and with them a selection in progress.
+  if (list_ && notes == shownNotes_ && sections == shownSections_) return;
+  shownNotes_ = notes;
+  shownSections_ = sections;
 
   auto* list = new QWidget;
   auto* v = new QVBoxLayout(list);
@@ -243,7 +251,8 @@ void SectionNotes::refresh() {
     if (!n.t) untimed << n;
   }
   if (!untimed.isEmpty()) {
-    QLabel* heading = plainLabel(QStringLiteral("Без тайм-коду"), kitFont(12, QFont::DemiBold), muted, nullptr);
+    QLabel* heading =
+        plainLabel(QStringLiteral("Без тайм-коду"), kitFont(12, QFont::DemiBold), muted, nullptr);
     heading->setObjectName(QStringLiteral("untimedHeading"));
     group(heading, untimed);
   }
@@ -255,10 +264,6 @@ void SectionNotes::refresh() {
   }
   list_ = list;
   scrollLayout_->insertWidget(0, list_);
-
-  const bool live = recordingOf(m_, txt_) != nullptr;
-  notice_->setVisible(live);
-  field_->parentWidget()->setVisible(!live);
 }
 
 // ---------------------------------------------------------------- the switch

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "core/meeting_id.h"
+#include "library/sections.h"
 #include "library/timed_notes.h"
 
 class QLabel;
@@ -81,6 +82,8 @@ class SectionNotes : public QWidget {
   TranscriptPath txt_;
   QVBoxLayout* scrollLayout_;
   QWidget* list_ = nullptr;
+  QList<NoteLine> shownNotes_;
+  QList<MeetSection> shownSections_;
   QLineEdit* field_;
   QLabel* notice_;
 };

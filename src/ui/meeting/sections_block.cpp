@@ -215,8 +215,8 @@ QWidget* itemRow(Model& m, const TranscriptPath& txt, const MeetItem& item, QWid
   b->setObjectName(QStringLiteral("item:") + item.id);
   QHBoxLayout* h = b->row();
   h->setSpacing(6);
-  h->addWidget(new Badge(markTitle(item.kind), ChipLook{kitFont(10, QFont::DemiBold), Qt::white, navy, {5, 1, 5, 1}},
-                         QSize(), b));
+  h->addWidget(new Badge(markTitle(item.kind),
+                         ChipLook{kitFont(10, QFont::DemiBold), Qt::white, navy, {5, 1, 5, 1}}, QSize(), b));
   QLabel* title = label(item.title, 13, QFont::Normal, ink, b);
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   title->setMinimumWidth(40);
@@ -227,8 +227,9 @@ QWidget* itemRow(Model& m, const TranscriptPath& txt, const MeetItem& item, QWid
   if (!item.due.isEmpty()) who << item.due;
   h->addWidget(label(who.join(QStringLiteral(" · ")), 11, QFont::Normal, ink2, b));
   for (QWidget* w : b->findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
-  QObject::connect(b, &QAbstractButton::clicked, b,
-                   [&m, txt, id = item.id] { m.card.set(CardRef{txt, id}); });
+  QObject::connect(b, &QAbstractButton::clicked, b, [&m, txt, id = item.id] {
+    m.card.set(CardRef{txt, id});
+  });
   return b;
 }
 
@@ -322,7 +323,10 @@ SectionCard::SectionCard(Model& m, const TranscriptPath& txt, const SectionShare
   cols->addWidget(rightCol, 1);
   v->addWidget(body_);
 
-  observe(&m_, {ModelField::flipped}, this, [this] { body_->setVisible(open()); syncHead(); });
+  observe(&m_, {ModelField::flipped}, this, [this] {
+    body_->setVisible(open());
+    syncHead();
+  });
   set(share);
 }
 
@@ -350,7 +354,8 @@ void SectionCard::syncHead() {
   name_->setText(s.name);
   range_->setText(sectionRange(s));
   ai_->setVisible(s.ai);
-  counts_->setText(QStringLiteral("приміток %1 · задач %2").arg(share_.notes.size()).arg(share_.tasks.size()));
+  counts_->setText(
+      QStringLiteral("приміток %1 · задач %2").arg(share_.notes.size()).arg(share_.tasks.size()));
 }
 
 void SectionCard::buildLeft() {
@@ -394,7 +399,8 @@ void SectionCard::buildNotes() {
   QWidget* col = column(nullptr, 6);
   auto* v = static_cast<QVBoxLayout*>(col->layout());
   if (share_.notes.isEmpty())
-    v->addWidget(label(QStringLiteral("Під час цього розділу приміток не писали"), 12, QFont::Normal, muted, col));
+    v->addWidget(
+        label(QStringLiteral("Під час цього розділу приміток не писали"), 12, QFont::Normal, muted, col));
   for (const NoteLine& n : share_.notes) {
     auto* box = new Tinted(faded(QColor(217, 130, 43), 0.08), col);
     box->setObjectName(QStringLiteral("noteBox"));
@@ -511,8 +517,7 @@ SectionsBlock::SectionsBlock(Model& m, const TranscriptPath& txt, QWidget* paren
   layout_->addWidget(idle_);
   layout_->addStretch(1);
 
-  observe(&m_, {ModelField::tick, ModelField::sectioning, ModelField::errors, ModelField::items}, this,
-          [this] { refresh(); });
+  observe(&m_, {ModelField::tick, ModelField::sectioning, ModelField::errors}, this, [this] { refresh(); });
   refresh();
 }
 
@@ -526,16 +531,18 @@ void SectionsBlock::refresh() {
   const bool running = m_.sectioning().contains(txt_);
   progress_->setVisible(running);
   idle_->setVisible(!running);
-  state_->setText(infos.isEmpty() ? QStringLiteral("Опису по розділах ще немає")
-                                  : QStringLiteral("Межі розділів: натискання «Наступний розділ» під час запису"));
+  state_->setText(infos.isEmpty()
+                      ? QStringLiteral("Опису по розділах ще немає")
+                      : QStringLiteral("Межі розділів: натискання «Наступний розділ» під час запису"));
   const QString failure = m_.errors().value(sectionKey(txt_));
   failure_->setText(failure);
   failure_->setVisible(!failure.isEmpty());
   const bool filled = infos.isEmpty();
   if (!button_ || button_->filled() != filled) {
     delete button_;
-    button_ = new Action(filled ? QStringLiteral("Розібрати за розділами") : QStringLiteral("Перерозібрати"), filled,
-                         [this] { makeSections(m_, txt_); }, idle_);
+    button_ = new Action(
+        filled ? QStringLiteral("Розібрати за розділами") : QStringLiteral("Перерозібрати"), filled,
+        [this] { makeSections(m_, txt_); }, idle_);
     idleLayout_->addWidget(button_);
   }
 
