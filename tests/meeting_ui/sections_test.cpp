@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -138,6 +139,17 @@ TEST_F(SectionsTest, TheHeaderShowsTheJobsState) {
   EXPECT_EQ(b->cards()[0]->share().s.name, "Вступ");
   EXPECT_TRUE(b->cards()[0]->aiLabel()->isVisibleTo(b.get()));
   EXPECT_FALSE(b->cards()[1]->aiLabel()->isVisibleTo(b.get()));
+}
+
+TEST_F(SectionsTest, TheButtonChangesNothingForAMeetingWithoutSections) {
+  auto b = block();
+  b->button()->click();
+  QTest::qWait(300);
+  EXPECT_TRUE(m->sectioning().isEmpty());
+  EXPECT_TRUE(m->errors().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(sectionsFile(txt)));
+  EXPECT_TRUE(b->cards().isEmpty());
+  EXPECT_EQ(b->state()->text(), "Опису по розділах ще немає");
 }
 
 TEST_F(SectionsTest, AFoldedCardStaysFoldedForItsMeetingOnly) {
@@ -359,6 +371,15 @@ TEST_F(SectionsTest, RendersToPng) {
   block->cards()[0]->textButton()->click();
   block->cards()[2]->foldButton()->click();
   shoot(block, QSize(900, 900), "sections_block.png");
+  m->errors.update([&](TextMap& e) {
+    e.insert(sectionKey(txt),
+             "Nork AI не відповів: перевищено час очікування відповіді від інструмента, спробуйте "
+             "ще раз трохи згодом або перевірте підключення");
+  });
+  shoot(new SectionsBlock(*m, txt), QSize(800, 900), "sections_failure.png");
+  m->sectioning.update([&](TextSet& set) { set.insert(txt); });
+  shoot(new SectionsBlock(*m, txt), QSize(800, 900), "sections_running.png");
+  m->sectioning.update([&](TextSet& set) { set.clear(); });
   shoot(new NotesBox(*m, txt), QSize(700, 360), "section_notes.png");
   m->recorder->stem = kStem;
   m->recorder->started.set(QDateTime::currentDateTime());

@@ -509,6 +509,7 @@ SectionsBlock::SectionsBlock(Model& m, const TranscriptPath& txt, QWidget* paren
   state_ = label(QString(), 12, QFont::Normal, muted, idle_);
   failure_ = label(QString(), 12, QFont::Normal, alarm, idle_);
   failure_->setWordWrap(true);
+  failure_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   failure_->setMaximumHeight(QFontMetrics(failure_->font()).lineSpacing() * 2);
   idleLayout_->addWidget(state_);
   idleLayout_->addWidget(failure_, 1);
