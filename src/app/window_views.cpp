@@ -8,6 +8,7 @@
 #include "model/sync_state.h"
 #include "ui/hub/sync_panel.h"
 #include "ui/meeting/detail.h"
+#include "ui/meeting/notes_box.h"
 #include "ui/meeting/task_merge.h"
 #include "ui/meeting/tasks_view.h"
 #include "ui/meeting/transcript_view.h"
@@ -46,6 +47,7 @@ MeetingViews meetingViews() {
   views.showTranscript = [](QWidget* view, const QString& raw) {
     if (auto* transcript = dynamic_cast<TranscriptView*>(view)) transcript->setRaw(raw);
   };
+  views.notes = [](Model& m, const TranscriptPath& txt) -> QWidget* { return new NotesBox(m, txt); };
   return views;
 }
 

@@ -138,6 +138,11 @@ class Recorder : public QObject, private Announcer<RecorderField> {
   void nextSection();
   // Replaces the raw editor text of section n and times its lines.
   void editNotes(int n, const QString& text);
+  // A note added or changed elsewhere (the meeting page) while this recording
+  // runs: it joins the live notes, so the next save keeps it. Same rules as
+  // addTimedNote and editTimedNote.
+  void addNote(std::optional<double> t, const QString& text);
+  void editNote(const NoteLine& note, const std::optional<QString>& text);
   QString speaker() const;
   void setSpeaker(const QString& name);
   // Index in marks of the latest task or question still waiting for a person.
@@ -154,6 +159,8 @@ class Recorder : public QObject, private Announcer<RecorderField> {
   friend struct RecorderPeer;
 
   QList<NoteLine> noteTimes;
+  // The panel's raw text of section n made again from its notes.
+  void retextSection(int n);
   double pausedTotal = 0;            // seconds of the finished pauses
   std::unique_ptr<ChunkWriter> rec;  // writes the current chunk
   QPointer<QTimer> partTimer;

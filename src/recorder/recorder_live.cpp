@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/blanks.h"
 #include "core/constants.h"
 #include "core/kinds.h"
 #include "core/globals.h"
@@ -175,6 +176,53 @@ void Recorder::editNotes(int n, const QString& text) {
   noteTimes = rebuilt;
   notes.set(joinedTexts(noteTimes));
   saveLive();
+}
+
+void Recorder::addNote(std::optional<double> t, const QString& text) {
+  if (!started()) return;
+  const QString clean = trimBlanks(QString(text).replace('\n', ' '));
+  if (clean.isEmpty()) return;
+  qsizetype at = noteTimes.size();
+  if (t) {
+    at = 0;
+    for (qsizetype i = noteTimes.size() - 1; i >= 0; --i) {
+      if (noteTimes[i].t && *noteTimes[i].t <= *t) {
+        at = i + 1;
+        break;
+      }
+    }
+  }
+  noteTimes.insert(at, NoteLine{t, clean});
+  retextSection(secIndex(t.value_or(0)));
+  saveLive();
+}
+
+void Recorder::editNote(const NoteLine& note, const std::optional<QString>& text) {
+  if (!started()) return;
+  const qsizetype at = noteTimes.indexOf(note);
+  if (at < 0) return;
+  const QString clean = trimBlanks(text.value_or(QString()).replace('\n', ' '));
+  if (clean.isEmpty())
+    noteTimes.removeAt(at);
+  else
+    noteTimes[at].text = clean;
+  retextSection(secIndex(note.t.value_or(0)));
+  saveLive();
+}
+
+void Recorder::retextSection(int n) {
+  QStringList texts = secNotes();
+  while (texts.size() < sectionCount()) texts << QString();
+  if (n >= 0 && n < texts.size()) {
+    const QList<double> starts = secStarts();
+    QStringList lines;
+    for (const NoteLine& note : noteTimes) {
+      if (indexIn(starts, note.t.value_or(0)) == n) lines << note.text;
+    }
+    texts[n] = lines.join('\n');
+  }
+  secNotes.set(texts);
+  notes.set(joinedTexts(noteTimes));
 }
 
 QString Recorder::speaker() const {

@@ -237,6 +237,42 @@ TEST_F(RecorderLiveTest, EditedNotesKeepTheirTimesAndAreSavedWithTheirLines) {
   EXPECT_EQ(timedNotes(transcript()), expected);
 }
 
+// The meeting page adds and changes notes of the running recording through the
+// recorder; the panel's text of that section follows, so its next edit keeps them.
+TEST_F(RecorderLiveTest, NotesFromElsewhereJoinTheLiveNotesAndThePanelText) {
+  r->addNote(5, "ще не пишемо");
+  r->editNote({5, "ще не пишемо"}, "ні");
+  EXPECT_FALSE(QFileInfo::exists(globals().manualDir));
+
+  begin();
+  at(10);
+  r->editNotes(0, "перша");
+  at(600);
+  r->nextSection();
+  at(650);
+  r->editNotes(1, "друга");
+  r->addNote(300, "  зі\nсторінки ");
+  r->addNote(300, " ");
+  EXPECT_EQ(RecorderPeer::noteTimes(*r),
+            (QList<NoteLine>{{10, "перша"}, {300, "зі сторінки"}, {650, "друга"}}));
+  EXPECT_EQ(r->secNotes(), (QStringList{"перша\nзі сторінки", "друга"}));
+  EXPECT_EQ(timedNotes(transcript()), RecorderPeer::noteTimes(*r));
+
+  at(700);
+  r->editNotes(0, r->secNotes()[0] + "\nтретя");
+  EXPECT_EQ(RecorderPeer::noteTimes(*r),
+            (QList<NoteLine>{{10, "перша"}, {300, "зі сторінки"}, {599.9, "третя"}, {650, "друга"}}));
+
+  r->editNote({300, "зі сторінки"}, "змінена");
+  r->editNote({300, "зі сторінки"}, "вже не та");  // gone meanwhile: nothing changes
+  r->editNote({650, "друга"}, std::nullopt);
+  const QList<NoteLine> expected{{10, "перша"}, {300, "змінена"}, {599.9, "третя"}};
+  EXPECT_EQ(RecorderPeer::noteTimes(*r), expected);
+  EXPECT_EQ(r->secNotes(), (QStringList{"перша\nзмінена\nтретя", ""}));
+  EXPECT_EQ(timedNotes(transcript()), expected);
+  EXPECT_EQ(bytes(textPath()), "перша\nзмінена\nтретя");
+}
+
 // While paused the clock stands still, so notes, the next section and a
 // further one would all share one moment.
 TEST_F(RecorderLiveTest, NotesWrittenDuringAPauseStayInTheirSection) {
