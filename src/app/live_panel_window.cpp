@@ -15,10 +15,11 @@
 namespace nork {
 
 LivePanelWindow::LivePanelWindow(QWidget* content)
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus),
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       settle_(new QTimer(this)) {
   setWindowTitle(QStringLiteral("Nork · запис"));
+  // Appearing takes no focus from the program the user works in (X11 gets a
+  // user time of 0); a click into a field takes it, as the fields need keys.
   setAttribute(Qt::WA_ShowWithoutActivating);
   setMinimumSize(panelMinWidth, panelMinHeight);
   resize(380, 620);

@@ -2,7 +2,8 @@
 
 // The floating window that holds the live recording panel while a meeting is
 // recorded: above every window, on every desktop, never taking the focus from
-// the application the user works in.
+// the application the user works in when it appears; a click into one of its
+// fields gives it the keys.
 
 #include <QWidget>
 

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "model/model.h"
+#include "ui/live/live_panel.h"
 #include "ui/meeting/detail.h"
 #include "ui/window/folder_list.h"
 #include "ui/window/hub_status.h"
@@ -51,6 +52,10 @@ void installViews(Root& root, Model& m) {
   side.setPlace(SidebarPlace::hubStatus, new HubStatus(m));
   side.setRowMenu([&m](QMenu& menu, const QString& transcript) { fillPlaceMenu(menu, m, transcript); });
   root.refresh();
+}
+
+QWidget* livePanelView(Model& m) {
+  return new LivePanel(*m.recorder, m);
 }
 
 }  // namespace nork
