@@ -502,3 +502,31 @@ TEST(PanelKeyLook, EmptySecondLineKeepsTheHeightAndLongTitlesDoNotGrow) {
 
 }  // namespace
 }  // namespace nork
+
+namespace nork {
+namespace {
+
+// The whole panel mid-meeting: a task waiting for a person, a speaker talking
+// for six minutes. NORK_TEST_KEEP_SNAPSHOT names a file to keep the picture in.
+TEST_F(LiveViews, PanelMidMeeting) {
+  m->togglePerson(live(), "Олена");
+  r().marks.set({Mark{.kind = "section", .t = 0, .text = QStringLiteral("Вступ")}, speakerMark(20, "Олена"),
+                 Mark{.kind = "task", .t = 205}});
+  r().sysState.set(QStringLiteral("Пишеться і звук системи"));
+  r().part.set(2);
+  double now = 381;  // an odd second: the key does not blink
+  LivePanel panel(r(), *m, {}, at(now));
+  panel.resize(380, 900);
+  panel.show();
+  panel.speakerButtons()->refresh();
+  EXPECT_FALSE(panel.assignRow()->isHidden());
+  EXPECT_FALSE(panel.sysLine()->isHidden());
+  EXPECT_EQ(panel.speakerButtons()->keys()[1]->fill(), amber);
+  EXPECT_FALSE(panel.speakerButtons()->check()->isHidden());
+  const QImage picture = panel.grab().toImage();
+  EXPECT_EQ(picture.width() / picture.devicePixelRatio(), 380);
+  if (const QByteArray keep = qgetenv("NORK_TEST_KEEP_SNAPSHOT"); !keep.isEmpty()) picture.save(QString(keep));
+}
+
+}  // namespace
+}  // namespace nork
