@@ -51,9 +51,7 @@ TEST_F(LivePanel, LivesWhileTheRecorderRecords) {
   const Qt::WindowFlags flags = panel->windowFlags();
   EXPECT_TRUE(flags.testFlag(Qt::Tool));
   EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
-  // Fields in it take keys; showing it takes no focus.
-  EXPECT_FALSE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
-  EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
   EXPECT_FALSE(flags.testFlag(Qt::WindowCloseButtonHint));
   EXPECT_EQ(panel->minimumSize(), QSize(320, 200));
   // Docked by default: 380 wide on the right edge, the whole visible height.

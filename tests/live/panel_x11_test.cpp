@@ -1,6 +1,8 @@
-// The live panel on a private X server without a window manager: appearing, it
-// leaves the keyboard focus with the program that has it; a click into its
-// title field takes the focus, and keys typed there become the meeting's title.
+// The live panel on a private X server without a window manager: appearing, and
+// pressed on its keys, it leaves the keyboard focus with the program that has
+// it; a click into its title field takes the focus, keys typed there become the
+// meeting's title, and once the focus goes elsewhere the panel leaves it alone
+// again.
 // And the real program's "--panel-snapshot" picture.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -121,26 +123,42 @@ TEST_F(PanelX11, AppearsWithoutTheFocusAndTakesTypingAfterAClick) {
   ASSERT_FALSE(fieldLine.isEmpty());
   const int fx = fieldLine.section(' ', 1, 1).toInt();
   const int fy = fieldLine.section(' ', 2, 2).toInt();
+  const QString keyLine = waitForLine("key ");
+  ASSERT_FALSE(keyLine.isEmpty());
+  const int kx = keyLine.section(' ', 1, 1).toInt();
+  const int ky = keyLine.section(' ', 2, 2).toInt();
   ASSERT_FALSE(waitForLine("ready").isEmpty());
 
-  // The window takes input when given it, and asks for none as it appears.
-  const QList<quint32> hints = words(panel, "WM_HINTS");
-  ASSERT_GE(hints.size(), 2);
-  EXPECT_TRUE(hints[0] & 1);
-  EXPECT_EQ(hints[1], 1u) << "a field in the panel can take keys";
+  const auto input = [&] {
+    const QList<quint32> hints = words(panel, "WM_HINTS");  // flags, then input
+    return hints.size() >= 2 && (hints[0] & 1) ? hints[1] : 99u;
+  };
+  EXPECT_EQ(input(), 0u);
   const QList<quint32> timeWindow = words(panel, "_NET_WM_USER_TIME_WINDOW");
   const xcb_window_t timed = timeWindow.isEmpty() ? panel : xcb_window_t(timeWindow.first());
   EXPECT_EQ(words(timed, "_NET_WM_USER_TIME"), QList<quint32>{0}) << "shown without activation";
   QThread::msleep(300);
   EXPECT_EQ(focus(), other) << "showing the panel leaves the focus where it was";
 
+  const auto click = [&](int px, int py) {
+    fake(XCB_MOTION_NOTIFY, 0, px, py);
+    fake(XCB_BUTTON_PRESS, 1);
+    fake(XCB_BUTTON_RELEASE, 1);
+  };
+  // A mark key pressed during the meeting leaves the focus too.
+  click(kx, ky);
+  QThread::msleep(500);
+  EXPECT_EQ(focus(), other) << "a key of the panel does not take the focus";
+  QFile marks(globals().marksDir + "/2026-03-07 10-15 — Запис Nork 101500.json");
+  ASSERT_TRUE(marks.open(QIODevice::ReadOnly)) << "the key was pressed";
+  EXPECT_TRUE(marks.readAll().contains("\"task\""));
+
   // A click into the title field gives the panel the keys.
-  fake(XCB_MOTION_NOTIFY, 0, fx, fy);
-  fake(XCB_BUTTON_PRESS, 1);
-  fake(XCB_BUTTON_RELEASE, 1);
+  click(fx, fy);
   QDeadlineTimer deadline(5000);
   while (focus() == other && !deadline.hasExpired()) QThread::msleep(20);
   EXPECT_EQ(focus(), panel);
+  EXPECT_EQ(input(), 1u);
 
   // a, b and c of a PC keyboard.
   for (const quint8 key : {quint8(38), quint8(56), quint8(54)}) {
@@ -151,6 +169,13 @@ TEST_F(PanelX11, AppearsWithoutTheFocusAndTakesTypingAfterAClick) {
   deadline.setRemainingTime(5000);
   while (storedTitle(key) != "abc" && !deadline.hasExpired()) QThread::msleep(50);
   EXPECT_EQ(storedTitle(key), "abc");
+
+  // The focus back in the other program, the panel leaves it alone again.
+  xcb_set_input_focus(x, XCB_INPUT_FOCUS_POINTER_ROOT, other, XCB_CURRENT_TIME);
+  xcb_flush(x);
+  deadline.setRemainingTime(5000);
+  while (input() != 0u && !deadline.hasExpired()) QThread::msleep(50);
+  EXPECT_EQ(input(), 0u);
   xcb_destroy_window(x, other);
   xcb_flush(x);
 }

@@ -1,6 +1,6 @@
 // The program's windows on a private X server. The live panel: the application
 // shows it as a recording starts, and the X window carries what keeps it above
-// other windows and on every desktop, taking keys when given them; asked again once
+// other windows, on every desktop and out of the keyboard focus; asked again once
 // mapped, it asks the window manager through the root window. The stop question's
 // bringing forward: the closed main window is shown and the window manager asked
 // to activate it, while another program holds the focus.
@@ -114,7 +114,7 @@ TEST_F(PanelWindowX11, FloatsAboveOnEveryDesktopWithoutTakingFocus) {
   const QList<quint32> hints = words(panel, "WM_HINTS");  // flags, then input
   ASSERT_GE(hints.size(), 2);
   EXPECT_TRUE(hints[0] & 1);
-  EXPECT_EQ(hints[1], 1u) << "a click into a field of the panel gives it the keys";
+  EXPECT_EQ(hints[1], 0u) << "the panel never takes the keyboard focus";
   EXPECT_EQ(QString::fromUtf8(text(panel, "_NET_WM_NAME")), "Nork · запис");
   // Docked, it may be resized but never moved: functions are spelled out, "move" (4) left out.
   const QList<quint32> motif = words(panel, "_MOTIF_WM_HINTS");

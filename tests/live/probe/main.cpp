@@ -2,7 +2,8 @@
 // window closed prints "launched"; on a "show" line read from its input it sets
 // up a recording by hand and shows the live panel as a recording start shows
 // it, then prints "panel <window id>", "field <x> <y>" (the title field's
-// middle on the screen) and "ready". Runs until it is ended.
+// middle on the screen), "key <x> <y>" (the task mark key's) and "ready".
+// Runs until it is ended.
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -51,9 +52,12 @@ int main(int argc, char** argv) {
         return;
       }
       const QPoint middle = field->mapToGlobal(field->rect().center());
+    const auto* key = app.panel()->findChild<QWidget*>(QStringLiteral("mark-task"));
+    const QPoint keyMiddle = key ? key->mapToGlobal(key->rect().center()) : QPoint();
       say("panel " + QString::number(app.panel()->winId()));
       say("field " + QString::number(middle.x()) + " " + QString::number(middle.y()));
-      say("ready");
+      say("key " + QString::number(keyMiddle.x()) + " " + QString::number(keyMiddle.y()));
+    say("ready");
     });
   });
   return QApplication::exec();
