@@ -2,19 +2,19 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "core/constants.h"
-#include "ui/kit/colors.h"
 #include "app/panel_placement.h"
+#include "core/constants.h"
 #include "platform/window_hints.h"
 #include "platform/x11/motif_hints.h"
+#include "ui/kit/colors.h"
 
 namespace nork {
 

@@ -46,7 +46,8 @@ void runPanelSnapshot(Model& m, const PanelSnapshotPlan& plan) {
                Mark{.kind = QStringLiteral("task"), .t = 40, .text = QString()},
                Mark{.kind = QStringLiteral("section"), .t = 1500, .text = std::nullopt},
                Mark{.kind = QStringLiteral("speaker"), .t = 1700, .text = QStringLiteral("Тарх")}});
-  r.secNotes.set({QStringLiteral("Рядок першого розділу"), QStringLiteral("Нотатка другого розділу\nЩе одна")});
+  r.secNotes.set(
+      {QStringLiteral("Рядок першого розділу"), QStringLiteral("Нотатка другого розділу\nЩе одна")});
   r.view.set(1);
   const QDateTime now = QDateTime::currentDateTime();
   r.started.set(now.addSecs(-3000));

@@ -33,8 +33,8 @@ void setLiveTitle(Model& m, const TranscriptPath& live, const QString& text, con
   });
   markAutoTitle(live, !t.isEmpty() && t == idea);
   if (graphemeCount(t) > titleLimit) m.setFullTitle(live, t);
-  const Done saved = saveStore(globals().titlesFile, encodeTitles(m.titles()), globals().dataRoot, storeCap::titles,
-                               [](const QByteArray& bytes) {
+  const Done saved = saveStore(globals().titlesFile, encodeTitles(m.titles()), globals().dataRoot,
+                               storeCap::titles, [](const QByteArray& bytes) {
                                  const auto root = parseJson(bytes);
                                  return root && asTextMap(*root).has_value();
                                });

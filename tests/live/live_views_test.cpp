@@ -380,7 +380,8 @@ TEST_F(LiveViews, ClockMarkKeysAndLastMarkLine) {
   EXPECT_EQ(panel.chunkLabel()->text(), "Шматки по 10 хв");
   r().part.set(3);
   EXPECT_EQ(panel.chunkLabel()->text(), "Шматок 3, збережено 2");
-  EXPECT_EQ(panel.chunkLabel()->toolTip(), "Запис зберігається шматками по 10 хв, після стопу зведеться в один");
+  EXPECT_EQ(panel.chunkLabel()->toolTip(),
+            "Запис зберігається шматками по 10 хв, після стопу зведеться в один");
 
   EXPECT_TRUE(panel.pausedLabel()->isHidden());
   EXPECT_FALSE(panel.pauseKey()->isHidden());
@@ -407,7 +408,8 @@ TEST_F(LiveViews, ClockMarkKeysAndLastMarkLine) {
 
 TEST_F(LiveViews, FileBlockListsTheShownSectionsFilesAndTakesDrops) {
   r().marks.set({Mark{.kind = "section", .t = 60}, Mark{.kind = "section", .t = 120}});
-  QList<Attachment> all{Attachment("без часу.pdf"), Attachment("другий.png", std::nullopt, std::nullopt, 130.0),
+  QList<Attachment> all{Attachment("без часу.pdf"),
+                        Attachment("другий.png", std::nullopt, std::nullopt, 130.0),
                         Attachment("перший.png", std::nullopt, std::nullopt, 70.0),
                         Attachment("задачі.png", std::nullopt, QStringLiteral("t1"), 130.0)};
   const auto names = [&](int view) {
@@ -525,7 +527,8 @@ TEST_F(LiveViews, PanelMidMeeting) {
   EXPECT_FALSE(panel.speakerButtons()->check()->isHidden());
   const QImage picture = panel.grab().toImage();
   EXPECT_EQ(picture.width() / picture.devicePixelRatio(), 380);
-  if (const QByteArray keep = qgetenv("NORK_TEST_KEEP_SNAPSHOT"); !keep.isEmpty()) picture.save(QString(keep));
+  if (const QByteArray keep = qgetenv("NORK_TEST_KEEP_SNAPSHOT"); !keep.isEmpty())
+    picture.save(QString(keep));
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ class PanelX11 : public ::testing::Test {
   }
 
   void fake(quint8 type, quint8 detail, int rootX = 0, int rootY = 0) {
-    xcb_test_fake_input(x, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? screen->root : XCB_NONE,
-                        qint16(rootX), qint16(rootY), 0);
+    xcb_test_fake_input(x, type, detail, XCB_CURRENT_TIME,
+                        type == XCB_MOTION_NOTIFY ? screen->root : XCB_NONE, qint16(rootX), qint16(rootY), 0);
     xcb_flush(x);
   }
 
@@ -106,8 +106,8 @@ TEST_F(PanelX11, AppearsWithoutTheFocusAndTakesTypingAfterAClick) {
 
   // Another program's window holds the keyboard focus.
   const xcb_window_t other = xcb_generate_id(x);
-  xcb_create_window(x, XCB_COPY_FROM_PARENT, other, screen->root, 0, 0, 300, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                    screen->root_visual, 0, nullptr);
+  xcb_create_window(x, XCB_COPY_FROM_PARENT, other, screen->root, 0, 0, 300, 200, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
   xcb_map_window(x, other);
   xcb_flush(x);
   xcb_set_input_focus(x, XCB_INPUT_FOCUS_POINTER_ROOT, other, XCB_CURRENT_TIME);

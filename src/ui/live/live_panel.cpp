@@ -118,8 +118,8 @@ LivePanel::LivePanel(Recorder& r, Model& m, LivePanelViews views, LiveClock cloc
   title_->setFont(kitFont(13));
   connect(title_, &QLineEdit::textEdited, this, &LivePanel::titleEdited);
   titleStack->addWidget(title_);
-  hint_ = plainLabel(QStringLiteral("Назва запропонована з першого шматка, можна змінити"), kitFont(11), muted,
-                     titleBlock_);
+  hint_ = plainLabel(QStringLiteral("Назва запропонована з першого шматка, можна змінити"), kitFont(11),
+                     muted, titleBlock_);
   hint_->setWordWrap(true);
   hint_->hide();
   titleStack->addWidget(hint_);
@@ -151,8 +151,13 @@ LivePanel::LivePanel(Recorder& r, Model& m, LivePanelViews views, LiveClock cloc
   for (int c = 0; c < panelGrid.columns; ++c) marks->setColumnStretch(c, 1);
   for (qsizetype i = 0; i < markKinds.size(); ++i) {
     const MarkKind& kind = markKinds[i];
-    auto* key = new PanelKey({kind.title, kind.keyLabel, {}, {}, kind.title + QStringLiteral(" з цієї секунди, у поточний розділ")},
-                             [this, id = kind.kind] { r_.mark(id); }, this);
+    auto* key = new PanelKey(
+        {kind.title,
+         kind.keyLabel,
+         {},
+         {},
+         kind.title + QStringLiteral(" з цієї секунди, у поточний розділ")},
+        [this, id = kind.kind] { r_.mark(id); }, this);
     key->setObjectName(QStringLiteral("mark-") + kind.kind);
     marks->addWidget(key, int(i / panelGrid.columns), int(i % panelGrid.columns));
     markKeys_ << key;
@@ -227,8 +232,8 @@ LivePanel::LivePanel(Recorder& r, Model& m, LivePanelViews views, LiveClock cloc
   observe(&r_, {RecorderField::panelMode}, this, [this] { layoutForMode(); });
   observe(&r_, {RecorderField::titleIdea}, this, [this] { offerIdea(); });
   observe(&r_, {RecorderField::sysState, RecorderField::warning}, this, [this] { refreshState(); });
-  observe(&r_, {RecorderField::paused, RecorderField::joining, RecorderField::part, RecorderField::started}, this,
-          [this] { refreshClock(); });
+  observe(&r_, {RecorderField::paused, RecorderField::joining, RecorderField::part, RecorderField::started},
+          this, [this] { refreshClock(); });
   observe(&r_, {RecorderField::marks}, this, [this] {
     refreshMarks();
     refreshFiles();
@@ -275,7 +280,8 @@ void LivePanel::buildClock(QVBoxLayout* stack) {
   busy->setTextVisible(false);
   busy->setFixedSize(36, 8);
   joiningRow->addWidget(busy);
-  joiningRow->addWidget(plainLabel(QStringLiteral("Зводжу шматки…"), kitFont(12, QFont::DemiBold), ink2, joining_));
+  joiningRow->addWidget(
+      plainLabel(QStringLiteral("Зводжу шматки…"), kitFont(12, QFont::DemiBold), ink2, joining_));
   first->addWidget(joining_);
   chunk_ = plainLabel({}, kitFont(11), muted, this);
   first->addWidget(chunk_);
@@ -285,15 +291,21 @@ void LivePanel::buildClock(QVBoxLayout* stack) {
   auto* keys = new QHBoxLayout(keyRow_);
   keys->setContentsMargins(0, 0, 0, 0);
   keys->setSpacing(6);
-  pause_ = new PanelKey({QStringLiteral("Пауза"), QStringLiteral("мікрофон і таймери стоять"), {}, {},
-                         QStringLiteral("Мікрофон і таймери зупиняються, запис продовжиться в той самий файл")},
-                        [this] { r_.pause(); }, keyRow_);
-  resume_ = new PanelKey({QStringLiteral("Продовжити"), QStringLiteral("той самий запис"), amber, Qt::white,
-                          QStringLiteral("Продовжити той самий запис")},
-                         [this] { r_.resume(); }, keyRow_);
-  stop_ = new PanelKey({QStringLiteral("Стоп"), QStringLiteral("Alt+Super+."), navy, Qt::white,
-                        QStringLiteral("Зупинити запис (спершу спитає)")},
-                       [this] { r_.askStop(); }, keyRow_);
+  pause_ = new PanelKey(
+      {QStringLiteral("Пауза"),
+       QStringLiteral("мікрофон і таймери стоять"),
+       {},
+       {},
+       QStringLiteral("Мікрофон і таймери зупиняються, запис продовжиться в той самий файл")},
+      [this] { r_.pause(); }, keyRow_);
+  resume_ = new PanelKey(
+      {QStringLiteral("Продовжити"), QStringLiteral("той самий запис"), amber, Qt::white,
+       QStringLiteral("Продовжити той самий запис")},
+      [this] { r_.resume(); }, keyRow_);
+  stop_ = new PanelKey(
+      {QStringLiteral("Стоп"), QStringLiteral("Alt+Super+."), navy, Qt::white,
+       QStringLiteral("Зупинити запис (спершу спитає)")},
+      [this] { r_.askStop(); }, keyRow_);
   keys->addWidget(pause_);
   keys->addWidget(resume_);
   keys->addWidget(stop_);
@@ -364,9 +376,13 @@ void LivePanel::refreshMarks() {
   const QList<Mark>& marks = r_.marks();
   for (qsizetype i = 0; i < markKinds.size(); ++i) {
     const MarkKind& kind = markKinds[i];
-    const auto n = std::count_if(marks.cbegin(), marks.cend(), [&](const Mark& m) { return m.kind == kind.kind; });
+    const auto n =
+        std::count_if(marks.cbegin(), marks.cend(), [&](const Mark& m) { return m.kind == kind.kind; });
     markKeys_[i]->setLook({n > 0 ? kind.title + QStringLiteral(" · ") + QString::number(n) : kind.title,
-                           kind.keyLabel, {}, {}, kind.title + QStringLiteral(" з цієї секунди, у поточний розділ")});
+                           kind.keyLabel,
+                           {},
+                           {},
+                           kind.title + QStringLiteral(" з цієї секунди, у поточний розділ")});
   }
   last_->setText(lastMarkLine(marks));
   last_->setVisible(!marks.isEmpty());
@@ -385,9 +401,15 @@ void LivePanel::refreshFiles() {
     }
   }
   const QString n = QString::number(r_.view() + 1);
-  fileKey_->setLook({QStringLiteral("＋ Файл"), QStringLiteral("або перетягніть сюди"), {}, {},
+  fileKey_->setLook({QStringLiteral("＋ Файл"),
+                     QStringLiteral("або перетягніть сюди"),
+                     {},
+                     {},
                      QStringLiteral("Файл у розділ ") + n});
-  linkKey_->setLook({QStringLiteral("＋ Посилання"), QStringLiteral("у розділ ") + n, {}, {},
+  linkKey_->setLook({QStringLiteral("＋ Посилання"),
+                     QStringLiteral("у розділ ") + n,
+                     {},
+                     {},
                      QStringLiteral("Посилання в розділ ") + n});
 }
 
@@ -395,7 +417,8 @@ void LivePanel::refreshNotes() {
   const int view = r_.view();
   const QStringList& all = r_.secNotes();
   const QString text = view >= 0 && view < all.size() ? all[view] : QString();
-  notes_->setPlaceholderText(QStringLiteral("Нотатки розділу ") + QString::number(view + 1) + QStringLiteral("…"));
+  notes_->setPlaceholderText(QStringLiteral("Нотатки розділу ") + QString::number(view + 1) +
+                             QStringLiteral("…"));
   // The editor's own edits come back equal; only a change from elsewhere is set.
   if (notes_->toPlainText() == text) return;
   settingNotes_ = true;

@@ -46,7 +46,8 @@ PanelKey::PanelKey(QWidget* parent) : QAbstractButton(parent) {
   look_ = withDefaults({});
 }
 
-PanelKey::PanelKey(const PanelKeyLook& look, std::function<void()> action, QWidget* parent) : PanelKey(parent) {
+PanelKey::PanelKey(const PanelKeyLook& look, std::function<void()> action, QWidget* parent)
+    : PanelKey(parent) {
   setLook(look);
   setAction(std::move(action));
 }

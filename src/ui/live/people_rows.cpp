@@ -81,8 +81,8 @@ void AssignRow::refresh() {
     });
     buttons_ << b;
   }
-  auto* other = flowButton(QStringLiteral("＋ Інший"), kitFont(13, QFont::DemiBold), navy, faded(navy, 0.09), pad,
-                           flow_);
+  auto* other = flowButton(QStringLiteral("＋ Інший"), kitFont(13, QFont::DemiBold), navy, faded(navy, 0.09),
+                           pad, flow_);
   connect(other, &QAbstractButton::clicked, this, &AssignRow::other);
   buttons_ << other;
   auto* skip = flowButton(QStringLiteral("Пропустити"), kitFont(12, QFont::DemiBold), muted, Qt::transparent,
@@ -98,7 +98,8 @@ void AssignRow::refresh() {
 void AssignRow::other() {
   if (!index_) return;
   const int at = *index_;
-  const auto name = askName(task_ ? QStringLiteral("Хто виконує") : QStringLiteral("До кого питання"), QString());
+  const auto name =
+      askName(task_ ? QStringLiteral("Хто виконує") : QStringLiteral("До кого питання"), QString());
   if (!name || name->trimmed().isEmpty()) return;
   const QString who = name->trimmed();
   const QString live = liveTranscript(r_);
@@ -159,7 +160,8 @@ SpeakerButtons::SpeakerButtons(Recorder& r, Model& m, LiveClock clock, QWidget* 
   row->addWidget(plainLabel(QStringLiteral("або виберіть іншого"), kitFont(11), muted, check_));
   stack->addWidget(check_);
 
-  observe(&r_, {RecorderField::marks, RecorderField::started, RecorderField::paused}, this, [this] { refresh(); });
+  observe(&r_, {RecorderField::marks, RecorderField::started, RecorderField::paused}, this,
+          [this] { refresh(); });
   observe(&m_, {ModelField::lib, ModelField::tick}, this, [this] { refresh(); });
   timer_->setInterval(1000);
   connect(timer_, &QTimer::timeout, this, &SpeakerButtons::refresh);
@@ -186,8 +188,9 @@ void SpeakerButtons::refresh() {
   for (qsizetype k = 0; k < people.size(); ++k) {
     const QString name = people[k];
     if (name == s.current) {
-      keys_[k]->setLook({name, timecode(s.talk), talkFill, Qt::white,
-                         QStringLiteral("Говорить ") + name + QStringLiteral(": натисніть, щоб підтвердити")});
+      keys_[k]->setLook(
+          {name, timecode(s.talk), talkFill, Qt::white,
+           QStringLiteral("Говорить ") + name + QStringLiteral(": натисніть, щоб підтвердити")});
       keys_[k]->setAction([this] { confirm(); });
     } else {
       keys_[k]->setLook({name, k < 5 ? QStringLiteral("Alt+Super+") + QString::number(k + 5) : QString(),
@@ -201,17 +204,19 @@ void SpeakerButtons::refresh() {
     general->setLook({QStringLiteral("Загальне"), timecode(s.talk), talkFill, Qt::white, generalHelp});
     general->setAction([this] { confirm(); });
   } else {
-    general->setLook({QStringLiteral("Загальне"), QStringLiteral("обговорення"), faded(ink2, 0.09), ink2, generalHelp});
+    general->setLook(
+        {QStringLiteral("Загальне"), QStringLiteral("обговорення"), faded(ink2, 0.09), ink2, generalHelp});
     general->setAction([this] { r_.setSpeaker(generalTalk); });
   }
-  keys_.last()->setLook({QStringLiteral("＋ Інший"), QStringLiteral("додати учасника"), faded(navy, 0.05), navy,
-                         QStringLiteral("Додати учасника й позначити, що говорить він")});
+  keys_.last()->setLook({QStringLiteral("＋ Інший"), QStringLiteral("додати учасника"), faded(navy, 0.05),
+                         navy, QStringLiteral("Додати учасника й позначити, що говорить він")});
 
   const bool named = s.asking && !s.current.isEmpty();
   check_->setVisible(named);
   if (named)
-    checkText_->setText(s.current == generalTalk ? QStringLiteral("Ще загальне обговорення?")
-                                                 : QStringLiteral("Ще говорить ") + s.current + QStringLiteral("?"));
+    checkText_->setText(s.current == generalTalk
+                            ? QStringLiteral("Ще загальне обговорення?")
+                            : QStringLiteral("Ще говорить ") + s.current + QStringLiteral("?"));
 }
 
 void SpeakerButtons::confirm() {

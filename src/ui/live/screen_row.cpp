@@ -34,7 +34,10 @@ ScreenRow::ScreenRow(ScreenActions actions, LiveClock clock, QWidget* parent)
                 QStringLiteral("Відео екрана з тайм-кодом початку"), actions_.startScreen);
   window_ = key(QStringLiteral("Відео вікна"), QStringLiteral("клацніть по вікну"),
                 QStringLiteral("Відео одного вікна з тайм-кодом початку"), actions_.pickWindow);
-  stop_ = new PanelKey({QStringLiteral("Стоп екран"), {}, alarm, Qt::white,
+  stop_ = new PanelKey({QStringLiteral("Стоп екран"),
+                        {},
+                        alarm,
+                        Qt::white,
                         QStringLiteral("Зупинити відео екрана; нарада пишеться далі")},
                        actions_.stopScreen, this);
   row->addWidget(stop_);

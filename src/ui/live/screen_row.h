@@ -21,8 +21,8 @@ struct ScreenActions {
   std::function<void()> startScreen;  // the whole screen, no camera, no title
   std::function<void()> pickWindow;   // one window, no camera
   std::function<void()> stopScreen;
-  std::function<bool()> scrOn;                          // a screen video runs
-  std::function<std::optional<QDateTime>()> since;      // when it really started
+  std::function<bool()> scrOn;                      // a screen video runs
+  std::function<std::optional<QDateTime>()> since;  // when it really started
   bool ready() const { return screenshot && startScreen && pickWindow && stopScreen && scrOn && since; }
 };
 

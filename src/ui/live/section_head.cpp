@@ -12,8 +12,8 @@
 #include "recorder/recorder.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
-#include "ui/live/live_button.h"
 #include "ui/live/glyphs.h"
+#include "ui/live/live_button.h"
 #include "ui/live/pill_label.h"
 
 namespace nork {
@@ -83,8 +83,8 @@ SectionHead::SectionHead(Recorder& r, LiveClock clock, QWidget* parent)
   durationRow->addStretch(1);
   stack->addLayout(durationRow);
 
-  observe(&r_, {RecorderField::marks, RecorderField::view, RecorderField::started, RecorderField::paused}, this,
-          [this] { refresh(); });
+  observe(&r_, {RecorderField::marks, RecorderField::view, RecorderField::started, RecorderField::paused},
+          this, [this] { refresh(); });
   timer_->setInterval(1000);
   connect(timer_, &QTimer::timeout, this, &SectionHead::tickDuration);
   timer_->start();
@@ -98,7 +98,7 @@ void SectionHead::refresh() {
   while (tabs_.size() < count) {
     auto* tab = new LiveButton(tabRow_);
     const int n = int(tabs_.size());
-    tab->setMinimumSize(26, 22);
+    tab->setMinimumSize(30, 22);  // 26 for the label, 2 on either side
     tab->setPadding(QMargins(2, 0, 2, 0));
     connect(tab, &QAbstractButton::clicked, this, [this, n] { r_.view.set(n); });
     tabLayout_->insertWidget(int(tabs_.size()), tab);

@@ -52,12 +52,12 @@ int main(int argc, char** argv) {
         return;
       }
       const QPoint middle = field->mapToGlobal(field->rect().center());
-    const auto* key = app.panel()->findChild<QWidget*>(QStringLiteral("mark-task"));
-    const QPoint keyMiddle = key ? key->mapToGlobal(key->rect().center()) : QPoint();
+      const auto* key = app.panel()->findChild<QWidget*>(QStringLiteral("mark-task"));
+      const QPoint keyMiddle = key ? key->mapToGlobal(key->rect().center()) : QPoint();
       say("panel " + QString::number(app.panel()->winId()));
       say("field " + QString::number(middle.x()) + " " + QString::number(middle.y()));
       say("key " + QString::number(keyMiddle.x()) + " " + QString::number(keyMiddle.y()));
-    say("ready");
+      say("ready");
     });
   });
   return QApplication::exec();
