@@ -14,6 +14,7 @@
 #include "ai/notify.h"
 #include "app/app.h"
 #include "app/menus.h"
+#include "app/panel_snapshot.h"
 #include "app/snapshot.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "library/meeting_files.h"
@@ -70,6 +71,11 @@ void runActionSwitches(Model& m, const QStringList& args) {
 }  // namespace
 
 void App::launch() {
+  // A switch that renders a view to a picture runs alone and ends the program.
+  if (const auto plan = panelSnapshotPlan(QCoreApplication::arguments())) {
+    runPanelSnapshot(*m_, *plan);
+    return;
+  }
   // The login prompt and the toast get real windows, unless a test scripted its own.
   if (LoginPrompt scripted = installLoginPrompt(askLoginWindow)) installLoginPrompt(std::move(scripted));
   if (Toast scripted = installToast(showToast)) installToast(std::move(scripted));

@@ -1,16 +1,20 @@
 #include "app/live_panel_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "core/constants.h"
-#include "ui/kit/colors.h"
 #include "app/panel_placement.h"
+#include "core/constants.h"
 #include "platform/window_hints.h"
 #include "platform/x11/motif_hints.h"
+#include "ui/kit/colors.h"
 
 namespace nork {
 
@@ -19,6 +23,8 @@ LivePanelWindow::LivePanelWindow(QWidget* content)
                            Qt::WindowDoesNotAcceptFocus),
       settle_(new QTimer(this)) {
   setWindowTitle(QStringLiteral("Nork · запис"));
+  // Appearing and clicks on its keys take no focus from the program the user
+  // works in; a click into one of its fields does (takeKeys).
   setAttribute(Qt::WA_ShowWithoutActivating);
   setMinimumSize(panelMinWidth, panelMinHeight);
   resize(380, 620);
@@ -41,6 +47,48 @@ LivePanelWindow::LivePanelWindow(QWidget* content)
   settle_->setSingleShot(true);
   settle_->setInterval(300);
   connect(settle_, &QTimer::timeout, this, &LivePanelWindow::settled);
+  qApp->installEventFilter(this);
+}
+
+LivePanelWindow::~LivePanelWindow() = default;
+
+void LivePanelWindow::takeKeys() {
+  QWindow* handle = windowHandle();
+  if (!handle || !isVisible()) return;
+  if (handle->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) setTakesFocus(true);
+  if (!isActiveWindow()) bringToFront(handle);
+}
+
+void LivePanelWindow::setTakesFocus(bool takes) {
+  QWindow* handle = windowHandle();
+  if (!handle || handle->flags().testFlag(Qt::WindowDoesNotAcceptFocus) == !takes) return;
+  handle->setFlag(Qt::WindowDoesNotAcceptFocus, !takes);
+  // Changing the flags writes the window manager's hints anew: put back ours.
+  x11SetMovable(handle, movable_);
+}
+
+bool LivePanelWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->window() == this && isTextField(w)) takeKeys();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool LivePanelWindow::isTextField(const QWidget* w) {
+  for (const QWidget* p = w; p; p = p->parentWidget()) {
+    if (qobject_cast<const QLineEdit*>(p) || qobject_cast<const QPlainTextEdit*>(p) ||
+        qobject_cast<const QTextEdit*>(p))
+      return p->isEnabled();
+    if (p->isWindow()) break;
+  }
+  return false;
+}
+
+void LivePanelWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Done with typing, the panel goes back to leaving the focus alone.
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) setTakesFocus(false);
 }
 
 void LivePanelWindow::present() {

@@ -7,6 +7,7 @@
 #include "model/model.h"
 #include "model/sync_state.h"
 #include "ui/hub/sync_panel.h"
+#include "ui/live/live_panel.h"
 #include "ui/meeting/detail.h"
 #include "ui/meeting/notes_box.h"
 #include "ui/meeting/task_merge.h"
@@ -71,6 +72,10 @@ void installViews(Root& root, Model& m) {
   side.setPlace(SidebarPlace::hubStatus, new HubStatus(m));
   side.setRowMenu([&m](QMenu& menu, const QString& transcript) { fillPlaceMenu(menu, m, transcript); });
   root.refresh();
+}
+
+QWidget* livePanelView(Model& m) {
+  return new LivePanel(*m.recorder, m);
 }
 
 }  // namespace nork

@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 namespace nork {
 
 class Model;
@@ -9,5 +11,9 @@ class Root;
 // folder list and tag bar, the rows' placement menu, the hub status and the
 // settings sheet.
 void installViews(Root& root, Model& m);
+
+// The live panel's content for the running recording, with the views of other
+// parts that are built so far.
+QWidget* livePanelView(Model& m);
 
 }  // namespace nork

@@ -22,6 +22,7 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
+#include "ui/kit/small_spinner.h"
 #include "ui/meeting/note_writes.h"
 #include "ui/meeting/notes_box.h"
 
@@ -119,35 +120,6 @@ class RowButton : public QAbstractButton {
 
  private:
   QHBoxLayout* row_;
-};
-
-// The small spinning ring of a running job.
-class Spinner : public QWidget {
- public:
-  explicit Spinner(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
-    setFixedSize(14, 14);
-    connect(timer_, &QTimer::timeout, this, [this] {
-      angle_ = (angle_ + 30) % 360;
-      update();
-    });
-  }
-
- protected:
-  void showEvent(QShowEvent*) override { timer_->start(80); }
-  void hideEvent(QHideEvent*) override { timer_->stop(); }
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    p.setPen(QPen(faded(ink2, 0.2), 2));
-    p.drawEllipse(r);
-    p.setPen(QPen(ink2, 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(r, -angle_ * 16, 100 * 16);
-  }
-
- private:
-  QTimer* timer_;
-  int angle_ = 0;
 };
 
 QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
@@ -497,7 +469,7 @@ SectionsBlock::SectionsBlock(Model& m, const TranscriptPath& txt, QWidget* paren
   auto* p = new QHBoxLayout(progress_);
   p->setContentsMargins(0, 0, 0, 0);
   p->setSpacing(8);
-  p->addWidget(new Spinner(progress_));
+  p->addWidget(new SmallSpinner(progress_, ink2));
   p->addWidget(label(QStringLiteral("Nork AI розбирає розділи…"), 12, QFont::DemiBold, ink2, progress_));
   p->addStretch(1);
   layout_->addWidget(progress_);

@@ -1,0 +1,73 @@
+#include "app/panel_snapshot.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cmath>
+#include <cstdio>
+
+#include "core/log.h"
+#include "model/model.h"
+#include "ui/live/live_panel.h"
+
+namespace nork {
+
+std::optional<PanelSnapshotPlan> panelSnapshotPlan(const QStringList& args) {
+  const qsizetype at = args.indexOf(QStringLiteral("--panel-snapshot"), 1);
+  if (at < 1) return std::nullopt;
+  PanelSnapshotPlan plan;
+  if (at + 2 >= args.size()) {
+    plan.complete = false;
+    return plan;
+  }
+  plan.out = args.at(at + 1);
+  plan.mode = args.at(at + 2);
+  if (at + 3 < args.size()) {
+    bool ok = false;
+    const double height = args.at(at + 3).toDouble(&ok);
+    if (ok && std::isfinite(height) && height >= 1 && height <= 20000) plan.height = int(std::lround(height));
+  }
+  plan.paused = at + 4 < args.size();
+  return plan;
+}
+
+void runPanelSnapshot(Model& m, const PanelSnapshotPlan& plan) {
+  if (!plan.complete) {
+    std::fputs("--panel-snapshot: потрібні шлях до файлу й режим панелі\n", stderr);
+    QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
+    return;
+  }
+  Recorder& r = *m.recorder;
+  r.panelMode.set(plan.mode);
+  r.stem = QStringLiteral("Перевірка панелі");
+  r.marks.set({Mark{.kind = QStringLiteral("section"), .t = 0, .text = QStringLiteral("Вступ")},
+               Mark{.kind = QStringLiteral("task"), .t = 40, .text = QString()},
+               Mark{.kind = QStringLiteral("section"), .t = 1500, .text = std::nullopt},
+               Mark{.kind = QStringLiteral("speaker"), .t = 1700, .text = QStringLiteral("Тарх")}});
+  r.secNotes.set(
+      {QStringLiteral("Рядок першого розділу"), QStringLiteral("Нотатка другого розділу\nЩе одна")});
+  r.view.set(1);
+  const QDateTime now = QDateTime::currentDateTime();
+  r.started.set(now.addSecs(-3000));
+  if (plan.paused) r.paused.set(now);
+
+  auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* panel = new LivePanel(r, m);
+  layout->addWidget(panel);
+  window->setGeometry(-5000, 0, 380, plan.height);
+  window->setFixedSize(380, plan.height);
+  window->show();
+  const QString out = plan.out;
+  QTimer::singleShot(1500, window, [window, out] {
+    if (!window->grab().save(out, "PNG")) qCDebug(lcApp) << "the panel picture was not written";
+    QCoreApplication::exit(0);
+  });
+}
+
+}  // namespace nork
