@@ -5,7 +5,9 @@
 #include <QVBoxLayout>
 
 #include "model/model.h"
+#include "ui/meeting/chat_view.h"
 #include "ui/meeting/detail.h"
+#include "ui/meeting/viewer.h"
 #include "ui/window/folder_list.h"
 #include "ui/window/hub_status.h"
 #include "ui/window/place_menu.h"
@@ -44,6 +46,8 @@ void installViews(Root& root, Model& m) {
     page->setTranscript(key);
     return page;
   });
+  root.setPane(Pane::chat, [](Model& model, const QString& key) { return new ChatView(model, key); });
+  root.setOverlay(new ViewerHost(m, false, &root));
   root.setSettingsSheet(settingsDialog);
   Sidebar& side = *root.sidebar();
   side.setFolders(new Folders(m));
