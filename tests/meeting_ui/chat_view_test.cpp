@@ -17,7 +17,7 @@
 #include "model/model_chat.h"
 #include "reload_fixture.h"
 #include "standin.h"
-#include "ui/kit/backdrops.h"
+#include "ui/kit/look.h"
 #include "ui/kit/chips.h"
 #include "ui/meeting/chat_view.h"
 
@@ -251,12 +251,15 @@ TEST_F(ChatViewTest, ScrollsToTheLastLinesTop) {
                      ChatLine(false, "Бюджет на квартал — **120 тисяч**.\n\n- Петро рахує кошторис\n- Олена готує звіт"),
                      ChatLine(true, "Хто відповідає за звіт?")});
     m->asking.update([&](TextSet& s) { s.insert(a); });
-    QWidget frame;
+    setLook(*qApp);
+    QWidget frame;  // the pane's white under the panel
     frame.resize(int(chatWidth), 700);
-    auto* back = new Backdrop(&frame);
-    back->resize(frame.size());
-    view.release()->setParent(&frame);
-    auto* shown = frame.findChild<ChatView*>();
+    QPalette palette = frame.palette();
+    palette.setColor(QPalette::Window, QColor(255, 255, 255));
+    frame.setPalette(palette);
+    frame.setAutoFillBackground(true);
+    ChatView* shown = view.release();
+    shown->setParent(&frame);
     shown->setGeometry(frame.rect());
     frame.show();
     shown->show();

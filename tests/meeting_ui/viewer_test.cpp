@@ -22,6 +22,7 @@
 #include "reload_fixture.h"
 #include "scoped_env.h"
 #include "ui/kit/backdrops.h"
+#include "ui/kit/look.h"
 #include "ui/meeting/viewer.h"
 
 namespace nork::test {
@@ -68,6 +69,8 @@ class ViewerTest : public ModelFixture {
 
   void snapshot(const QString& name) {
     if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty()) {
+      setLook(*qApp);  // the application's font and icons, as the pictures show them
+      host->viewer()->update();
       QTest::qWait(250);  // the fade-in
       window.grab().save(dir + "/" + name);
     }
@@ -172,6 +175,7 @@ TEST_F(ViewerTest, SteppingWrapsAndKeys) {
   FileViewer* v = open(files, 2);
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->titleLabel()->text(), "c.txt  ·  3 з 3");
+  snapshot("viewer_text.png");
   EXPECT_TRUE(v->previousButton()->isVisible());
   EXPECT_TRUE(v->nextButton()->isVisible());
   EXPECT_EQ(v->previousButton()->toolTip(), "Попереднє, ←");

@@ -336,7 +336,7 @@ QWidget* fileCard(const QString& file, std::function<void()> save, QWidget* pare
   name->setAlignment(Qt::AlignHCenter);
   column->addWidget(name);
   if (info.exists() && info.isFile()) {
-    const QString size = QLocale().formattedDataSize(info.size(), 1, QLocale::DataSizeSIFormat);
+    const QString size = QLocale(QLocale::Ukrainian, QLocale::Ukraine).formattedDataSize(info.size(), 1, QLocale::DataSizeSIFormat);
     auto* sizeLabel = plainLabel(size, kitFont(12), muted, card);
     sizeLabel->setObjectName(QStringLiteral("fileSize"));
     sizeLabel->setAlignment(Qt::AlignHCenter);
