@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMediaPlayer>
 #include <QPdfView>
 #include <QPlainTextEdit>
 #include <QPainter>
@@ -17,8 +18,10 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "audio_fixtures.h"
 #include "file_fixture.h"
 #include "hub_stub.h"
+#include "pulse_daemon.h"
 #include "reload_fixture.h"
 #include "scoped_env.h"
 #include "ui/kit/backdrops.h"
@@ -334,6 +337,42 @@ TEST_F(ViewerTest, PdfFrame) {
   EXPECT_FALSE(v->copyButton()->isVisible());
   EXPECT_TRUE(v->saveButton()->isVisible());
   snapshot("viewer_pdf.png");
+}
+
+// Audio and video play while they are on screen and pause when they leave it.
+TEST_F(ViewerTest, MediaPlaysWhileShown) {
+  if (!PulseDaemon::installed()) GTEST_SKIP() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
+  PulseDaemon pulse;
+  ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
+  const QString wav = home.file("files/voice.wav");
+  QDir().mkpath(home.file("files"));
+  writeAudio(wav, ffmpeg::AudioFormat::Wav16, tone(44100, 1, 5, 440, 0.3));
+  FileViewer* v = open({wav});
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->content(), ViewerContent::media);
+  EXPECT_EQ(v->contentWidget()->width(), 1100);
+  QPointer<QMediaPlayer> player = v->contentWidget()->findChild<QMediaPlayer*>();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->source(), QUrl::fromLocalFile(wav));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PlayingState; }, 10000));
+  m->viewer.set(std::nullopt);
+  ASSERT_TRUE(player);
+  EXPECT_EQ(player->playbackState(), QMediaPlayer::PausedState);
+}
+
+// With no sound server at all the viewer still opens and closes a recording.
+TEST_F(ViewerTest, MediaWithoutASoundServer) {
+  ScopedEnv server("PULSE_SERVER", "unix:" + home.file("no-such-socket").toUtf8());
+  const QString wav = home.file("files/voice.wav");
+  QDir().mkpath(home.file("files"));
+  writeAudio(wav, ffmpeg::AudioFormat::Wav16, tone(44100, 1, 2, 440, 0.3));
+  FileViewer* v = open({wav});
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->content(), ViewerContent::media);
+  QTest::qWait(500);
+  m->viewer.set(std::nullopt);
+  QTest::qWait(100);
+  EXPECT_EQ(host->viewer(), nullptr);
 }
 
 // The web engine is a module of its own: showing files never maps it, the

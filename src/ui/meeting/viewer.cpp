@@ -11,7 +11,9 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QAudioDevice>
 #include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPainter>
@@ -185,6 +187,26 @@ class IconButton : public QAbstractButton {
   QString symbol_;
 };
 
+// One line of white text, shortened in the middle when it does not fit.
+class TitleLabel : public QLabel {
+ public:
+  explicit TitleLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setFont(kitFont(13, QFont::DemiBold));
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setMinimumWidth(0);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(Qt::white);
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, width());
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+  }
+};
+
 // A click anywhere on the widget runs `onClick`; the click goes no further.
 class ClickArea : public QWidget {
  public:
@@ -261,8 +283,11 @@ class MediaFrame : public QWidget {
   void showEvent(QShowEvent*) override {
     if (!player_) {
       player_ = new QMediaPlayer(this);
-      output_ = new QAudioOutput(this);
-      player_->setAudioOutput(output_);
+      // Without a sound device the picture still plays; an output to nothing would not.
+      if (!QMediaDevices::defaultAudioOutput().isNull()) {
+        output_ = new QAudioOutput(this);
+        player_->setAudioOutput(output_);
+      }
       player_->setVideoOutput(video_);
       player_->setSource(QUrl::fromLocalFile(url_));
     }
@@ -386,10 +411,8 @@ FileViewer::FileViewer(Model& m, const Viewer& v, QWidget* parent) : QWidget(par
   auto* row = new QHBoxLayout(bar_);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
-  title_ = plainLabel(QString(), kitFont(13, QFont::DemiBold), Qt::white, bar_);
+  title_ = new TitleLabel(bar_);
   title_->setObjectName(QStringLiteral("viewerTitle"));
-  title_->setMinimumWidth(0);
-  title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(title_, 1);
   copy_ = new IconButton(QStringLiteral("doc.on.doc"), QStringLiteral("Копіювати текст"), bar_);
   save_ = new IconButton(QStringLiteral("arrow.down.to.line"), QStringLiteral("Завантажити копію"), bar_);
@@ -537,8 +560,6 @@ QRect FileViewer::available() const {
 
 void FileViewer::place() {
   bar_->setGeometry(12, 10, std::max(0, width() - 24), 38);
-  const QFontMetrics fm(title_->font());
-  title_->setText(fm.elidedText(viewerTitle(v_), Qt::ElideMiddle, std::max(0, title_->width())));
   previous_->move(12, (height() - previous_->height()) / 2);
   next_->move(width() - 12 - next_->width(), (height() - next_->height()) / 2);
   if (!content_) return;
