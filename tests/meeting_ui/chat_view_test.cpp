@@ -17,8 +17,8 @@
 #include "model/model_chat.h"
 #include "reload_fixture.h"
 #include "standin.h"
-#include "ui/kit/look.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/look.h"
 #include "ui/meeting/chat_view.h"
 
 namespace nork::test {
@@ -205,7 +205,8 @@ TEST_F(ChatViewTest, LineActionsFormItems) {
     if (button->text() == "→ Задача") toTask = button;
   ASSERT_NE(toTask, nullptr);
   toTask->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return m->formingItems().isEmpty() && m->itemsOf(a).size() == 1; }, 30000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return m->formingItems().isEmpty() && m->itemsOf(a).size() == 1; }, 30000));
   ASSERT_EQ(tool->calls().size(), 1);
   EXPECT_TRUE(tool->calls()[0].stdinData.contains("Петро рахує кошторис."));
   MeetItem item = m->itemsOf(a).at(0);
@@ -217,7 +218,8 @@ TEST_F(ChatViewTest, LineActionsFormItems) {
   type(*view, "кошторис до п'ятниці");
   view->importantButton()->click();
   EXPECT_EQ(view->field()->text(), "кошторис до п'ятниці");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return m->formingItems().isEmpty() && m->itemsOf(a).size() == 2; }, 30000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return m->formingItems().isEmpty() && m->itemsOf(a).size() == 2; }, 30000));
   item = m->itemsOf(a).at(1);
   EXPECT_EQ(item.kind, "important");
   EXPECT_EQ(item.source, "chat");
@@ -247,9 +249,11 @@ TEST_F(ChatViewTest, ScrollsToTheLastLinesTop) {
   EXPECT_LT(bar->value(), bar->maximum());  // the answer's beginning, not its end
 
   if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty()) {
-    saveChat(*m, a, {ChatLine(true, "Який бюджет на квартал?"),
-                     ChatLine(false, "Бюджет на квартал — **120 тисяч**.\n\n- Петро рахує кошторис\n- Олена готує звіт"),
-                     ChatLine(true, "Хто відповідає за звіт?")});
+    saveChat(
+        *m, a,
+        {ChatLine(true, "Який бюджет на квартал?"),
+         ChatLine(false, "Бюджет на квартал — **120 тисяч**.\n\n- Петро рахує кошторис\n- Олена готує звіт"),
+         ChatLine(true, "Хто відповідає за звіт?")});
     m->asking.update([&](TextSet& s) { s.insert(a); });
     setLook(*qApp);
     QWidget frame;  // the pane's white under the panel

@@ -6,15 +6,15 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
-#include <QPdfDocument>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMediaPlayer>
-#include <QPdfView>
-#include <QPlainTextEdit>
 #include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTest>
 
@@ -62,7 +62,9 @@ class ViewerTest : public ModelFixture {
     window.show();
   }
 
-  QString file(const QString& name, const QByteArray& bytes) { return put(home.file("files/" + name), bytes); }
+  QString file(const QString& name, const QByteArray& bytes) {
+    return put(home.file("files/" + name), bytes);
+  }
 
   FileViewer* open(const QStringList& files, int index = 0, bool live = false) {
     m->viewer.set(Viewer(files, index, live));
@@ -97,8 +99,10 @@ TEST_F(ViewerTest, ContentRulesInOrder) {
   };
   const QList<Case> cases{
       {"a picture", file("photo.png", pngBytes(400, 200, Qt::red)), ViewerContent::image, false},
-      {"a picture named in capitals", file("PHOTO.JPG", pngBytes(40, 20, Qt::blue)), ViewerContent::image, false},
-      {"an unreadable picture ends as the card", file("broken.png", "not a picture"), ViewerContent::card, false},
+      {"a picture named in capitals", file("PHOTO.JPG", pngBytes(40, 20, Qt::blue)), ViewerContent::image,
+       false},
+      {"an unreadable picture ends as the card", file("broken.png", "not a picture"), ViewerContent::card,
+       false},
       {"UTF-8 text", file("notes.txt", "Привіт, світ\n"), ViewerContent::text, true},
       {"JSON in capitals is text", file("DATA.JSON", "{\"a\": 1}"), ViewerContent::text, true},
       {"text that is not UTF-8 ends as the card", file("cp1251.txt", "\xcf\xf0\xe8\xe2\xb3\xf2"),
@@ -299,8 +303,8 @@ TEST_F(ViewerTest, SafeSave) {
     ASSERT_EQ(dialogs.informed.size(), 1);
     EXPECT_TRUE(dialogs.informed[0].startsWith("Не вдалося зберегти копію файлу: "));
   }
-  QFile::setPermissions(home.file("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                 QFileDevice::ExeOwner);
+  QFile::setPermissions(home.file("locked"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
   // A folder that does not exist fails the same way.
   dialogs.informed.clear();
@@ -341,7 +345,8 @@ TEST_F(ViewerTest, PdfFrame) {
 
 // Audio and video play while they are on screen and pause when they leave it.
 TEST_F(ViewerTest, MediaPlaysWhileShown) {
-  if (!PulseDaemon::installed()) GTEST_SKIP() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
+  if (!PulseDaemon::installed())
+    GTEST_SKIP() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
   PulseDaemon pulse;
   ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
   const QString wav = home.file("files/voice.wav");

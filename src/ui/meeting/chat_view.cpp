@@ -77,7 +77,8 @@ class HugLabel : public QLabel {
   QSize sizeHint() const override {
     const QFontMetrics fm(font());
     int natural = 0;
-    for (const QString& line : text().split('\n')) natural = std::max(natural, fm.horizontalAdvance(line) + 2);
+    for (const QString& line : text().split('\n'))
+      natural = std::max(natural, fm.horizontalAdvance(line) + 2);
     const int w = std::min(natural, widest_);
     return {w, heightForWidth(w)};
   }
@@ -140,14 +141,17 @@ ChatView::ChatView(Model& m, TranscriptPath txt, const QString& draft, QWidget* 
   head->setContentsMargins(14, 38, 14, 10);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(1);
-  titles->addWidget(plainLabel(QStringLiteral("Чат по зустрічі"), kitFont(15, QFont::DemiBold), navy, header));
+  titles->addWidget(
+      plainLabel(QStringLiteral("Чат по зустрічі"), kitFont(15, QFont::DemiBold), navy, header));
   name_ = plainLabel(QString(), kitFont(12), muted, header);
   name_->setObjectName(QStringLiteral("chatMeeting"));
   name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   titles->addWidget(name_);
   head->addLayout(titles, 1);
-  clear_ = new Action(QStringLiteral("Очистити"), false, [this] { saveChat(m_, txt_, {}); }, header);
-  close_ = new Action(QStringLiteral("✕"), false, [this] { m_.chatOpen.set(false); }, header);
+  clear_ = new Action(
+      QStringLiteral("Очистити"), false, [this] { saveChat(m_, txt_, {}); }, header);
+  close_ = new Action(
+      QStringLiteral("✕"), false, [this] { m_.chatOpen.set(false); }, header);
   head->addWidget(clear_);
   head->addWidget(close_);
   column->addWidget(header);
@@ -165,7 +169,8 @@ ChatView::ChatView(Model& m, TranscriptPath txt, const QString& draft, QWidget* 
   lines_->setContentsMargins(18, 18, 18, 18);
   lines_->setSpacing(12);
   auto* hint = plainLabel(
-      QStringLiteral("Запитайте що завгодно по цій зустрічі: порахувати, знайти, хто що сказав, скласти задачі."),
+      QStringLiteral(
+          "Запитайте що завгодно по цій зустрічі: порахувати, знайти, хто що сказав, скласти задачі."),
       kitFont(14), muted, list_);
   hint->setWordWrap(true);
   hint->setObjectName(QStringLiteral("chatHint"));
@@ -202,12 +207,14 @@ ChatView::ChatView(Model& m, TranscriptPath txt, const QString& draft, QWidget* 
   row->addWidget(field_, 1);
   task_ = new TextButton(QStringLiteral("Задача"), input);
   important_ = new TextButton(QStringLiteral("Важливо"), input);
-  connect(task_, &QAbstractButton::clicked, this, [this] { lineAction(QStringLiteral("task"), field_->text()); });
+  connect(task_, &QAbstractButton::clicked, this,
+          [this] { lineAction(QStringLiteral("task"), field_->text()); });
   connect(important_, &QAbstractButton::clicked, this,
           [this] { lineAction(QStringLiteral("important"), field_->text()); });
   row->addWidget(task_);
   row->addWidget(important_);
-  send_ = new Action(QStringLiteral("Надіслати"), true, [this] { send(); }, input);
+  send_ = new Action(
+      QStringLiteral("Надіслати"), true, [this] { send(); }, input);
   send_->setGraphicsEffect(new QGraphicsOpacityEffect(send_));
   row->addWidget(send_);
   column->addWidget(input);
@@ -293,7 +300,8 @@ QWidget* ChatView::bubble(const QUuid& id, bool mine, const QString& text) {
   actions->setSpacing(10);
   auto* toTask = new TextButton(QStringLiteral("→ Задача"), line);
   auto* toImportant = new TextButton(QStringLiteral("→ Важливо"), line);
-  connect(toTask, &QAbstractButton::clicked, this, [this, text] { lineAction(QStringLiteral("task"), text); });
+  connect(toTask, &QAbstractButton::clicked, this,
+          [this, text] { lineAction(QStringLiteral("task"), text); });
   connect(toImportant, &QAbstractButton::clicked, this,
           [this, text] { lineAction(QStringLiteral("important"), text); });
   actions->addWidget(toTask);

@@ -1,6 +1,7 @@
 #include "ui/meeting/viewer.h"
 
 #include <QAbstractButton>
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QClipboard>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QMediaDevices>
 #include <QMediaPlayer>
-#include <QAudioDevice>
 #include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPainter>
@@ -59,8 +59,7 @@ QString viewedFile(const Viewer& v) {
 
 QString viewerTitle(const Viewer& v) {
   QString title = v.web ? QStringLiteral("Хаб") : QFileInfo(viewedFile(v)).fileName();
-  if (v.files.size() > 1)
-    title += QStringLiteral("  ·  %1 з %2").arg(viewedIndex(v) + 1).arg(v.files.size());
+  if (v.files.size() > 1) title += QStringLiteral("  ·  %1 з %2").arg(viewedIndex(v) + 1).arg(v.files.size());
   return title;
 }
 
@@ -361,7 +360,8 @@ QWidget* fileCard(const QString& file, std::function<void()> save, QWidget* pare
   name->setAlignment(Qt::AlignHCenter);
   column->addWidget(name);
   if (info.exists() && info.isFile()) {
-    const QString size = QLocale(QLocale::Ukrainian, QLocale::Ukraine).formattedDataSize(info.size(), 1, QLocale::DataSizeSIFormat);
+    const QString size = QLocale(QLocale::Ukrainian, QLocale::Ukraine)
+                             .formattedDataSize(info.size(), 1, QLocale::DataSizeSIFormat);
     auto* sizeLabel = plainLabel(size, kitFont(12), muted, card);
     sizeLabel->setObjectName(QStringLiteral("fileSize"));
     sizeLabel->setAlignment(Qt::AlignHCenter);
@@ -495,11 +495,14 @@ void FileViewer::makeContent() {
         scroll->setAlignment(Qt::AlignCenter);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-        scroll->setWidget(new NaturalImage(pick_.image, [this] { setZoom(false); }, scroll));
+        scroll->setStyleSheet(
+            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        scroll->setWidget(new NaturalImage(
+            pick_.image, [this] { setZoom(false); }, scroll));
         content_ = scroll;
       } else {
-        content_ = new FittedImage(pick_.image, [this] { setZoom(true); }, this);
+        content_ = new FittedImage(
+            pick_.image, [this] { setZoom(true); }, this);
       }
       break;
     case ViewerContent::text: {
@@ -526,7 +529,8 @@ void FileViewer::makeContent() {
       content_ = new MediaFrame(pick_.file, this);
       break;
     case ViewerContent::card:
-      content_ = fileCard(pick_.file, [this] { save(); }, this);
+      content_ = fileCard(
+          pick_.file, [this] { save(); }, this);
       break;
   }
   content_->setObjectName(QStringLiteral("viewerContent"));
@@ -566,12 +570,13 @@ void FileViewer::place() {
   const QRect room = available();
   QRect frame = room;
   if (pick_.content == ViewerContent::image && !zoom_) {
-    const QSize fitted = pick_.image.deviceIndependentSize().toSize().scaled(room.size(), Qt::KeepAspectRatio);
+    const QSize fitted =
+        pick_.image.deviceIndependentSize().toSize().scaled(room.size(), Qt::KeepAspectRatio);
     frame = QRect(QPoint(), fitted);
     frame.moveCenter(room.center());
   } else if (pick_.content == ViewerContent::card) {
     frame = QRect(QPoint(), QSize(340, content_->heightForWidth(340) > 0 ? content_->heightForWidth(340)
-                                                                           : content_->sizeHint().height()));
+                                                                         : content_->sizeHint().height()));
     frame.moveCenter(room.center());
   } else if (const auto most = widest(pick_.content)) {
     frame.setWidth(std::min(room.width(), *most));
@@ -610,12 +615,14 @@ QFuture<Done> FileViewer::save() {
   const auto nothing = [] { return QtFuture::makeReadyFuture(Done()); };
   if (v_.web || pick_.file.isEmpty()) return nothing();
   const QString source = pick_.file;
-  const std::optional<QString> dest = askSavePath(QFileInfo(source).fileName(), QStringLiteral("Завантажити"));
+  const std::optional<QString> dest =
+      askSavePath(QFileInfo(source).fileName(), QStringLiteral("Завантажити"));
   if (!dest || dest->isEmpty()) return nothing();
-  return QtConcurrent::run([source, to = *dest] { return saveViewedCopy(source, to); }).then(this, [](Done done) {
-    if (!done) dialogs().inform(done.error());
-    return done;
-  });
+  return QtConcurrent::run([source, to = *dest] { return saveViewedCopy(source, to); })
+      .then(this, [](Done done) {
+        if (!done) dialogs().inform(done.error());
+        return done;
+      });
 }
 
 void FileViewer::copyText() {
