@@ -416,5 +416,17 @@ TEST_F(ViewerTest, WebEngineOnlyWhenAPageOpens) {
   EXPECT_EQ(hub.requestsTo("/task/5").size(), asked);
 }
 
+// Without the web engine a page goes to the browser and the viewer closes.
+TEST_F(ViewerTest, WithoutTheWebEngineThePageGoesToTheBrowser) {
+  ScopedEnv module("NORK_TEST_WEB_MODULE", home.file("no/nork-web.so").toUtf8());
+  const QUrl page("https://hub.example/task/5");
+  m->viewer.set(Viewer({}, 0, false, page));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m->viewer().has_value(); }, 5000));
+  EXPECT_EQ(dialogs.opened, QList<QUrl>{page});
+  EXPECT_FALSE(mapped("libQt6WebEngineCore"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(host->viewer(), nullptr);
+}
+
 }  // namespace
 }  // namespace nork::test

@@ -21,6 +21,8 @@ struct WebModule {
 };
 
 QStringList modulePlaces() {
+  // A test names the one place to look, a missing one among them.
+  if (const QString only = qEnvironmentVariable("NORK_TEST_WEB_MODULE"); !only.isEmpty()) return {only};
   const QString dir = QCoreApplication::applicationDirPath();
   QStringList places{dir + "/../lib/nork/nork-web.so", dir + "/nork-web.so"};
 #ifdef NORK_WEB_MODULE_INSTALLED
