@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config make git
   # Qt and coroutines
   qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev qt6-httpserver-dev
-  qt6-webengine-dev qt6-multimedia-dev libgl-dev libvulkan-dev
+  qt6-webengine-dev qt6-multimedia-dev qt6-pdf-dev libgl-dev libvulkan-dev
   # audio and video
   libavformat-dev libavcodec-dev libswresample-dev libavfilter-dev libavdevice-dev libavutil-dev libpulse-dev
   # X11

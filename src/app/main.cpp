@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
   nork::installGlobals(nork::computeGlobals(nork::startInputFromSystem()));
   stage("globals");
 
+  // The web engine of the file viewer is loaded late; it needs this set before the application.
+  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Nork"));
   QApplication::setApplicationVersion(QStringLiteral(NORK_VERSION));

@@ -8,11 +8,13 @@
 #include "model/sync_state.h"
 #include "ui/hub/sync_panel.h"
 #include "ui/live/live_panel.h"
+#include "ui/meeting/chat_view.h"
 #include "ui/meeting/detail.h"
 #include "ui/meeting/notes_box.h"
 #include "ui/meeting/task_merge.h"
 #include "ui/meeting/tasks_view.h"
 #include "ui/meeting/transcript_view.h"
+#include "ui/meeting/viewer.h"
 #include "ui/window/all_tasks_button.h"
 #include "ui/window/folder_list.h"
 #include "ui/window/hub_status.h"
@@ -61,6 +63,8 @@ void installViews(Root& root, Model& m) {
     page->setTranscript(key);
     return page;
   });
+  root.setPane(Pane::chat, [](Model& model, const QString& key) { return new ChatView(model, key); });
+  root.setOverlay(new ViewerHost(m, false, &root));
   root.setSettingsSheet(settingsDialog);
   root.setJoinSheet(joinSheetFor);
   Sidebar& side = *root.sidebar();

@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
   QTemporaryDir processHome(QDir::tempPath() + "/nork-test-XXXXXX");
   nork::test::TempHome::pointEnvironmentAt(processHome.path());
 
+  // As the program does, for the web engine the viewer loads late.
+  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -157,6 +157,12 @@ void Root::setPane(Pane pane, PageFactory factory) {
   refresh();
 }
 
+void Root::setOverlay(QWidget* overlay) {
+  overlay_ = overlay;
+  if (overlay_ && overlay_->parentWidget() != this) overlay_->setParent(this);
+  place();
+}
+
 void Root::refresh() {
   const std::optional<QString> selected = m_.selected();
   const MainArea area = mainAreaOf(m_.query(), m_.showCal(), m_.showAll(), selected.has_value());
@@ -266,6 +272,10 @@ void Root::place() {
   in->raise();
   hint_->setGeometry(rect());
   hint_->raise();
+  if (overlay_) {
+    overlay_->setGeometry(rect());
+    overlay_->raise();
+  }
 }
 
 void Root::paintEvent(QPaintEvent*) {

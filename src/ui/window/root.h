@@ -39,6 +39,8 @@ class Root : public QWidget {
   void setPane(Pane pane, PageFactory factory);
   void setJoinSheet(SheetFactory factory) { joinSheet_ = std::move(factory); }
   void setSettingsSheet(SheetFactory factory) { settingsSheet_ = std::move(factory); }
+  // A layer kept over everything else of the window, at the window's size.
+  void setOverlay(QWidget* overlay);
 
   // Brings the columns up to date with the model; pages whose key did not
   // change are kept with their state.
@@ -85,6 +87,7 @@ class Root : public QWidget {
   SheetFactory settingsSheet_;
   QPointer<QDialog> joinOpen_;
   QPointer<QDialog> settingsOpen_;
+  QPointer<QWidget> overlay_;
 
   MainArea area_ = MainArea::empty;
   QString pageKey_;

@@ -1,0 +1,380 @@
+#include "ui/meeting/chat_view.h"
+
+#include <QAbstractButton>
+#include <QCoro/QCoroTask>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "core/constants.h"
+#include "model/model.h"
+#include "model/model_chat.h"
+#include "model/model_forming.h"
+#include "ui/kit/chips.h"
+#include "ui/kit/colors.h"
+#include "ui/kit/look.h"
+#include "ui/kit/shapes.h"
+#include "ui/meeting/prose.h"
+
+namespace nork {
+
+namespace {
+
+// The plain text button of the line actions: navy, 12-point semibold.
+class TextButton : public QAbstractButton {
+ public:
+  TextButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+    setText(text);
+    setFont(kitFont(12, QFont::DemiBold));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+  }
+  QSize sizeHint() const override {
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(text()) + 4, fm.height() + 4};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(isDown() ? navy2 : navy);
+    p.drawText(rect(), Qt::AlignCenter, text());
+  }
+};
+
+// A rounded surface of one colour under its content.
+class Surface : public QWidget {
+ public:
+  Surface(const QColor& fill, QWidget* parent) : QWidget(parent), fill_(fill) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(continuousRect(QRectF(rect()), corner), fill_);
+  }
+
+ private:
+  QColor fill_;
+};
+
+// A wrapping label as wide as its text, up to `widest`.
+class HugLabel : public QLabel {
+ public:
+  HugLabel(const QString& text, int widest, QWidget* parent) : QLabel(parent), widest_(widest) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setWordWrap(true);
+  }
+  QSize sizeHint() const override {
+    const QFontMetrics fm(font());
+    int natural = 0;
+    for (const QString& line : text().split('\n'))
+      natural = std::max(natural, fm.horizontalAdvance(line) + 2);
+    const int w = std::min(natural, widest_);
+    return {w, heightForWidth(w)};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ private:
+  int widest_;
+};
+
+// The small spinner of the line that waits for an answer.
+class Spinner : public QWidget {
+ public:
+  explicit Spinner(QWidget* parent) : QWidget(parent) {
+    setFixedSize(16, 16);
+    timer_.setInterval(80);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+      angle_ = (angle_ + 30) % 360;
+      update();
+    });
+  }
+
+ protected:
+  void showEvent(QShowEvent*) override { timer_.start(); }
+  void hideEvent(QHideEvent*) override { timer_.stop(); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(width() / 2.0, height() / 2.0);
+    p.rotate(angle_);
+    for (int i = 0; i < 8; ++i) {
+      p.setPen(QPen(faded(ink2, 0.2 + 0.8 * i / 7.0), 1.8, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(0, -4), QPointF(0, -7));
+      p.rotate(45);
+    }
+  }
+
+ private:
+  QTimer timer_;
+  int angle_ = 0;
+};
+
+QWidget* separator(QWidget* parent) {
+  auto* line = new Surface(faded(ink, 0.07), parent);
+  line->setFixedHeight(1);
+  return line;
+}
+
+}  // namespace
+
+ChatView::ChatView(Model& m, TranscriptPath txt, const QString& draft, QWidget* parent)
+    : QWidget(parent), m_(m), txt_(std::move(txt)) {
+  setObjectName(QStringLiteral("chatView"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  // Header: the title and the meeting's name, "Очистити" and "✕".
+  auto* header = new QWidget(this);
+  auto* head = new QHBoxLayout(header);
+  head->setContentsMargins(14, 38, 14, 10);
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(1);
+  titles->addWidget(
+      plainLabel(QStringLiteral("Чат по зустрічі"), kitFont(15, QFont::DemiBold), navy, header));
+  name_ = plainLabel(QString(), kitFont(12), muted, header);
+  name_->setObjectName(QStringLiteral("chatMeeting"));
+  name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  titles->addWidget(name_);
+  head->addLayout(titles, 1);
+  clear_ = new Action(
+      QStringLiteral("Очистити"), false, [this] { saveChat(m_, txt_, {}); }, header);
+  close_ = new Action(
+      QStringLiteral("✕"), false, [this] { m_.chatOpen.set(false); }, header);
+  head->addWidget(clear_);
+  head->addWidget(close_);
+  column->addWidget(header);
+  column->addWidget(separator(this));
+
+  // The conversation.
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->viewport()->setAutoFillBackground(false);
+  list_ = new QWidget;
+  list_->setAutoFillBackground(false);
+  lines_ = new QVBoxLayout(list_);
+  lines_->setContentsMargins(18, 18, 18, 18);
+  lines_->setSpacing(12);
+  auto* hint = plainLabel(
+      QStringLiteral(
+          "Запитайте що завгодно по цій зустрічі: порахувати, знайти, хто що сказав, скласти задачі."),
+      kitFont(14), muted, list_);
+  hint->setWordWrap(true);
+  hint->setObjectName(QStringLiteral("chatHint"));
+  hint_ = hint;
+  lines_->addWidget(hint_);
+  thinking_ = new QWidget(list_);
+  thinking_->setObjectName(QStringLiteral("busy"));
+  auto* busyRow = new QHBoxLayout(thinking_);
+  busyRow->setContentsMargins(0, 0, 0, 0);
+  busyRow->setSpacing(8);
+  busyRow->addWidget(new Spinner(thinking_));
+  busyRow->addWidget(plainLabel(QStringLiteral("Nork AI думає…"), kitFont(13), ink2, thinking_));
+  busyRow->addStretch(1);
+  lines_->addWidget(thinking_);
+  lines_->addStretch(1);
+  scroll_->setWidget(list_);
+  scroll_->widget()->setAutoFillBackground(false);
+  column->addWidget(scroll_, 1);
+  column->addWidget(separator(this));
+
+  // The input row.
+  auto* input = new QWidget(this);
+  auto* row = new QHBoxLayout(input);
+  row->setContentsMargins(12, 12, 12, 12);
+  row->setSpacing(8);
+  field_ = new QLineEdit(input);
+  field_->setPlaceholderText(QStringLiteral("Напишіть питання по зустрічі…"));
+  field_->setFont(kitFont(14));
+  field_->setMinimumHeight(30);
+  field_->setStyleSheet(QStringLiteral(
+      "QLineEdit { background: white; border: 1px solid rgba(15, 23, 42, 0.22); border-radius: 6px; "
+      "padding: 3px 8px; color: #0F172A; }"));
+  field_->setText(draft);
+  row->addWidget(field_, 1);
+  task_ = new TextButton(QStringLiteral("Задача"), input);
+  important_ = new TextButton(QStringLiteral("Важливо"), input);
+  connect(task_, &QAbstractButton::clicked, this,
+          [this] { lineAction(QStringLiteral("task"), field_->text()); });
+  connect(important_, &QAbstractButton::clicked, this,
+          [this] { lineAction(QStringLiteral("important"), field_->text()); });
+  row->addWidget(task_);
+  row->addWidget(important_);
+  send_ = new Action(
+      QStringLiteral("Надіслати"), true, [this] { send(); }, input);
+  send_->setGraphicsEffect(new QGraphicsOpacityEffect(send_));
+  row->addWidget(send_);
+  column->addWidget(input);
+
+  const auto showActions = [this] {
+    // Any character counts, spaces too.
+    const bool typed = !field_->text().isEmpty();
+    task_->setVisible(typed);
+    important_->setVisible(typed);
+  };
+  connect(field_, &QLineEdit::textChanged, this, showActions);
+  connect(field_, &QLineEdit::returnPressed, this, [this] { send(); });
+  showActions();
+
+  scrolling_ = new QVariantAnimation(this);
+  scrolling_->setDuration(250);
+  scrolling_->setEasingCurve(QEasingCurve::InOutCubic);
+  connect(scrolling_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& v) { scroll_->verticalScrollBar()->setValue(v.toInt()); });
+
+  observe(&m_, {ModelField::chats, ModelField::asking, ModelField::titles, ModelField::tick}, this,
+          [this] { refresh(); });
+  refresh();
+}
+
+bool ChatView::busy() const {
+  return m_.asking().contains(txt_);
+}
+
+void ChatView::send() {
+  if (busy()) return;
+  const QString text = field_->text();
+  field_->clear();
+  ask(m_, txt_, text);
+}
+
+void ChatView::lineAction(const QString& kind, const QString& text) {
+  form(m_, txt_, kind, std::nullopt, text, QStringLiteral("chat"), std::nullopt);
+}
+
+double ChatView::sendOpacity() const {
+  const auto* effect = static_cast<QGraphicsOpacityEffect*>(send_->graphicsEffect());
+  return effect ? effect->opacity() : 1.0;
+}
+
+QList<QWidget*> ChatView::bubbles() const {
+  QList<QWidget*> out;
+  for (const QUuid& id : order_) out << bubbles_.value(id);
+  return out;
+}
+
+QWidget* ChatView::bubble(const QUuid& id, bool mine, const QString& text) {
+  auto* line = new QWidget(list_);
+  line->setObjectName(id.toString(QUuid::WithoutBraces));
+  if (mine) {
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addSpacing(40);
+    row->addStretch(1);
+    auto* back = new Surface(navy, line);
+    auto* pad = new QVBoxLayout(back);
+    pad->setContentsMargins(12, 8, 12, 8);
+    const int widest = int(chatWidth) - 36 - 40 - 24 - 16;
+    auto* label = new HugLabel(text, widest, back);
+    label->setFont(kitFont(14));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    pad->addWidget(label);
+    row->addWidget(back);
+    return line;
+  }
+  auto* stack = new QVBoxLayout(line);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(4);
+  auto* back = new Surface(page, line);
+  auto* pad = new QVBoxLayout(back);
+  pad->setContentsMargins(12, 10, 12, 10);
+  pad->addWidget(proseLines(text, {}, back));
+  stack->addWidget(back);
+  auto* actions = new QHBoxLayout;
+  actions->setSpacing(10);
+  auto* toTask = new TextButton(QStringLiteral("→ Задача"), line);
+  auto* toImportant = new TextButton(QStringLiteral("→ Важливо"), line);
+  connect(toTask, &QAbstractButton::clicked, this,
+          [this, text] { lineAction(QStringLiteral("task"), text); });
+  connect(toImportant, &QAbstractButton::clicked, this,
+          [this, text] { lineAction(QStringLiteral("important"), text); });
+  actions->addWidget(toTask);
+  actions->addWidget(toImportant);
+  actions->addStretch(1);
+  stack->addLayout(actions);
+  return line;
+}
+
+void ChatView::refresh() {
+  name_->setText(m_.name(txt_));
+  const QList<ChatLine> lines = chat(m_, txt_);
+  clear_->setVisible(!lines.isEmpty());
+  hint_->setVisible(lines.isEmpty());
+  thinking_->setVisible(busy());
+  if (auto* effect = static_cast<QGraphicsOpacityEffect*>(send_->graphicsEffect()))
+    effect->setOpacity(busy() ? 0.5 : 1.0);
+
+  // Bubbles are kept by the line's id; a line's text never changes.
+  QList<QUuid> order;
+  QSet<QUuid> present;
+  for (const ChatLine& line : lines) {
+    order << line.id;
+    present.insert(line.id);
+  }
+  for (auto it = bubbles_.begin(); it != bubbles_.end();) {
+    if (!present.contains(it.key())) {
+      delete it.value();
+      it = bubbles_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (order != order_) {
+    for (const ChatLine& line : lines)
+      if (!bubbles_.contains(line.id)) bubbles_.insert(line.id, bubble(line.id, line.mine, line.text));
+    // Hint first, then the lines in order, then the spinner line.
+    for (const QUuid& id : order) lines_->removeWidget(bubbles_.value(id));
+    int at = lines_->indexOf(hint_) + 1;
+    for (const QUuid& id : order) {
+      lines_->insertWidget(at++, bubbles_.value(id));
+      bubbles_.value(id)->show();
+    }
+    order_ = order;
+  }
+
+  const int count = int(lines.size());
+  if (count != shownCount_) {
+    const bool animated = shownCount_ >= 0 && isVisible();
+    shownCount_ = count;
+    if (count > 0) QTimer::singleShot(0, this, [this, animated] { scrollToLast(animated); });
+  }
+}
+
+void ChatView::showEvent(QShowEvent*) {
+  if (!order_.isEmpty()) QTimer::singleShot(0, this, [this] { scrollToLast(false); });
+}
+
+void ChatView::scrollToLast(bool animated) {
+  if (order_.isEmpty()) return;
+  QWidget* last = bubbles_.value(order_.last());
+  if (!last) return;
+  lines_->activate();
+  const int target = last->y();
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  scrolling_->stop();
+  if (!animated) {
+    bar->setValue(target);
+    return;
+  }
+  scrolling_->setStartValue(bar->value());
+  scrolling_->setEndValue(std::min(target, bar->maximum()));
+  scrolling_->start();
+}
+
+}  // namespace nork

@@ -1,0 +1,278 @@
+// The meeting chat panel against a slow AI stand-in: the hint and the input
+// row's rules, the send guard while an answer is awaited, answers landing in
+// their own meeting, clearing, closing, the line actions and the scrolling.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "ai/meeting_chat.h"
+#include "core/constants.h"
+#include "file_fixture.h"
+#include "library/meeting_files.h"
+#include "model/model_chat.h"
+#include "reload_fixture.h"
+#include "standin.h"
+#include "ui/kit/chips.h"
+#include "ui/kit/look.h"
+#include "ui/meeting/chat_view.h"
+
+namespace nork::test {
+namespace {
+
+const QString kStemA = "2025-03-07 10-00 — Бюджет";
+const QString kStemB = "2025-03-07 11-00 — Люди";
+
+QJsonObject slow(const QString& out, int ms) {
+  QJsonObject step = StandIn::step(out);
+  step.insert("sleepMs", ms);
+  return step;
+}
+
+class ChatViewTest : public ModelFixture {
+ protected:
+  void SetUp() override {
+    ModelFixture::SetUp();
+    tool = std::make_unique<StandIn>(StandIn::install(g().claude, {slow("Бюджет — 120 тисяч.", 1500)}));
+    a = transcriber.transcript(kStemA, "[00:00:05] Петро: бюджет 120 тисяч.\n");
+    b = transcriber.transcript(kStemB, "[00:00:01] Про людей.\n");
+    m->items.set({a, b});
+  }
+
+  std::unique_ptr<ChatView> panel(const QString& t) {
+    auto view = std::make_unique<ChatView>(*m, t);
+    view->resize(int(chatWidth), 700);
+    view->show();
+    QCoreApplication::processEvents();
+    return view;
+  }
+
+  static void type(ChatView& view, const QString& text) {
+    // As typed: the field's text changes (key clicks take ASCII only).
+    view.field()->clear();
+    view.field()->insert(text);
+  }
+
+  QList<ChatLine> onDisk(const QString& t) const {
+    return decodeChatLines(bytesOf(chatFile(t)).value_or("")).value_or(QList<ChatLine>{});
+  }
+
+  std::unique_ptr<StandIn> tool;
+  QString a, b;
+};
+
+TEST_F(ChatViewTest, EmptyChatAndBlankText) {
+  auto view = panel(a);
+  EXPECT_TRUE(view->hint()->isVisible());
+  EXPECT_EQ(static_cast<QLabel*>(view->hint())->text(),
+            "Запитайте що завгодно по цій зустрічі: порахувати, знайти, хто що сказав, скласти задачі.");
+  EXPECT_FALSE(view->clearButton()->isVisible());
+  EXPECT_FALSE(view->thinking()->isVisible());
+  EXPECT_FALSE(view->taskButton()->isVisible());
+  EXPECT_FALSE(view->importantButton()->isVisible());
+  EXPECT_TRUE(view->sendButton()->isVisible());
+  EXPECT_EQ(view->field()->placeholderText(), "Напишіть питання по зустрічі…");
+  EXPECT_TRUE(view->bubbles().isEmpty());
+
+  // A single space counts as typed text: the two actions show.
+  type(*view, " ");
+  EXPECT_TRUE(view->taskButton()->isVisible());
+  EXPECT_TRUE(view->importantButton()->isVisible());
+  // "Задача" with a blank text starts no job and leaves the text.
+  view->taskButton()->click();
+  EXPECT_TRUE(m->formingItems().isEmpty());
+  EXPECT_EQ(view->field()->text(), " ");
+  // Sending it empties the field and adds nothing.
+  view->sendButton()->click();
+  EXPECT_EQ(view->field()->text(), "");
+  EXPECT_FALSE(view->taskButton()->isVisible());
+  EXPECT_TRUE(m->asking().isEmpty());
+  QTest::qWait(100);
+  EXPECT_TRUE(tool->calls().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(chatFile(a)));
+  EXPECT_TRUE(view->hint()->isVisible());
+}
+
+// While an answer is awaited "Надіслати" is dimmed and does nothing, and the
+// text typed meanwhile stays in the field.
+TEST_F(ChatViewTest, BusyKeepsTheText) {
+  auto view = panel(a);
+  type(*view, "Який бюджет?");
+  QTest::keyClick(view->field(), Qt::Key_Return);
+  EXPECT_EQ(view->field()->text(), "");
+  ASSERT_TRUE(view->busy());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(view->thinking()->isVisible());
+  EXPECT_DOUBLE_EQ(view->sendOpacity(), 0.5);
+  ASSERT_EQ(view->bubbles().size(), 1);
+  EXPECT_FALSE(view->hint()->isVisible());
+
+  type(*view, "А люди?");
+  view->sendButton()->click();
+  QTest::keyClick(view->field(), Qt::Key_Return);
+  EXPECT_EQ(view->field()->text(), "А люди?");
+  EXPECT_TRUE(view->sendButton()->isEnabled());
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->busy(); }, 30000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(tool->calls().size(), 1);
+  EXPECT_FALSE(view->thinking()->isVisible());
+  EXPECT_DOUBLE_EQ(view->sendOpacity(), 1.0);
+  ASSERT_EQ(view->bubbles().size(), 2);
+  EXPECT_TRUE(view->clearButton()->isVisible());
+  const QList<ChatLine> lines = onDisk(a);
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[0].mine);
+  EXPECT_EQ(lines[0].text, "Який бюджет?");
+  EXPECT_FALSE(lines[1].mine);
+  EXPECT_EQ(lines[1].text, "Бюджет — 120 тисяч.");
+  // The answer carries its two actions; the question does not.
+  QStringList answerButtons;
+  for (auto* button : view->bubbles()[1]->findChildren<QAbstractButton*>()) answerButtons << button->text();
+  EXPECT_EQ(answerButtons, QStringList({"→ Задача", "→ Важливо"}));
+  EXPECT_TRUE(view->bubbles()[0]->findChildren<QAbstractButton*>().isEmpty());
+  // The user's text shows as it was written.
+  type(*view, "");
+  m->chats.update([&](ChatMap& chats) { chats[a] << ChatLine(true, "<b>не жирний</b>"); });
+  QCoreApplication::processEvents();
+  bool verbatim = false;
+  for (auto* label : view->bubbles().last()->findChildren<QLabel*>())
+    verbatim |= label->text() == "<b>не жирний</b>" && label->textFormat() == Qt::PlainText;
+  EXPECT_TRUE(verbatim);
+}
+
+// An answer that comes after the person moved on lands in its own meeting.
+TEST_F(ChatViewTest, LateAnswerLandsInItsMeeting) {
+  auto first = panel(a);
+  type(*first, "Що з бюджетом?");
+  first->sendButton()->click();
+  ASSERT_TRUE(first->busy());
+  first.reset();  // another meeting opens: the panel is made anew for it
+
+  auto second = panel(b);
+  EXPECT_FALSE(second->busy());
+  EXPECT_FALSE(second->thinking()->isVisible());
+  EXPECT_TRUE(second->hint()->isVisible());
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m->asking().isEmpty(); }, 30000));
+  QCoreApplication::processEvents();
+  const QList<ChatLine> lines = onDisk(a);
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[1].text, "Бюджет — 120 тисяч.");
+  EXPECT_TRUE(onDisk(b).isEmpty());
+  EXPECT_TRUE(second->bubbles().isEmpty());
+  EXPECT_TRUE(second->hint()->isVisible());
+
+  // Opening the first chat again shows the answer and an empty field.
+  auto again = panel(a);
+  EXPECT_EQ(again->bubbles().size(), 2);
+  EXPECT_EQ(again->field()->text(), "");
+}
+
+TEST_F(ChatViewTest, ClearAndClose) {
+  saveChat(*m, a, {ChatLine(true, "Питання"), ChatLine(false, "Відповідь")});
+  m->chatOpen.set(true);
+  auto view = panel(a);
+  ASSERT_EQ(view->bubbles().size(), 2);
+  ASSERT_TRUE(view->clearButton()->isVisible());
+  EXPECT_EQ(view->clearButton()->text(), "Очистити");
+  view->clearButton()->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bytesOf(chatFile(a)), "[]");
+  EXPECT_TRUE(view->bubbles().isEmpty());
+  EXPECT_TRUE(view->hint()->isVisible());
+  EXPECT_FALSE(view->clearButton()->isVisible());
+  EXPECT_TRUE(dialogs.log.isEmpty());  // no question first
+
+  EXPECT_EQ(view->closeButton()->text(), "✕");
+  view->closeButton()->click();
+  EXPECT_FALSE(m->chatOpen());
+}
+
+// "→ Задача" under an answer and "Важливо" in the input row start the item
+// job with the text and the source "chat"; the typed text stays.
+TEST_F(ChatViewTest, LineActionsFormItems) {
+  saveChat(*m, a, {ChatLine(true, "Хто що робить?"), ChatLine(false, "Петро рахує кошторис.")});
+  auto view = panel(a);
+  tool->setSteps({StandIn::step(R"({"title":"Порахувати кошторис","who":"Петро"})")});
+  tool->clearCalls();
+  QAbstractButton* toTask = nullptr;
+  for (auto* button : view->bubbles()[1]->findChildren<QAbstractButton*>())
+    if (button->text() == "→ Задача") toTask = button;
+  ASSERT_NE(toTask, nullptr);
+  toTask->click();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return m->formingItems().isEmpty() && m->itemsOf(a).size() == 1; }, 30000));
+  ASSERT_EQ(tool->calls().size(), 1);
+  EXPECT_TRUE(tool->calls()[0].stdinData.contains("Петро рахує кошторис."));
+  MeetItem item = m->itemsOf(a).at(0);
+  EXPECT_EQ(item.kind, "task");
+  EXPECT_EQ(item.source, "chat");
+  EXPECT_EQ(item.title, "Порахувати кошторис");
+
+  tool->setSteps({StandIn::step(R"({"title":"Кошторис до п'ятниці"})")});
+  type(*view, "кошторис до п'ятниці");
+  view->importantButton()->click();
+  EXPECT_EQ(view->field()->text(), "кошторис до п'ятниці");
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return m->formingItems().isEmpty() && m->itemsOf(a).size() == 2; }, 30000));
+  item = m->itemsOf(a).at(1);
+  EXPECT_EQ(item.kind, "important");
+  EXPECT_EQ(item.source, "chat");
+  EXPECT_EQ(view->field()->text(), "кошторис до п'ятниці");
+}
+
+// The last line's top edge comes to the top: first the question, then the
+// answer, so a long answer is read from its beginning.
+TEST_F(ChatViewTest, ScrollsToTheLastLinesTop) {
+  QList<ChatLine> lines;
+  for (int i = 0; i < 12; ++i) {
+    lines << ChatLine(true, QString("Питання %1").arg(i));
+    lines << ChatLine(false, QString("Відповідь %1\n\nще рядок\n\nі ще один").arg(i));
+  }
+  saveChat(*m, a, lines);
+  auto view = panel(a);
+  QScrollBar* bar = view->scroll()->verticalScrollBar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0; }, 5000));
+  const auto top = [&] { return std::min(view->bubbles().last()->y(), bar->maximum()); };
+  EXPECT_EQ(bar->value(), top());
+
+  lines << ChatLine(true, "Нове питання");
+  lines << ChatLine(false, QString("Довга відповідь\n").repeated(60));
+  saveChat(*m, a, lines);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == top(); }, 5000));
+  EXPECT_LT(bar->value(), bar->maximum());  // the answer's beginning, not its end
+
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty()) {
+    saveChat(
+        *m, a,
+        {ChatLine(true, "Який бюджет на квартал?"),
+         ChatLine(false, "Бюджет на квартал — **120 тисяч**.\n\n- Петро рахує кошторис\n- Олена готує звіт"),
+         ChatLine(true, "Хто відповідає за звіт?")});
+    m->asking.update([&](TextSet& s) { s.insert(a); });
+    setLook(*qApp);
+    QWidget frame;  // the pane's white under the panel
+    frame.resize(int(chatWidth), 700);
+    QPalette palette = frame.palette();
+    palette.setColor(QPalette::Window, QColor(255, 255, 255));
+    frame.setPalette(palette);
+    frame.setAutoFillBackground(true);
+    ChatView* shown = view.release();
+    shown->setParent(&frame);
+    shown->setGeometry(frame.rect());
+    frame.show();
+    shown->show();
+    shown->field()->insert("Скільки людей?");
+    QTest::qWait(400);
+    frame.grab().save(dir + "/chat_panel.png");
+    m->asking.update([&](TextSet& s) { s.remove(a); });
+  }
+}
+
+}  // namespace
+}  // namespace nork::test

@@ -1,0 +1,78 @@
+// The chat and the viewer in the running window: the chat in the right-hand
+// pane for the open meeting, the viewer over everything else.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "app/window_views.h"
+#include "file_fixture.h"
+#include "reload_fixture.h"
+#include "ui/kit/chips.h"
+#include "ui/kit/look.h"
+#include "ui/meeting/chat_view.h"
+#include "ui/meeting/viewer.h"
+#include "ui/window/root.h"
+
+namespace nork::test {
+namespace {
+
+class WindowWiring : public ModelFixture {};
+
+TEST_F(WindowWiring, ChatPaneAndViewerOverlay) {
+  const QString a = transcriber.transcript("2025-03-07 10-00 — Бюджет");
+  const QString b = transcriber.transcript("2025-03-07 11-00 — Люди");
+  m->items.set({a, b});
+  m->selected.set(a);
+  Root root(*m);
+  root.resize(1180, 760);
+  installViews(root, *m);
+  root.show();
+
+  m->chatOpen.set(true);
+  root.refresh();
+  auto* chat = dynamic_cast<ChatView*>(root.paneContent());
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(chat->transcript(), a);
+  chat->field()->insert("чернетка");
+
+  // Another meeting: a panel of its own with an empty field.
+  m->selected.set(b);
+  root.refresh();
+  chat = dynamic_cast<ChatView*>(root.paneContent());
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(chat->transcript(), b);
+  EXPECT_EQ(chat->field()->text(), "");
+
+  // The viewer covers the whole window, above the sidebar and the pane, and
+  // stays on top when the window lays itself out again.
+  auto* host = root.findChild<ViewerHost*>("viewerHost");
+  ASSERT_NE(host, nullptr);
+  EXPECT_FALSE(host->isVisible());
+  m->viewer.set(Viewer({put(home.file("files/a.txt"), "Текст")}, 0, false));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(host->isVisible());
+  EXPECT_EQ(host->geometry(), root.rect());
+  m->tab.set(1);
+  root.refresh();
+  EXPECT_EQ(root.childAt(5, 5), host->viewer());
+  EXPECT_EQ(root.childAt(root.width() - 5, root.height() - 5), host->viewer());
+
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty()) {
+    setLook(*qApp);
+    m->viewer.set(std::nullopt);
+    QTest::qWait(200);
+    root.grab().save(dir + "/window_chat.png");
+    m->viewer.set(Viewer({home.file("files/a.txt")}, 0, false));
+    QTest::qWait(300);
+    root.grab().save(dir + "/window_viewer.png");
+  }
+
+  // "✕" closes the pane.
+  chat->closeButton()->click();
+  root.refresh();
+  EXPECT_EQ(root.paneContent(), nullptr);
+}
+
+}  // namespace
+}  // namespace nork::test
