@@ -10,6 +10,8 @@
 #include "ui/window/hub_status.h"
 #include "ui/window/place_menu.h"
 #include "ui/window/root.h"
+#include "ui/window/search_field.h"
+#include "ui/window/search_view.h"
 #include "ui/window/settings_sheet.h"
 #include "ui/window/sidebar.h"
 #include "ui/window/tag_bar.h"
@@ -44,11 +46,14 @@ void installViews(Root& root, Model& m) {
     page->setTranscript(key);
     return page;
   });
+  root.setPage(MainArea::search, [](Model& model, const QString&) { return new SearchView(model); });
   root.setSettingsSheet(settingsDialog);
   Sidebar& side = *root.sidebar();
   side.setFolders(new Folders(m));
   side.setTagBar(new TagBar(m));
   side.setPlace(SidebarPlace::hubStatus, new HubStatus(m));
+  side.setPlace(SidebarPlace::searchIcon, new SearchIcon(m));
+  side.setPlace(SidebarPlace::searchField, new SearchField(m));
   side.setRowMenu([&m](QMenu& menu, const QString& transcript) { fillPlaceMenu(menu, m, transcript); });
   root.refresh();
 }
