@@ -125,11 +125,15 @@ TEST_F(Search, ThreeQuickKeystrokesRunOneSearchAfterTheLast) {
   ASSERT_TRUE(m->searchOpen());
   ASSERT_TRUE(QTest::qWaitFor([&] { return field(*root)->edit()->hasFocus(); }, 2000));
 
+  qint64 longestGap = 0;
   for (const char* key : {"б", "ю", "д"}) {
+    if (lastKey.isValid()) longestGap = std::max(longestGap, lastKey.elapsed());
     type(field(*root)->edit(), QString::fromUtf8(key));
     lastKey.start();
-    QTest::qWait(60);
+    QTest::qWait(40);
   }
+  longestGap = std::max(longestGap, lastKey.elapsed());
+  if (longestGap >= SearchView::debounceMs - 20) GTEST_SKIP() << "the machine is too busy to type quickly";
   EXPECT_EQ(m->query(), "бюд");
   SearchView* view = results(*root);
   ASSERT_NE(view, nullptr);

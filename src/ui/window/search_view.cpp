@@ -103,7 +103,6 @@ HitRow::HitRow(const Hit& hit, const QString& query, QWidget* parent)
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   setText(hit.text);
-  setToolTip(QString());
   hoverFill(this, faded(navy, 0.05));
 }
 
@@ -236,6 +235,7 @@ SearchView::SearchView(Model& m, QWidget* parent)
   debounce_ = new QTimer(this);
   debounce_->setSingleShot(true);
   debounce_->setInterval(debounceMs);
+  debounce_->setTimerType(Qt::PreciseTimer);
   connect(debounce_, &QTimer::timeout, this, &SearchView::run);
   connect(&m_, &Model::changed, this, [this](ModelField field) {
     if (field == ModelField::query) queryChanged();
