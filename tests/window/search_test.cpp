@@ -8,6 +8,7 @@
 #include <QPromise>
 #include <QShortcut>
 #include <QTest>
+#include <cmath>
 
 #include "core/globals.h"
 #include "file_fixture.h"
@@ -254,6 +255,35 @@ TEST_F(Search, OutsideTextWithMarkupIsShownAsItIs) {
   EXPECT_EQ(row->marks(), (QList<TextRange>{{at, 7}, {at + 3, 4}, {int(shown.size()) - 4, 4}}));
   if (const QString dir = qEnvironmentVariable("NORK_TEST_SHOTS"); !dir.isEmpty())
     view.grab().save(dir + "/search-markup.png");
+}
+
+TEST_F(Search, ALongHitStopsAfterTwoLinesWithAnEllipsis) {
+  QString line = "[00:01] Оля:";
+  for (int i = 0; i < 20; ++i) line += " кошторис довгої наради";
+  meeting("2025-03-07 09-15 — Нарада", (line + "\n").toUtf8());
+  load();
+  m->query.set("кошторис");
+  SearchView view(*m);
+  ASSERT_TRUE(settle(view));
+  view.resize(520, 600);
+  view.show();
+  QApplication::processEvents();
+  HitRow* row = rows(view.cards()[0]).last();
+  const QString shown = row->shownText();
+  EXPECT_TRUE(shown.endsWith("…")) << shown.toStdString();
+  EXPECT_TRUE(row->hit().text.startsWith(shown.chopped(1)));
+  const double line13 = QFontMetricsF(nork::kitFont(13)).lineSpacing();
+  EXPECT_LE(row->height(), int(std::ceil(2 * line13 + 12)));
+  EXPECT_GT(row->height(), int(line13 + 10));
+  // Wide enough, the same hit takes its whole text.
+  view.resize(2400, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(row->shownText(), row->hit().text);
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SHOTS"); !dir.isEmpty()) {
+    view.resize(520, 300);
+    QApplication::processEvents();
+    view.grab().save(dir + "/search-long.png");
+  }
 }
 
 TEST_F(Search, OpeningAHitGoesToItsMeetingTabAndCardOrToTheBoard) {
