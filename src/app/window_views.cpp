@@ -21,6 +21,8 @@
 #include "ui/window/place_menu.h"
 #include "ui/window/record_button.h"
 #include "ui/window/root.h"
+#include "ui/window/search_field.h"
+#include "ui/window/search_view.h"
 #include "ui/window/settings_sheet.h"
 #include "ui/window/sidebar.h"
 #include "ui/window/tag_bar.h"
@@ -65,6 +67,7 @@ void installViews(Root& root, Model& m) {
   });
   root.setPane(Pane::chat, [](Model& model, const QString& key) { return new ChatView(model, key); });
   root.setOverlay(new ViewerHost(m, false, &root));
+  root.setPage(MainArea::search, [](Model& model, const QString&) { return new SearchView(model); });
   root.setSettingsSheet(settingsDialog);
   root.setJoinSheet(joinSheetFor);
   Sidebar& side = *root.sidebar();
@@ -74,6 +77,8 @@ void installViews(Root& root, Model& m) {
   side.setPlace(SidebarPlace::record, new RecordButton(*m.recorder));
   side.setPlace(SidebarPlace::allTasks, new AllTasksButton(m));
   side.setPlace(SidebarPlace::hubStatus, new HubStatus(m));
+  side.setPlace(SidebarPlace::searchIcon, new SearchIcon(m));
+  side.setPlace(SidebarPlace::searchField, new SearchField(m));
   side.setRowMenu([&m](QMenu& menu, const QString& transcript) { fillPlaceMenu(menu, m, transcript); });
   root.refresh();
 }
