@@ -18,6 +18,7 @@
 #include "model/model.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
+#include "ui/kit/in_hub.h"
 #include "ui/kit/look.h"
 #include "ui/kit/surfaces.h"
 #include "ui/meeting/banners.h"
@@ -70,11 +71,6 @@ class ChipLabel : public QLabel {
 
 ChipLook changesLook() {
   return {kitFont(11, QFont::DemiBold), Qt::white, colorHex(0xD9822B), QMargins(7, 2, 7, 2)};
-}
-
-// The badge of a meeting or task already handed to the hub.
-ChipLook inHubLook() {
-  return {kitFont(10, QFont::Bold), Qt::white, green, QMargins(7, 2, 7, 2)};
 }
 
 // The meeting's name with the pencil; the whole block takes the click.
@@ -348,7 +344,7 @@ void Detail::refresh() {
       chip->setLook(changesLook());
       chip->show();
     } else if (!globals().isKalyn) {
-      chip->setText(QStringLiteral("✓ Передано в веб"));
+      chip->setText(inHubText());
       chip->setLook(inHubLook());
       chip->show();
     }

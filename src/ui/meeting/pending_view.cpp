@@ -11,19 +11,14 @@
 #include "ui/kit/small_spinner.h"
 #include "ui/meeting/detail.h"
 #include "ui/meeting/pending_tasks.h"
+#include "ui/window/meeting_rows.h"
 
 namespace nork {
-
-QString pendingStatus(const QString& working, const Importing& row) {
-  if (row.id == working) return QStringLiteral("Розпізнається…");
-  if (!row.file.isEmpty()) return QStringLiteral("У черзі на розпізнавання");
-  return QStringLiteral("Обробляю файл…");
-}
 
 QString pendingStatus(const Model& m, const TranscriptPath& txt) {
   const QString stem = stemOf(txt);
   for (const Importing& row : m.pending())
-    if (row.id == stem) return pendingStatus(m.working(), row);
+    if (row.id == stem) return pendingState(m, row);
   return QStringLiteral("Розпізнається…");
 }
 

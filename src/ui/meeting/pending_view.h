@@ -18,8 +18,6 @@ class Model;
 class PendingTasks;
 struct Importing;
 
-// The status text of a pending import or recording.
-QString pendingStatus(const QString& working, const Importing& row);
 // The status of the meeting's first pending row, "Розпізнається…" when none carries its stem.
 QString pendingStatus(const Model& m, const TranscriptPath& txt);
 

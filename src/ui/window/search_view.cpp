@@ -19,6 +19,7 @@
 #include "ui/kit/hover.h"
 #include "ui/kit/look.h"
 #include "ui/kit/surfaces.h"
+#include "ui/window/all_tasks_button.h"
 
 namespace nork {
 
@@ -35,15 +36,6 @@ QFont kindFont() {
 }
 QFont textFont() {
   return kitFont(13);
-}
-
-// The all-tasks board for one meeting or, with none, for all of them.
-void openTaskBoard(Model& m, const std::optional<QString>& meeting) {
-  m.allMeet.set(meeting);
-  m.allWho.set(std::nullopt);
-  m.syncing.set(false);
-  m.showAll.set(true);
-  m.showCal.set(false);
 }
 
 // A one-line label that ends in "…" when it does not fit; its text is never markup.
