@@ -72,6 +72,21 @@ void KindTag::paintEvent(QPaintEvent*) {
   paintChip(p, QRectF(rect()), kind_, kindTagLook(kind_, on_));
 }
 
+ChipLabel::ChipLabel(QWidget* parent) : QLabel(parent) {
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ChipLabel::setLook(const ChipLook& look) {
+  look_ = look;
+  updateGeometry();
+  update();
+}
+
+void ChipLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  paintChip(p, QRectF(rect()), text(), look_);
+}
+
 ChipButton::ChipButton(const QString& text, std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent) {
   setText(text);

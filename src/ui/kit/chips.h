@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
+#include <QLabel>
 #include <QMargins>
 #include <QWidget>
 #include <functional>
@@ -48,6 +49,22 @@ class KindTag : public QWidget {
  private:
   QString kind_;
   bool on_;
+};
+
+// A label drawn as a chip whose look can change with its state (the hub mark
+// of a meeting, a task's badge).
+class ChipLabel : public QLabel {
+ public:
+  explicit ChipLabel(QWidget* parent = nullptr);
+  void setLook(const ChipLook& look);
+  QSize sizeHint() const override { return chipSize(text(), look_); }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  ChipLook look_;
 };
 
 // A plain button drawn as a chip; its press runs its action once.

@@ -20,6 +20,7 @@
 #include "model/live_title.h"
 #include "model/model.h"
 #include "recorder/recorder.h"
+#include "ui/kit/dot.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/live/panel_key.h"
@@ -30,30 +31,6 @@
 namespace nork {
 
 namespace {
-
-// The recording dot: alarm while recording, amber while paused.
-class Dot : public QWidget {
- public:
-  explicit Dot(QWidget* parent) : QWidget(parent) { setFixedSize(9, 9); }
-  void setColor(const QColor& c) {
-    if (c == color_) return;
-    color_ = c;
-    update();
-  }
-  QColor color() const { return color_; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color_);
-    p.drawEllipse(QRectF(rect()));
-  }
-
- private:
-  QColor color_ = alarm;
-};
 
 QHBoxLayout* row(int spacing) {
   auto* r = new QHBoxLayout;
@@ -261,7 +238,7 @@ LivePanel::LivePanel(Recorder& r, Model& m, LivePanelViews views, LiveClock cloc
 
 void LivePanel::buildClock(QVBoxLayout* stack) {
   auto* first = row(8);
-  auto* dot = new Dot(this);
+  auto* dot = new Dot(9, alarm, this);
   dot_ = dot;
   first->addWidget(dot);
   time_ = plainLabel({}, kitFont(17, QFont::DemiBold), ink, this);

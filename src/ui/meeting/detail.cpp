@@ -45,30 +45,6 @@ QLabel* textLine(double size, QFont::Weight weight, double alpha, QWidget* paren
   return label;
 }
 
-// A label drawn as a chip of the kit.
-class ChipLabel : public QLabel {
- public:
-  explicit ChipLabel(QWidget* parent) : QLabel(parent) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  }
-  void setLook(const ChipLook& look) {
-    look_ = look;
-    updateGeometry();
-    update();
-  }
-  QSize sizeHint() const override { return chipSize(text(), look_); }
-  QSize minimumSizeHint() const override { return sizeHint(); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    paintChip(p, QRectF(rect()), text(), look_);
-  }
-
- private:
-  ChipLook look_;
-};
-
 ChipLook changesLook() {
   return {kitFont(11, QFont::DemiBold), Qt::white, colorHex(0xD9822B), QMargins(7, 2, 7, 2)};
 }

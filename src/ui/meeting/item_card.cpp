@@ -39,29 +39,6 @@ QColor itemAccent(const QString& kind) {
 
 namespace {
 
-// A label drawn as a chip of the kit.
-class BadgeLabel : public QLabel {
- public:
-  explicit BadgeLabel(QWidget* parent) : QLabel(parent) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
-  void setLook(const ChipLook& look) {
-    look_ = look;
-    updateGeometry();
-    update();
-  }
-  QSize sizeHint() const override { return chipSize(text(), look_); }
-  QSize minimumSizeHint() const override { return sizeHint(); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintChip(p, QRectF(rect()), text(), look_);
-  }
-
- private:
-  ChipLook look_;
-};
-
 // A plain text button in one font and colour.
 class Glyph : public QAbstractButton {
  public:
@@ -127,7 +104,7 @@ ItemCard::ItemCard(Model& m, const TranscriptPath& txt, const MeetItem& item, in
   head->setSpacing(6);
   pick_ = new PickBox(m_, item_.id, this);
   head->addWidget(pick_);
-  badge_ = new BadgeLabel(this);
+  badge_ = new ChipLabel(this);
   badge_->setObjectName(QStringLiteral("badge"));
   head->addWidget(badge_);
   time_ = plainLabel(QString(), kitFont(12), muted, this);
@@ -195,7 +172,7 @@ void ItemCard::set(const MeetItem& item, int attached) {
   pick_->setVisible(task && item_.formed);
 
   badge_->setText(markTitle(item_.kind));
-  static_cast<BadgeLabel*>(badge_)->setLook(
+  static_cast<ChipLabel*>(badge_)->setLook(
       {kitFont(11, QFont::DemiBold), Qt::white, item_.formed ? itemAccent(item_.kind) : muted, QMargins(7, 2, 7, 2)});
   time_->setVisible(item_.t.has_value());
   if (item_.t) time_->setText(timecode(*item_.t));

@@ -7,27 +7,13 @@
 
 #include "core/globals.h"
 #include "model/model.h"
+#include "ui/kit/dot.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 
 namespace nork {
 
 namespace {
-
-class Dot : public QWidget {
- public:
-  explicit Dot(QWidget* parent) : QWidget(parent) { setFixedSize(8, 8); }
-  QColor color = muted;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawEllipse(rect());
-  }
-};
 
 void setTextColor(QLabel* label, const QColor& color) {
   QPalette palette = label->palette();
@@ -41,7 +27,7 @@ HubStatus::HubStatus(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(6, 8, 6, 0);
   row->setSpacing(6);
-  dot_ = new Dot(this);
+  dot_ = new Dot(8, muted, this);
   row->addWidget(dot_, 0, Qt::AlignVCenter);
   auto* column = new QVBoxLayout;
   column->setSpacing(0);
@@ -79,8 +65,7 @@ QString HubStatus::checkedText() const {
 }
 
 void HubStatus::refresh() {
-  static_cast<Dot*>(dot_)->color = dotColor();
-  dot_->update();
+  static_cast<Dot*>(dot_)->setColor(dotColor());
   sentence_->setText(sentence());
   setTextColor(sentence_, m_.hubOnline().value_or(false) ? green : ink2);
   checked_->setText(checkedText());

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "model/model.h"
+#include "ui/kit/dot.h"
 #include "ui/kit/backdrops.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/hover.h"
@@ -51,28 +52,6 @@ class Logo : public QWidget {
 
  private:
   double points_;
-};
-
-class Dot : public QWidget {
- public:
-  explicit Dot(QWidget* parent) : QWidget(parent) { setFixedSize(7, 7); }
-  void setColor(const QColor& c) {
-    color_ = c;
-    update();
-  }
-  QColor color() const { return color_; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color_);
-    p.drawEllipse(QRectF(rect()));
-  }
-
- private:
-  QColor color_ = muted;
 };
 
 }  // namespace
@@ -178,7 +157,7 @@ SideRail::SideRail(Model& m, SideHide hide, QWidget* parent)
     column->addWidget(tile, 0, Qt::AlignHCenter);
   column->addStretch(1);
 
-  auto* dot = new Dot(strip_);
+  auto* dot = new Dot(7, muted, strip_);
   dot_ = dot;
   column->addWidget(dot_, 0, Qt::AlignHCenter);
   auto* settings =
