@@ -1,5 +1,6 @@
 #include "app/snapshot.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
@@ -8,6 +9,8 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "model/model.h"
+#include "model/model_chat.h"
+#include "ui/window/all_tasks_button.h"
 
 namespace nork {
 
@@ -39,17 +42,12 @@ void runSnapshot(Model& m, QWidget* content, const SnapshotPlan& plan) {
       m.tab.set(0);
       break;
     case 11:
-      // The board scoped to the open meeting.
-      m.allMeet.set(m.selected());
-      m.showCal.set(false);
-      m.showAll.set(true);
+      openTaskBoard(m, m.selected());
       break;
     case 12:
       m.taskGroup.set(QStringLiteral("meet"));
       settings::taskGroup.set(m.taskGroup());
-      m.allMeet.set(std::nullopt);
-      m.showCal.set(false);
-      m.showAll.set(true);
+      openTaskBoard(m, std::nullopt);
       break;
     case 21:
       m.searchOpen.set(true);
@@ -59,7 +57,7 @@ void runSnapshot(Model& m, QWidget* content, const SnapshotPlan& plan) {
       m.tab.set(plan.screen.value_or(0));
       break;
   }
-  // The meeting chat is not in this build: a question only lengthens the wait.
+  if (!plan.question.isEmpty() && m.selected()) ask(m, *m.selected(), plan.question);
   const QPointer<QWidget> target(content);
   const QString out = plan.out;
   QTimer::singleShot(plan.waitMs, content, [target, out] {

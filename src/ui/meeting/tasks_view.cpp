@@ -106,12 +106,13 @@ TasksView::TasksView(Model& m, const TranscriptPath& txt, QWidget* parent)
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll->viewport()->setAutoFillBackground(false);
   groupsBox_ = new QWidget(scroll);
-  groupsBox_->setAutoFillBackground(false);
   groupRows_ = new QVBoxLayout(groupsBox_);
   groupRows_->setContentsMargins(14, 14, 14, 14);
   groupRows_->setSpacing(8);
   groupRows_->addStretch(1);
   scroll->setWidget(groupsBox_);
+  // The card's white shows through (setWidget turns the fill on).
+  groupsBox_->setAutoFillBackground(false);
   scroll_ = scroll;
   body_->addWidget(scroll_);
 
