@@ -179,8 +179,11 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
   request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(bytes.size()));
   request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
 
-  // Creating a task on the hub twice is worse than failing once.
-  const int maxSends = action == QLatin1String("nork_task_new") ? 1 : kMaxSends;
+  // Creating a task or a meeting on the hub twice is worse than failing once:
+  // a lost connection may have lost only the answer.
+  const bool creates = action == QLatin1String("nork_task_new") ||
+                       (action == QLatin1String("nork_meeting") && !body.contains(QLatin1String("id")));
+  const int maxSends = creates ? 1 : kMaxSends;
   // The idle limit alone lets a server that drips a byte now and then hold a
   // call for ever.
   QElapsedTimer clock;

@@ -123,6 +123,7 @@ TEST_F(HubClient, ResendsALostConnectionUpToThreeSendsInAll) {
     int drops;
     int sends;  // requests the hub sees
     bool answered;
+    qint64 id = 0;  // sent as "id" when set
   };
   const QList<Case> cases = {
       {"nork_meetings", 1, 2, true},
@@ -132,6 +133,9 @@ TEST_F(HubClient, ResendsALostConnectionUpToThreeSendsInAll) {
       // Creating a task is never repeated: one lost connection fails at once.
       {"nork_task_new", 1, 1, false},
       {"nork_task_new", 0, 1, true},
+      // Nor is making a hub meeting (no id yet); storing into one is.
+      {"nork_meeting", 1, 1, false},
+      {"nork_meeting", 1, 2, true, 41},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE((c.action + " dropped " + QString::number(c.drops)).toStdString());
@@ -141,7 +145,9 @@ TEST_F(HubClient, ResendsALostConnectionUpToThreeSendsInAll) {
     for (int i = 0; i < c.drops; ++i) stub.onceOn(path, HubReply::drop());
     stub.on(path, HubReply::json(QJsonObject{{"row", 77}}));
 
-    const HubOutcome out = callHub(c.action, QJsonObject{{"name", "Купити папір"}});
+    QJsonObject body{{"name", "Купити папір"}};
+    if (c.id) body.insert("id", c.id);
+    const HubOutcome out = callHub(c.action, body);
     settle();
     EXPECT_EQ(stub.requestsTo(path).size(), c.sends);
     if (c.answered) {
