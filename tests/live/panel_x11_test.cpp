@@ -20,6 +20,7 @@
 
 #include "core/globals.h"
 #include "platform/x11/atoms.h"
+#include "probe_lines.h"
 #include "program_run.h"
 #include "temp_home.h"
 #include "xvfb.h"
@@ -37,25 +38,11 @@ class PanelX11 : public ::testing::Test {
     screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
   }
   void TearDown() override {
-    if (probe.state() != QProcess::NotRunning) {
-      probe.terminate();
-      if (!probe.waitForFinished(3000)) probe.kill();
-      probe.waitForFinished(3000);
-    }
+    test::stopProbe(probe);
     if (x) xcb_disconnect(x);
   }
 
-  QString waitForLine(const QString& start) {
-    QDeadlineTimer deadline(20000);
-    for (;;) {
-      while (probe.canReadLine()) {
-        const QString got = QString::fromUtf8(probe.readLine()).trimmed();
-        if (got.startsWith(start)) return got;
-      }
-      if (deadline.hasExpired() || probe.state() == QProcess::NotRunning) return {};
-      probe.waitForReadyRead(100);
-    }
-  }
+  QString waitForLine(const QString& start) { return nork::test::waitForLine(probe, start, 20000); }
 
   xcb_window_t focus() {
     xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/x11/atoms.h"
+#include "probe_lines.h"
 #include "temp_home.h"
 #include "xvfb.h"
 
@@ -33,26 +34,11 @@ class PanelWindowX11 : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (probe.state() != QProcess::NotRunning) {
-      probe.terminate();
-      if (!probe.waitForFinished(3000)) probe.kill();
-      probe.waitForFinished(3000);
-    }
+    test::stopProbe(probe);
     if (x) xcb_disconnect(x);
   }
 
-  // Reads the probe's output until `line` (or a line starting with it) arrives.
-  QString waitForLine(const QString& line) {
-    QDeadlineTimer deadline(15000);
-    for (;;) {
-      while (probe.canReadLine()) {
-        const QString got = QString::fromUtf8(probe.readLine()).trimmed();
-        if (got.startsWith(line)) return got;
-      }
-      if (deadline.hasExpired() || probe.state() == QProcess::NotRunning) return {};
-      probe.waitForReadyRead(100);
-    }
-  }
+  QString waitForLine(const QString& line) { return nork::test::waitForLine(probe, line, 15000); }
 
   xcb_atom_t atom(const char* name) {
     return x11Atom(x, name);
