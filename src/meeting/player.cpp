@@ -1,7 +1,9 @@
 #include "meeting/player.h"
 
 #include <sys/stat.h>
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QMediaDevices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,8 +67,12 @@ void Player::load(const std::optional<QString>& file) {
   if (file) {
     if (const std::optional<double> seconds = ffmpeg::probeDuration(*file)) {
       core_ = new QMediaPlayer(this);
-      output_ = new QAudioOutput(this);
-      core_->setAudioOutput(output_);
+      // Qt's media backend can crash sending sound to a device that is not
+      // there: without one the file is not heard, and nothing crashes.
+      if (!QMediaDevices::defaultAudioOutput().isNull()) {
+        output_ = new QAudioOutput(this);
+        core_->setAudioOutput(output_);
+      }
       core_->setSource(QUrl::fromLocalFile(*file));
       length_ = std::max(0.0, *seconds);
     }

@@ -119,6 +119,17 @@ TEST_F(PlayerTest, LoadingNothingOrTheSameFile) {
   EXPECT_EQ(player.time(), 0);
 }
 
+// No sound server here (the suite starts none for this case): playing must
+// not reach for a missing output device, which took the process down.
+TEST_F(PlayerTest, PlayingWithoutASoundDeviceKeepsTheProgramUp) {
+  player.load(wav("a.wav", 2.0));
+  player.toggle();
+  EXPECT_TRUE(player.playing());
+  QTest::qWait(1500);
+  player.toggle();
+  EXPECT_FALSE(player.playing());
+}
+
 TEST_F(PlayerTest, SpeedCyclesAndCarriesOverToTheNextFile) {
   PlayerBar bar(player);
   QStringList labels{bar.speedButton()->text()};
