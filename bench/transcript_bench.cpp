@@ -88,4 +88,23 @@ void BM_TranscriptScroll(benchmark::State& state) {
 }
 BENCHMARK(BM_TranscriptScroll)->Name("BM_TranscriptScroll/2000turns")->Unit(benchmark::kMicrosecond);
 
+// What the open view costs each time a job or a typed note bumps the model's
+// counter while nothing it shows changed.
+void BM_TranscriptTick(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString raw = meetingText(2000);
+  const QString path = writeMeeting(dir, raw);
+  nork::Model m;
+  nork::TranscriptView view(m, path);
+  view.resize(1000, 760);
+  view.setRaw(raw);
+  view.show();
+  view.turnsList()->document()->documentLayout()->documentSize();
+  const bool hidden = state.range(0) != 0;
+  if (hidden) view.hide();
+  for (auto _ : state) m.tick.set(m.tick() + 1);
+  state.SetLabel(hidden ? "hidden" : "shown");
+}
+BENCHMARK(BM_TranscriptTick)->Name("BM_TranscriptTick/2000turns")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGraphicsOpacityEffect>
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QMenu>
@@ -115,6 +116,21 @@ TEST_F(DetailTest, ModeDecidesTheHeaderActionsAndTheBody) {
     m->tab.set(t.tab);
     EXPECT_EQ(pageName(d->tabs()), t.body) << t.tab;
   }
+}
+
+TEST_F(DetailTest, ANewTabEasesInAndLeavesNoEffectBehind) {
+  m->tab.set(1);
+  auto d = page(txt);
+  EXPECT_EQ(d->tabs()->graphicsEffect(), nullptr);
+  m->tab.set(2);
+  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(d->tabs()->graphicsEffect());
+  ASSERT_TRUE(effect);
+  EXPECT_LT(effect->opacity(), 1.0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return d->tabs()->graphicsEffect() == nullptr; }, 3000));
+  // The filing panel is no tab: it comes without a fade.
+  m->syncing.set(true);
+  m->tab.set(3);
+  EXPECT_EQ(d->tabs()->graphicsEffect(), nullptr);
 }
 
 TEST_F(DetailTest, TitleBlockShowsNameTimeAndTheFileNameOnlyForATitledMeeting) {

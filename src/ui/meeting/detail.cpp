@@ -18,6 +18,7 @@
 #include "model/model.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
+#include "ui/kit/fade.h"
 #include "ui/kit/in_hub.h"
 #include "ui/kit/look.h"
 #include "ui/kit/surfaces.h"
@@ -262,6 +263,10 @@ Detail::Detail(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
           {ModelField::titles, ModelField::synced, ModelField::syncing, ModelField::tab, ModelField::items,
            ModelField::importing, ModelField::working, ModelField::lib, ModelField::tick, ModelField::heard},
           this, [this] { refresh(); });
+  // A new tab eases in rather than jumping.
+  observe(&m_, {ModelField::tab}, this, [this] {
+    if (isVisible() && mode() == Mode::tab) fadeIn(tabs_, 160);
+  });
   refresh();
 }
 

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -20,8 +19,6 @@
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -38,6 +35,7 @@
 #include "meeting/player.h"
 #include "model/model.h"
 #include "ui/kit/colors.h"
+#include "ui/kit/fade.h"
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
 #include "ui/meeting/web_frame.h"
@@ -692,18 +690,7 @@ void ViewerHost::refresh() {
   // Fades in, except over frames that draw outside the widget painter.
   const ViewerContent content = viewer_->content();
   if (content != ViewerContent::web && content != ViewerContent::media) {
-    auto* effect = new QGraphicsOpacityEffect(viewer_);
-    effect->setOpacity(0);
-    viewer_->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", viewer_);
-    fade->setDuration(180);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    QPointer<FileViewer> shown = viewer_;
-    connect(fade, &QPropertyAnimation::finished, viewer_, [shown] {
-      if (shown) shown->setGraphicsEffect(nullptr);
-    });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    fadeIn(viewer_, 180);
   }
 }
 
