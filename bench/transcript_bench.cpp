@@ -65,19 +65,26 @@ void BM_Transcript(benchmark::State& state) {
 }
 BENCHMARK(BM_Transcript)->Name("BM_Transcript/2000turns")->Unit(benchmark::kMillisecond);
 
+// The transcript of the long meeting, open and laid out to its end.
+struct OpenView {
+  QTemporaryDir dir;
+  QString raw = meetingText(2000);
+  QString path = writeMeeting(dir, raw);
+  nork::Model m;
+  nork::TranscriptView view{m, path};
+  OpenView() {
+    view.resize(1000, 760);
+    view.setRaw(raw);
+    view.show();
+    view.turnsList()->document()->documentLayout()->documentSize();
+  }
+};
+
 // One step of scrolling through the open list: a page down and the repaint
 // of the visible part, decorations included.
 void BM_TranscriptScroll(benchmark::State& state) {
-  QTemporaryDir dir;
-  const QString raw = meetingText(2000);
-  const QString path = writeMeeting(dir, raw);
-  nork::Model m;
-  nork::TranscriptView view(m, path);
-  view.resize(1000, 760);
-  view.setRaw(raw);
-  view.show();
-  nork::TranscriptTurns* list = view.turnsList();
-  list->document()->documentLayout()->documentSize();
+  OpenView open;
+  nork::TranscriptTurns* list = open.view.turnsList();
   QImage frame(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
   QScrollBar* bar = list->verticalScrollBar();
   for (auto _ : state) {
@@ -91,18 +98,10 @@ BENCHMARK(BM_TranscriptScroll)->Name("BM_TranscriptScroll/2000turns")->Unit(benc
 // What the open view costs each time a job or a typed note bumps the model's
 // counter while nothing it shows changed.
 void BM_TranscriptTick(benchmark::State& state) {
-  QTemporaryDir dir;
-  const QString raw = meetingText(2000);
-  const QString path = writeMeeting(dir, raw);
-  nork::Model m;
-  nork::TranscriptView view(m, path);
-  view.resize(1000, 760);
-  view.setRaw(raw);
-  view.show();
-  view.turnsList()->document()->documentLayout()->documentSize();
+  OpenView open;
   const bool hidden = state.range(0) != 0;
-  if (hidden) view.hide();
-  for (auto _ : state) m.tick.set(m.tick() + 1);
+  if (hidden) open.view.hide();
+  for (auto _ : state) open.m.tick.set(open.m.tick() + 1);
   state.SetLabel(hidden ? "hidden" : "shown");
 }
 BENCHMARK(BM_TranscriptTick)->Name("BM_TranscriptTick/2000turns")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
