@@ -40,27 +40,12 @@ void capLines(QLabel* label, int lines) {
   label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * lines);
 }
 
-QWidget* rule(Qt::Orientation direction, QWidget* parent) {
-  auto* line = new QWidget(parent);
-  line->setAutoFillBackground(true);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::Window, faded(ink, 0.07));
-  line->setPalette(palette);
-  if (direction == Qt::Vertical)
-    line->setFixedWidth(1);
-  else
-    line->setFixedHeight(1);
-  return line;
-}
-
 QWidget* thinkingRow(QWidget* parent) {
-  auto* row = new QWidget(parent);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(8);
-  layout->addWidget(new SmallSpinner(row));
-  layout->addWidget(textLabel(QStringLiteral("Nork AI готує пропозицію…"), 13, QFont::Normal, ink2, row));
-  layout->addStretch(1);
+  QLabel* text = nullptr;
+  QWidget* row =
+      busyLine(QStringLiteral("Nork AI готує пропозицію…"), kitFont(13), ink2, 8, parent, QColor(), &text);
+  text->setWordWrap(true);
+  static_cast<QHBoxLayout*>(row->layout())->addStretch(1);
   return row;
 }
 
@@ -196,7 +181,7 @@ SyncPanel::SyncPanel(Model& m, std::shared_ptr<SyncState> s, QWidget* parent)
   QScrollArea* left = scroller(listContent, this);
   left->setFixedWidth(300);
   top->addWidget(left);
-  top->addWidget(rule(Qt::Vertical, this));
+  top->addWidget(hairline(Qt::Vertical, this));
 
   auto* detail = new QWidget;
   auto* detailBox = new QVBoxLayout(detail);
@@ -256,7 +241,7 @@ SyncPanel::SyncPanel(Model& m, std::shared_ptr<SyncState> s, QWidget* parent)
   detailBox->addStretch(1);
   top->addWidget(scroller(detail, this), 1);
 
-  page->addWidget(rule(Qt::Horizontal, this));
+  page->addWidget(hairline(Qt::Horizontal, this));
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(12, 12, 12, 12);
   bar->setSpacing(10);
@@ -268,14 +253,7 @@ SyncPanel::SyncPanel(Model& m, std::shared_ptr<SyncState> s, QWidget* parent)
   capLines(error_, 2);
   bar->addWidget(error_, 1);
   bar->addStretch(0);
-  sendingRow_ = new QWidget(this);
-  auto* sendingBox = new QHBoxLayout(sendingRow_);
-  sendingBox->setContentsMargins(0, 0, 0, 0);
-  sendingBox->setSpacing(8);
-  sendingBox->addWidget(new SmallSpinner(sendingRow_));
-  sending_ = textLabel({}, 13, QFont::Normal, ink2, sendingRow_);
-  sending_->setWordWrap(false);
-  sendingBox->addWidget(sending_);
+  sendingRow_ = busyLine({}, kitFont(13), ink2, 8, this, QColor(), &sending_);
   bar->addWidget(sendingRow_);
   send_ = new Action(QString(), true, [this] { s_->send(m_); }, this);
   send_->setGraphicsEffect(new QGraphicsOpacityEffect(send_));

@@ -1,9 +1,12 @@
 #include "ui/kit/small_spinner.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QTimer>
 
 #include "ui/kit/colors.h"
+#include "ui/kit/look.h"
 
 namespace nork {
 
@@ -49,6 +52,19 @@ void SmallSpinner::paintEvent(QPaintEvent*) {
     p.drawLine(QPointF(0, -side * 0.25), QPointF(0, -side * 0.45));
     p.rotate(360.0 / spokes);
   }
+}
+
+QWidget* busyLine(const QString& text, const QFont& font, const QColor& color, int spacing, QWidget* parent,
+                  const QColor& spinner, QLabel** label) {
+  auto* line = new QWidget(parent);
+  auto* row = new QHBoxLayout(line);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(spacing);
+  row->addWidget(new SmallSpinner(line, spinner));
+  QLabel* shown = plainLabel(text, font, color, line);
+  row->addWidget(shown);
+  if (label) *label = shown;
+  return line;
 }
 
 }  // namespace nork

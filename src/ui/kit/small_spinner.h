@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QWidget>
 
+class QLabel;
 class QTimer;
 
 namespace nork {
@@ -27,5 +28,11 @@ class SmallSpinner : public QWidget {
   QTimer* timer_;
   int step_ = 0;
 };
+
+// What a view shows while a job runs: the spinner and a one-line text beside
+// it, `spacing` apart, in a margin-free row. The spinner is grey unless given
+// a colour; `label`, when asked for, receives the text's label.
+QWidget* busyLine(const QString& text, const QFont& font, const QColor& color, int spacing, QWidget* parent,
+                  const QColor& spinner = QColor(), QLabel** label = nullptr);
 
 }  // namespace nork

@@ -314,6 +314,33 @@ void lift(QWidget* widget, int level, double radius) {
 
 // ---- card
 
+namespace {
+
+class Hairline : public QWidget {
+ public:
+  Hairline(const QColor& color, QWidget* parent) : QWidget(parent), color_(color) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), color_);
+  }
+
+ private:
+  QColor color_;
+};
+
+}  // namespace
+
+QWidget* hairline(Qt::Orientation direction, QWidget* parent, double alpha) {
+  auto* line = new Hairline(faded(ink, alpha), parent);
+  if (direction == Qt::Vertical)
+    line->setFixedWidth(1);
+  else
+    line->setFixedHeight(1);
+  return line;
+}
+
 void paintCard(QPainter& p, const QRectF& rect) {
   const QPainterPath shape = continuousRect(rect, cardCorner);
   p.save();

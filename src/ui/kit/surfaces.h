@@ -62,6 +62,10 @@ void lift(QWidget* widget, int level, double radius);
 // clipped to radius cardCorner, a white border at 0.7.
 void paintCard(QPainter& p, const QRectF& rect);
 
+// A rule one point thick across its parent's layout, in ink at `alpha`
+// (0.07 between a card's parts).
+QWidget* hairline(Qt::Orientation direction, QWidget* parent, double alpha = 0.07);
+
 // A content block on the card surface, lifted at level 2.
 class Card : public QWidget {
  public:

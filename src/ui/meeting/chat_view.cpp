@@ -21,6 +21,8 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
+#include "ui/kit/small_spinner.h"
+#include "ui/kit/surfaces.h"
 #include "ui/meeting/prose.h"
 
 namespace nork {
@@ -88,44 +90,6 @@ class HugLabel : public QLabel {
   int widest_;
 };
 
-// The small spinner of the line that waits for an answer.
-class Spinner : public QWidget {
- public:
-  explicit Spinner(QWidget* parent) : QWidget(parent) {
-    setFixedSize(16, 16);
-    timer_.setInterval(80);
-    QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-      angle_ = (angle_ + 30) % 360;
-      update();
-    });
-  }
-
- protected:
-  void showEvent(QShowEvent*) override { timer_.start(); }
-  void hideEvent(QHideEvent*) override { timer_.stop(); }
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(width() / 2.0, height() / 2.0);
-    p.rotate(angle_);
-    for (int i = 0; i < 8; ++i) {
-      p.setPen(QPen(faded(ink2, 0.2 + 0.8 * i / 7.0), 1.8, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(QPointF(0, -4), QPointF(0, -7));
-      p.rotate(45);
-    }
-  }
-
- private:
-  QTimer timer_;
-  int angle_ = 0;
-};
-
-QWidget* separator(QWidget* parent) {
-  auto* line = new Surface(faded(ink, 0.07), parent);
-  line->setFixedHeight(1);
-  return line;
-}
-
 }  // namespace
 
 ChatView::ChatView(Model& m, TranscriptPath txt, const QString& draft, QWidget* parent)
@@ -155,7 +119,7 @@ ChatView::ChatView(Model& m, TranscriptPath txt, const QString& draft, QWidget* 
   head->addWidget(clear_);
   head->addWidget(close_);
   column->addWidget(header);
-  column->addWidget(separator(this));
+  column->addWidget(hairline(Qt::Horizontal, this));
 
   // The conversation.
   scroll_ = new QScrollArea(this);
@@ -176,20 +140,15 @@ ChatView::ChatView(Model& m, TranscriptPath txt, const QString& draft, QWidget* 
   hint->setObjectName(QStringLiteral("chatHint"));
   hint_ = hint;
   lines_->addWidget(hint_);
-  thinking_ = new QWidget(list_);
+  thinking_ = busyLine(QStringLiteral("Nork AI думає…"), kitFont(13), ink2, 8, list_, ink2);
   thinking_->setObjectName(QStringLiteral("busy"));
-  auto* busyRow = new QHBoxLayout(thinking_);
-  busyRow->setContentsMargins(0, 0, 0, 0);
-  busyRow->setSpacing(8);
-  busyRow->addWidget(new Spinner(thinking_));
-  busyRow->addWidget(plainLabel(QStringLiteral("Nork AI думає…"), kitFont(13), ink2, thinking_));
-  busyRow->addStretch(1);
+  static_cast<QHBoxLayout*>(thinking_->layout())->addStretch(1);
   lines_->addWidget(thinking_);
   lines_->addStretch(1);
   scroll_->setWidget(list_);
   scroll_->widget()->setAutoFillBackground(false);
   column->addWidget(scroll_, 1);
-  column->addWidget(separator(this));
+  column->addWidget(hairline(Qt::Horizontal, this));
 
   // The input row.
   auto* input = new QWidget(this);

@@ -126,12 +126,7 @@ GenerateAll::GenerateAll(Model& m, QWidget* parent)
   box->setContentsMargins(0, 0, 0, 0);
   box->setSpacing(8);
 
-  running_ = new QWidget(this);
-  auto* runRow = new QHBoxLayout(running_);
-  runRow->setContentsMargins(0, 0, 0, 0);
-  runRow->setSpacing(8);
-  runRow->addWidget(new SmallSpinner(running_, Qt::white));
-  runRow->addWidget(plainLabel(QStringLiteral("Генерую…"), kitFont(12, QFont::DemiBold), Qt::white, running_));
+  running_ = busyLine(QStringLiteral("Генерую…"), kitFont(12, QFont::DemiBold), Qt::white, 8, this, Qt::white);
   box->addWidget(running_);
 
   Face sparkles;

@@ -465,13 +465,8 @@ SectionsBlock::SectionsBlock(Model& m, const TranscriptPath& txt, QWidget* paren
   layout_->setContentsMargins(14, 0, 14, 12);
   layout_->setSpacing(10);
 
-  progress_ = new QWidget(this);
-  auto* p = new QHBoxLayout(progress_);
-  p->setContentsMargins(0, 0, 0, 0);
-  p->setSpacing(8);
-  p->addWidget(new SmallSpinner(progress_, ink2));
-  p->addWidget(label(QStringLiteral("Nork AI розбирає розділи…"), 12, QFont::DemiBold, ink2, progress_));
-  p->addStretch(1);
+  progress_ = busyLine(QStringLiteral("Nork AI розбирає розділи…"), kitFont(12, QFont::DemiBold), ink2, 8, this, ink2);
+  static_cast<QHBoxLayout*>(progress_->layout())->addStretch(1);
   layout_->addWidget(progress_);
 
   idle_ = new QWidget(this);

@@ -15,6 +15,7 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/kit/small_spinner.h"
+#include "ui/kit/surfaces.h"
 #include "ui/meeting/detail.h"
 #include "ui/meeting/prose.h"
 
@@ -28,17 +29,6 @@ QWidget* stackPage(const QString& name, QStackedWidget* stack) {
   stack->addWidget(w);
   return w;
 }
-
-class Separator : public QWidget {
- public:
-  explicit Separator(QWidget* parent) : QWidget(parent) {
-    setFixedHeight(1);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, faded(ink, 0.07));
-    setPalette(pal);
-  }
-};
 
 }  // namespace
 
@@ -107,7 +97,7 @@ TabCard::TabCard(Model& m, const Detail& page_of, QWidget* parent) : Card(parent
   auto* proseBox = new QVBoxLayout(proseHost_);
   proseBox->setContentsMargins(0, 0, 0, 0);
   textBox->addWidget(proseHost_, 1);
-  textBox->addWidget(new Separator(text));
+  textBox->addWidget(hairline(Qt::Horizontal, text));
   auto* actions = new QHBoxLayout;
   actions->setContentsMargins(12, 12, 12, 12);
   actions->setSpacing(8);

@@ -96,12 +96,7 @@ MergeBar::MergeBar(Model& m, const std::optional<TranscriptPath>& t, QWidget* pa
     if (meeting_ && !m_.merging()) proposeJoin(m_, *meeting_);
   }, this);
   row->addWidget(join_);
-  busy_ = new QWidget(this);
-  auto* busyRow = new QHBoxLayout(busy_);
-  busyRow->setContentsMargins(0, 0, 0, 0);
-  busyRow->setSpacing(6);
-  busyRow->addWidget(new SmallSpinner(busy_));
-  busyRow->addWidget(plainLabel(QStringLiteral("Nork AI обʼєднує…"), kitFont(12), ink2, busy_));
+  busy_ = busyLine(QStringLiteral("Nork AI обʼєднує…"), kitFont(12), ink2, 6, this);
   row->addWidget(busy_);
   warning_ = plainLabel(QStringLiteral("Обʼєднувати можна лише в межах однієї зустрічі"), kitFont(12), alarm, this);
   row->addWidget(warning_);

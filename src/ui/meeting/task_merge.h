@@ -23,7 +23,6 @@ namespace nork {
 
 class Action;
 class Model;
-class SmallSpinner;
 
 // Toggles one task id in Model.picked.
 class PickBox : public QAbstractButton {

@@ -24,6 +24,7 @@
 #include "ui/kit/look.h"
 #include "ui/kit/popover.h"
 #include "ui/kit/small_spinner.h"
+#include "ui/kit/surfaces.h"
 #include "ui/meeting/item_card.h"
 #include "ui/meeting/task_merge.h"
 
@@ -55,17 +56,6 @@ QString foldKey(const MeetingStem& stem, const QString& group) {
 }
 
 namespace {
-
-class Divider : public QWidget {
- public:
-  explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), faded(ink, 0.07));
-  }
-};
 
 // One segment of the kind picker.
 QPushButton* segment(const QString& title, QWidget* parent) {
@@ -132,7 +122,7 @@ TasksView::TasksView(Model& m, const TranscriptPath& txt, QWidget* parent)
 
   mergeBar_ = new MergeBar(m_, txt_, this);
   column->addWidget(mergeBar_);
-  column->addWidget(new Divider(this));
+  column->addWidget(hairline(Qt::Horizontal, this));
 
   auto* bottom = new QWidget(this);
   bottom->setObjectName(QStringLiteral("bottomBar"));

@@ -29,6 +29,7 @@
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/small_spinner.h"
+#include "ui/kit/surfaces.h"
 #include "ui/meeting/read_only_text.h"
 #include "ui/meeting/transcript_list.h"
 
@@ -108,15 +109,9 @@ TranscriptView::TranscriptView(Model& m, const TranscriptPath& txt, QWidget* par
   row->setContentsMargins(16, 0, 16, 0);
   row->setSpacing(10);
 
-  busy_ = new QWidget(header);
-  auto* busyRow = new QHBoxLayout(busy_);
-  busyRow->setContentsMargins(0, 0, 0, 0);
-  busyRow->setSpacing(10);
-  busyRow->addWidget(new SmallSpinner(busy_));
-  progress_ = plainLabel(QString(), kitFont(12, QFont::DemiBold), ink2, busy_);
-  busyRow->addWidget(progress_);
-  busyRow->addWidget(plainLabel(QStringLiteral("Nork AI розбиває на спікерів і теми, поки що текст абзацами"),
-                                kitFont(11), muted, busy_));
+  busy_ = busyLine(QString(), kitFont(12, QFont::DemiBold), ink2, 10, header, QColor(), &progress_);
+  busy_->layout()->addWidget(plainLabel(QStringLiteral("Nork AI розбиває на спікерів і теми, поки що текст абзацами"),
+                                        kitFont(11), muted, busy_));
   row->addWidget(busy_);
 
   legend_ = new QWidget(header);
@@ -144,12 +139,7 @@ TranscriptView::TranscriptView(Model& m, const TranscriptPath& txt, QWidget* par
   row->addWidget(flip_);
   column->addWidget(header);
 
-  auto* line = new QWidget(this);
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  QPalette linePalette = line->palette();
-  linePalette.setColor(QPalette::Window, faded(ink, 0.06));
-  line->setPalette(linePalette);
+  QWidget* line = hairline(Qt::Horizontal, this, 0.06);
   column->addWidget(line);
 
   body_ = new QStackedWidget(this);
