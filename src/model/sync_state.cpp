@@ -49,8 +49,8 @@ QCoro::Task<void> SyncState::load(Model& model) {
   const QString metaFile = globals().metaFile;
 
   QFuture<int> reading = QtConcurrent::run(aiPool(), [path, metaFile] { return recordMinutes(path, metaFile); });
-  const int minutes = co_await reading;
-  placeInTime(*this, txt, minutes);
+  minutes_ = co_await reading;
+  placeInTime(*this, txt, minutes_);
   touch();
 
   std::optional<HubList> list;
@@ -111,9 +111,9 @@ QCoro::Task<std::optional<Draft>> SyncState::draft() {
   const TranscriptPath path = txt;
   const QList<Meeting> listed = meetings;
   const QList<Person> hubPeople = people;
-  const QString metaFile = globals().metaFile;
-  QFuture<QByteArray> reading = QtConcurrent::run(aiPool(), [path, listed, hubPeople, metaFile] {
-    return draftInput(path, recordMinutes(path, metaFile), listed, hubPeople, readBytes(path).value_or(QByteArray()));
+  const int minutes = minutes_;
+  QFuture<QByteArray> reading = QtConcurrent::run(aiPool(), [path, minutes, listed, hubPeople] {
+    return draftInput(path, minutes, listed, hubPeople, readBytes(path).value_or(QByteArray()));
   });
   const QByteArray input = co_await reading;
   const QString prompt = draftPrompt(globals().rules);

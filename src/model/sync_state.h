@@ -35,7 +35,8 @@ class SyncState : public QObject, public FilingForm, public std::enable_shared_f
 
   // Fills the sheet once per state object.
   QCoro::Task<void> load(Model& m);
-  // The AI tool's proposal; none on any failure.
+  // The AI tool's proposal (after load has read the recording's length); none
+  // on any failure.
   QCoro::Task<std::optional<Draft>> draft();
   // Makes missing descriptions, sends the meeting and keeps the link.
   QCoro::Task<void> send(Model& m);
@@ -53,6 +54,7 @@ class SyncState : public QObject, public FilingForm, public std::enable_shared_f
  private:
   explicit SyncState(const TranscriptPath& txt) : txt(txt) {}
   bool chosenByPerson_ = false;
+  int minutes_ = 0;  // the recording's length, read once by load
 };
 
 }  // namespace nork

@@ -153,6 +153,7 @@ TEST_F(Filing, AProposalFillsOnlyEmptyFieldsAndPicksListedMeetingsAndPeople) {
   const qint64 planned = hub.add({{"day", "2025-03-20"}, {"t_from", "10:00"}, {"title", "Планова"}});
   hub.setPeople({QJsonObject{{"id", 5}, {"name", "Оля"}}, QJsonObject{{"id", 6}, {"name", "Тарх"}}});
   m->titles.set({{kStem + ".txt", "Бюджет на квартал"}});
+  put(g().metaFile, (kStem + ".txt\tx\t45\n").toUtf8());
   propose({{"meeting_id", planned},
            {"reason", "Тема збігається"},
            {"title", "Інша назва"},
@@ -172,12 +173,13 @@ TEST_F(Filing, AProposalFillsOnlyEmptyFieldsAndPicksListedMeetingsAndPeople) {
   EXPECT_EQ(s->place, "");
   EXPECT_EQ(s->guests, "Іван");
   EXPECT_EQ(s->picked, (QSet<qint64>{5}));
+  EXPECT_EQ(s->to, "10:15");
 
   // What the tool was given: the time, the listed meetings and people, the transcript.
   ASSERT_EQ(tool->calls().size(), 1);
   EXPECT_EQ(QString::fromUtf8(tool->calls()[0].stdinData),
             "Час запису: " + rowParts(t).when +
-                ". Тривалість хвилин: 0.\n\nЗустрічі в календарі (id: дата, тип, назва, тематика):\n" +
+                ". Тривалість хвилин: 45.\n\nЗустрічі в календарі (id: дата, тип, назва, тематика):\n" +
                 QString::number(planned) +
                 ": 20.03.2025, 10:00, , Планова. \n\nЛюди Хабу (id: імʼя):\n5: Оля\n6: Тарх\n\nСтенограма:\n"
                 "[00:01] Оля: бюджет\n");
