@@ -144,7 +144,9 @@ TEST_F(AiJobs, OneJobPerMeetingAndKindHowEverOftenItIsStarted) {
   EXPECT_FALSE(QCoro::waitFor(describe(*m, a, Kind::Short)));
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->busy().isEmpty(); }, 60000));
   EXPECT_EQ(tool->calls().size(), 3);
-  EXPECT_TRUE(m->errors().isEmpty());
+  // No job failed; if one did, say which and why.
+  for (auto it = m->errors().cbegin(); it != m->errors().cend(); ++it)
+    ADD_FAILURE() << it.key().toStdString() << ": " << it.value().toStdString();
 
   // Once done, the same job can run again.
   tool->setSteps({StandIn::step("новий")});
