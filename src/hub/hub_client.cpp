@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "portable/hub_auth.h"
+#include "portable/reply_body.h"
 
 namespace nork {
 
@@ -37,7 +38,6 @@ HubLimits& limits() {
 // the call.
 struct SendWatch {
   bool late = false;
-  bool tooLarge = false;
 };
 
 // The request body, readable once. Qt's HTTP stack quietly sends a request
@@ -204,19 +204,13 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
       reply->abort();
     });
     // Past the limit the reply is dropped as it comes, never held whole.
-    const qint64 most = limit.maxReplyBytes;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, watch, most](qint64 got, qint64 total) {
-                       if (got <= most && total <= most) return;
-                       watch->tooLarge = true;
-                       reply->abort();
-                     });
+    const auto received = ReplyBody::take(reply, limit.maxReplyBytes);
     co_await reply;
     // The manager goes with the application at quit.
     if (!guard.reply)
       throw failed(action, HubError::Transport, transportText(QNetworkReply::OperationCanceledError),
                    "quitting");
-    if (watch->tooLarge)
+    if (received->tooLarge())
       throw failed(action, HubError::Transport, QStringLiteral("Відповідь Хабу завелика"), "reply too large");
     if (watch->late)
       throw failed(action, HubError::Transport, transportText(QNetworkReply::TimeoutError), "deadline");
@@ -255,10 +249,10 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
       throw failed(action, HubError::Transport, transportText(error), why);
     }
     if (status.isValid() && status.toInt() != 200)
-      throw failed(action, HubError::Status, statusText(reply->readAll()),
+      throw failed(action, HubError::Status, statusText(received->bytes()),
                    QStringLiteral("status ") + status.toString());
     if (status.isValid() && error == QNetworkReply::NoError) {
-      QByteArray answer = reply->readAll();
+      QByteArray answer = received->bytes();
       qCDebug(lcHub).noquote() << action << "answered," << answer.size() << "bytes";
       co_return answer;
     }

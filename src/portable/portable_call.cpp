@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "portable/portable.h"
 #include "portable/portable_paths.h"
+#include "portable/reply_body.h"
 
 namespace nork {
 
@@ -70,25 +71,19 @@ QCoro::Task<Result<QJsonObject>> Portable::call(QString action, QJsonObject body
   const QNetworkRequest request = portableRequest(url, "application/json", auth, kCallTimeoutMs);
   QNetworkReply* reply = portableNetwork().post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
   const DeleteLater guard{reply};
-  auto tooLarge = std::make_shared<bool>(false);
   // The idle limit alone lets a hub that drips a byte now and then hold the
   // worker for ever.
   QTimer::singleShot(kCallTimeoutMs, reply, [reply] { reply->abort(); });
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                   [reply, tooLarge](qint64 got, qint64 total) {
-                     if (got <= kMaxReplyBytes && total <= kMaxReplyBytes) return;
-                     *tooLarge = true;
-                     reply->abort();
-                   });
+  const auto received = ReplyBody::take(reply, kMaxReplyBytes);
   co_await reply;
-  if (!guard.reply || *tooLarge) co_return Result<QJsonObject>(Failure{hubSilentText()});
+  if (!guard.reply || received->tooLarge()) co_return Result<QJsonObject>(Failure{hubSilentText()});
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) co_return Result<QJsonObject>(Failure{hubSilentText()});
   if (status.toInt() != 200) {
     qCDebug(lcPortable) << action << "status" << status.toInt();
     co_return Result<QJsonObject>(Failure{hubRefusedText()});
   }
-  const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+  const QJsonDocument document = QJsonDocument::fromJson(received->bytes());
   if (!document.isObject()) co_return Result<QJsonObject>(Failure{hubRefusedText()});
   co_return Result<QJsonObject>(document.object());
 }

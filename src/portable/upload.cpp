@@ -22,6 +22,7 @@
 #include "portable/list_files.h"
 #include "portable/portable.h"
 #include "portable/portable_call.h"
+#include "portable/reply_body.h"
 
 namespace nork {
 
@@ -47,27 +48,22 @@ struct DeleteLater {
 QCoro::Task<bool> sendAudio(QString path, MeetingStem stem, QString sha, AuthHeader auth) {
   const QUrl url = audioUploadUrl(stem, sha, QFileInfo(path).suffix());
   if (!url.isValid() || url.host().isEmpty() || !mayCarryAuth(url)) co_return false;
-  auto* file = new QFile(path);
-  if (!file->open(QIODevice::ReadOnly)) {
-    delete file;
+  Result<std::unique_ptr<QFile>> opened = openRegular(path);
+  if (!opened) {
+    qCWarning(lcPortable).noquote() << "audio not sent:" << opened.error();
     co_return false;
   }
+  QFile* file = opened->release();
   const QNetworkRequest request = portableRequest(url, "application/octet-stream", auth, kAudioTimeoutMs);
   QNetworkReply* reply = portableNetwork().post(request, file);
   file->setParent(reply);
   const DeleteLater guard{reply};
-  auto tooLarge = std::make_shared<bool>(false);
   QTimer::singleShot(kAudioTimeoutMs, reply, [reply] { reply->abort(); });
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                   [reply, tooLarge](qint64 got, qint64 total) {
-                     if (got <= kMaxReplyBytes && total <= kMaxReplyBytes) return;
-                     *tooLarge = true;
-                     reply->abort();
-                   });
+  const auto received = ReplyBody::take(reply, kMaxReplyBytes);
   co_await reply;
-  if (!guard.reply || *tooLarge) co_return false;
+  if (!guard.reply || received->tooLarge()) co_return false;
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+  const QJsonDocument document = QJsonDocument::fromJson(received->bytes());
   const bool echoed = document.isObject() && document.object().value("sha").toString() == sha;
   if (!echoed || status != 200) qCDebug(lcPortable) << "audio not confirmed, status" << status;
   co_return echoed&& status == 200;
@@ -135,10 +131,10 @@ QUrl audioUploadUrl(const MeetingStem& stem, const QString& sha, const QString& 
 }
 
 Result<QString> fileSha256(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return Failure{QStringLiteral("Не вдалося прочитати аудіо")};
+  const Result<std::unique_ptr<QFile>> file = openRegular(path);
+  if (!file) return Failure{QStringLiteral("Не вдалося прочитати аудіо: ") + file.error()};
   QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!hash.addData(&file)) return Failure{QStringLiteral("Не вдалося прочитати аудіо")};
+  if (!hash.addData(file->get())) return Failure{QStringLiteral("Не вдалося прочитати аудіо")};
   return QString::fromLatin1(hash.result().toHex());
 }
 
@@ -153,7 +149,10 @@ QCoro::Task<> Portable::upload() {
   QSet<QString> finished;
   for (const QString& line : lines) {
     const QStringList fields = line.split(u'\t');
-    if (fields.size() != 2 || !isSafeName(fields[0])) {
+    // Both names become paths: the audio's in the audio folder, the stem's in
+    // the transcript folder. Anything else is not ours and leaves the queue.
+    if (fields.size() != 2 || !isSafeName(fields[0]) || !isSafeName(fields[1])) {
+      qCWarning(lcPortable) << "upload queue: a line that is not one audio and one meeting name was skipped";
       finished.insert(line);
       continue;
     }
