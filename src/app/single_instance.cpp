@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
@@ -96,6 +99,15 @@ void say(const QString& line) {
   std::fflush(stderr);
 }
 
+// Said on standard error and in a window: the program ends without one of its own.
+void refuse(const QString& text) {
+  say(text);
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Nork"), text, QMessageBox::Ok);
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("Закрити"));
+  box.exec();
+}
+
 }  // namespace
 
 QString instanceBusName() {
@@ -132,10 +144,17 @@ std::optional<int> SingleInstance::claim() {
   QDBusConnection bus = sessionBus();
   const QDeadlineTimer reachable(kReachWaitMs);
   for (;;) {
-    const Done lock = holdInstanceLock();
+    Done lock = holdInstanceLock();
+    // Nobody holds the lock, yet it cannot be taken (a read-only data folder,
+    // a lock file that is not a file): no copy runs to be shown.
+    if (!lock && !lockHeldAt(instanceLockPath())) lock = holdInstanceLock();
     if (lock) {
       becomeRunningCopy();
       return std::nullopt;
+    }
+    if (!lockHeldAt(instanceLockPath())) {
+      refuse(lock.error());
+      return 1;
     }
     if (!relaunched && (activateOverBus(bus) || activateOverSocket())) return 0;
     if (reachable.hasExpired()) {
