@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/meeting_id.h"
 #include "core/stored_files.h"
 #include "platform/ffmpeg/audio_file.h"
 #include "portable/list_files.h"
@@ -80,6 +82,16 @@ QList<QFileInfo> newAudio(const QSet<QString>& seen) {
   for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort)) {
     const QString name = entry.fileName();
     if (name.startsWith(u'.') || !audioExts.contains(entry.suffix().toLower())) continue;
+    // Bytes that are not UTF-8 read back as another name, which leads to no
+    // file and no meeting: said once, never transcribed.
+    if (!isCleanText(name)) {
+      static thread_local QSet<QString> told;
+      if (!told.contains(name)) {
+        told.insert(name);
+        qCWarning(lcPortable).noquote() << "audio skipped, its name is not UTF-8:" << name;
+      }
+      continue;
+    }
     if (seen.contains(audioKey(entry))) continue;
     found << entry;
   }
