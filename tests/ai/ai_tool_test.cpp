@@ -13,7 +13,6 @@
 
 #include "ai/ai_tool.h"
 #include "ai/notify.h"
-#include "tasks/ai_items.h"
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "library/sections.h"
@@ -22,6 +21,7 @@
 #include "private_bus.h"
 #include "scoped_env.h"
 #include "standin.h"
+#include "tasks/ai_items.h"
 #include "temp_home.h"
 
 namespace nork {
@@ -138,9 +138,9 @@ TEST_F(AiTool, TheInputFileIsPrivateWhileTheToolRuns) {
   auto task = askClaude("p", "таємна нарада");
   ASSERT_TRUE(tool->waitForCalls(1, 30000));
   const QStringList files = leftIn(aiWorkFolder());
-  ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+  ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
   for (const QString& name : files) {
-    EXPECT_TRUE(name.endsWith(".in") || name.endsWith(".err")) << name.toStdString();
+    EXPECT_TRUE(name.endsWith(".in")) << name.toStdString();
     EXPECT_EQ(name.section('.', 0, 0).size(), 36);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(aiWorkFolder() + "/" + name).constData(), &st), 0);
