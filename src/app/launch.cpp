@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 #include "ai/notify.h"
@@ -16,6 +17,7 @@
 #include "app/menus.h"
 #include "app/panel_snapshot.h"
 #include "app/snapshot.h"
+#include "core/stored_files.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "library/meeting_files.h"
 #include "model/model.h"
@@ -87,6 +89,10 @@ void App::launch() {
   installQuitPaths();
   installHooks();
   installHotKey();
+  // Temporary files of saves that a kill cut short; anything this run writes
+  // is newer than now and stays.
+  const QDateTime started = QDateTime::currentDateTime();
+  (void)QtConcurrent::run([started] { removeAllSaveLeftovers(started); });
   // Stale temporaries go and finished files move up before anything lists the
   // audio folder; the joins and mixes of broken recordings run on meanwhile,
   // and a reload lists what they made.
