@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "portable/hub_auth.h"
+#include "portable/reply_body.h"
 
 namespace nork {
 
@@ -144,7 +145,6 @@ QCoro::Task<Result<QString>> fetchHubAudio(QString audioName) {
   const QPointer<QNetworkReply> guard(reply);
   // Written as it comes, so the audio never sits whole in memory; Qt holds no
   // more than its read buffer and leaves the rest in the socket meanwhile.
-  reply->setReadBufferSize(kReadBuffer);
   const auto drain = [reply, state, most = limit.maxBytes] {
     // An error page is not kept: the status says what went wrong.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -167,6 +167,7 @@ QCoro::Task<Result<QString>> fetchHubAudio(QString audioName) {
   QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
   // Before the await below hears that it finished: connected first.
   QObject::connect(reply, &QNetworkReply::finished, reply, drain);
+  limitReadBuffer(reply, kReadBuffer);
   co_await reply;
   if (!guard) co_return Failure{QStringLiteral("Хаб не відповів вчасно")};
   reply->deleteLater();

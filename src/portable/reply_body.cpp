@@ -1,5 +1,6 @@
 #include "portable/reply_body.h"
 
+#include <QCoreApplication>
 #include <QNetworkReply>
 
 namespace nork {
@@ -11,9 +12,15 @@ constexpr qint64 kReadBuffer = 256 << 10;
 
 }  // namespace
 
+void limitReadBuffer(QNetworkReply* reply, qint64 bytes) {
+  QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+  reply->setReadBufferSize(bytes);
+  QObject::connect(reply, &QNetworkReply::requestSent, reply,
+                   [reply, bytes] { reply->setReadBufferSize(bytes); });
+}
+
 std::shared_ptr<ReplyBody> ReplyBody::take(QNetworkReply* reply, qint64 cap) {
   std::shared_ptr<ReplyBody> body(new ReplyBody(reply, cap));
-  reply->setReadBufferSize(kReadBuffer);
   const std::weak_ptr<ReplyBody> weak = body;
   const auto drain = [weak] {
     if (const auto held = weak.lock()) held->drain();
@@ -22,6 +29,7 @@ std::shared_ptr<ReplyBody> ReplyBody::take(QNetworkReply* reply, qint64 cap) {
   QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
   // Before whoever awaits the reply hears that it finished: connected first.
   QObject::connect(reply, &QNetworkReply::finished, reply, drain);
+  limitReadBuffer(reply, kReadBuffer);
   return body;
 }
 

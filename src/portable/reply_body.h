@@ -12,6 +12,13 @@ class QNetworkReply;
 
 namespace nork {
 
+// Holds Qt to `bytes` of `reply` in memory, so that the rest waits in the
+// socket until it is read; called right after the request is made. Qt starts
+// a request with a body only from the event loop, and a limit set before
+// that start is lost: the start is run here first, and the limit set once
+// more when the request is out.
+void limitReadBuffer(QNetworkReply* reply, qint64 bytes);
+
 class ReplyBody {
  public:
   // Starts taking `reply`'s body; called before the reply is awaited. Past
