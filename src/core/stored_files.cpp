@@ -384,25 +384,31 @@ Result<int> openLockFile(const QString& path, bool create) {
   };
   if (!fd.valid()) {
     if (errno == ELOOP) return failed(QStringLiteral("це посилання, а не файл"));
+    if (errno == EISDIR) return failed(notRegularText());
     return failed(create ? reasonFor(errno) : readReasonFor(errno));
   }
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) return failed(readReasonFor(errno));
   if (!S_ISREG(st.st_mode)) return failed(notRegularText());
+  const int status = ::fcntl(fd.get(), F_GETFL);
+  if (status == -1 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) == -1) return failed(readReasonFor(errno));
   return fd.release();
 }
 
 namespace {
 
+// A random 64-bit number in base 36: 13 digits at most, and fewer than 8 only
+// once in hundreds of millions.
 bool isBase36(QStringView s) {
-  if (s.isEmpty() || s.size() > 13) return false;
+  if (s.size() < 8 || s.size() > 13) return false;
   for (const QChar c : s)
     if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'))) return false;
   return true;
 }
 
+// A random 32-bit number in hexadecimal.
 bool isHex(QStringView s) {
-  if (s.isEmpty() || s.size() > 16) return false;
+  if (s.size() < 4 || s.size() > 8) return false;
   for (const QChar c : s)
     if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
   return true;
