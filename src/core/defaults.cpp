@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <cerrno>
 
 #include <sys/stat.h>
@@ -88,7 +89,9 @@ std::unique_ptr<QSettings> openDefaults() {
   };
   // Qt's lock beside it is opened the same way, and waited on for ever.
   if (!isPlainOrMissing(path + QStringLiteral(".lock"))) {
-    qCWarning(lcApp) << "defaults kept in memory only: their lock file is not a regular file";
+    static std::atomic<bool> told = false;
+    if (!told.exchange(true))
+      qCWarning(lcApp) << "defaults kept in memory only: their lock file is not a regular file";
     return inMemory();
   }
   struct stat st;
