@@ -205,6 +205,23 @@ TEST_F(AiTool, EndlessOutputIsCutOffAtTheCap) {
   EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
 }
 
+// A tool that floods its standard error: nothing of it lands on disk, the
+// program keeps only its first part for the failure text, and the tool is
+// stopped long before its time limit.
+TEST_F(AiTool, AFloodOnStandardErrorIsCappedAndStopsTheTool) {
+  test::put(globals().claude,
+            "#!/bin/sh\nprintf 'Помилка Claude: ключ не дійсний\\n' >&2\nexec yes 'шум без кінця' >&2\n");
+  QFile::setPermissions(globals().claude, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QElapsedTimer clock;
+  clock.start();
+  const Result<QString> r = ask("p", "вхід");
+  EXPECT_LT(clock.elapsed(), 120000);
+  EXPECT_TRUE(r.error().startsWith("Помилка Nork AI: ключ не дійсний\nшум без кінця"))
+      << r.error().toStdString();
+  EXPECT_LE(r.error().size(), 1001);
+  EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
+}
+
 TEST_F(AiTool, RunsSideBySideWithoutSharingFiles) {
   QJsonObject step = StandIn::step("так");
   step.insert("sleepMs", 500);
