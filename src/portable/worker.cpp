@@ -3,10 +3,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <vector>
+
+#include <dirent.h>
 
 #include "core/constants.h"
 #include "core/globals.h"
@@ -48,6 +51,27 @@ void keepEarlierTranscript(const QString& path, const QString& incoming) {
   if (!QFile::copy(path, aside)) qCDebug(lcPortable) << "earlier transcript not kept aside";
 }
 
+// Qt lists no name whose bytes are not UTF-8, so such a recording would be
+// passed over without a word: each is said once in the log, by its bytes.
+void tellNamesThatAreNotUtf8(const QString& folder) {
+  DIR* listing = ::opendir(QFile::encodeName(folder).constData());
+  if (!listing) return;
+  static QMutex mutex;
+  static QSet<QByteArray> told;
+  const QMutexLocker lock(&mutex);
+  while (const dirent* entry = ::readdir(listing)) {
+    const QByteArray raw(entry->d_name);
+    const qsizetype dot = raw.lastIndexOf('.');
+    if (raw.startsWith('.') || dot < 0) continue;
+    if (!audioExts.contains(QString::fromLatin1(raw.mid(dot + 1)).toLower())) continue;
+    const QByteArray path = QFile::encodeName(folder) + '/' + raw;
+    if (isCleanText(QString::fromUtf8(raw)) || told.contains(path)) continue;
+    told.insert(path);
+    qCWarning(lcPortable).noquote() << "audio skipped, its name is not UTF-8:" << QString::fromUtf8(raw);
+  }
+  ::closedir(listing);
+}
+
 }  // namespace
 
 QString failedTranscriptText() {
@@ -77,21 +101,12 @@ QString audioKey(const QFileInfo& file) {
 }
 
 QList<QFileInfo> newAudio(const QSet<QString>& seen) {
+  tellNamesThatAreNotUtf8(globals().audioDir);
   const QDir dir(globals().audioDir);
   QList<QFileInfo> found;
   for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort)) {
     const QString name = entry.fileName();
     if (name.startsWith(u'.') || !audioExts.contains(entry.suffix().toLower())) continue;
-    // Bytes that are not UTF-8 read back as another name, which leads to no
-    // file and no meeting: said once, never transcribed.
-    if (!isCleanText(name)) {
-      static thread_local QSet<QString> told;
-      if (!told.contains(name)) {
-        told.insert(name);
-        qCWarning(lcPortable).noquote() << "audio skipped, its name is not UTF-8:" << name;
-      }
-      continue;
-    }
     if (seen.contains(audioKey(entry))) continue;
     found << entry;
   }
