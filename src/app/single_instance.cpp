@@ -80,9 +80,10 @@ bool activateOverSocket() {
   if (!socket.waitForBytesWritten(2000)) return false;
   QByteArray answer;
   const QDeadlineTimer deadline(kAnswerWaitMs);
-  while (!answer.contains('\n') && !deadline.hasExpired() &&
+  // A line of a few bytes is the whole answer; more is not the running copy.
+  while (!answer.contains('\n') && answer.size() <= kDone.size() && !deadline.hasExpired() &&
          socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
-    answer += socket.readAll();
+    answer += socket.read(64);
   return answer == kDone;
 }
 
