@@ -391,7 +391,8 @@ Result<int> openLockFile(const QString& path, bool create) {
   if (::fstat(fd.get(), &st) != 0) return failed(readReasonFor(errno));
   if (!S_ISREG(st.st_mode)) return failed(notRegularText());
   const int status = ::fcntl(fd.get(), F_GETFL);
-  if (status == -1 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) == -1) return failed(readReasonFor(errno));
+  if (status == -1 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) == -1)
+    return failed(readReasonFor(errno));
   return fd.release();
 }
 
@@ -414,11 +415,17 @@ bool isHex(QStringView s) {
   return true;
 }
 
-bool isAlnum6(QStringView s) {
+// Qt's six random letters and digits. Six small letters alone read as a
+// word ("backup"), which may be someone's own copy: those stay.
+bool isQtRandom(QStringView s) {
   if (s.size() != 6) return false;
-  for (const QChar c : s)
-    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) return false;
-  return true;
+  bool mixed = false;
+  for (const QChar c : s) {
+    const bool small = c >= u'a' && c <= u'z';
+    if (!small && !(c >= u'0' && c <= u'9') && !(c >= u'A' && c <= u'Z')) return false;
+    mixed = mixed || !small;
+  }
+  return mixed;
 }
 
 void sweepFolder(int dir, const QDateTime& before, const QStringList& saveFileTargets, int depth,
@@ -463,7 +470,7 @@ void sweepFolder(int dir, const QDateTime& before, const QStringList& saveFileTa
 bool isSaveLeftover(const QString& name, const QStringList& saveFileTargets) {
   for (const QString& target : saveFileTargets) {
     if (name.size() == target.size() + 7 && name.startsWith(target) && name[target.size()] == u'.' &&
-        isAlnum6(QStringView(name).mid(target.size() + 1)))
+        isQtRandom(QStringView(name).mid(target.size() + 1)))
       return true;
   }
   if (!name.startsWith(u'.') || name.size() < 4) return false;

@@ -11,9 +11,9 @@
 #include <memory>
 #include <optional>
 
-class QFile;
-
 #include "core/result.h"
+
+class QFile;
 
 namespace nork {
 
@@ -83,7 +83,8 @@ Result<int> openLockFile(const QString& path, bool create = true);
 // Temporary files that a save killed mid-write left beside their stores: the
 // hidden ".<name>.<random>.tmp" of writeFileAtomic, ".<name>.tmp-<random>" of
 // the private writer, and "<name>.XXXXXX" (six letters or digits) that Qt's
-// QSaveFile makes for `saveFileTargets` (QSettings writes through it). Only
+// QSaveFile makes for `saveFileTargets` (QSettings writes through it) where
+// the file system has no unnamed temporary files. Only
 // regular files last changed before `before` go, in `root` and every real
 // folder below it (links are not followed); returns how many went.
 int removeSaveLeftovers(const QString& root, const QDateTime& before,

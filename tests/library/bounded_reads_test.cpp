@@ -145,6 +145,7 @@ TEST(SaveLeftovers, OnlyTheNamesSavesLeaveAreTakenForThem) {
       {".2025-03-14 10-30 — Нарада.json.3ub0c9kq2m1x.tmp", true},
       {".auth.json.tmp-3fa9c0de", true},
       {"defaults.json.Ab3xQ9", true},
+      {"defaults.json.backup", false},  // a word, maybe someone's own copy
       {"library.json", false},
       {".library.json.tmp", false},             // no random part
       {".library.json.ABCDEFGHIJ.tmp", false},  // capitals are not ours
