@@ -89,9 +89,10 @@ void App::launch() {
   installQuitPaths();
   installHooks();
   installHotKey();
-  // Temporary files of saves that a kill cut short; anything this run writes
-  // is newer than now and stays.
-  const QDateTime started = QDateTime::currentDateTime();
+  // Temporary files of saves that a kill cut short. Anything this run writes
+  // is newer and stays: file times come from a clock that may lag a tick
+  // behind, hence the margin, far less than a start takes.
+  const QDateTime started = QDateTime::currentDateTime().addMSecs(-100);
   (void)QtConcurrent::run([started] { removeAllSaveLeftovers(started); });
   // Stale temporaries go and finished files move up before anything lists the
   // audio folder; the joins and mixes of broken recordings run on meanwhile,
