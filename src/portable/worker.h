@@ -25,9 +25,6 @@ QString audioKey(const QFileInfo& file);
 // order of their names.
 QList<QFileInfo> newAudio(const QSet<QString>& seen);
 
-// "Запис не вдалося розпізнати, аудіо збережено.\n"
-QString failedTranscriptText();
-
 // Recognises one audio file and writes its transcript, subtitles and list
 // lines. Blocks for the whole recognition: never on the UI thread.
 void handleAudio(const QFileInfo& audio);
