@@ -13,6 +13,7 @@
 #include "core/stored_files.h"
 #include "platform/ffmpeg/audio_file.h"
 #include "portable/list_files.h"
+#include "portable/portable_paths.h"
 #include "portable/recognize.h"
 
 namespace nork {
@@ -130,7 +131,11 @@ void handleAudio(const QFileInfo& audio) {
 void recognizeNewAudio() {
   const QStringList lines = listLines(globals().seenFile);
   const QSet<QString> seen(lines.cbegin(), lines.cend());
-  for (const QFileInfo& audio : newAudio(seen)) handleAudio(audio);
+  for (const QFileInfo& audio : newAudio(seen)) {
+    // Taken away during the pass: the rest waits, unmarked, for its return.
+    if (!speechEngineGap().isEmpty()) return;
+    handleAudio(audio);
+  }
 }
 
 }  // namespace nork

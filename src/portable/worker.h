@@ -29,7 +29,8 @@ QList<QFileInfo> newAudio(const QSet<QString>& seen);
 // lines. Blocks for the whole recognition: never on the UI thread.
 void handleAudio(const QFileInfo& audio);
 
-// Every new file of the audio folder, one after the other. Blocking.
+// Every new file of the audio folder, one after the other, while whisper-cli
+// and the model are in place. Blocking.
 void recognizeNewAudio();
 
 }  // namespace nork
