@@ -73,7 +73,7 @@ TEST(Portable, WhisperToolIsTheFirstExecutableCandidate) {
   EXPECT_EQ(whisperCliPath(), tool);
 }
 
-// Each missing piece of the speech engine is named with the place where it is
+// Each missing file of the speech engine is named with the place where it is
 // looked for; nothing is said once both are there.
 TEST(Portable, SpeechEngineGapNamesTheMissingFileAndItsPlace) {
   TempHome home;
