@@ -127,6 +127,15 @@ QString cleanUp(const RunFiles& files, bool readErr) {
 
 enum class RunEnd { failedToStart, exited, crashed };
 
+// Names the file, so that the user knows what to put where.
+QString noStartText(const QString& tool) {
+  const QFileInfo file(tool);
+  if (!file.exists()) return kNoStart + QStringLiteral(": не знайдено файл %1").arg(tool);
+  if (!file.isFile() || !file.isExecutable())
+    return kNoStart + QStringLiteral(": файл %1 не можна виконати").arg(tool);
+  return kNoStart;
+}
+
 // One run of the tool on this thread's event loop: started in its own process
 // group, stopped with SIGTERM at the limit and with SIGKILL after the grace.
 class ToolRun {
@@ -291,7 +300,7 @@ QCoro::Task<Result<QString>> askClaude(QString prompt, QByteArray input) {
       QtConcurrent::run(aiPool(), [files, answered] { return cleanUp(files, !answered); });
   const QString err = co_await finishing;
 
-  if (how == RunEnd::failedToStart) co_return Failure{kNoStart};
+  if (how == RunEnd::failedToStart) co_return Failure{noStartText(globals().claude)};
   if (tooLong) co_return Failure{kTooLong};
   if (answered) co_return out;
   co_return Failure{aiFailureText(out, err)};

@@ -95,7 +95,15 @@ void App::launch() {
   recovery_.then(this, [self](const QStringList& made) {
     if (self && !made.isEmpty()) listRecovered(*self->m_, made);
   });
-  // In portable mode this process transcribes and uploads its own recordings.
+  // In portable mode this process transcribes and uploads its own recordings;
+  // one that waits because the speech program or model is missing says which.
+  connect(&Portable::shared(), &Portable::recognitionWaits, this,
+          [this](const QString& gap, const QString& transcript) {
+            center_->post({QStringLiteral("Запис чекає на розпізнавання"),
+                           gap,
+                           QString(),
+                           {{QStringLiteral("txt"), transcript}}});
+          });
   Portable::shared().start();
   center_->setCategories({newTranscriptCategory()});
   setNotifier(center_.get());

@@ -13,6 +13,7 @@
 #include "hub/hub_audio.h"
 #include "hub/hub_client.h"
 #include "hub/meeting_sync.h"
+#include "library/pending_audio.h"
 #include "library/titles.h"
 #include "model/model.h"
 
@@ -95,6 +96,8 @@ QCoro::Task<void> Model::pushMeeting(TranscriptPath transcript) {
   const TranscriptName name = fileNameOf(transcript);
   const MeetingStem stem = stemOf(transcript);
   if (!isSafeName(stem) || pushesNow().contains(transcript)) co_return;
+  // Only the failure text: the hub gets the meeting once it has been recognised.
+  if (recognitionFailed(transcript)) co_return;
   pushesNow().insert(transcript);
   const PushClaim claim{transcript};
 

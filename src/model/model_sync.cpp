@@ -13,6 +13,7 @@
 #include "core/stored_files.h"
 #include "hub/hub_client.h"
 #include "hub/sync_cycle.h"
+#include "library/pending_audio.h"
 #include "library/quarantine.h"
 #include "model/model.h"
 #include "tasks/item_queries.h"
@@ -87,6 +88,8 @@ QCoro::Task<void> pushChanged(QPointer<Model> m, QList<Meeting> listed) {
       m->markSynced(
           t, SyncInfo{made->id, made->name(), made->day, fromRefSeconds(0), made->kind, {}, made->audio});
     }
+    // Nothing to send before it is recognised, and no push to spend on it.
+    if (recognitionFailed(t)) continue;
     --budget;
     co_await m->pushMeeting(t);
     if (!m) co_return;

@@ -13,6 +13,7 @@
 #include "core/stored_files.h"
 #include "platform/ffmpeg/audio_file.h"
 #include "portable/list_files.h"
+#include "portable/portable_paths.h"
 #include "portable/recognize.h"
 
 namespace nork {
@@ -40,17 +41,13 @@ std::optional<qint64> audioSeconds(const QString& path) {
 // or shaped since; it is kept beside the new one instead of vanishing.
 void keepEarlierTranscript(const QString& path, const QString& incoming) {
   const std::optional<QString> earlier = readText(path);
-  if (!earlier || earlier->isEmpty() || *earlier == incoming || *earlier == failedTranscriptText()) return;
+  if (!earlier || earlier->isEmpty() || *earlier == incoming || *earlier == failedTranscriptText) return;
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   const QString aside = path + QStringLiteral(".before-") + stamp;
   if (!QFile::copy(path, aside)) qCDebug(lcPortable) << "earlier transcript not kept aside";
 }
 
 }  // namespace
-
-QString failedTranscriptText() {
-  return QStringLiteral("Запис не вдалося розпізнати, аудіо збережено.\n");
-}
 
 MeetingStem audioStem(const QString& fileName) {
   const qsizetype dot = fileName.lastIndexOf(u'.');
@@ -125,7 +122,7 @@ void handleAudio(const QFileInfo& audio) {
   if (!recognised) {
     ignoreFailure(appendToList(g.failedFile, name + u'\n'), lcPortable(), "failed list");
     if (!transcript.isEmpty() && !QFileInfo::exists(transcript))
-      ignoreFailure(writeFileAtomic(transcript, failedTranscriptText().toUtf8()), lcPortable(), "transcript");
+      ignoreFailure(writeFileAtomic(transcript, failedTranscriptText.toUtf8()), lcPortable(), "transcript");
   }
   if (!QFile::remove(g.workingFile)) qCDebug(lcPortable) << "working file not removed";
   ignoreFailure(appendToList(g.seenFile, key + u'\n'), lcPortable(), "seen list");
@@ -134,7 +131,11 @@ void handleAudio(const QFileInfo& audio) {
 void recognizeNewAudio() {
   const QStringList lines = listLines(globals().seenFile);
   const QSet<QString> seen(lines.cbegin(), lines.cend());
-  for (const QFileInfo& audio : newAudio(seen)) handleAudio(audio);
+  for (const QFileInfo& audio : newAudio(seen)) {
+    // Taken away during the pass: the rest waits, unmarked, for its return.
+    if (!speechEngineGap().isEmpty()) return;
+    handleAudio(audio);
+  }
 }
 
 }  // namespace nork

@@ -25,14 +25,12 @@ QString audioKey(const QFileInfo& file);
 // order of their names.
 QList<QFileInfo> newAudio(const QSet<QString>& seen);
 
-// "Запис не вдалося розпізнати, аудіо збережено.\n"
-QString failedTranscriptText();
-
 // Recognises one audio file and writes its transcript, subtitles and list
 // lines. Blocks for the whole recognition: never on the UI thread.
 void handleAudio(const QFileInfo& audio);
 
-// Every new file of the audio folder, one after the other. Blocking.
+// Every new file of the audio folder, one after the other, while whisper-cli
+// and the model are in place. Blocking.
 void recognizeNewAudio();
 
 }  // namespace nork

@@ -150,10 +150,17 @@ TEST_F(AiTool, TheInputFileIsPrivateWhileTheToolRuns) {
   EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
 }
 
-TEST_F(AiTool, AMissingToolCannotStartAndLeavesNoFiles) {
-  QFile::remove(globals().claude);
-  const Result<QString> r = ask("p", "вхід");
-  EXPECT_EQ(r.error(), "Не вдалося запустити Nork AI");
+// The failure names the file and says what is wrong with it.
+TEST_F(AiTool, AToolThatCannotStartIsNamedAndLeavesNoFiles) {
+  const QString tool = globals().claude;
+  ASSERT_TRUE(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner));
+  Result<QString> r = ask("p", "вхід");
+  EXPECT_EQ(r.error(), "Не вдалося запустити Nork AI: файл " + tool + " не можна виконати");
+  EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
+
+  QFile::remove(tool);
+  r = ask("p", "вхід");
+  EXPECT_EQ(r.error(), "Не вдалося запустити Nork AI: не знайдено файл " + tool);
   EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
 }
 

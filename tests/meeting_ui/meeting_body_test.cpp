@@ -18,6 +18,7 @@
 #include "ai/descriptions.h"
 #include "audio_fixtures.h"
 #include "core/constants.h"
+#include "portable/portable.h"
 #include "reload_fixture.h"
 #include "standin.h"
 #include "tasks/parse_due.h"
@@ -390,6 +391,28 @@ TEST_F(PendingBodyTest, StatusFollowsThePendingRow) {
   EXPECT_EQ(view->status()->text(), "Розпізнається…");
   EXPECT_EQ(pendingStatus(*m, g().folder + "/" + kOther + ".txt"), "Розпізнається…");
   EXPECT_TRUE(view->attachPlace()->findChildren<QWidget*>().isEmpty());
+}
+
+// A recording that waits because the speech program is missing names it and
+// the place where it is looked for; a meeting that waits for nothing of that
+// says nothing of it.
+TEST_F(PendingBodyTest, TheMissingSpeechProgramIsNamedWhileTheRecordingWaits) {
+  auto d = page(txt);
+  QLabel* gap = d->pendingView()->engineGap();
+  EXPECT_FALSE(gap->isVisible());
+
+  Portable::shared().tick();  // this home has neither whisper-cli nor the model
+  const QString told = Portable::shared().engineGap();
+  ASSERT_TRUE(told.contains(g().home + "/whisper/src/build/bin/whisper-cli")) << told.toStdString();
+  EXPECT_FALSE(gap->isVisible()) << "a file still being taken in waits for no recogniser";
+
+  m->importing.set({{kStem, "Запис", "20250307 143000-Nork.m4a"}});
+  EXPECT_TRUE(gap->isVisible());
+  EXPECT_EQ(gap->text(), told);
+  EXPECT_EQ(gap->textFormat(), Qt::PlainText);
+  EXPECT_EQ(d->pendingView()->status()->text(), "У черзі на розпізнавання");
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty())
+    d->pendingView()->grab().save(dir + "/pending_engine_gap.png");
 }
 
 TEST_F(PendingBodyTest, TasksGoStraightIntoTheItemsFile) {

@@ -169,5 +169,48 @@ TEST_F(PortableWorkerTest, TickRunsOnePassAtATimeAndEndsWithTheUpload) {
   EXPECT_TRUE(QFile::exists(audio(kRecorderName))) << "the hub refused it";
 }
 
+// Without whisper-cli nothing is recognised and nothing is marked failed: the
+// recordings wait, the missing program is named once per recording, and they
+// are transcribed as soon as it is there.
+TEST_F(PortableWorkerTest, WithoutTheProgramRecordingsWaitAndAreNamedOnceUntilItComes) {
+  const QString program = home.file("whisper/src/build/bin/whisper-cli");
+  ASSERT_TRUE(QFile::rename(program, program + ".away"));
+  recording(kRecorderName, 2);
+  Portable& p = Portable::shared();
+  QSignalSpy waits(&p, &Portable::recognitionWaits);
+  QSignalSpy gapChanged(&p, &Portable::engineGapChanged);
+
+  pass();
+  p.tick();
+  p.tick();
+  EXPECT_TRUE(cli.calls().isEmpty());
+  for (const char* name : {"seen.txt", "failed.txt", "working.txt"})
+    EXPECT_FALSE(QFile::exists(list(name))) << name;
+  EXPECT_FALSE(QFile::exists(transcript(kRecorderStem)));
+  EXPECT_TRUE(p.engineGap().startsWith("Не знайдено програму розпізнавання whisper-cli. Її шукають тут: "));
+  EXPECT_TRUE(p.engineGap().endsWith(program)) << p.engineGap().toStdString();
+  ASSERT_EQ(waits.size(), 1);
+  EXPECT_EQ(waits[0][0].toString(), p.engineGap());
+  EXPECT_EQ(waits[0][1].toString(), transcript(kRecorderStem));
+
+  // A later recording is told of again, by its own meeting.
+  const QString later = "20260307 113000-Nork.m4a";
+  recording(later, 1);
+  p.tick();
+  ASSERT_EQ(waits.size(), 2);
+  EXPECT_EQ(waits[1][1].toString(), transcript("2026-03-07 11-30 — Запис Nork 113000"));
+
+  ASSERT_TRUE(QFile::rename(program + ".away", program));
+  QSignalSpy ended(&p, &Portable::passEnded);
+  p.tick();
+  EXPECT_EQ(p.engineGap(), "");
+  EXPECT_GE(gapChanged.size(), 2);
+  ASSERT_TRUE(ended.wait(20000));
+  EXPECT_EQ(cli.calls().size(), 2);
+  EXPECT_EQ(bytes(transcript(kRecorderStem)), "Привіт\n");
+  EXPECT_FALSE(QFile::exists(list("failed.txt")));
+  EXPECT_EQ(waits.size(), 2);
+}
+
 }  // namespace
 }  // namespace nork::test

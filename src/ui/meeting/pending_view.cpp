@@ -3,8 +3,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "model/model.h"
+#include "portable/portable.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/kit/surfaces.h"
@@ -22,6 +24,13 @@ QString pendingStatus(const Model& m, const TranscriptPath& txt) {
   return QStringLiteral("Розпізнається…");
 }
 
+bool awaitsRecognition(const Model& m, const TranscriptPath& txt) {
+  const QString stem = stemOf(txt);
+  const QList<Importing> rows = m.pending();
+  return std::any_of(rows.cbegin(), rows.cend(),
+                     [&](const Importing& r) { return r.id == stem && !r.file.isEmpty(); });
+}
+
 PendingView::PendingView(Model& m, const Detail& page, QWidget* parent) : QWidget(parent), m_(m), page_(page) {
   setObjectName(QStringLiteral("pendingView"));
   auto* box = new QVBoxLayout(this);
@@ -30,8 +39,10 @@ PendingView::PendingView(Model& m, const Detail& page, QWidget* parent) : QWidge
 
   auto* statusCard = new Card(this);
   statusCard->setObjectName(QStringLiteral("statusCard"));
-  auto* statusRow = new QHBoxLayout(statusCard);
-  statusRow->setContentsMargins(16, 12, 16, 12);
+  auto* statusBox = new QVBoxLayout(statusCard);
+  statusBox->setContentsMargins(16, 12, 16, 12);
+  statusBox->setSpacing(8);
+  auto* statusRow = new QHBoxLayout;
   statusRow->setSpacing(12);
   statusRow->addWidget(new SmallSpinner(statusCard, navy));
   status_ = plainLabel(QString(), kitFont(14, QFont::DemiBold), navy, statusCard);
@@ -43,6 +54,14 @@ PendingView::PendingView(Model& m, const Detail& page, QWidget* parent) : QWidge
   hint->setWordWrap(true);
   hint->setMaximumHeight(2 * hint->fontMetrics().lineSpacing() + 2);
   statusRow->addWidget(hint, 1);
+  statusBox->addLayout(statusRow);
+  gap_ = plainLabel(QString(), kitFont(12, QFont::DemiBold), alarm, statusCard);
+  gap_->setObjectName(QStringLiteral("engineGap"));
+  gap_->setWordWrap(true);
+  // The paths in it are for copying.
+  gap_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  gap_->hide();
+  statusBox->addWidget(gap_);
   box->addWidget(statusCard);
 
   auto* pair = new QHBoxLayout;
@@ -84,6 +103,7 @@ PendingView::PendingView(Model& m, const Detail& page, QWidget* parent) : QWidge
   box->addWidget(files);
 
   observe(&m_, {ModelField::importing, ModelField::working}, this, [this] { refresh(); });
+  connect(&Portable::shared(), &Portable::engineGapChanged, this, [this] { refresh(); });
 }
 
 void PendingView::setTranscript(const TranscriptPath& txt) {
@@ -101,6 +121,9 @@ void PendingView::setTranscript(const TranscriptPath& txt) {
 void PendingView::refresh() {
   if (txt_.isEmpty()) return;
   status_->setText(pendingStatus(m_, txt_));
+  const QString gap = Portable::shared().engineGap();
+  gap_->setText(gap);
+  gap_->setVisible(!gap.isEmpty() && awaitsRecognition(m_, txt_));
   if (!tasks_) {
     tasks_ = new PendingTasks(m_, txt_, QString(), tasksCard_);
     if (page_.views().who) tasks_->setWhoField(page_.views().who);

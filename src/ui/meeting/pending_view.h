@@ -21,6 +21,9 @@ struct Importing;
 // The status of the meeting's first pending row, "Розпізнається…" when none carries its stem.
 QString pendingStatus(const Model& m, const TranscriptPath& txt);
 
+// Whether the meeting's audio lies in the audio folder, waiting for recognition.
+bool awaitsRecognition(const Model& m, const TranscriptPath& txt);
+
 class PendingView : public QWidget {
  public:
   PendingView(Model& m, const Detail& page, QWidget* parent = nullptr);
@@ -28,6 +31,8 @@ class PendingView : public QWidget {
   void refresh();
 
   QLabel* status() const { return status_; }
+  // What recognition lacks, shown while the meeting's audio waits for it.
+  QLabel* engineGap() const { return gap_; }
   PendingTasks* tasks() const { return tasks_; }
   QWidget* attachPlace() const { return attach_; }
 
@@ -36,6 +41,7 @@ class PendingView : public QWidget {
   const Detail& page_;
   TranscriptPath txt_;
   QLabel* status_;
+  QLabel* gap_;
   QWidget* tasksCard_;
   PendingTasks* tasks_ = nullptr;
   std::optional<MeetingPlace> notes_;
