@@ -2,23 +2,21 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 #include <QUrl>
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 
 #include "core/globals.h"
 #include "core/log.h"
 #include "portable/hub_auth.h"
+#include "portable/transfer_watch.h"
 
 namespace nork {
 
@@ -33,10 +31,9 @@ HubLimits& limits() {
   return value;
 }
 
-// What the watchers of one send saw, shared with them since they may outlive
+// What the size watcher of one send saw, shared with it since it may outlive
 // the call.
 struct SendWatch {
-  bool late = false;
   bool tooLarge = false;
 };
 
@@ -162,7 +159,6 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
 
   QNetworkRequest request(url);
   const HubLimits limit = limits();
-  request.setTransferTimeout(limit.idleMs);
   request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
   // HTTP/1.1, where the one-shot body below keeps Qt from resending.
@@ -181,28 +177,20 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
 
   // Creating a task or a meeting on the hub twice is worse than failing once:
   // a lost connection may have lost only the answer.
-  const bool creates = action == QLatin1String("nork_task_new") ||
+  const bool creates = action == QLatin1String("nork_task_new") || action == QLatin1String("nork_record") ||
                        (action == QLatin1String("nork_meeting") && !body.contains(QLatin1String("id")));
   const int maxSends = creates ? 1 : kMaxSends;
-  // The idle limit alone lets a server that drips a byte now and then hold a
-  // call for ever.
-  QElapsedTimer clock;
-  clock.start();
   bool redirected = false;
   for (int sends = 1;; ++sends) {
-    const qint64 left = limit.deadlineMs - clock.elapsed();
-    if (left <= 0)
-      throw failed(action, HubError::Transport, transportText(QNetworkReply::TimeoutError), "deadline");
     qCDebug(lcHub).noquote() << action << "send" << sends << "of" << maxSends;
     auto* device = new OneShotBody(bytes);
     QNetworkReply* reply = network().post(request, device);
     device->setParent(reply);
     const DeleteLater guard{reply};
     auto watch = std::make_shared<SendWatch>();
-    QTimer::singleShot(std::chrono::milliseconds(left), reply, [reply, watch] {
-      watch->late = true;
-      reply->abort();
-    });
+    // A long text on a slow line goes out for as long as bytes keep moving;
+    // the answer limit stops a server that drips its answer.
+    const auto timing = watchTransfer(reply, TransferLimits{limit.idleMs, limit.deadlineMs}, bytes.size());
     // Past the limit the reply is dropped as it comes, never held whole.
     const qint64 most = limit.maxReplyBytes;
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
@@ -218,8 +206,9 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
                    "quitting");
     if (watch->tooLarge)
       throw failed(action, HubError::Transport, QStringLiteral("Відповідь Хабу завелика"), "reply too large");
-    if (watch->late)
-      throw failed(action, HubError::Transport, transportText(QNetworkReply::TimeoutError), "deadline");
+    if (timing->idle || timing->late)
+      throw failed(action, HubError::Transport, transportText(QNetworkReply::TimeoutError),
+                   timing->idle ? "idle" : "answer too slow");
 
     const QNetworkReply::NetworkError error = reply->error();
     const QString why = reply->errorString();

@@ -7,7 +7,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -20,7 +19,6 @@ namespace nork {
 
 namespace {
 
-constexpr int kCallTimeoutMs = 60000;
 // A JSON answer of the hub is small; a larger one is not an answer.
 constexpr qint64 kMaxReplyBytes = 4 << 20;
 
@@ -30,6 +28,11 @@ struct DeleteLater {
     if (reply) reply->deleteLater();
   }
 };
+
+PortableLimits& limits() {
+  static PortableLimits value;
+  return value;
+}
 
 }  // namespace
 
@@ -46,10 +49,16 @@ QNetworkAccessManager& portableNetwork() {
   return *manager;
 }
 
-QNetworkRequest portableRequest(const QUrl& url, const QByteArray& contentType, const AuthHeader& auth,
-                                int timeoutMs) {
+PortableLimits portableLimits() {
+  return limits();
+}
+
+void setPortableLimits(const PortableLimits& value) {
+  limits() = value;
+}
+
+QNetworkRequest portableRequest(const QUrl& url, const QByteArray& contentType, const AuthHeader& auth) {
   QNetworkRequest request(url);
-  request.setTransferTimeout(timeoutMs);
   request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
@@ -67,13 +76,13 @@ QCoro::Task<Result<QJsonObject>> Portable::call(QString action, QJsonObject body
   // The token never travels in the clear to another machine.
   if (!mayCarryAuth(url)) co_return Result<QJsonObject>(Failure{insecureHubText()});
 
-  const QNetworkRequest request = portableRequest(url, "application/json", auth, kCallTimeoutMs);
-  QNetworkReply* reply = portableNetwork().post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+  const QNetworkRequest request = portableRequest(url, "application/json", auth);
+  const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
+  QNetworkReply* reply = portableNetwork().post(request, bytes);
   const DeleteLater guard{reply};
   auto tooLarge = std::make_shared<bool>(false);
-  // The idle limit alone lets a hub that drips a byte now and then hold the
-  // worker for ever.
-  QTimer::singleShot(kCallTimeoutMs, reply, [reply] { reply->abort(); });
+  // A long transcript on a slow line goes out for as long as it takes.
+  watchTransfer(reply, limits().call, bytes.size());
   QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                    [reply, tooLarge](qint64 got, qint64 total) {
                      if (got <= kMaxReplyBytes && total <= kMaxReplyBytes) return;

@@ -11,7 +11,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
@@ -27,7 +26,6 @@ namespace nork {
 
 namespace {
 
-constexpr int kAudioTimeoutMs = 1800 * 1000;
 constexpr qint64 kMaxReplyBytes = 1 << 20;
 
 QString doneFile() {
@@ -52,12 +50,13 @@ QCoro::Task<bool> sendAudio(QString path, MeetingStem stem, QString sha, AuthHea
     delete file;
     co_return false;
   }
-  const QNetworkRequest request = portableRequest(url, "application/octet-stream", auth, kAudioTimeoutMs);
+  const QNetworkRequest request = portableRequest(url, "application/octet-stream", auth);
   QNetworkReply* reply = portableNetwork().post(request, file);
   file->setParent(reply);
   const DeleteLater guard{reply};
   auto tooLarge = std::make_shared<bool>(false);
-  QTimer::singleShot(kAudioTimeoutMs, reply, [reply] { reply->abort(); });
+  // No limit on the whole upload: a long recording on a slow line must finish.
+  watchTransfer(reply, portableLimits().audio, file->size());
   QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                    [reply, tooLarge](qint64 got, qint64 total) {
                      if (got <= kMaxReplyBytes && total <= kMaxReplyBytes) return;
