@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <vector>
@@ -46,6 +48,23 @@ void keepEarlierTranscript(const QString& path, const QString& incoming) {
   if (!QFile::copy(path, aside)) qCDebug(lcPortable) << "earlier transcript not kept aside";
 }
 
+// The list files hold one name per line and the queue splits its lines at
+// tabs: a name with a control character in it cannot be listed, so its file
+// is never taken, and said once per run.
+bool listable(const QString& name) {
+  return std::none_of(name.cbegin(), name.cend(),
+                      [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+void skipOnce(const QString& name) {
+  static QMutex mutex;
+  static QSet<QString> told;
+  const QMutexLocker lock(&mutex);
+  if (told.contains(name)) return;
+  told.insert(name);
+  qCDebug(lcPortable) << "left alone: a control character in the name" << name;
+}
+
 }  // namespace
 
 QString failedTranscriptText() {
@@ -80,6 +99,10 @@ QList<QFileInfo> newAudio(const QSet<QString>& seen) {
   for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort)) {
     const QString name = entry.fileName();
     if (name.startsWith(u'.') || !audioExts.contains(entry.suffix().toLower())) continue;
+    if (!listable(name)) {
+      skipOnce(name);
+      continue;
+    }
     if (seen.contains(audioKey(entry))) continue;
     found << entry;
   }

@@ -14,6 +14,7 @@
 #include "portable/worker.h"
 #include "support/audio_fixtures.h"
 #include "support/hub_stub.h"
+#include "support/log_capture.h"
 #include "support/scoped_env.h"
 #include "support/standin.h"
 #include "support/temp_home.h"
@@ -143,6 +144,28 @@ TEST_F(PortableWorkerTest, FileWhoseSizeChangedIsHandledAgainAndAnEditIsKeptAsid
   EXPECT_EQ(bytes(globals().folder + "/" + aside[0]), "Привіт, виправлено\n");
   EXPECT_EQ(QString(bytes(list("seen.txt"))).count('\n'), 2);
   EXPECT_EQ(QString(bytes(list("done.tsv"))).count('\n'), 2);
+}
+
+// A name with a line feed or a tab cannot go into the list files: the file
+// stays where it is, costs one log line, and is not looked at again.
+TEST_F(PortableWorkerTest, ANameWithAControlCharacterIsLeftAloneWithOneLogLine) {
+  const LogCapture log("nork.portable");
+  recording(kRecorderName, 2);
+  const QString feed = "20260307 110000 — line\nfeed.m4a";
+  const QString tab = "20260307 120000 — tab\tname.m4a";
+  ASSERT_TRUE(QFile::copy(audio(kRecorderName), audio(feed)));
+  ASSERT_TRUE(QFile::copy(audio(kRecorderName), audio(tab)));
+
+  for (int i = 0; i < 3; ++i) pass();
+
+  EXPECT_EQ(cli.calls().size(), 1);
+  EXPECT_EQ(log.linesWith("feed").size(), 1) << log.lines().join('\n').toStdString();
+  EXPECT_EQ(log.linesWith("tab").size(), 1) << log.lines().join('\n').toStdString();
+  EXPECT_EQ(QString(bytes(list("seen.txt"))).count('\n'), 1);
+  EXPECT_EQ(bytes(list("done.tsv")), (kRecorderName + "\t" + kRecorderStem + "\n").toUtf8());
+  EXPECT_FALSE(QFile::exists(list("failed.txt")));
+  EXPECT_TRUE(QFile::exists(audio(feed)));
+  EXPECT_TRUE(QFile::exists(audio(tab)));
 }
 
 TEST_F(PortableWorkerTest, TickRunsOnePassAtATimeAndEndsWithTheUpload) {
