@@ -13,7 +13,9 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/stored_files.h"
+#include "platform/child_processes.h"
 #include "platform/ffmpeg/audio_file.h"
+#include "platform/private_folders.h"
 #include "portable/list_files.h"
 #include "portable/recognize.h"
 
@@ -123,7 +125,7 @@ void handleAudio(const QFileInfo& audio) {
 
   bool recognised = false;
   {
-    QTemporaryDir work;
+    QTemporaryDir work(privateFolderTemplate(QStringLiteral("work")));
     const QString copy = work.filePath(QStringLiteral("zapys.") + audio.suffix());
     if (!transcript.isEmpty() && work.isValid() && QFile::copy(audio.absoluteFilePath(), copy) &&
         recognize(copy, QStringLiteral("uk"))) {
@@ -145,6 +147,9 @@ void handleAudio(const QFileInfo& audio) {
       }
     }
   }
+  // Stopped by the quit, not failed: left as an interrupted file is, to be
+  // taken again from the start at the next launch.
+  if (!recognised && childrenEnding()) return;
   if (!recognised) {
     ignoreFailure(appendToList(g.failedFile, name + u'\n'), lcPortable(), "failed list");
     if (!transcript.isEmpty() && !QFileInfo::exists(transcript))

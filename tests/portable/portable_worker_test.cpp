@@ -7,8 +7,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 
 #include "core/globals.h"
+#include "platform/child_processes.h"
 #include "portable/portable.h"
 #include "portable/portable_paths.h"
 #include "portable/worker.h"
@@ -40,6 +42,15 @@ TEST(PortableStem, FromTheAudioFileName) {
       {"a.b.flac", "a.b"},
   };
   for (const Case& c : cases) EXPECT_EQ(audioStem(c.name), c.stem) << c.name.toStdString();
+}
+
+// Gone, or dead and waiting to be reaped by someone else.
+bool processGone(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray line = stat.readAll();
+  const qsizetype close = line.lastIndexOf(')');
+  return close >= 0 && line.mid(close + 2, 1) == "Z";
 }
 
 class PortableWorkerTest : public ::testing::Test {
@@ -166,6 +177,29 @@ TEST_F(PortableWorkerTest, ANameWithAControlCharacterIsLeftAloneWithOneLogLine) 
   EXPECT_FALSE(QFile::exists(list("failed.txt")));
   EXPECT_TRUE(QFile::exists(audio(feed)));
   EXPECT_TRUE(QFile::exists(audio(tab)));
+}
+
+// Quitting stops a recognition midway: the recogniser is ended, and the file
+// is neither failed nor seen, so the next launch takes it again from the start.
+TEST_F(PortableWorkerTest, AQuitDuringRecognitionEndsTheRecogniserAndRecordsNoFailure) {
+  QJsonObject slow = StandIn::whisperStep("Привіт\n");
+  slow.insert("sleepMs", 120000);
+  cli.setSteps({slow});
+  recording(kRecorderName, 2);
+  auto work = Portable::work();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cli.calls().size() == 1; }, 20000));
+  const qint64 pid = cli.calls().first().pid;
+
+  endChildren(std::chrono::milliseconds(500));
+  QCoro::waitFor(std::move(work));
+
+  EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(pid); }, 10000));
+  EXPECT_FALSE(QFile::exists(list("failed.txt")));
+  EXPECT_FALSE(QFile::exists(list("seen.txt")));
+  EXPECT_FALSE(QFile::exists(list("done.tsv")));
+  EXPECT_FALSE(QFile::exists(transcript(kRecorderStem)));
+  EXPECT_EQ(bytes(list("working.txt")), kRecorderStem.toUtf8()) << "left as an interrupted file is";
+  EXPECT_TRUE(QFile::exists(audio(kRecorderName)));
 }
 
 TEST_F(PortableWorkerTest, TickRunsOnePassAtATimeAndEndsWithTheUpload) {
