@@ -10,12 +10,12 @@
 #include <QThread>
 #include <QUrl>
 
-#include <cstring>
 #include <memory>
 
 #include "core/globals.h"
 #include "core/log.h"
 #include "portable/hub_auth.h"
+#include "portable/read_once_body.h"
 #include "portable/transfer_watch.h"
 
 namespace nork {
@@ -35,32 +35,6 @@ HubLimits& limits() {
 // the call.
 struct SendWatch {
   bool tooLarge = false;
-};
-
-// The request body, readable once. Qt's HTTP stack quietly sends a request
-// again when its connection closes before the answer, but only when it can
-// rewind the body; refusing that leaves every resend to us. Qt would copy a
-// sequential body into a buffer of its own unless told not to (see below).
-class OneShotBody final : public QIODevice {
- public:
-  explicit OneShotBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
-  bool isSequential() const override { return true; }
-  bool reset() override { return false; }
-  qint64 bytesAvailable() const override { return bytes_.size() - offset_ + QIODevice::bytesAvailable(); }
-
- protected:
-  qint64 readData(char* data, qint64 maxSize) override {
-    const qint64 n = qMin(maxSize, qint64(bytes_.size()) - offset_);
-    if (n <= 0) return -1;  // the end, for a sequential device
-    std::memcpy(data, bytes_.constData() + offset_, size_t(n));
-    offset_ += n;
-    return n;
-  }
-  qint64 writeData(const char*, qint64) override { return -1; }
-
- private:
-  QByteArray bytes_;
-  qint64 offset_ = 0;
 };
 
 QNetworkAccessManager& network() {
@@ -161,7 +135,7 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
   const HubLimits limit = limits();
   request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-  // HTTP/1.1, where the one-shot body below keeps Qt from resending.
+  // HTTP/1.1, where the read-once body below keeps Qt from resending.
   request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
   // Redirects are ours to follow: Qt would send the read-once body again and
   // fail, and the header must never follow one to some other host.
@@ -183,7 +157,7 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
   bool redirected = false;
   for (int sends = 1;; ++sends) {
     qCDebug(lcHub).noquote() << action << "send" << sends << "of" << maxSends;
-    auto* device = new OneShotBody(bytes);
+    auto* device = new ReadOnceBody(bytes);
     QNetworkReply* reply = network().post(request, device);
     device->setParent(reply);
     const DeleteLater guard{reply};

@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "portable/portable.h"
 #include "portable/portable_paths.h"
+#include "portable/read_once_body.h"
 
 namespace nork {
 
@@ -76,9 +77,17 @@ QCoro::Task<Result<QJsonObject>> Portable::call(QString action, QJsonObject body
   // The token never travels in the clear to another machine.
   if (!mayCarryAuth(url)) co_return Result<QJsonObject>(Failure{insecureHubText()});
 
-  const QNetworkRequest request = portableRequest(url, "application/json", auth);
+  QNetworkRequest request = portableRequest(url, "application/json", auth);
   const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
-  QNetworkReply* reply = portableNetwork().post(request, bytes);
+  // Never sent twice: the hub may have acted on a request whose connection
+  // then dropped (a second "nork_record" would make a second meeting).
+  request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+  request.setRawHeader("Connection", "close");
+  request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(bytes.size()));
+  request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+  auto* device = new ReadOnceBody(bytes);
+  QNetworkReply* reply = portableNetwork().post(request, device);
+  device->setParent(reply);
   const DeleteLater guard{reply};
   auto tooLarge = std::make_shared<bool>(false);
   // A long transcript on a slow line goes out for as long as it takes.

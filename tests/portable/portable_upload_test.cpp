@@ -7,6 +7,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
+#include <QtTest/QTest>
 
 #include "core/globals.h"
 #include "portable/portable.h"
@@ -101,6 +102,18 @@ TEST_F(PortableUploadTest, CallSendsFixedHeadersAndRejectsAnythingButAnObject) {
     EXPECT_EQ(r.header("Cookie"), "ne=yxjuy");
     EXPECT_EQ(r.header("X-NORK-Token"), "tok-1");
   }
+}
+
+// The hub may have acted before the connection dropped: a call, such as the
+// one that makes the hub meeting, is never sent a second time.
+TEST_F(PortableUploadTest, ACallWhoseConnectionDropsIsNotSentAgain) {
+  hub.onceOn("/api/nork_record", HubReply::drop());
+  hub.on("/api/nork_record", HubReply::json(QJsonObject{{"id", 41}}));
+  const Result<QJsonObject> got =
+      callNow("nork_record", recordBody(kStem), AuthHeader{"X-NORK-Token", "tok-1"});
+  EXPECT_EQ(got.error(), hubSilentText());
+  QTest::qWait(300);  // a resend, if one were coming, would be here by now
+  EXPECT_EQ(hub.requestsTo("/api/nork_record").size(), 1);
 }
 
 TEST_F(PortableUploadTest, RecordBodyFromTheStem) {
