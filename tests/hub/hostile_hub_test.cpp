@@ -95,9 +95,10 @@ TEST_F(HostileHub, EveryCallEndsInTimeWithinMemoryAndTheNextOneIsServed) {
 // arrives: its bytes keep going out, and once they are, the answer comes in time.
 TEST_F(HostileHub, ALongBodyOnASlowLineStillArrives) {
   HubLimits limits = quick;
+  limits.idleMs = 3000;
   limits.deadlineMs = 4000;
   setHubLimits(limits);
-  installHubGlobals(home, "kalyn", stub.slowApiBase(1536 * 1024));
+  installHubGlobals(home, "kalyn", stub.slowApiBase(1 << 20));
   stub.on("/api/nork_meeting", HubReply::json(QJsonObject{{"meeting", QJsonObject{}}}));
   const QString transcript(3 << 20, QChar(u'ї'));  // 6 MB as UTF-8
 

@@ -257,10 +257,10 @@ TEST_F(PortableUploadTest, QueueLinesKeepTheHubMeetingAsTheHubNamedIt) {
 // and it finishes because its bytes keep moving.
 TEST_F(PortableUploadTest, AnUploadSlowerThanEveryLimitFinishesWhileItsBytesKeepMoving) {
   PortableLimits quick;
-  quick.call = {2000, 3000};
-  quick.audio = {2000, 3000};
+  quick.call = {3000, 4000};
+  quick.audio = {3000, 4000};
   setPortableLimits(quick);
-  home.installGlobals("kalyn", hub.slowApiBase(1536 * 1024));
+  home.installGlobals("kalyn", hub.slowApiBase(1 << 20));
   const QByteArray audio(6 << 20, 'd');
   enqueue(audio);
   scriptHub(shaOf(audio));
@@ -272,7 +272,7 @@ TEST_F(PortableUploadTest, AnUploadSlowerThanEveryLimitFinishesWhileItsBytesKeep
   EXPECT_EQ(hub.requestsTo("/api/nork_audio").value(0).body.size(), audio.size());
   EXPECT_FALSE(QFile::exists(audioPath()));
   EXPECT_EQ(queueBytes(), "");
-  EXPECT_GT(clock.elapsed(), 3000) << "the line was not slow enough to show anything";
+  EXPECT_GT(clock.elapsed(), 4000) << "the line was not slow enough to show anything";
 }
 
 TEST_F(PortableUploadTest, QueueLinesThatCannotBeSentAndTheFileLeftAlone) {
