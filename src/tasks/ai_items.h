@@ -21,8 +21,9 @@ namespace nork {
 
 // The most of an AI-written text that is stored, in UTF-16 code units. The
 // stores holding these texts are read back only up to a cap (4 MiB for the
-// items, the sections and the suggestions); at these sizes a hundred items,
-// thirty sections or a full suggestion list stay below a tenth of it.
+// items, the sections and the suggestions): at these sizes a hundred items
+// with every field at its longest, or thirty sections with full summaries,
+// take about half a megabyte of Cyrillic text, a full suggestion list 10 KB.
 namespace aiCap {
 inline constexpr int title = 200;
 inline constexpr int detail = 2000;
