@@ -20,13 +20,14 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "core/log.h"
 #include "core/constants.h"
 #include "core/globals.h"
+#include "core/log.h"
 #include "core/stored_files.h"
+#include "platform/child_processes.h"
+#include "platform/private_folders.h"
 
 namespace nork {
-
 
 namespace {
 
@@ -59,13 +60,8 @@ class WorkFolder {
   }
 
  private:
-  static QString make() {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !QFileInfo(base).isDir()) base = QDir::tempPath();
-    QByteArray name = QFile::encodeName(base + QStringLiteral("/nork-ai-XXXXXX"));
-    if (!::mkdtemp(name.data())) return {};  // mode 0700, a name nobody had
-    return QFile::decodeName(name);
-  }
+  // Mode 0700, a name nobody had; one a crash left is removed at the next start.
+  static QString make() { return makePrivateFolder(QStringLiteral("ai"), true); }
 
   QMutex mutex_;
   QString path_;
@@ -148,8 +144,11 @@ class ToolRun {
     process_.setWorkingDirectory(files.folder);
     process_.setStandardInputFile(files.in);
     process_.setStandardErrorFile(files.errFile ? files.err : QProcess::nullDevice());
-    process_.setChildProcessModifier([] {
+    const pid_t parent = ::getpid();
+    process_.setChildProcessModifier([parent] {
       ::setpgid(0, 0);
+      // Not left running when the program dies without quitting.
+      endWithParent(parent);
       // The application may hold SIGTERM blocked on some thread; the tool must not.
       sigset_t term;
       sigemptyset(&term);
@@ -179,6 +178,7 @@ class ToolRun {
       signalGroup(SIGKILL);
       process_.waitForFinished(1000);
     }
+    if (pgid_ > 0) untrackChild(pgid_);
   }
 
   QFuture<RunEnd> start() {
@@ -187,6 +187,8 @@ class ToolRun {
     process_.start();
     if (process_.state() != QProcess::NotRunning) {
       pgid_ = pid_t(process_.processId());
+      // Ended with the program when it quits.
+      trackChild(pgid_, true);
       limit_.start(limits_.timeout);
     }
     return future;

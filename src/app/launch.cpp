@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "library/meeting_files.h"
 #include "model/model.h"
 #include "model/model_ai.h"
+#include "platform/private_folders.h"
 #include "portable/portable.h"
 #include "recorder/recorder.h"
 #include "recorder/recording_names.h"
@@ -76,6 +78,9 @@ void App::launch() {
     runPanelSnapshot(*m_, *plan);
     return;
   }
+  // Folders a crashed run left with meeting texts and audio in them go; off
+  // the main thread, as they may be large.
+  QThreadPool::globalInstance()->start([] { removeLeftoverPrivateFolders(); });
   // The login prompt and the toast get real windows, unless a test scripted its own.
   if (LoginPrompt scripted = installLoginPrompt(askLoginWindow)) installLoginPrompt(std::move(scripted));
   if (Toast scripted = installToast(showToast)) installToast(std::move(scripted));

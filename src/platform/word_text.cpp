@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <csignal>
 
+#include "platform/private_folders.h"
+
 namespace nork {
 
 namespace {
@@ -45,7 +47,9 @@ std::optional<QString> wordText(const QString& path, int timeoutMs) {
   if (program.isEmpty()) return std::nullopt;
   // An absolute path can never be taken for an option.
   const QString source = QFileInfo(path).absoluteFilePath();
-  QTemporaryDir work;  // mode 0700: the document's text stays the user's own
+  // Mode 0700: the document's text stays the user's own; a crash's leftover
+  // is removed at the next start.
+  QTemporaryDir work(privateFolderTemplate(QStringLiteral("work")));
   if (!work.isValid()) return std::nullopt;
   const QString out = work.filePath(QStringLiteral("out"));
   if (!QDir().mkpath(out)) return std::nullopt;

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <vector>
@@ -11,7 +13,9 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/stored_files.h"
+#include "platform/child_processes.h"
 #include "platform/ffmpeg/audio_file.h"
+#include "platform/private_folders.h"
 #include "portable/list_files.h"
 #include "portable/portable_paths.h"
 #include "portable/recognize.h"
@@ -47,6 +51,23 @@ void keepEarlierTranscript(const QString& path, const QString& incoming) {
   if (!QFile::copy(path, aside)) qCDebug(lcPortable) << "earlier transcript not kept aside";
 }
 
+// The list files hold one name per line and the queue splits its lines at
+// tabs: a name with a control character in it cannot be listed, so its file
+// is never taken, and said once per run.
+bool listable(const QString& name) {
+  return std::none_of(name.cbegin(), name.cend(),
+                      [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+void skipOnce(const QString& name) {
+  static QMutex mutex;
+  static QSet<QString> told;
+  const QMutexLocker lock(&mutex);
+  if (told.contains(name)) return;
+  told.insert(name);
+  qCDebug(lcPortable) << "left alone: a control character in the name" << name;
+}
+
 }  // namespace
 
 MeetingStem audioStem(const QString& fileName) {
@@ -77,6 +98,10 @@ QList<QFileInfo> newAudio(const QSet<QString>& seen) {
   for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort)) {
     const QString name = entry.fileName();
     if (name.startsWith(u'.') || !audioExts.contains(entry.suffix().toLower())) continue;
+    if (!listable(name)) {
+      skipOnce(name);
+      continue;
+    }
     if (seen.contains(audioKey(entry))) continue;
     found << entry;
   }
@@ -97,7 +122,7 @@ void handleAudio(const QFileInfo& audio) {
 
   bool recognised = false;
   {
-    QTemporaryDir work;
+    QTemporaryDir work(privateFolderTemplate(QStringLiteral("work")));
     const QString copy = work.filePath(QStringLiteral("zapys.") + audio.suffix());
     if (!transcript.isEmpty() && work.isValid() && QFile::copy(audio.absoluteFilePath(), copy) &&
         recognize(copy, QStringLiteral("uk"))) {
@@ -119,6 +144,9 @@ void handleAudio(const QFileInfo& audio) {
       }
     }
   }
+  // Stopped by the quit, not failed: left as an interrupted file is, to be
+  // taken again from the start at the next launch.
+  if (!recognised && childrenEnding()) return;
   if (!recognised) {
     ignoreFailure(appendToList(g.failedFile, name + u'\n'), lcPortable(), "failed list");
     if (!transcript.isEmpty() && !QFileInfo::exists(transcript))

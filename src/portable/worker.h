@@ -22,7 +22,8 @@ MeetingStem audioStem(const QString& fileName);
 QString audioKey(const QFileInfo& file);
 
 // The audio files of the audio folder whose keys are not in `seen`, in the
-// order of their names.
+// order of their names. Names with a control character are left out (and
+// logged once per run): no list file can hold them.
 QList<QFileInfo> newAudio(const QSet<QString>& seen);
 
 // Recognises one audio file and writes its transcript, subtitles and list
