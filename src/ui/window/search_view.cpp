@@ -1,7 +1,5 @@
 #include "ui/window/search_view.h"
 
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -12,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/async.h"
 #include "core/globals.h"
 #include "library/day_groups.h"
 #include "model/model.h"
@@ -41,8 +40,7 @@ QFont textFont() {
 // A one-line label that ends in "…" when it does not fit; its text is never markup.
 class OneLine : public QLabel {
  public:
-  OneLine(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-      : QLabel(parent) {
+  OneLine(const QString& text, const QFont& font, const QColor& color, QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setText(text);
     setFont(font);
@@ -239,7 +237,7 @@ SearchView::SearchView(Model& m, QWidget* parent)
 }
 
 SearchView::~SearchView() {
-  if (running_) running_->cancel();
+  running_.cancel();
 }
 
 QList<QWidget*> SearchView::cards() const {
@@ -254,7 +252,7 @@ void SearchView::queryChanged() {
   // An empty query takes the page away; nothing to search for.
   if (m_.query().isEmpty()) return;
   ++generation_;
-  if (running_) running_->cancel();
+  running_.cancel();
   ready_ = false;
   subtitle_->setText(searchSubtitle(false, hits_, globals().looseTasks));
   debounce_->start();
@@ -262,17 +260,11 @@ void SearchView::queryChanged() {
 
 void SearchView::run() {
   const quint64 generation = generation_;
-  const QFuture<QList<Hit>> future = run_(m_.query());
-  auto* watcher = new QFutureWatcher<QList<Hit>>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-    watcher->deleteLater();
-    const QFuture<QList<Hit>> done = watcher->future();
-    // A newer query has moved on, or this one was called off: its hits are stale.
-    if (generation != generation_ || done.isCanceled() || done.resultCount() == 0) return;
-    showHits(done.result());
+  running_ = run_(m_.query());
+  onResultReady(running_, this, [this, generation](const QList<Hit>& hits) {
+    // A newer query has moved on: these hits are stale.
+    if (generation == generation_) showHits(hits);
   });
-  watcher->setFuture(future);
-  running_ = watcher;
 }
 
 void SearchView::showHits(const QList<Hit>& hits) {

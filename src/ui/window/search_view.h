@@ -6,8 +6,8 @@
 // for a moment; a newer query drops the older one's results.
 
 #include <QAbstractButton>
+#include <QFuture>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -15,13 +15,10 @@
 
 #include "model/search.h"
 
-class QFutureWatcherBase;
 class QLabel;
 class QScrollArea;
 class QTextLayout;
 class QTimer;
-template <typename T>
-class QFuture;
 
 namespace nork {
 
@@ -113,7 +110,7 @@ class SearchView : public QWidget {
   bool ready_ = false;
   quint64 generation_ = 0;
   QTimer* debounce_;
-  QPointer<QFutureWatcherBase> running_;
+  QFuture<QList<Hit>> running_;
   QLabel* subtitle_;
   QScrollArea* scroll_;
   QWidget* content_ = nullptr;

@@ -12,11 +12,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "core/async.h"
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/settings.h"
@@ -281,18 +281,11 @@ SettingsSheet::SettingsSheet(Model& m, qint64 days, QWidget* parent) : QWidget(p
     if (list_ && (field == ModelField::items || field == ModelField::tick || field == ModelField::titles))
       listAudioLater();
   });
-  connect(&watcher_, &QFutureWatcherBase::finished, this, [this] {
-    entries_ = watcher_.result();
-    showRows();
-    if (relist_) listAudioLater();
-  });
   if (list_) listAudioLater();
 }
 
-SettingsSheet::~SettingsSheet() {
-  // The listing reads only files; it finishes on its own and its result is dropped.
-  watcher_.disconnect(this);
-}
+// The listing reads only files; it finishes on its own and its result is dropped.
+SettingsSheet::~SettingsSheet() = default;
 
 QSize SettingsSheet::sizeHint() const {
   return {868, heightForWidth(868)};
@@ -448,14 +441,22 @@ QWidget* SettingsSheet::area(const QString& id, const QString& badge, const QStr
 }
 
 void SettingsSheet::listAudioLater() {
-  if (watcher_.isRunning()) {
+  if (listing_) {
     relist_ = true;  // one more pass when this one ends, with the newest list
     return;
   }
   relist_ = false;
   MeetingNames meetings;
   for (const QString& t : m_.items()) meetings.append({t, m_.name(t)});
-  watcher_.setFuture(QtConcurrent::run(listMeetingAudio, globals().audioDir, meetings));
+  listing_ = true;
+  QFuture<QList<AudioEntry>> listed =
+      asyncRun([dir = globals().audioDir, meetings] { return listMeetingAudio(dir, meetings); });
+  onResultReady(listed, this, [this](const QList<AudioEntry>& entries) {
+    listing_ = false;
+    entries_ = entries;
+    showRows();
+    if (relist_) listAudioLater();
+  });
 }
 
 void SettingsSheet::showRows() {
