@@ -21,6 +21,7 @@
 #include "reload_fixture.h"
 #include "standin.h"
 #include "tasks/parse_due.h"
+#include "ui/board/who_field.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/popover.h"
 #include "ui/meeting/banners.h"
@@ -443,6 +444,27 @@ TEST_F(PendingBodyTest, TasksGoStraightIntoTheItemsFile) {
   QFile f(Model::itemsFile(txt));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), "[]");
+}
+
+TEST_F(PendingBodyTest, ARowsAssigneeIsEditedInPlace) {
+  auto d = page(txt);
+  PendingTasks* tasks = d->pendingView()->tasks();
+  tasks->field()->setText("Підготувати звіт");
+  tasks->add();
+  const QString id = itemsFile().last().id;
+  QWidget* row = tasks->row(id);
+  auto* who = row->findChild<WhoField*>("who");
+  ASSERT_NE(who, nullptr);
+  EXPECT_TRUE(who->isVisible());
+  EXPECT_EQ(who->text(), defaultWho) << "the short form: the name alone";
+
+  who->choose("Олена Петренко");
+  EXPECT_EQ(itemsFile().last().who, "Олена Петренко");
+  EXPECT_EQ(tasks->row(id), row) << "the row stays, with its field";
+  EXPECT_EQ(who->text(), "Олена Петренко");
+  who->clear();
+  EXPECT_EQ(itemsFile().last().who, "");
+  EXPECT_EQ(who->text(), "＋ Призначити");
 }
 
 }  // namespace

@@ -103,7 +103,6 @@ void PendingView::refresh() {
   status_->setText(pendingStatus(m_, txt_));
   if (!tasks_) {
     tasks_ = new PendingTasks(m_, txt_, QString(), tasksCard_);
-    if (page_.views().who) tasks_->setWhoField(page_.views().who);
     tasksCard_->layout()->addWidget(tasks_);
     tasks_->show();
   }

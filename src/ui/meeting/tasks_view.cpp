@@ -21,6 +21,7 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/fold_head.h"
+#include "ui/kit/growing_edit.h"
 #include "ui/kit/look.h"
 #include "ui/kit/popover.h"
 #include "ui/kit/small_spinner.h"
@@ -286,17 +287,9 @@ void TasksView::openAdd() {
     }
     connect(kinds_, &QButtonGroup::idClicked, this, [this](int i) { kind_ = markKinds.value(i).kind; });
     column->addLayout(picker);
-    addText_ = new QPlainTextEdit(pop);
+    addText_ = new GrowingEdit(3, 6, pop);
     addText_->setPlaceholderText(QStringLiteral("Що має бути в записі"));
     addText_->setFont(kitFont(13));
-  addText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const auto fit = [this] {
-      const QFontMetrics metrics(addText_->font());
-      const int lines = std::clamp(int(addText_->document()->size().height()), 3, 6);
-      addText_->setFixedHeight(lines * metrics.lineSpacing() + 2 * int(addText_->document()->documentMargin()) + 4);
-    };
-    connect(addText_, &QPlainTextEdit::textChanged, pop, fit);
-    fit();
     column->addWidget(addText_);
     column->addWidget(new Action(QStringLiteral("Сформувати"), true, [this] { formNew(); }, pop), 0,
                       Qt::AlignLeft);
