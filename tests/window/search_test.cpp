@@ -10,6 +10,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "app/window_views.h"
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "model/model.h"
@@ -48,26 +49,27 @@ class Search : public ::testing::Test {
   }
   static MeetItem task(const QString& title) { return MeetItem("task", true, title, QString()); }
 
-  // A root whose sidebar has the search icon and field and whose main area
-  // builds the results page; every search the pages start is counted.
+  // The main window as the program builds it.
   std::unique_ptr<Root> window() {
-    auto root = std::make_unique<Root>(*m);
-    root->setPage(MainArea::search, [this](Model& model, const QString&) {
-      auto* view = new SearchView(model);
-      view->setRunner([this, &model](const QString& query) {
-        searched << query;
-        sinceLastKey.emplace_back(lastKey.isValid() ? lastKey.elapsed() : -1);
-        return model.searchLater(query);
-      });
-      return view;
-    });
-    root->sidebar()->setPlace(nork::SidebarPlace::searchIcon, new nork::SearchIcon(*m));
-    root->sidebar()->setPlace(nork::SidebarPlace::searchField, new nork::SearchField(*m));
+    std::unique_ptr<Root> root(nork::mainWindowView(*m));
     root->resize(1180, 760);
     root->show();
     root->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(root.get()));
     return root;
+  }
+  // Counts every search the results page starts from now on; the page is
+  // built as the model's change reaches the window.
+  void countSearches(Root& root) {
+    QCoreApplication::processEvents();
+    SearchView* view = results(root);
+    if (!view || view == counted) return;
+    counted = view;
+    view->setRunner([this](const QString& query) {
+      searched << query;
+      sinceLastKey.emplace_back(lastKey.isValid() ? lastKey.elapsed() : -1);
+      return m->searchLater(query);
+    });
   }
   static SearchView* results(Root& root) { return qobject_cast<SearchView*>(root.page()); }
   static nork::SearchField* field(Root& root) {
@@ -90,6 +92,7 @@ class Search : public ::testing::Test {
   nork::test::ScriptedDialogs dialogs;
   std::unique_ptr<Model> m;
   QStringList searched;
+  SearchView* counted = nullptr;
   std::vector<qint64> sinceLastKey;
   QElapsedTimer lastKey;
 };
@@ -131,6 +134,7 @@ TEST_F(Search, ThreeQuickKeystrokesRunOneSearchAfterTheLast) {
     if (lastKey.isValid()) longestGap = std::max(longestGap, lastKey.elapsed());
     type(field(*root)->edit(), QString::fromUtf8(key));
     lastKey.start();
+    countSearches(*root);
     QTest::qWait(40);
   }
   longestGap = std::max(longestGap, lastKey.elapsed());

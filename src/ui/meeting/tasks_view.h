@@ -14,6 +14,7 @@
 
 #include "core/meeting_id.h"
 #include "tasks/meet_item.h"
+#include "ui/kit/popover.h"
 
 class QAbstractButton;
 class QButtonGroup;

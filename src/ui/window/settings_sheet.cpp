@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "core/async.h"
 #include "core/constants.h"
@@ -28,6 +30,7 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
+#include "ui/kit/places.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/stepper.h"
 #include "ui/window/hub_status.h"
@@ -326,11 +329,14 @@ QWidget* SettingsSheet::leftColumn() {
   auto* program = new Block(QStringLiteral("Програма"), column);
   program->content->addWidget(new LoginToggle(program));
   program->content->addWidget(new HubStatus(m_, program));
+  QWidget* update = makePlace(QStringLiteral("updateRow"), program);
   if (settingsHooks().updateRow) {
     Recorder* recorder = m_.recorder.get();
-    program->content->addWidget(
+    update->layout()->addWidget(
         settingsHooks().updateRow([recorder] { return recorder->started().has_value(); }));
+    update->show();
   }
+  program->content->addWidget(update);
   if (const std::function<void()> tour = settingsHooks().startTour) {
     auto* again = new QPushButton(QStringLiteral("🎓 Пройти навчання знову"), program);
     again->setFont(kitFont(11));
@@ -344,13 +350,20 @@ QWidget* SettingsSheet::leftColumn() {
   }
   blocks->addWidget(program);
 
-  auto* keys = new Block(QStringLiteral("Клавіші"), column);
-  if (settingsHooks().hotKeySettings) keys->content->addWidget(settingsHooks().hotKeySettings());
-  blocks->addWidget(keys);
-
-  auto* shots = new Block(QStringLiteral("Скріни"), column);
-  if (settingsHooks().shotSettings) shots->content->addWidget(settingsHooks().shotSettings());
-  blocks->addWidget(shots);
+  // The two blocks whose contents come from other parts of the program.
+  for (const auto& [title, name, make] :
+       {std::tuple(QStringLiteral("Клавіші"), QStringLiteral("hotKeySettings"),
+                   settingsHooks().hotKeySettings),
+        std::tuple(QStringLiteral("Скріни"), QStringLiteral("shotSettings"), settingsHooks().shotSettings)}) {
+    auto* block = new Block(title, column);
+    QWidget* place = makePlace(name, block);
+    if (make) {
+      place->layout()->addWidget(make());
+      place->show();
+    }
+    block->content->addWidget(place);
+    blocks->addWidget(block);
+  }
   blocks->addStretch(1);
   return column;
 }
@@ -470,6 +483,17 @@ void SettingsSheet::setDays(int days) {
   days_ = days;
   m_.reportSave(writeFileAtomic(globals().quarantineFile, QByteArray::number(days), globals().dataRoot));
   showRows();
+}
+
+QDialog* settingsDialog(Model& m, QWidget* parent) {
+  auto* dialog = new QDialog(parent);
+  dialog->setWindowTitle(QStringLiteral("Налаштування"));
+  auto* layout = new QVBoxLayout(dialog);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* sheet = new SettingsSheet(m, dialog);
+  layout->addWidget(sheet);
+  dialog->resize(sheet->sizeHint());
+  return dialog;
 }
 
 }  // namespace nork

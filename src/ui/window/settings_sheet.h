@@ -10,6 +10,7 @@
 #include "ui/window/quarantine_rows.h"
 
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QListView;
 
@@ -103,5 +104,8 @@ class SettingsSheet : public QWidget {
   Stepper* daysStepper_ = nullptr;
   QListView* list_ = nullptr;
 };
+
+// The sheet in a dialog of its own, as the window opens it.
+QDialog* settingsDialog(Model& m, QWidget* parent);
 
 }  // namespace nork

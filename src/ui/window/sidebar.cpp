@@ -18,6 +18,7 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/hover.h"
 #include "ui/kit/look.h"
+#include "ui/kit/places.h"
 #include "ui/kit/surfaces.h"
 #include "ui/kit/text_button.h"
 #include "ui/window/layout_rules.h"
@@ -78,7 +79,9 @@ Sidebar::Sidebar(Model& m, SideHide hide, QWidget* parent) : QWidget(parent), m_
   header->addWidget(makeSideHideButton(std::move(hide), pane_));
   content->addLayout(header);
 
-  for (int i = 0; i <= int(SidebarPlace::miniCalendar); ++i) places_ << holder(pane_);
+  for (const char* name : {"upload", "record", "allTasks", "searchIcon", "searchField", "updatePill",
+                           "hubStatus", "miniCalendar"})
+    places_ << markPlace(holder(pane_), QString::fromLatin1(name));
 
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(6);
@@ -101,8 +104,8 @@ Sidebar::Sidebar(Model& m, SideHide hide, QWidget* parent) : QWidget(parent), m_
   content->addLayout(finding);
   content->addWidget(place(SidebarPlace::searchField));
 
-  folders_ = holder(pane_);
-  tags_ = holder(pane_);
+  folders_ = markPlace(holder(pane_), QStringLiteral("folders"));
+  tags_ = markPlace(holder(pane_), QStringLiteral("tagBar"));
   content->addWidget(folders_);
   content->addWidget(tags_);
   list_ = new MeetingList(m_, pane_);

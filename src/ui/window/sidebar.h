@@ -45,7 +45,6 @@ class Sidebar : public QWidget {
   void setFolders(QWidget* folders) { put(folders_, folders); }
   void setTagBar(QWidget* tagBar) { put(tags_, tagBar); }
   void setPlace(SidebarPlace place, QWidget* widget);
-  void setRowMenu(RowMenuHook hook) { list_->setRowMenu(std::move(hook)); }
 
   // Brings every block up to date with the model, in place.
   void refresh();
