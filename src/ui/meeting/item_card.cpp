@@ -185,7 +185,12 @@ void ItemCard::showDetail() {
   if (shown == detailShown_ && (detail_ || item_.detail.isEmpty())) return;
   // Rebuilt only when the text itself changes, so an open note field stays.
   detailShown_ = shown;
-  if (detail_) detail_->deleteLater();
+  if (detail_) {
+    // Gone from sight at once: the card may be drawn again before it is deleted.
+    detail_->hide();
+    rows_->removeWidget(detail_);
+    detail_->deleteLater();
+  }
   detail_ = nullptr;
   if (item_.detail.isEmpty()) return;
   auto* text = plainLabel(item_.detail, kitFont(13), gap ? alarm : ink2, nullptr);

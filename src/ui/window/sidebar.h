@@ -4,7 +4,8 @@
 // the action buttons, the last import error, the library list (folders, tags,
 // running imports and the meetings by section and day), the quarantine, and
 // the hub status, the mini calendar on tall windows and the settings.
-// Views built elsewhere go into its places; a place left empty takes no room.
+// The composition root puts the views into its places; a place left empty
+// takes no room.
 
 #include <QScrollArea>
 #include <QWidget>
