@@ -18,6 +18,7 @@
 #include "model/model.h"
 #include "model/model_forming.h"
 #include "tasks/item_queries.h"
+#include "ui/kit/boxes.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/fold_head.h"
@@ -47,21 +48,13 @@ QPushButton* segment(const QString& title, QWidget* parent) {
 TasksView::TasksView(Model& m, const TranscriptPath& txt, QWidget* parent)
     : QWidget(parent), m_(m), txt_(txt), stem_(stemOf(txt)), kind_(QStringLiteral("task")) {
   setObjectName(QStringLiteral("tasks"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
   banner_ = new QWidget(this);
   banner_->setObjectName(QStringLiteral("banner"));
-  auto* bannerRow = new QHBoxLayout(banner_);
-  bannerRow->setContentsMargins(14, 14, 14, 14);
-  bannerRow->setSpacing(8);
-  bannerRow->addStretch(1);
-  bannerRow->addWidget(new SmallSpinner(banner_));
-  bannerRow->addWidget(
-      plainLabel(QStringLiteral("Nork AI формує задачі за натисканнями…"), kitFont(13), ink2, banner_));
-  bannerRow->addStretch(1);
-  column->addWidget(banner_);
+  row(banner_,
+      {Stretch{}, new SmallSpinner(banner_),
+       plainLabel(QStringLiteral("Nork AI формує задачі за натисканнями…"), kitFont(13), ink2, banner_),
+       Stretch{}},
+      8, {14, 14, 14, 14});
 
   body_ = new QStackedWidget(this);
   list_ = new QListView(body_);
@@ -89,41 +82,26 @@ TasksView::TasksView(Model& m, const TranscriptPath& txt, QWidget* parent)
 
   empty_ = new QWidget(body_);
   empty_->setObjectName(QStringLiteral("empty"));
-  auto* emptyColumn = new QVBoxLayout(empty_);
-  emptyColumn->setSpacing(8);
-  emptyColumn->addStretch(1);
   auto* none = plainLabel(QStringLiteral("Задач ще немає"), kitFont(13), muted, empty_);
   none->setAlignment(Qt::AlignCenter);
-  emptyColumn->addWidget(none);
   generate_ = new Action(
       QStringLiteral("Згенерувати задачі"), true, [this] { generateTasks(m_, txt_); }, empty_);
-  emptyColumn->addWidget(generate_, 0, Qt::AlignHCenter);
-  emptyColumn->addStretch(1);
+  column(empty_, {Stretch{}, none, {generate_, 0, Qt::AlignHCenter}, Stretch{}}, 8);
   body_->addWidget(empty_);
-  column->addWidget(body_, 1);
 
   mergeBar_ = new MergeBar(m_, txt_, this);
-  column->addWidget(mergeBar_);
-  column->addWidget(hairline(Qt::Horizontal, this));
-
   auto* bottom = new QWidget(this);
   bottom->setObjectName(QStringLiteral("bottomBar"));
-  auto* bar = new QHBoxLayout(bottom);
-  bar->setContentsMargins(12, 12, 12, 12);
-  bar->setSpacing(8);
   addButton_ = new Action(
       QStringLiteral("＋ Додати"), false, [this] { openAdd(); }, bottom);
-  bar->addWidget(addButton_);
   addSpinner_ = new SmallSpinner(bottom);
-  bar->addWidget(addSpinner_);
-  bar->addStretch(1);
   rebuild_ = new Action(
       QStringLiteral("Перезібрати"), false, [this] { formFromMarks(m_, txt_); }, bottom);
-  bar->addWidget(rebuild_);
   more_ = new Action(
       QStringLiteral("Згенерувати ще"), false, [this] { generateTasks(m_, txt_); }, bottom);
-  bar->addWidget(more_);
-  column->addWidget(bottom);
+  row(bottom, {addButton_, addSpinner_, Stretch{}, rebuild_, more_}, 8, {12, 12, 12, 12});
+
+  column(this, {banner_, {body_, 1}, mergeBar_, hairline(Qt::Horizontal, this), bottom});
 
   observe(&m_, {ModelField::tick, ModelField::forming, ModelField::flipped}, this, [this] { schedule(); });
   observe(&m_, {ModelField::formingItems}, this, [this] { refreshBusy(); });
