@@ -66,8 +66,7 @@ App::~App() {
 }
 
 void App::openWindow() {
-  root_ = new Root(*m_);
-  installViews(*root_, *m_);
+  root_ = mainWindowView(*m_);
   window_->setCentralWidget(root_);
   window_->setWindowTitle(QStringLiteral("Nork"));
   window_->setMinimumSize(withMenuBar(kMinimumSize));

@@ -17,6 +17,7 @@
 #include "app/menus.h"
 #include "app/panel_snapshot.h"
 #include "app/snapshot.h"
+#include "core/async.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "library/meeting_files.h"
 #include "model/model.h"
@@ -95,10 +96,9 @@ void App::launch() {
   // Stale temporaries go and finished files move up before anything lists the
   // audio folder; the joins and mixes of broken recordings run on meanwhile,
   // and a reload lists what they made.
-  const QPointer<App> self(this);
   recovery_ = Recorder::recoverLater();
-  recovery_.then(this, [self](const QStringList& made) {
-    if (self && !made.isEmpty()) listRecovered(*self->m_, made);
+  onResultReady(recovery_, this, [this](const QStringList& made) {
+    if (!made.isEmpty()) listRecovered(*m_, made);
   });
   // In portable mode this process transcribes and uploads its own recordings;
   // one that waits because the speech program or model is missing says which.

@@ -9,9 +9,10 @@
 #include "portable/portable.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
-#include "ui/kit/surfaces.h"
+#include "ui/kit/places.h"
 #include "ui/kit/small_spinner.h"
-#include "ui/meeting/detail.h"
+#include "ui/kit/surfaces.h"
+#include "ui/meeting/notes_box.h"
 #include "ui/meeting/pending_tasks.h"
 #include "ui/window/meeting_rows.h"
 
@@ -31,7 +32,7 @@ bool awaitsRecognition(const Model& m, const TranscriptPath& txt) {
                      [&](const Importing& r) { return r.id == stem && !r.file.isEmpty(); });
 }
 
-PendingView::PendingView(Model& m, const Detail& page, QWidget* parent) : QWidget(parent), m_(m), page_(page) {
+PendingView::PendingView(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   setObjectName(QStringLiteral("pendingView"));
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 2, 0, 0);
@@ -82,8 +83,7 @@ PendingView::PendingView(Model& m, const Detail& page, QWidget* parent) : QWidge
   auto* notesTitle = plainLabel(QStringLiteral("Примітки"), kitFont(13, QFont::Bold), navy, notesCard);
   notesTitle->setContentsMargins(16, 14, 16, 4);
   notesBox->addWidget(notesTitle);
-  auto* notesHost = new QWidget(notesCard);
-  notesHost->setObjectName(QStringLiteral("notes"));
+  auto* notesHost = markPlace(new QWidget(notesCard), QStringLiteral("notes"));
   notes_.emplace(notesHost);
   notesBox->addWidget(notesHost, 1);
   pair->addWidget(notesCard, 1);
@@ -95,8 +95,7 @@ PendingView::PendingView(Model& m, const Detail& page, QWidget* parent) : QWidge
   filesBox->setContentsMargins(14, 14, 14, 14);
   filesBox->setSpacing(6);
   filesBox->addWidget(plainLabel(QStringLiteral("Файли й посилання"), kitFont(13, QFont::Bold), navy, files));
-  attach_ = new QWidget(files);
-  attach_->setObjectName(QStringLiteral("attachBlock"));
+  attach_ = markPlace(new QWidget(files), QStringLiteral("attachBlock"));
   auto* attachBox = new QVBoxLayout(attach_);
   attachBox->setContentsMargins(0, 0, 0, 0);
   filesBox->addWidget(attach_);
@@ -104,6 +103,10 @@ PendingView::PendingView(Model& m, const Detail& page, QWidget* parent) : QWidge
 
   observe(&m_, {ModelField::importing, ModelField::working}, this, [this] { refresh(); });
   connect(&Portable::shared(), &Portable::engineGapChanged, this, [this] { refresh(); });
+}
+
+NotesBox* PendingView::notesBox() const {
+  return notes_->view();
 }
 
 void PendingView::setTranscript(const TranscriptPath& txt) {
@@ -126,11 +129,10 @@ void PendingView::refresh() {
   gap_->setVisible(!gap.isEmpty() && awaitsRecognition(m_, txt_));
   if (!tasks_) {
     tasks_ = new PendingTasks(m_, txt_, QString(), tasksCard_);
-    if (page_.views().who) tasks_->setWhoField(page_.views().who);
     tasksCard_->layout()->addWidget(tasks_);
     tasks_->show();
   }
-  notes_->place(m_, txt_, page_.views().notes);
+  notes_->place(txt_, [this](const TranscriptPath& t) { return new NotesBox(m_, t); });
 }
 
 }  // namespace nork

@@ -13,8 +13,8 @@ class QLabel;
 
 namespace nork {
 
-class Detail;
 class Model;
+class NotesBox;
 class PendingTasks;
 struct Importing;
 
@@ -26,7 +26,7 @@ bool awaitsRecognition(const Model& m, const TranscriptPath& txt);
 
 class PendingView : public QWidget {
  public:
-  PendingView(Model& m, const Detail& page, QWidget* parent = nullptr);
+  explicit PendingView(Model& m, QWidget* parent = nullptr);
   void setTranscript(const TranscriptPath& txt);
   void refresh();
 
@@ -35,16 +35,16 @@ class PendingView : public QWidget {
   QLabel* engineGap() const { return gap_; }
   PendingTasks* tasks() const { return tasks_; }
   QWidget* attachPlace() const { return attach_; }
+  NotesBox* notesBox() const;
 
  private:
   Model& m_;
-  const Detail& page_;
   TranscriptPath txt_;
   QLabel* status_;
   QLabel* gap_;
   QWidget* tasksCard_;
   PendingTasks* tasks_ = nullptr;
-  std::optional<MeetingPlace> notes_;
+  std::optional<MeetingPlace<NotesBox>> notes_;
   QWidget* attach_;
 };
 
