@@ -23,6 +23,8 @@
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "platform/child_processes.h"
+#include "platform/private_folders.h"
 
 namespace nork {
 
@@ -61,13 +63,8 @@ class WorkFolder {
   }
 
  private:
-  static QString make() {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !QFileInfo(base).isDir()) base = QDir::tempPath();
-    QByteArray name = QFile::encodeName(base + QStringLiteral("/nork-ai-XXXXXX"));
-    if (!::mkdtemp(name.data())) return {};  // mode 0700, a name nobody had
-    return QFile::decodeName(name);
-  }
+  // Mode 0700, a name nobody had; one a crash left is removed at the next start.
+  static QString make() { return makePrivateFolder(QStringLiteral("ai"), true); }
 
   QMutex mutex_;
   QString path_;
@@ -121,6 +118,15 @@ void cleanUp(const RunFiles& files) {
 
 enum class RunEnd { failedToStart, exited, crashed };
 
+// Names the file, so that the user knows what to put where.
+QString noStartText(const QString& tool) {
+  const QFileInfo file(tool);
+  if (!file.exists()) return kNoStart + QStringLiteral(": не знайдено файл %1").arg(tool);
+  if (!file.isFile() || !file.isExecutable())
+    return kNoStart + QStringLiteral(": файл %1 не можна виконати").arg(tool);
+  return kNoStart;
+}
+
 // One run of the tool on this thread's event loop: started in its own process
 // group, stopped with SIGTERM at the limit and with SIGKILL after the grace.
 class ToolRun {
@@ -132,8 +138,11 @@ class ToolRun {
                            QStringLiteral("--no-session-persistence")});
     process_.setWorkingDirectory(files.folder);
     process_.setStandardInputFile(files.in);
-    process_.setChildProcessModifier([] {
+    const pid_t parent = ::getpid();
+    process_.setChildProcessModifier([parent] {
       ::setpgid(0, 0);
+      // Not left running when the program dies without quitting.
+      endWithParent(parent);
       // The application may hold SIGTERM blocked on some thread; the tool must not.
       sigset_t term;
       sigemptyset(&term);
@@ -165,6 +174,7 @@ class ToolRun {
       signalGroup(SIGKILL);
       process_.waitForFinished(1000);
     }
+    if (pgid_ > 0) untrackChild(pgid_);
   }
 
   QFuture<RunEnd> start() {
@@ -173,6 +183,8 @@ class ToolRun {
     process_.start();
     if (process_.state() != QProcess::NotRunning) {
       pgid_ = pid_t(process_.processId());
+      // Ended with the program when it quits.
+      trackChild(pgid_, true);
       limit_.start(limits_.timeout);
     }
     return future;
@@ -296,7 +308,7 @@ QCoro::Task<Result<QString>> askClaude(QString prompt, QByteArray input) {
   QFuture<void> finishing = QtConcurrent::run(aiPool(), [files] { cleanUp(files); });
   co_await finishing;
 
-  if (how == RunEnd::failedToStart) co_return Failure{kNoStart};
+  if (how == RunEnd::failedToStart) co_return Failure{noStartText(globals().claude)};
   if (tooLong) co_return Failure{kTooLong};
   if (answered) co_return out;
   co_return Failure{aiFailureText(out, err)};

@@ -2,15 +2,15 @@
 
 #include <QFileInfo>
 
-#include "tasks/ai_items.h"
-#include "tasks/problems.h"
 #include "core/globals.h"
 #include "core/timecode.h"
 #include "library/marks.h"
 #include "library/meeting_files.h"
 #include "library/timed_notes.h"
 #include "library/titles.h"
+#include "tasks/ai_items.h"
 #include "tasks/items_store.h"
+#include "tasks/problems.h"
 
 namespace nork {
 
@@ -87,8 +87,8 @@ QList<SectionInfo> sectionInfos(const QList<SectionRaw>& reply, int sections, co
     SectionInfo info;
     info.i = *raw.i;
     if (raw.name) info.name = fitTitle(*raw.name);
-    info.short_ = raw.short_;
-    info.long_ = raw.long_;
+    if (raw.short_) info.short_ = cutAiTexts(*raw.short_, aiCap::lines, aiCap::line, "section line");
+    if (raw.long_) info.long_ = cutAiTexts(*raw.long_, aiCap::lines, aiCap::line, "section line");
     info.problems = pick(raw.problems, problems);
     info.tasks = pick(raw.tasks, formedIds);
     infos << info;

@@ -45,7 +45,8 @@ std::optional<Suggest> suggestOfReply(const QString& reply) {
   out.people = QStringList();
   for (const QString& name : parsed->people.value_or(QStringList()))
     if (!name.contains(u'?') && name != ownerName) out.people->append(name);
-  out.tags = parsed->tags.value_or(QStringList());
+  *out.people = cutAiTexts(*out.people, aiCap::names, aiCap::name, "person");
+  out.tags = cutAiTexts(parsed->tags.value_or(QStringList()), aiCap::names, aiCap::name, "tag");
   return out;
 }
 

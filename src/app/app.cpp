@@ -22,6 +22,7 @@
 #include "core/settings.h"
 #include "library/transcripts.h"
 #include "model/model.h"
+#include "platform/child_processes.h"
 #include "ui/kit/colors.h"
 #include "ui/window/root.h"
 
@@ -65,8 +66,7 @@ App::~App() {
 }
 
 void App::openWindow() {
-  root_ = new Root(*m_);
-  installViews(*root_, *m_);
+  root_ = mainWindowView(*m_);
   window_->setCentralWidget(root_);
   window_->setWindowTitle(QStringLiteral("Nork"));
   window_->setMinimumSize(withMenuBar(kMinimumSize));
@@ -86,7 +86,11 @@ void App::installQuitPaths() {
   // The session manager asks for data before log-out or shut-down; the quit
   // that follows it is one with a reason.
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { sessionWillEnd(); });
-  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { willTerminate(*m_->recorder); });
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    // The AI tool and the recognisers go with the program, whatever they were doing.
+    endChildren(std::chrono::seconds(2));
+    willTerminate(*m_->recorder);
+  });
   const QPointer<App> self(this);
   m_->quitApp = [self] {
     if (self) self->requestQuit();

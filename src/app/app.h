@@ -44,7 +44,7 @@ class App : public QObject {
 
   Model& model() const { return *m_; }
   QMainWindow* window() const { return window_.get(); }
-  // The window's content; the views of the main area plug into it.
+  // The window's content, as the composition root of the views builds it.
   Root* root() const { return root_; }
   LivePanelWindow* panel() const { return panel_.get(); }
   Notifications& notifications() const { return *center_; }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -17,11 +18,13 @@
 #include "app/menus.h"
 #include "app/panel_snapshot.h"
 #include "app/snapshot.h"
+#include "core/async.h"
 #include "core/stored_files.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "library/meeting_files.h"
 #include "model/model.h"
 #include "model/model_ai.h"
+#include "platform/private_folders.h"
 #include "portable/portable.h"
 #include "recorder/recorder.h"
 #include "recorder/recording_names.h"
@@ -78,6 +81,9 @@ void App::launch() {
     runPanelSnapshot(*m_, *plan);
     return;
   }
+  // Folders a crashed run left with meeting texts and audio in them go; off
+  // the main thread, as they may be large.
+  QThreadPool::globalInstance()->start([] { removeLeftoverPrivateFolders(); });
   // The login prompt and the toast get real windows, unless a test scripted its own.
   if (LoginPrompt scripted = installLoginPrompt(askLoginWindow)) installLoginPrompt(std::move(scripted));
   if (Toast scripted = installToast(showToast)) installToast(std::move(scripted));
@@ -97,12 +103,19 @@ void App::launch() {
   // Stale temporaries go and finished files move up before anything lists the
   // audio folder; the joins and mixes of broken recordings run on meanwhile,
   // and a reload lists what they made.
-  const QPointer<App> self(this);
   recovery_ = Recorder::recoverLater();
-  recovery_.then(this, [self](const QStringList& made) {
-    if (self && !made.isEmpty()) listRecovered(*self->m_, made);
+  onResultReady(recovery_, this, [this](const QStringList& made) {
+    if (!made.isEmpty()) listRecovered(*m_, made);
   });
-  // In portable mode this process transcribes and uploads its own recordings.
+  // In portable mode this process transcribes and uploads its own recordings;
+  // one that waits because the speech program or model is missing says which.
+  connect(&Portable::shared(), &Portable::recognitionWaits, this,
+          [this](const QString& gap, const QString& transcript) {
+            center_->post({QStringLiteral("Запис чекає на розпізнавання"),
+                           gap,
+                           QString(),
+                           {{QStringLiteral("txt"), transcript}}});
+          });
   Portable::shared().start();
   center_->setCategories({newTranscriptCategory()});
   setNotifier(center_.get());

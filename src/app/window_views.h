@@ -1,5 +1,10 @@
 #pragma once
 
+// The composition root of the views: the content of each window, built here
+// with what it needs. A view that hosts another view of the views' layer
+// builds it itself (the window's pages, the meeting page's parts); what is
+// built here is each window's content and the sidebar's places.
+
 class QWidget;
 
 namespace nork {
@@ -7,13 +12,10 @@ namespace nork {
 class Model;
 class Root;
 
-// Puts the views built so far into the window's places: the meeting page, the
-// folder list and tag bar, the rows' placement menu, the hub status, the
-// settings sheet, the meeting chat and the file viewer.
-void installViews(Root& root, Model& m);
+// The main window's content with every place filled that has its view.
+Root* mainWindowView(Model& m);
 
-// The live panel's content for the running recording, with the views of other
-// parts that are built so far.
+// The live panel's content for the running recording.
 QWidget* livePanelView(Model& m);
 
 }  // namespace nork

@@ -31,6 +31,7 @@ const QString defaultWho = QStringLiteral("Мирдан");
 const QString generalTalk = QStringLiteral("Загальне обговорення");
 const QString meetingSub = QStringLiteral("Задачі з нарад");
 const QString audioPrefix = QStringLiteral("Аудіо · ");
+const QString failedTranscriptText = QStringLiteral("Запис не вдалося розпізнати, аудіо збережено.\n");
 
 
 }  // namespace nork

@@ -48,6 +48,8 @@ extern const QString defaultWho;
 extern const QString generalTalk;
 extern const QString meetingSub;
 extern const QString audioPrefix;
+// The whole transcript of a recording the recogniser could not turn into text.
+extern const QString failedTranscriptText;
 
 inline constexpr double corner = 6.0;
 inline constexpr double cardCorner = 12.0;

@@ -18,6 +18,7 @@
 
 #include "core/globals.h"
 #include "core/log.h"
+#include "platform/private_folders.h"
 #include "portable/hub_auth.h"
 #include "portable/reply_body.h"
 
@@ -77,8 +78,8 @@ void setHubAudioLimits(const HubAudioLimits& value) {
 QString heardDir() {
   auto& dir = folder();
   if (!dir) {
-    QDir().mkpath(QDir::tempPath());
-    dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/nork-XXXXXX"));
+    // One a crash left is removed at the next start.
+    dir = std::make_unique<QTemporaryDir>(privateFolderTemplate(QStringLiteral("audio")));
     if (!dir->isValid()) {
       qCDebug(lcHub) << "no private folder for hub audio:" << dir->errorString();
       dir.reset();

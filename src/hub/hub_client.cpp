@@ -2,24 +2,22 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 #include <QUrl>
 
-#include <chrono>
-#include <cstring>
 #include <memory>
 
 #include "core/globals.h"
 #include "core/log.h"
 #include "portable/hub_auth.h"
+#include "portable/read_once_body.h"
 #include "portable/reply_body.h"
+#include "portable/transfer_watch.h"
 
 namespace nork {
 
@@ -33,38 +31,6 @@ HubLimits& limits() {
   static HubLimits value;
   return value;
 }
-
-// What the watchers of one send saw, shared with them since they may outlive
-// the call.
-struct SendWatch {
-  bool late = false;
-};
-
-// The request body, readable once. Qt's HTTP stack quietly sends a request
-// again when its connection closes before the answer, but only when it can
-// rewind the body; refusing that leaves every resend to us. Qt would copy a
-// sequential body into a buffer of its own unless told not to (see below).
-class OneShotBody final : public QIODevice {
- public:
-  explicit OneShotBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
-  bool isSequential() const override { return true; }
-  bool reset() override { return false; }
-  qint64 bytesAvailable() const override { return bytes_.size() - offset_ + QIODevice::bytesAvailable(); }
-
- protected:
-  qint64 readData(char* data, qint64 maxSize) override {
-    const qint64 n = qMin(maxSize, qint64(bytes_.size()) - offset_);
-    if (n <= 0) return -1;  // the end, for a sequential device
-    std::memcpy(data, bytes_.constData() + offset_, size_t(n));
-    offset_ += n;
-    return n;
-  }
-  qint64 writeData(const char*, qint64) override { return -1; }
-
- private:
-  QByteArray bytes_;
-  qint64 offset_ = 0;
-};
 
 QNetworkAccessManager& network() {
   static QPointer<QNetworkAccessManager> manager;
@@ -162,10 +128,9 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
 
   QNetworkRequest request(url);
   const HubLimits limit = limits();
-  request.setTransferTimeout(limit.idleMs);
   request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-  // HTTP/1.1, where the one-shot body below keeps Qt from resending.
+  // HTTP/1.1, where the read-once body below keeps Qt from resending.
   request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
   // Redirects are ours to follow: Qt would send the read-once body again and
   // fail, and the header must never follow one to some other host.
@@ -181,28 +146,19 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
 
   // Creating a task or a meeting on the hub twice is worse than failing once:
   // a lost connection may have lost only the answer.
-  const bool creates = action == QLatin1String("nork_task_new") ||
+  const bool creates = action == QLatin1String("nork_task_new") || action == QLatin1String("nork_record") ||
                        (action == QLatin1String("nork_meeting") && !body.contains(QLatin1String("id")));
   const int maxSends = creates ? 1 : kMaxSends;
-  // The idle limit alone lets a server that drips a byte now and then hold a
-  // call for ever.
-  QElapsedTimer clock;
-  clock.start();
   bool redirected = false;
   for (int sends = 1;; ++sends) {
-    const qint64 left = limit.deadlineMs - clock.elapsed();
-    if (left <= 0)
-      throw failed(action, HubError::Transport, transportText(QNetworkReply::TimeoutError), "deadline");
     qCDebug(lcHub).noquote() << action << "send" << sends << "of" << maxSends;
-    auto* device = new OneShotBody(bytes);
+    auto* device = new ReadOnceBody(bytes);
     QNetworkReply* reply = network().post(request, device);
     device->setParent(reply);
     const DeleteLater guard{reply};
-    auto watch = std::make_shared<SendWatch>();
-    QTimer::singleShot(std::chrono::milliseconds(left), reply, [reply, watch] {
-      watch->late = true;
-      reply->abort();
-    });
+    // A long text on a slow line goes out for as long as bytes keep moving;
+    // the answer limit stops a server that drips its answer.
+    const auto timing = watchTransfer(reply, TransferLimits{limit.idleMs, limit.deadlineMs}, bytes.size());
     // Past the limit the reply is dropped as it comes, never held whole.
     const auto received = ReplyBody::take(reply, limit.maxReplyBytes);
     co_await reply;
@@ -212,8 +168,9 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
                    "quitting");
     if (received->tooLarge())
       throw failed(action, HubError::Transport, QStringLiteral("Відповідь Хабу завелика"), "reply too large");
-    if (watch->late)
-      throw failed(action, HubError::Transport, transportText(QNetworkReply::TimeoutError), "deadline");
+    if (timing->idle || timing->late)
+      throw failed(action, HubError::Transport, transportText(QNetworkReply::TimeoutError),
+                   timing->idle ? "idle" : "answer too slow");
 
     const QNetworkReply::NetworkError error = reply->error();
     const QString why = reply->errorString();

@@ -31,9 +31,10 @@ class HubError : public std::exception {
   QByteArray utf8_;
 };
 
-// What one call may take: an idle limit for each send, an overall deadline
-// for the whole call (resends included), the largest reply kept, and how much
-// of the hub's own error text reaches the user.
+// What one send may take: no byte moving either way for the idle limit, or
+// its answer not ended within the deadline of the request being out, fails
+// it; never its total length. Then the largest reply kept, and how much of the
+// hub's own error text reaches the user.
 struct HubLimits {
   int idleMs = 30000;
   int deadlineMs = 60000;
@@ -46,10 +47,11 @@ void setHubLimits(const HubLimits& limits);
 
 // Sends one action as a JSON POST to the hub and returns the body of its
 // status-200 reply, whatever it holds; every other outcome throws HubError,
-// a reply past the size limit and a call past its deadline included.
+// a reply past the size limit and a send past its limits included.
 // A connection lost before the answer is tried again, three sends in all,
-// except for "nork_task_new", which is sent at most once. Call it on the main
-// thread; it resumes there.
+// except for the actions that make something on the hub ("nork_task_new",
+// "nork_record", "nork_meeting" without an id), which are sent at most once.
+// Call it on the main thread; it resumes there.
 QCoro::Task<QByteArray> hub(QString action, QJsonObject body = {});
 
 }  // namespace nork

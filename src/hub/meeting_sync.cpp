@@ -153,6 +153,11 @@ QStringList takeHubTexts(const TranscriptPath& transcript, const QJsonObject& re
   return written;
 }
 
+bool keyIsFileName(const QString& key) {
+  const int room = kMaxNameBytes - int(QStringLiteral(".txt").size());
+  return isSafeName(key) && blankOut(key) == key && cutToBytes(key, room) == key;
+}
+
 TranscriptName fileForMeeting(const Meeting& meeting, const SyncMap& synced, const QString& folder) {
   const QString txt = QStringLiteral(".txt");
   // The hub may name any local transcript by its key, whose texts the pull

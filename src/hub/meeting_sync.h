@@ -43,6 +43,9 @@ bool hubTextWins(const QString& hubText, const QString& local, const QMap<QStrin
 QStringList takeHubTexts(const TranscriptPath& transcript, const QJsonObject& record,
                          const QMap<QString, QString>& echo);
 
+// The key names a transcript file as it is, with nothing blanked out or cut.
+bool keyIsFileName(const QString& key);
+
 // The local transcript file name of a hub meeting: its key, else the file
 // already linked to it, else a name built from its day, time and name (with
 // " <id>" when that is taken in `folder`). Whatever the hub sent, the result is

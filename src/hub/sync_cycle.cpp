@@ -1,9 +1,11 @@
 #include "hub/sync_cycle.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 
 #include "core/globals.h"
+#include "hub/meeting_sync.h"
 #include "library/meeting_files.h"
 
 namespace nork {
@@ -32,7 +34,9 @@ bool modifiedAfter(const QStringList& files, const QDateTime& at) {
 bool gone(const TranscriptName& name, qint64 id, const QList<Meeting>& meetings) {
   for (const Meeting& meeting : meetings) {
     if (meeting.id != id) continue;
-    return meeting.key && !meeting.key->isEmpty() && *meeting.key + QStringLiteral(".txt") != name;
+    // A key that names no file names no other transcript either.
+    return meeting.key && !meeting.key->isEmpty() && keyIsFileName(*meeting.key) &&
+           *meeting.key + QStringLiteral(".txt") != name;
   }
   return true;
 }
@@ -48,6 +52,19 @@ std::optional<Meeting> madeFrom(const MeetingStem& stem, const QList<Meeting>& m
   for (const Meeting& meeting : meetings)
     if (meeting.key && *meeting.key == stem) return meeting;
   return std::nullopt;
+}
+
+bool listingPlausible(const SyncMap& synced, const QList<Meeting>& meetings) {
+  QSet<qint64> listed;
+  for (const Meeting& meeting : meetings) listed.insert(meeting.id);
+  qsizetype missing = 0;
+  for (const SyncInfo& link : synced)
+    if (!listed.contains(link.id)) ++missing;
+  return missing <= 1 || missing * 2 <= synced.size();
+}
+
+bool keyUsable(const Meeting& meeting) {
+  return !meeting.key || meeting.key->isEmpty() || keyIsFileName(*meeting.key);
 }
 
 std::optional<SyncMap> refreshedLinks(const SyncMap& synced, const QList<Meeting>& meetings) {

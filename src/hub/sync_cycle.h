@@ -42,6 +42,15 @@ bool needsPull(const Meeting& meeting, const std::optional<SyncInfo>& link);
 // push whose answer was lost, or links lost from sync.json, leave it unlinked.
 std::optional<Meeting> madeFrom(const MeetingStem& stem, const QList<Meeting>& meetings);
 
+// A listing that lacks more than half of the linked meetings, and more than
+// one, is taken for one cut short: a glitch of the hub, not deletions.
+bool listingPlausible(const SyncMap& synced, const QList<Meeting>& meetings);
+
+// A key that names a local transcript as it is: one plain file name, nothing
+// to blank out or cut. A hub meeting with another key is left out of the
+// sync: pulled under some other name, it would be found gone at once.
+bool keyUsable(const Meeting& meeting);
+
 // The links with title, kind and day taken from the listing, and those whose
 // hub meeting is not listed dropped. An empty listing says nothing about the
 // hub: none.

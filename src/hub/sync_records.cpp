@@ -7,6 +7,14 @@
 
 namespace nork {
 
+QDateTime unpushedAt() {
+  return fromRefSeconds(0);
+}
+
+bool neverPushed(const SyncInfo& link) {
+  return link.at == unpushedAt();
+}
+
 QJsonObject SyncInfo::toJson() const {
   QJsonObject obj{{"id", id}, {"title", title}, {"day", day}, {"at", toRefSeconds(at)}};
   putOptional(obj, "kind", kind);

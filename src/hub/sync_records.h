@@ -34,6 +34,12 @@ struct SyncInfo {
 // By transcript file name, ".txt" included.
 using SyncMap = QMap<TranscriptName, SyncInfo>;
 
+// The `at` of a link to a hub meeting that our texts have not reached yet
+// (its first push failed after the hub made it): the reference date, so the
+// meeting counts as changed until a push gets through.
+QDateTime unpushedAt();
+bool neverPushed(const SyncInfo& link);
+
 // Per meeting stem, the texts the hub returned for the last push.
 using PushedMap = QMap<MeetingStem, QMap<QString, QString>>;
 

@@ -2,13 +2,13 @@
 
 #include <QFileInfo>
 
-#include "core/constants.h"
-#include "core/globals.h"
 #include "core/blanks.h"
-#include "core/meeting_id.h"
+#include "core/constants.h"
 #include "core/file_moves.h"
+#include "core/globals.h"
 #include "core/graphemes.h"
 #include "core/json_codec.h"
+#include "core/meeting_id.h"
 
 namespace nork {
 
@@ -27,7 +27,10 @@ QString importName(const QString& path) {
   QString name = stemOf(QFileInfo(path).fileName()).normalized(QString::NormalizationForm_C);
   name.replace(QLatin1Char('/'), QLatin1Char(' '));
   name.replace(QLatin1Char(':'), QLatin1Char(' '));
-  name.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  // Tabs and line breaks would split the lines of the lists that name files.
+  for (QChar& c : name)
+    if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+      c = QLatin1Char(' ');
   name.replace(kDash, QStringLiteral(" - "));
   name = trimBlanks(name);
   // Behind the stamp's " — " a leading "— " would make a second separator, and

@@ -102,6 +102,20 @@ QList<QString> audioOf(const QString& stem) {
   return found;
 }
 
+// Earlier transcripts kept beside the new one when a recording was
+// recognised again ("<stem>.txt.before-<stamp>"), in name order.
+QStringList keptAside(const QString& stem) {
+  const QString prefix = stem + QStringLiteral(".txt.before-");
+  QStringList found;
+  QDirIterator it(globals().folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  while (it.hasNext()) {
+    const QString name = it.nextFileInfo().fileName();
+    if (name.startsWith(prefix)) found << globals().folder + "/" + name;
+  }
+  found.sort();
+  return found;
+}
+
 }  // namespace
 
 QString Kind::id() const {
@@ -165,6 +179,7 @@ QList<TrashPart> trashParts(const QString& stem) {
         << TrashPart{g.attachDir + "/" + stem, "attach"}
         << TrashPart{g.tasksDir + "/" + stem + ".json", "tasks"}
         << TrashPart{g.srtDir + "/" + stem + ".srt", "srt"};
+  for (const QString& copy : keptAside(stem)) parts.append({copy, "doc"});
   for (const QString& audio : audioOf(stem)) parts.append({audio, "audio"});
   return parts;
 }

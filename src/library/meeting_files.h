@@ -55,7 +55,9 @@ struct TrashPart {
 };
 
 // Every file of the meeting in a fixed order: the 18 per-meeting paths whether
-// or not they exist, then the matching audio files of the audio folder.
+// or not they exist, then the earlier transcripts kept aside beside it
+// ("<stem>.txt.before-<stamp>"), then the matching audio files of the audio
+// folder.
 QList<TrashPart> trashParts(const QString& stem);
 
 // Per-meeting paths read by other parts of the program.

@@ -1,7 +1,10 @@
 #include "library/pending_audio.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
+#include "core/constants.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/meeting_id.h"
@@ -57,6 +60,19 @@ void handBack(const QStringList& names) {
     return std::any_of(names.cbegin(), names.cend(),
                        [&](const QString& name) { return line.endsWith(" " + name); });
   });
+}
+
+bool recognitionFailed(const QString& transcript, qint64 size) {
+  static const QByteArray failed = failedTranscriptText.toUtf8();
+  // A line end more or less, or a carriage return, is the same text.
+  if (size < failed.size() - 1 || size > failed.size() + 2) return false;
+  QFile file(transcript);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  return file.read(failed.size() + 3).trimmed() == failed.trimmed();
+}
+
+bool recognitionFailed(const QString& transcript) {
+  return recognitionFailed(transcript, QFileInfo(transcript).size());
 }
 
 }  // namespace nork

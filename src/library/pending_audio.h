@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-
 namespace nork {
 
 // A transcript on its way: an import or a recording awaiting recognition.
@@ -37,5 +36,12 @@ QStringList failedAmong(const QStringList& audio, const QStringList& failed);
 // only rewritten when a line goes, so that the transcriber's own writes are
 // kept; an unreadable list is left alone and a failed write is ignored.
 void handBack(const QStringList& names);
+
+// Whether the transcript holds nothing but the text the transcriber writes when
+// recognition failed: the meeting has no text to describe, shape or send.
+bool recognitionFailed(const QString& transcript);
+// The same for a transcript whose size is known, as a listing gives it: only
+// a file of the failure text's size is read.
+bool recognitionFailed(const QString& transcript, qint64 size);
 
 }  // namespace nork

@@ -12,6 +12,7 @@
 #include "ai/sections_job.h"
 #include "core/globals.h"
 #include "core/stored_files.h"
+#include "library/pending_audio.h"
 #include "model/model.h"
 #include "model/model_suggest.h"
 #include "model/model_title_jobs.h"
@@ -37,10 +38,19 @@ void setSectioning(Model& m, const QString& path, bool on) {
 
 }  // namespace
 
+QString noTranscriptText() {
+  return QStringLiteral("Запис не розпізнано — тексту для Nork AI немає");
+}
+
 QCoro::Task<bool> describe(Model& model, TranscriptPath transcript, Kind kind) {
   const QPointer<Model> m(&model);
   const QString k = key(transcript, kind);
   if (m->busy().contains(k)) co_return false;
+  // The failure text is no meeting: a description of it would reach the hub.
+  if (recognitionFailed(transcript)) {
+    setError(*m, k, noTranscriptText());
+    co_return false;
+  }
   // Held before anything is read, so a second start finds it at once.
   setBusy(*m, k, true);
   setError(*m, k, std::nullopt);
@@ -88,7 +98,7 @@ void generate(Model& m, const TranscriptPath& transcript, Kind kind) {
 
 QCoro::Task<void> makeSections(Model& model, TranscriptPath transcript) {
   const QPointer<Model> m(&model);
-  if (m->sectioning().contains(transcript)) co_return;
+  if (m->sectioning().contains(transcript) || recognitionFailed(transcript)) co_return;
   setSectioning(*m, transcript, true);
 
   QFuture<SectionsRequest> reading =

@@ -20,9 +20,12 @@ namespace nork {
 
 class Model;
 
+// The error of a job asked for on a meeting whose recognition failed.
+QString noTranscriptText();
+
 // Writes one description beside the transcript. False when it was not
-// written: the same job already runs, the transcript is blank, the tool or the
-// write failed (the text is then under key() in `errors`).
+// written: the same job already runs, the transcript is blank or only says
+// that recognition failed, the tool or the write failed (the text is then under key() in `errors`).
 QCoro::Task<bool> describe(Model& m, TranscriptPath transcript, Kind kind);
 
 // Starts describe and returns at once.

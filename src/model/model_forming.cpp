@@ -12,6 +12,7 @@
 #include "core/constants.h"
 #include "core/globals.h"
 #include "library/meeting_files.h"
+#include "library/pending_audio.h"
 #include "model/model.h"
 #include "model/model_ai.h"
 #include "tasks/ai_items.h"
@@ -41,7 +42,7 @@ PlanInputs planInputs(const TranscriptPath& t) {
 QCoro::Task<void> formFromMarks(Model& model, TranscriptPath transcript) {
   const QPointer<Model> m(&model);
   const QList<Mark> marks = marksOf(transcript);
-  if (marks.isEmpty()) co_return;
+  if (marks.isEmpty() || recognitionFailed(transcript)) co_return;
   if (m->forming().contains(transcript)) co_return;
   hold(m->forming, transcript, true);
 
@@ -72,7 +73,7 @@ QCoro::Task<void> formFromMarks(Model& model, TranscriptPath transcript) {
 
 QCoro::Task<void> generateTasks(Model& model, TranscriptPath transcript) {
   const QPointer<Model> m(&model);
-  if (m->forming().contains(transcript)) co_return;
+  if (m->forming().contains(transcript) || recognitionFailed(transcript)) co_return;
   hold(m->forming, transcript, true);
 
   QFuture<PlanInputs> gathering =

@@ -13,6 +13,7 @@
 #include "hub/hub_audio.h"
 #include "hub/hub_client.h"
 #include "hub/meeting_sync.h"
+#include "library/pending_audio.h"
 #include "library/titles.h"
 #include "model/model.h"
 
@@ -83,11 +84,6 @@ std::optional<QString> textOf(const QJsonObject& object, const QString& key) {
   return value.toString();
 }
 
-// The reference date of the stored times: a link this old counts as changed.
-QDateTime longAgo() {
-  return QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
-}
-
 }  // namespace
 
 QCoro::Task<void> Model::pushMeeting(TranscriptPath transcript) {
@@ -95,6 +91,8 @@ QCoro::Task<void> Model::pushMeeting(TranscriptPath transcript) {
   const TranscriptName name = fileNameOf(transcript);
   const MeetingStem stem = stemOf(transcript);
   if (!isSafeName(stem) || pushesNow().contains(transcript)) co_return;
+  // Only the failure text: the hub gets the meeting once it has been recognised.
+  if (recognitionFailed(transcript)) co_return;
   pushesNow().insert(transcript);
   const PushClaim claim{transcript};
 
@@ -125,10 +123,9 @@ QCoro::Task<void> Model::pushMeeting(TranscriptPath transcript) {
       co_return;
     }
     id = *made;
-    // Linked at once, dated long ago so that it still counts as changed: when
-    // a later step fails, the next push sends to this meeting instead of
-    // making another one.
-    markSynced(transcript, SyncInfo{id, this->name(transcript), stem.left(10), longAgo(), {}, {}, {}});
+    // Linked at once, as not pushed yet: when a later step fails, the next
+    // push sends to this meeting instead of making another one.
+    markSynced(transcript, SyncInfo{id, this->name(transcript), stem.left(10), unpushedAt(), {}, {}, {}});
   }
 
   QJsonArray rows;
@@ -219,8 +216,13 @@ QCoro::Task<void> Model::pullMeeting(Meeting meeting, TranscriptName name) {
         lcHub(), "titles not saved");
   }
 
-  markSynced(url, SyncInfo{meeting.id, hubTitle, meeting.day, QDateTime::currentDateTimeUtc(),
-                           textOf(record, "kind"), textOf(record, "updated"), textOf(record, "audio")});
+  // A pull does not stand for the push that never got through: the meeting
+  // keeps counting as changed until its texts are on the hub.
+  const auto link = synced().constFind(name);
+  const bool unpushed = link != synced().cend() && link->id == meeting.id && neverPushed(*link);
+  markSynced(url, SyncInfo{meeting.id, hubTitle, meeting.day,
+                           unpushed ? unpushedAt() : QDateTime::currentDateTimeUtc(), textOf(record, "kind"),
+                           textOf(record, "updated"), textOf(record, "audio")});
   tick.set(tick() + 1);
 }
 

@@ -67,7 +67,7 @@ void Model::reload() {
       dropRows(row.id);
       showDay(t);
       const QString name = fileNameOf(t);
-      if (jobs && !formed.contains(name) && !marksOf(t).isEmpty()) {
+      if (jobs && !formed.contains(name) && !marksOf(t).isEmpty() && !recognitionFailed(t)) {
         formed.insert(name);
         jobs->formFromMarks(t);
       }
@@ -96,7 +96,12 @@ void Model::reload() {
   if (!jobs) return;
   ReloadChecks& checks = reloadChecks;
   checks.beginPass(listing, now.toMSecsSinceEpoch() * 1000000);
-  const QList<TranscriptEntry>& entries = listing.transcripts;
+  // A meeting whose recognition failed has nothing for the AI jobs to read;
+  // once recognised again it is taken like a new one.
+  QList<TranscriptEntry> entries;
+  entries.reserve(listing.transcripts.size());
+  for (const TranscriptEntry& e : listing.transcripts)
+    if (!recognitionFailed(e.path, e.size())) entries << e;
 
   for (const TranscriptEntry& e : entries) {
     if (formed.contains(e.name) || !checks.needsMarks(e)) continue;

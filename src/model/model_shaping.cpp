@@ -16,6 +16,7 @@
 #include "core/log.h"
 #include "core/stored_files.h"
 #include "library/marks.h"
+#include "library/pending_audio.h"
 #include "library/transcript_turns.h"
 #include "model/model.h"
 #include "model/model_ai.h"
@@ -71,6 +72,10 @@ QString shapeKey(const TranscriptPath& transcript) {
 QCoro::Task<void> shape(Model& model, TranscriptPath transcript) {
   const QPointer<Model> m(&model);
   if (m->shaping().contains(transcript)) co_return;
+  if (recognitionFailed(transcript)) {
+    setShapeError(*m, transcript, noTranscriptText());
+    co_return;
+  }
   // Held from the start, so a second start during the reading finds it.
   setShaping(*m, transcript, QString());
   setShapeFailed(*m, transcript, false);
@@ -164,6 +169,8 @@ bool nothingLeft(const Model& m, const TranscriptPath& transcript) {
 
 QCoro::Task<void> generateAll(Model& model, TranscriptPath transcript) {
   const QPointer<Model> m(&model);
+  // The page's banner already says that the recording was not recognised.
+  if (recognitionFailed(transcript)) co_return;
   // Shaping runs alongside; nothing below waits for it.
   if (needsShape(transcript)) shape(*m, transcript);
 

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QSet>
 #include <QUuid>
 
 #include "core/constants.h"
@@ -13,6 +14,7 @@
 #include "core/stored_files.h"
 #include "hub/hub_client.h"
 #include "hub/sync_cycle.h"
+#include "library/pending_audio.h"
 #include "library/quarantine.h"
 #include "model/model.h"
 #include "tasks/item_queries.h"
@@ -82,19 +84,42 @@ QCoro::Task<void> pushChanged(QPointer<Model> m, QList<Meeting> listed) {
     if (link != links.cend()) {
       if (!m->hasChanges(t, *link)) continue;
     } else if (const auto made = madeFrom(stemOf(t), listed)) {
-      // Linked dated long ago, so the push below sends its texts to that
+      // Linked as not pushed yet, so the push below sends its texts to that
       // meeting instead of making another one.
-      m->markSynced(
-          t, SyncInfo{made->id, made->name(), made->day, fromRefSeconds(0), made->kind, {}, made->audio});
+      m->markSynced(t,
+                    SyncInfo{made->id, made->name(), made->day, unpushedAt(), made->kind, {}, made->audio});
     }
+    // Nothing to send before it is recognised, and no push to spend on it.
+    if (recognitionFailed(t)) continue;
     --budget;
     co_await m->pushMeeting(t);
     if (!m) co_return;
   }
 }
 
+// A hub meeting whose key cannot name a local file is left out of the pulls,
+// said once per run.
+bool pullable(const Meeting& meeting) {
+  if (keyUsable(meeting)) return true;
+  static QSet<qint64> told;
+  if (!told.contains(meeting.id)) {
+    told.insert(meeting.id);
+    qCDebug(lcHub) << "hub meeting" << meeting.id << "left out: its key names no file:" << *meeting.key;
+  }
+  return false;
+}
+
+// Said when a listing is not taken.
+bool plausible(const SyncMap& synced, const QList<Meeting>& meetings) {
+  if (listingPlausible(synced, meetings)) return true;
+  qCDebug(lcHub) << "listing taken for a failure: it lacks most linked meetings," << meetings.size()
+                 << "listed," << synced.size() << "linked";
+  return false;
+}
+
 QCoro::Task<void> pullChanged(QPointer<Model> m, QList<Meeting> listed) {
   for (const Meeting& meeting : listed) {
+    if (!pullable(meeting)) continue;
     const TranscriptName name = m->fileFor(meeting);
     const SyncMap links = m->synced();
     const auto found = links.constFind(name);
@@ -121,6 +146,7 @@ QCoro::Task<void> removeGone(QPointer<Model> m, QList<Meeting> listed) {
   const auto second = co_await listing();
   if (!m) co_return;
   if (!second || second->people.isEmpty() || second->meetings.isEmpty()) co_return;
+  if (!plausible(m->synced(), second->meetings)) co_return;
 
   for (const TranscriptName& name : goneLinks(m->synced(), second->meetings)) {
     const TranscriptPath url = globals().folder + QLatin1Char('/') + name;
@@ -148,6 +174,7 @@ QCoro::Task<void> Model::refreshSync() {
   QPointer<Model> self(this);
   const auto list = co_await listing();
   if (!self || !list) co_return;
+  if (!plausible(synced(), list->meetings)) co_return;
   const auto fresh = refreshedLinks(synced(), list->meetings);
   if (!fresh) co_return;
   if (encodeSyncMap(*fresh) == encodeSyncMap(synced())) co_return;
@@ -163,6 +190,7 @@ QCoro::Task<void> Model::autoSync() {
 
   const auto list = co_await listing();
   if (!self || !list) co_return;
+  if (!plausible(synced(), list->meetings)) co_return;
   hubPeople = list->people;
 
   co_await sendTasks(self);

@@ -16,6 +16,7 @@
 #include "core/stored_files.h"
 #include "hub/hub_client.h"
 #include "library/meeting_files.h"
+#include "library/pending_audio.h"
 #include "model/model.h"
 #include "model/model_ai.h"
 
@@ -109,6 +110,7 @@ QCoro::Task<void> SyncState::load(Model& model) {
 QCoro::Task<std::optional<Draft>> SyncState::draft() {
   const auto keep = shared_from_this();
   const TranscriptPath path = txt;
+  if (recognitionFailed(path)) co_return std::nullopt;
   const QList<Meeting> listed = meetings;
   const QList<Person> hubPeople = people;
   const int minutes = minutes_;
@@ -126,6 +128,11 @@ QCoro::Task<void> SyncState::send(Model& model) {
   const auto keep = shared_from_this();
   const QPointer<Model> m(&model);
   error.clear();
+  if (recognitionFailed(txt)) {
+    error = noTranscriptText();
+    touch();
+    co_return;
+  }
   touch();
   for (const Kind k : {Kind(Kind::Short), Kind(Kind::Long), Kind(Kind::Problems)}) {
     if (QFileInfo::exists(descFile(txt, k))) continue;

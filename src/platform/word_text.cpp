@@ -12,6 +12,7 @@
 #include <csignal>
 
 #include "core/stored_files.h"
+#include "platform/private_folders.h"
 
 namespace nork {
 
@@ -47,7 +48,9 @@ std::optional<QString> wordText(const QString& path, int timeoutMs) {
   if (program.isEmpty()) return std::nullopt;
   // An absolute path can never be taken for an option.
   const QString source = QFileInfo(path).absoluteFilePath();
-  QTemporaryDir work;  // mode 0700: the document's text stays the user's own
+  // Mode 0700: the document's text stays the user's own; a crash's leftover
+  // is removed at the next start.
+  QTemporaryDir work(privateFolderTemplate(QStringLiteral("work")));
   if (!work.isValid()) return std::nullopt;
   const QString out = work.filePath(QStringLiteral("out"));
   if (!QDir().mkpath(out)) return std::nullopt;

@@ -94,10 +94,25 @@ std::chrono::milliseconds modelRetryDelay(int failures, std::chrono::millisecond
   return std::min(delay, most);
 }
 
-QString modelFailureText(std::chrono::milliseconds delay) {
+QString modelFailureText(const ModelFailure& why, std::chrono::milliseconds delay) {
+  QString what;
+  switch (why.kind) {
+    case ModelFailure::noNetwork:
+      what = QStringLiteral("Модель не завантажилась: немає звʼязку з %1").arg(why.where);
+      break;
+    case ModelFailure::refused:
+      what = QStringLiteral("Модель не завантажилась: сервер відповів %1").arg(why.status);
+      break;
+    case ModelFailure::wrongFile:
+      what = QStringLiteral("Модель не пройшла перевірку");
+      break;
+    case ModelFailure::notSaved:
+      what = QStringLiteral("Модель не вдалося зберегти в %1").arg(why.where);
+      break;
+  }
   const qint64 minutes = (delay.count() + 59999) / 60000;
-  if (minutes <= 1) return QStringLiteral("Модель не пройшла перевірку — повторю за хвилину");
-  return QStringLiteral("Модель не пройшла перевірку — повторю за %1 хв").arg(minutes);
+  if (minutes <= 1) return what + QStringLiteral(" — повторю за хвилину");
+  return what + QStringLiteral(" — повторю за %1 хв").arg(minutes);
 }
 
 ModelDownload::ModelDownload(ModelSource source, QObject* parent)
@@ -113,11 +128,11 @@ ModelDownload::~ModelDownload() {
 
 void ModelDownload::start() {
   const QString folder = QFileInfo(source_.dest).path();
-  if (!QDir().mkpath(folder)) return fail("no models folder");
+  if (!QDir().mkpath(folder)) return fail(ModelFailure::notSaved);
   removeStaleParts(source_.dest);
   // Beside the model's place, so the final move is one rename on one disk.
   file_ = std::make_unique<QTemporaryFile>(folder + "/" + partPrefix(source_.dest) + "XXXXXX");
-  if (!file_->open()) return fail("no part file");
+  if (!file_->open()) return fail(ModelFailure::notSaved);
 
   QNetworkRequest request(source_.url);
   request.setTransferTimeout(kIdleMs);
@@ -153,12 +168,14 @@ void ModelDownload::drain() {
     received_ += chunk.size();
     if (received_ > maxModelBytes) {
       failed_ = true;
+      failure_.kind = ModelFailure::wrongFile;
       reply_->abort();
       return;
     }
     hash_.addData(chunk);
     if (file_->write(chunk) != chunk.size()) {
       failed_ = true;  // a full disk, most likely
+      failure_.kind = ModelFailure::notSaved;
       reply_->abort();
       return;
     }
@@ -170,12 +187,22 @@ void ModelDownload::done() {
   drain();
   QNetworkReply* reply = reply_;
   const bool transferred = reply->error() == QNetworkReply::NoError;
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   reply->disconnect(this);
   reply->deleteLater();
   reply_ = nullptr;
-  if (failed_ || !transferred) return fail("download failed");
-  if (QString::fromLatin1(hash_.result().toHex()) != source_.sha256) return fail("digest differs");
-  if (!file_->flush()) return fail("part not written");
+  if (failed_) return fail(failure_.kind);
+  if (!transferred) {
+    // An answer that is not the file is the server's; no answer at all, or
+    // one cut short, is the network's.
+    if (status.isValid() && status.toInt() / 100 != 2) {
+      failure_.status = status.toInt();
+      return fail(ModelFailure::refused);
+    }
+    return fail(ModelFailure::noNetwork);
+  }
+  if (QString::fromLatin1(hash_.result().toHex()) != source_.sha256) return fail(ModelFailure::wrongFile);
+  if (!file_->flush()) return fail(ModelFailure::notSaved);
 
   const QString part = file_->fileName();
   file_->setAutoRemove(false);
@@ -185,15 +212,23 @@ void ModelDownload::done() {
   auto* watcher = new QFutureWatcher<bool>(this);
   connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher] {
     watcher->deleteLater();
-    Q_EMIT finished(watcher->result());
+    const bool placed = watcher->result();
+    if (!placed) {
+      failure_.kind = ModelFailure::notSaved;
+      failure_.where = QFileInfo(source_.dest).path();
+    }
+    Q_EMIT finished(placed);
   });
   watcher->setFuture(QtConcurrent::run(settle, part, source_.dest));
 }
 
-void ModelDownload::fail(const char* why) {
+void ModelDownload::fail(ModelFailure::Kind kind) {
   if (ended_) return;
   ended_ = true;
-  qCDebug(lcPortable) << "model download:" << why;
+  failure_.kind = kind;
+  if (kind == ModelFailure::noNetwork) failure_.where = source_.url.host();
+  if (kind == ModelFailure::notSaved) failure_.where = QFileInfo(source_.dest).path();
+  qCDebug(lcPortable) << "model download failed:" << int(kind) << failure_.status;
   file_.reset();  // the part goes with it
   // Always after start() has returned, so the caller sees one order of events.
   QTimer::singleShot(0, this, [this] { Q_EMIT finished(false); });

@@ -41,8 +41,17 @@ int progressStep(qint64 received, qint64 total, int lastAnnounced);
 // (at least one): `base`, doubled for each earlier failure, never over an hour.
 std::chrono::milliseconds modelRetryDelay(int failures, std::chrono::milliseconds base);
 
-// The failure toast, saying when the next attempt comes.
-QString modelFailureText(std::chrono::milliseconds delay);
+// Why a download failed. The user is told which: a missing network wants
+// another remedy than a file that is not the model.
+struct ModelFailure {
+  enum Kind { noNetwork, refused, wrongFile, notSaved };
+  Kind kind = wrongFile;
+  int status = 0;  // the server's answer, when it refused
+  QString where;   // the host that could not be reached, or the folder not written
+};
+
+// The failure toast: why, and when the next attempt comes.
+QString modelFailureText(const ModelFailure& why, std::chrono::milliseconds delay);
 
 // The most a download may bring: the model is about 1.6 GB, so anything far
 // past that is not it and must not fill the disk.
@@ -57,6 +66,9 @@ class ModelDownload : public QObject {
   // Begins; `finished` follows exactly once, on this thread.
   void start();
 
+  // Why it failed, once `finished(false)` came.
+  ModelFailure failure() const { return failure_; }
+
  Q_SIGNALS:
   void progress(int percent);
   // True when the verified file is at its place.
@@ -65,12 +77,13 @@ class ModelDownload : public QObject {
  private:
   void drain();
   void done();
-  void fail(const char* why);
+  void fail(ModelFailure::Kind kind);
 
   ModelSource source_;
   QPointer<QNetworkReply> reply_;
   std::unique_ptr<QTemporaryFile> file_;
   QCryptographicHash hash_{QCryptographicHash::Sha256};
+  ModelFailure failure_;
   qint64 received_ = 0;
   int announced_ = -1;
   bool failed_ = false;

@@ -13,7 +13,9 @@
 #include "core/dialogs.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/meeting_id.h"
 #include "core/stored_files.h"
+#include "portable/list_files.h"
 #include "portable/model_download.h"
 #include "portable/portable_paths.h"
 #include "portable/worker.h"
@@ -43,11 +45,43 @@ void Portable::start() {
     ignoreFailure(writeFileAtomic(g.seenFile, {}), lcPortable(), "seen list");
   if (!hubAuth()) QTimer::singleShot(1000, this, [this] { login(); });
   ensureModel();
+  findGap();
   timer_.start();
 }
 
+void Portable::findGap() {
+  const QString gap = speechEngineGap(downloading_);
+  if (gap == gap_) return;
+  gap_ = gap;
+  Q_EMIT engineGapChanged();
+}
+
+void Portable::tellWaiting() {
+  const QStringList seenLines = listLines(globals().seenFile);
+  const QList<QFileInfo> waiting = newAudio(QSet<QString>(seenLines.cbegin(), seenLines.cend()));
+  // One notice for all that wait, so that a full audio folder at a first start
+  // does not bring one each.
+  bool fresh = false;
+  for (const QFileInfo& audio : waiting) {
+    const QString key = gap_ + u'\n' + audioKey(audio);
+    if (told_.contains(key)) continue;
+    told_.insert(key);
+    fresh = true;
+  }
+  if (!fresh) return;
+  const MeetingStem stem = audioStem(waiting.last().fileName());
+  Q_EMIT recognitionWaits(gap_, meetingPath(globals().folder, stem, QStringLiteral(".txt")));
+}
+
 void Portable::tick() {
-  if (busy_ || !QFileInfo::exists(modelDest())) return;
+  if (busy_) return;
+  findGap();
+  // Without the program or the model a pass would only mark every recording
+  // as failed: they wait for them instead.
+  if (!gap_.isEmpty()) {
+    tellWaiting();
+    return;
+  }
   busy_ = true;
   const QPointer<Portable> self(this);
   [](QPointer<Portable> self) -> QCoro::Task<> {
@@ -71,18 +105,20 @@ void Portable::ensureModel() {
   const ModelSource source = modelSource();
   if (QFileInfo::exists(source.dest)) return;
   downloading_ = true;
+  if (started_) findGap();
   auto* download = new ModelDownload(source, this);
   connect(download, &ModelDownload::progress, this,
           [](int percent) { flash(modelProgressText(percent), 30); });
   connect(download, &ModelDownload::finished, this, [this, download](bool placed) {
     download->deleteLater();
-    modelDone(placed);
+    modelDone(placed, download->failure());
   });
   download->start();
 }
 
-void Portable::modelDone(bool placed) {
+void Portable::modelDone(bool placed, const ModelFailure& why) {
   downloading_ = false;
+  if (started_) findGap();
   if (placed) {
     modelFailures_ = 0;
     flash(QStringLiteral("Рушій розпізнавання готовий"), 4);
@@ -93,7 +129,7 @@ void Portable::modelDone(bool placed) {
   // every minute: each failure in a row doubles the wait.
   ++modelFailures_;
   const std::chrono::milliseconds delay = modelRetryDelay(modelFailures_, retryDelay_);
-  flash(modelFailureText(delay), 4);
+  flash(modelFailureText(why, delay), 4);
   QTimer::singleShot(delay, this, &Portable::ensureModel);
   Q_EMIT modelFinished(false);
 }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <chrono>
@@ -18,6 +19,7 @@
 namespace nork {
 
 class ModelDownload;
+struct ModelFailure;
 
 class Portable : public QObject {
   Q_OBJECT
@@ -29,8 +31,15 @@ class Portable : public QObject {
   // launch, on the main thread.
   void start();
 
-  // One tick: a pass starts when the model is in place and none runs.
+  // One tick: a pass starts when whisper-cli and the model are in place and
+  // none runs. Otherwise the recordings wait, untouched, and whoever waits for
+  // one is told what is missing.
   void tick();
+
+  // What recognition lacks now (speechEngineGap), found at the start and at
+  // every tick; empty when nothing is missing, and always outside portable
+  // mode, where another program transcribes.
+  QString engineGap() const { return gap_; }
 
   // A pass (with its upload) runs; passes never overlap.
   bool busy() const { return busy_; }
@@ -52,6 +61,10 @@ class Portable : public QObject {
  Q_SIGNALS:
   // A pass and its upload ended.
   void passEnded();
+  void engineGapChanged();
+  // New recordings wait because recognition lacks `gap`; `transcript` is the
+  // meeting the newest of them becomes. Once for each recording and gap.
+  void recognitionWaits(const QString& gap, const QString& transcript);
 
  public:
   // A model download runs; a second one is never started beside it.
@@ -78,11 +91,15 @@ class Portable : public QObject {
 
  private:
   explicit Portable(QObject* parent = nullptr);
-  void modelDone(bool placed);
+  void modelDone(bool placed, const ModelFailure& why);
+  void findGap();
+  void tellWaiting();
 
   bool downloading_ = false;
   bool busy_ = false;
   bool started_ = false;
+  QString gap_;
+  QSet<QString> told_;  // gap and recording key of every notice given
   QTimer timer_;
   int modelFailures_ = 0;
   std::chrono::milliseconds retryDelay_{60000};

@@ -7,7 +7,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -15,13 +14,13 @@
 #include "core/log.h"
 #include "portable/portable.h"
 #include "portable/portable_paths.h"
+#include "portable/read_once_body.h"
 #include "portable/reply_body.h"
 
 namespace nork {
 
 namespace {
 
-constexpr int kCallTimeoutMs = 60000;
 // A JSON answer of the hub is small; a larger one is not an answer.
 constexpr qint64 kMaxReplyBytes = 4 << 20;
 
@@ -31,6 +30,11 @@ struct DeleteLater {
     if (reply) reply->deleteLater();
   }
 };
+
+PortableLimits& limits() {
+  static PortableLimits value;
+  return value;
+}
 
 }  // namespace
 
@@ -47,10 +51,16 @@ QNetworkAccessManager& portableNetwork() {
   return *manager;
 }
 
-QNetworkRequest portableRequest(const QUrl& url, const QByteArray& contentType, const AuthHeader& auth,
-                                int timeoutMs) {
+PortableLimits portableLimits() {
+  return limits();
+}
+
+void setPortableLimits(const PortableLimits& value) {
+  limits() = value;
+}
+
+QNetworkRequest portableRequest(const QUrl& url, const QByteArray& contentType, const AuthHeader& auth) {
   QNetworkRequest request(url);
-  request.setTransferTimeout(timeoutMs);
   request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
@@ -68,12 +78,20 @@ QCoro::Task<Result<QJsonObject>> Portable::call(QString action, QJsonObject body
   // The token never travels in the clear to another machine.
   if (!mayCarryAuth(url)) co_return Result<QJsonObject>(Failure{insecureHubText()});
 
-  const QNetworkRequest request = portableRequest(url, "application/json", auth, kCallTimeoutMs);
-  QNetworkReply* reply = portableNetwork().post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+  QNetworkRequest request = portableRequest(url, "application/json", auth);
+  const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
+  // Never sent twice: the hub may have acted on a request whose connection
+  // then dropped (a second "nork_record" would make a second meeting).
+  request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+  request.setRawHeader("Connection", "close");
+  request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(bytes.size()));
+  request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+  auto* device = new ReadOnceBody(bytes);
+  QNetworkReply* reply = portableNetwork().post(request, device);
+  device->setParent(reply);
   const DeleteLater guard{reply};
-  // The idle limit alone lets a hub that drips a byte now and then hold the
-  // worker for ever.
-  QTimer::singleShot(kCallTimeoutMs, reply, [reply] { reply->abort(); });
+  // A long transcript on a slow line goes out for as long as it takes.
+  watchTransfer(reply, limits().call, bytes.size());
   const auto received = ReplyBody::take(reply, kMaxReplyBytes);
   co_await reply;
   if (!guard.reply || received->tooLarge()) co_return Result<QJsonObject>(Failure{hubSilentText()});

@@ -9,6 +9,7 @@
 
 #include "core/result.h"
 #include "portable/hub_auth.h"
+#include "portable/transfer_watch.h"
 
 QT_BEGIN_NAMESPACE
 class QNetworkAccessManager;
@@ -21,10 +22,20 @@ namespace nork {
 // The access manager of the worker's requests, on the main thread.
 QNetworkAccessManager& portableNetwork();
 
-// A POST to `url` with the fixed cookie, `auth` and `contentType`, no cookie
-// store and the given overall limit.
-QNetworkRequest portableRequest(const QUrl& url, const QByteArray& contentType, const AuthHeader& auth,
-                                int timeoutMs);
+// A POST to `url` with the fixed cookie, `auth` and `contentType` and no
+// cookie store; its time rules come from watchTransfer.
+QNetworkRequest portableRequest(const QUrl& url, const QByteArray& contentType, const AuthHeader& auth);
+
+// The time rules of the worker's JSON calls and of its audio uploads: a
+// minute of nothing moving fails a call; an upload may take as long as bytes
+// keep going out, and the hub then has half an hour to answer.
+struct PortableLimits {
+  TransferLimits call{60000, 60000};
+  TransferLimits audio{300000, 1800000};
+};
+PortableLimits portableLimits();
+// For tests that cannot wait that long.
+void setPortableLimits(const PortableLimits& limits);
 
 QString hubSilentText();
 QString hubRefusedText();

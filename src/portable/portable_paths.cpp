@@ -48,4 +48,29 @@ std::optional<QString> whisperCliPath() {
   return firstExecutable(whisperCliCandidates());
 }
 
+QString speechEngineGap(bool modelComing) {
+  QStringList lines;
+  const QStringList candidates = whisperCliCandidates();
+  if (!firstExecutable(candidates)) {
+    QStringList places;
+    QString unrunnable;
+    for (const QString& candidate : candidates) {
+      places << QDir::cleanPath(candidate);
+      if (unrunnable.isEmpty() && QFileInfo(candidate).isFile()) unrunnable = places.last();
+    }
+    lines << (unrunnable.isEmpty()
+                  ? QStringLiteral("Не знайдено програму розпізнавання whisper-cli. Її шукають тут: %1")
+                        .arg(places.join(QStringLiteral(" або ")))
+                  : QStringLiteral("Програма розпізнавання %1 не запускається: немає права на виконання")
+                        .arg(unrunnable));
+  }
+  const QString model = modelDest();
+  if (!QFileInfo::exists(model)) {
+    lines << (modelComing
+                  ? QStringLiteral("Модель розпізнавання ще завантажується: %1").arg(model)
+                  : QStringLiteral("Не знайдено модель розпізнавання. Її чекають тут: %1").arg(model));
+  }
+  return lines.join(u'\n');
+}
+
 }  // namespace nork

@@ -39,4 +39,9 @@ QStringList whisperCliCandidates();
 std::optional<QString> firstExecutable(const QStringList& candidates);
 std::optional<QString> whisperCliPath();
 
+// What recognition lacks, told for the user: which file is missing and where
+// it is looked for, a line each; empty when whisper-cli and the model are in
+// place. `modelComing`: the model's download runs.
+QString speechEngineGap(bool modelComing = false);
+
 }  // namespace nork

@@ -9,15 +9,16 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QThreadPool>
-#include <QtCore/QUuid>
 #include <algorithm>
 #include <climits>
 #include <vector>
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/globals.h"
+#include "platform/child_processes.h"
 #include "platform/ffmpeg/audio_file.h"
+#include "platform/private_folders.h"
 
 namespace nork {
 
@@ -27,18 +28,13 @@ constexpr int wavRate = 16000;
 
 // A fresh folder of the user's own for the converted audio, gone with its
 // contents when the run ends, whatever the outcome.
+// One a crash left is removed at the next start.
 class WorkFolder {
  public:
-  WorkFolder()
-      : path_(QDir::tempPath() + QLatin1Char('/') +
-              QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()) {
-    QDir().mkpath(QDir::tempPath());
-    // Ours only when we made it: a name that already exists is never used.
-    made_ = ::mkdir(QFile::encodeName(path_).constData(), 0700) == 0;
-  }
-  bool made() const { return made_; }
+  WorkFolder() : path_(makePrivateFolder(QStringLiteral("work"))) {}
+  bool made() const { return !path_.isEmpty(); }
   ~WorkFolder() {
-    if (made_) QDir(path_).removeRecursively();
+    if (made()) QDir(path_).removeRecursively();
   }
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
@@ -47,7 +43,6 @@ class WorkFolder {
 
  private:
   QString path_;
-  bool made_ = false;
 };
 
 // The input's path without its last extension; the folder part is left alone.
@@ -129,14 +124,22 @@ bool recognizeWith(const QString& path, const QString& lang, const RecognizeTool
   whisper.setStandardInputFile(QProcess::nullDevice());
   whisper.setStandardOutputFile(QProcess::nullDevice());
   whisper.setStandardErrorFile(QProcess::nullDevice());
+  const pid_t parent = ::getpid();
+  // Not left running when the program dies without quitting.
+  whisper.setChildProcessModifier([parent] { endWithParent(parent); });
   whisper.start();
   if (!whisper.waitForStarted(-1)) return false;
+  // Ended with the program when it quits.
+  const qint64 pid = whisper.processId();
+  trackChild(pid, false);
   const auto limit = tools.timeout.count() > 0 ? tools.timeout : recognitionTimeout(*seconds);
-  if (!whisper.waitForFinished(int(std::min<qint64>(limit.count(), INT_MAX)))) {
+  const bool finished = whisper.waitForFinished(int(std::min<qint64>(limit.count(), INT_MAX)));
+  if (!finished) {
     whisper.kill();
     whisper.waitForFinished(-1);
-    return false;
   }
+  untrackChild(pid);
+  if (!finished) return false;
   if (whisper.exitStatus() != QProcess::NormalExit || whisper.exitCode() != 0) return false;
   return QFileInfo::exists(base + ".txt");
 }

@@ -5,13 +5,14 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
@@ -28,7 +29,6 @@ namespace nork {
 
 namespace {
 
-constexpr int kAudioTimeoutMs = 1800 * 1000;
 constexpr qint64 kMaxReplyBytes = 1 << 20;
 
 QString doneFile() {
@@ -42,31 +42,48 @@ struct DeleteLater {
   }
 };
 
-// Streams the audio from disk and says whether the hub confirmed it: status
+// How a step of an entry ended. The hub may refuse (it answered, but not
+// with what the step needs); the line may also simply not carry the request.
+enum class Step { done, refused, lost };
+
+// Streams the audio from disk; done only when the hub confirmed it: status
 // 200 and the digest echoed back. A 500 that echoes the digest has not stored
 // the file, so the local copy must stay.
-QCoro::Task<bool> sendAudio(QString path, MeetingStem stem, QString sha, AuthHeader auth) {
+QCoro::Task<Step> sendAudio(QString path, MeetingStem stem, QString sha, AuthHeader auth) {
   const QUrl url = audioUploadUrl(stem, sha, QFileInfo(path).suffix());
-  if (!url.isValid() || url.host().isEmpty() || !mayCarryAuth(url)) co_return false;
+  if (!url.isValid() || url.host().isEmpty() || !mayCarryAuth(url)) co_return Step::refused;
   Result<std::unique_ptr<QFile>> opened = openRegular(path);
   if (!opened) {
     qCWarning(lcPortable).noquote() << "audio not sent:" << opened.error();
-    co_return false;
+    co_return Step::lost;
   }
   QFile* file = opened->release();
-  const QNetworkRequest request = portableRequest(url, "application/octet-stream", auth, kAudioTimeoutMs);
+  const QNetworkRequest request = portableRequest(url, "application/octet-stream", auth);
   QNetworkReply* reply = portableNetwork().post(request, file);
   file->setParent(reply);
   const DeleteLater guard{reply};
-  QTimer::singleShot(kAudioTimeoutMs, reply, [reply] { reply->abort(); });
+  // No limit on the whole upload: a long recording on a slow line must finish.
+  const auto watch = watchTransfer(reply, portableLimits().audio, file->size());
   const auto received = ReplyBody::take(reply, kMaxReplyBytes);
   co_await reply;
-  if (!guard.reply || received->tooLarge()) co_return false;
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (!guard.reply) co_return Step::lost;
+  if (watch->idle || watch->late) {
+    qCDebug(lcPortable) << "audio upload stopped:" << (watch->idle ? "nothing moved" : "no answer in time");
+    co_return Step::lost;
+  }
+  if (received->tooLarge()) co_return Step::refused;
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid()) co_return Step::lost;
   const QJsonDocument document = QJsonDocument::fromJson(received->bytes());
   const bool echoed = document.isObject() && document.object().value("sha").toString() == sha;
-  if (!echoed || status != 200) qCDebug(lcPortable) << "audio not confirmed, status" << status;
-  co_return echoed&& status == 200;
+  if (echoed && status.toInt() == 200) co_return Step::done;
+  qCDebug(lcPortable) << "audio not confirmed, status" << status.toInt();
+  co_return Step::refused;
+}
+
+Step stepOf(const Result<QJsonObject>& call) {
+  if (call) return Step::done;
+  return call.error() == hubRefusedText() ? Step::refused : Step::lost;
 }
 
 // What the pool reads for one entry: the digest and the transcript's text.
@@ -75,42 +92,102 @@ struct EntryFiles {
   std::optional<QString> transcript;
 };
 
-// True when the entry is done and leaves the queue.
-QCoro::Task<bool> deliver(QString audio, MeetingStem stem, AuthHeader auth) {
+// Where an entry got to, and its line as the queue now holds it.
+struct Delivery {
+  Step step = Step::lost;
+  QString line;
+};
+
+// Puts the hub meeting's id into the entry's line at once, so that whatever
+// fails later, the next try sends to this meeting instead of making another.
+QCoro::Task<QString> rememberMeeting(QString queue, QString line, UploadEntry entry) {
+  const QString now = uploadLine(entry);
+  QFuture<Done> rewriting = QtConcurrent::run([queue, line, now] {
+    return rewriteList(queue, [&](QStringList lines) {
+      for (QString& l : lines)
+        if (l == line) l = now;
+      return lines;
+    });
+  });
+  const Done rewritten = co_await rewriting;
+  ignoreFailure(rewritten, lcPortable(), "upload queue");
+  co_return rewritten ? now : line;
+}
+
+// Record (once), audio (while it is here), transcript; the entry is done when
+// all three are on the hub and the local audio is gone.
+QCoro::Task<Delivery> deliver(QString queue, QString line, UploadEntry entry, AuthHeader auth) {
+  Delivery out{Step::lost, line};
+  const QString audio = globals().audioDir + u'/' + entry.audio;
+  const bool hasAudio = QFileInfo::exists(audio);
   // Futures are named before they are awaited: a temporary in the awaited
   // expression is destroyed twice by the compiler in use.
-  QFuture<EntryFiles> reading = QtConcurrent::run([audio, stem] {
-    EntryFiles out;
-    if (const Result<QString> sha = fileSha256(audio)) out.sha = *sha;
-    out.transcript = readText(transcriptFor(stem));
-    return out;
+  const MeetingStem stem = entry.stem;
+  QFuture<EntryFiles> reading = QtConcurrent::run([audio, stem, hasAudio] {
+    EntryFiles files;
+    if (hasAudio)
+      if (const Result<QString> sha = fileSha256(audio)) files.sha = *sha;
+    files.transcript = readText(transcriptFor(stem));
+    return files;
   });
   const EntryFiles files = co_await reading;
-  if (!files.sha) co_return false;
+  if (hasAudio && !files.sha) co_return out;
 
-  // Named values only across the awaits: temporaries there trip the compiler.
-  const QString recordAction = QString::fromLatin1("nork_record");
-  const QJsonObject recordJson = recordBody(stem);
-  const Result<QJsonObject> record = co_await Portable::call(recordAction, recordJson, auth);
-  if (!record) co_return false;
-  const QString sha = *files.sha;
-  const bool confirmed = co_await sendAudio(audio, stem, sha, auth);
-  if (!confirmed) co_return false;
+  if (!entry.id) {
+    // Named values only across the awaits: temporaries there trip the compiler.
+    const QString recordAction = QString::fromLatin1("nork_record");
+    const QJsonObject recordJson = recordBody(stem);
+    const Result<QJsonObject> record = co_await Portable::call(recordAction, recordJson, auth);
+    out.step = stepOf(record);
+    if (!record) co_return out;
+    const QJsonValue id = record->value(QLatin1String("id"));
+    if (!id.isUndefined()) {
+      entry.id = id;
+      out.line = co_await rememberMeeting(queue, line, entry);
+    }
+  }
 
-  const QJsonValue id = record->value(QLatin1String("id"));
-  if (!id.isUndefined() && files.transcript) {
+  if (hasAudio) {
+    const QString sha = *files.sha;
+    out.step = co_await sendAudio(audio, stem, sha, auth);
+    if (out.step != Step::done) co_return out;
+    // The hub holds the recording now; what is left is only its text.
+    QFuture<bool> removing = QtConcurrent::run([audio] { return QFile::remove(audio); });
+    const bool removed = co_await removing;
+    if (!removed) {
+      out.step = Step::lost;
+      co_return out;
+    }
+  }
+
+  if (entry.id && files.transcript) {
     QJsonObject body;
-    body.insert(QLatin1String("id"), id);
+    body.insert(QLatin1String("id"), *entry.id);
     body.insert(QLatin1String("transcript"), *files.transcript);
     const QString meetingAction = QString::fromLatin1("nork_meeting");
     const Result<QJsonObject> sent = co_await Portable::call(meetingAction, body, auth);
-    // The audio stays until the transcript is there too, so the entry is
-    // tried again whole rather than leaving the hub without its text.
-    if (!sent) co_return false;
+    // Kept until the text is there too; tried again alone, into the same meeting.
+    out.step = stepOf(sent);
+    co_return out;
   }
-  QFuture<bool> removing = QtConcurrent::run([audio] { return QFile::remove(audio); });
-  const bool removed = co_await removing;
-  co_return removed;
+  out.step = Step::done;
+  co_return out;
+}
+
+// Entries the hub refused wait before their next try, longer each time.
+struct Waiting {
+  int refusals = 0;
+  QDateTime last;  // the latest refusal
+};
+
+QHash<QString, Waiting>& waiting() {
+  static QHash<QString, Waiting> entries;
+  return entries;
+}
+
+std::chrono::milliseconds& retryBase() {
+  static std::chrono::milliseconds base = uploadRetryStart;
+  return base;
 }
 
 }  // namespace
@@ -138,6 +215,41 @@ Result<QString> fileSha256(const QString& path) {
   return QString::fromLatin1(hash.result().toHex());
 }
 
+std::chrono::milliseconds uploadRetryDelay(int refusals, std::chrono::milliseconds first) {
+  std::chrono::milliseconds delay = first;
+  for (int i = 1; i < refusals && delay < uploadRetryMost; ++i) delay *= 2;
+  return std::min(delay, uploadRetryMost);
+}
+
+void setUploadRetryStart(std::chrono::milliseconds first) {
+  retryBase() = first;
+}
+
+std::optional<UploadEntry> parseUploadLine(const QString& line) {
+  const QStringList fields = line.split(u'\t');
+  if (fields.size() != 2 && fields.size() != 3) return std::nullopt;
+  // Both names become paths: the audio's in the audio folder, the stem's in
+  // the transcript folder.
+  if (!isSafeName(fields[0]) || !isSafeName(fields[1])) return std::nullopt;
+  UploadEntry entry{fields[0], fields[1], std::nullopt};
+  if (fields.size() == 3) {
+    // The id as the hub gave it, any JSON value.
+    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + fields[2].toUtf8() + "]");
+    if (!wrapped.isArray() || wrapped.array().size() != 1) return std::nullopt;
+    entry.id = wrapped.array().first();
+  }
+  return entry;
+}
+
+QString uploadLine(const UploadEntry& entry) {
+  QString line = entry.audio + u'\t' + entry.stem;
+  if (entry.id) {
+    const QByteArray wrapped = QJsonDocument(QJsonArray{*entry.id}).toJson(QJsonDocument::Compact);
+    line += u'\t' + QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+  }
+  return line;
+}
+
 QCoro::Task<> Portable::upload() {
   const QString queue = doneFile();
   QFuture<QStringList> reading = QtConcurrent::run([queue] { return listLines(queue); });
@@ -148,23 +260,34 @@ QCoro::Task<> Portable::upload() {
 
   QSet<QString> finished;
   for (const QString& line : lines) {
-    const QStringList fields = line.split(u'\t');
-    // Both names become paths: the audio's in the audio folder, the stem's in
-    // the transcript folder. Anything else is not ours and leaves the queue.
-    if (fields.size() != 2 || !isSafeName(fields[0]) || !isSafeName(fields[1])) {
+    const std::optional<UploadEntry> entry = parseUploadLine(line);
+    if (!entry) {
       qCWarning(lcPortable) << "upload queue: a line that is not one audio and one meeting name was skipped";
       finished.insert(line);
       continue;
     }
-    const QString audio = globals().audioDir + u'/' + fields[0];
-    if (!QFileInfo::exists(audio)) {
+    // An entry without its audio and without a hub meeting has nothing to send.
+    if (!entry->id && !QFileInfo::exists(globals().audioDir + u'/' + entry->audio)) {
       finished.insert(line);
       continue;
     }
-    const MeetingStem stem = fields[1];
+    const auto wait = waiting().constFind(entry->stem);
+    if (wait != waiting().cend() && wait->last.msecsTo(QDateTime::currentDateTimeUtc()) <
+                                        uploadRetryDelay(wait->refusals, retryBase()).count())
+      continue;
+
     const AuthHeader header = *auth;
-    const bool delivered = co_await deliver(audio, stem, header);
-    if (delivered) finished.insert(line);
+    const Delivery delivered = co_await deliver(queue, line, *entry, header);
+    if (delivered.step == Step::done) {
+      finished.insert(delivered.line);
+      waiting().remove(entry->stem);
+    } else if (delivered.step == Step::refused) {
+      Waiting& w = waiting()[entry->stem];
+      ++w.refusals;
+      w.last = QDateTime::currentDateTimeUtc();
+      qCDebug(lcPortable).noquote() << "the hub refused" << entry->stem << "- next try in"
+                                    << uploadRetryDelay(w.refusals, retryBase()).count() << "ms";
+    }
   }
   // Lines added while the pass ran are kept as they are.
   QFuture<void> rewriting = QtConcurrent::run([queue, finished] {

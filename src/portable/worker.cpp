@@ -16,8 +16,11 @@
 #include "core/log.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
+#include "platform/child_processes.h"
 #include "platform/ffmpeg/audio_file.h"
+#include "platform/private_folders.h"
 #include "portable/list_files.h"
+#include "portable/portable_paths.h"
 #include "portable/recognize.h"
 
 namespace nork {
@@ -45,7 +48,7 @@ std::optional<qint64> audioSeconds(const QString& path) {
 // or shaped since; it is kept beside the new one instead of vanishing.
 void keepEarlierTranscript(const QString& path, const QString& incoming) {
   const std::optional<QString> earlier = readText(path);
-  if (!earlier || earlier->isEmpty() || *earlier == incoming || *earlier == failedTranscriptText()) return;
+  if (!earlier || earlier->isEmpty() || *earlier == incoming || *earlier == failedTranscriptText) return;
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   const QString aside = path + QStringLiteral(".before-") + stamp;
   if (!QFile::copy(path, aside)) qCDebug(lcPortable) << "earlier transcript not kept aside";
@@ -72,11 +75,24 @@ void tellNamesThatAreNotUtf8(const QString& folder) {
   ::closedir(listing);
 }
 
-}  // namespace
-
-QString failedTranscriptText() {
-  return QStringLiteral("Запис не вдалося розпізнати, аудіо збережено.\n");
+// The list files hold one name per line and the queue splits its lines at
+// tabs: a name with a control character in it cannot be listed, so its file
+// is never taken, and said once per run.
+bool listable(const QString& name) {
+  return std::none_of(name.cbegin(), name.cend(),
+                      [](QChar c) { return c.category() == QChar::Other_Control; });
 }
+
+void skipOnce(const QString& name) {
+  static QMutex mutex;
+  static QSet<QString> told;
+  const QMutexLocker lock(&mutex);
+  if (told.contains(name)) return;
+  told.insert(name);
+  qCDebug(lcPortable) << "left alone: a control character in the name" << name;
+}
+
+}  // namespace
 
 MeetingStem audioStem(const QString& fileName) {
   const qsizetype dot = fileName.lastIndexOf(u'.');
@@ -107,6 +123,10 @@ QList<QFileInfo> newAudio(const QSet<QString>& seen) {
   for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort)) {
     const QString name = entry.fileName();
     if (name.startsWith(u'.') || !audioExts.contains(entry.suffix().toLower())) continue;
+    if (!listable(name)) {
+      skipOnce(name);
+      continue;
+    }
     if (seen.contains(audioKey(entry))) continue;
     found << entry;
   }
@@ -127,7 +147,7 @@ void handleAudio(const QFileInfo& audio) {
 
   bool recognised = false;
   {
-    QTemporaryDir work;
+    QTemporaryDir work(privateFolderTemplate(QStringLiteral("work")));
     const QString copy = work.filePath(QStringLiteral("zapys.") + audio.suffix());
     if (!transcript.isEmpty() && work.isValid() && QFile::copy(audio.absoluteFilePath(), copy) &&
         recognize(copy, QStringLiteral("uk"))) {
@@ -149,10 +169,13 @@ void handleAudio(const QFileInfo& audio) {
       }
     }
   }
+  // Stopped by the quit, not failed: left as an interrupted file is, to be
+  // taken again from the start at the next launch.
+  if (!recognised && childrenEnding()) return;
   if (!recognised) {
     ignoreFailure(appendToList(g.failedFile, name + u'\n'), lcPortable(), "failed list");
     if (!transcript.isEmpty() && !QFileInfo::exists(transcript))
-      ignoreFailure(writeFileAtomic(transcript, failedTranscriptText().toUtf8()), lcPortable(), "transcript");
+      ignoreFailure(writeFileAtomic(transcript, failedTranscriptText.toUtf8()), lcPortable(), "transcript");
   }
   if (!QFile::remove(g.workingFile)) qCDebug(lcPortable) << "working file not removed";
   ignoreFailure(appendToList(g.seenFile, key + u'\n'), lcPortable(), "seen list");
@@ -161,7 +184,11 @@ void handleAudio(const QFileInfo& audio) {
 void recognizeNewAudio() {
   const QStringList lines = listLines(globals().seenFile);
   const QSet<QString> seen(lines.cbegin(), lines.cend());
-  for (const QFileInfo& audio : newAudio(seen)) handleAudio(audio);
+  for (const QFileInfo& audio : newAudio(seen)) {
+    // Taken away during the pass: the rest waits, unmarked, for its return.
+    if (!speechEngineGap().isEmpty()) return;
+    handleAudio(audio);
+  }
 }
 
 }  // namespace nork

@@ -22,17 +22,16 @@ MeetingStem audioStem(const QString& fileName);
 QString audioKey(const QFileInfo& file);
 
 // The audio files of the audio folder whose keys are not in `seen`, in the
-// order of their names.
+// order of their names. Names with a control character are left out (and
+// logged once per run): no list file can hold them.
 QList<QFileInfo> newAudio(const QSet<QString>& seen);
-
-// "Запис не вдалося розпізнати, аудіо збережено.\n"
-QString failedTranscriptText();
 
 // Recognises one audio file and writes its transcript, subtitles and list
 // lines. Blocks for the whole recognition: never on the UI thread.
 void handleAudio(const QFileInfo& audio);
 
-// Every new file of the audio folder, one after the other. Blocking.
+// Every new file of the audio folder, one after the other, while whisper-cli
+// and the model are in place. Blocking.
 void recognizeNewAudio();
 
 }  // namespace nork

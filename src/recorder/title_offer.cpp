@@ -6,10 +6,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QThreadPool>
-#include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <sys/stat.h>
 
 #include "ai/ai_tool.h"
 #include "ai/title_text.h"
@@ -17,6 +14,7 @@
 #include "core/log.h"
 #include "core/stored_files.h"
 #include "library/titles.h"
+#include "platform/private_folders.h"
 #include "portable/recognize.h"
 #include "recorder/recorder.h"
 
@@ -31,10 +29,9 @@ constexpr int kMinChars = 120;
 // 0700), removed with everything in it before returning. Blocks: off the main
 // thread only.
 std::optional<QString> chunkText(const QString& chunk) {
-  const QString dir = QDir::tempPath() + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-  QDir().mkpath(QDir::tempPath());
-  // A name that already exists is never used.
-  if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0) return std::nullopt;
+  // A name nobody had; one a crash left is removed at the next start.
+  const QString dir = makePrivateFolder(QStringLiteral("work"));
+  if (dir.isEmpty()) return std::nullopt;
   const QString copy = dir + QStringLiteral("/zapys.aac");
   std::optional<QString> text;
   if (QFile::copy(chunk, copy) && recognize(copy)) text = readText(dir + QStringLiteral("/zapys.txt"));

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/graphemes.h"
 #include "core/kinds.h"
+#include "core/log.h"
 #include "core/stored_files.h"
 #include "library/library_file.h"
 #include "library/meeting_files.h"
@@ -30,7 +31,27 @@ namespace {
 std::optional<QList<qint64>> asIntegers(const QJsonValue& v) {
   return asListOf(v, asInteger);
 }
+
+std::optional<QString> cutField(const std::optional<QString>& text, int most, const char* what) {
+  if (!text) return text;
+  return cutAiText(*text, most, what);
+}
 }  // namespace
+
+QString cutAiText(const QString& text, int most, const char* what) {
+  if (text.size() <= most) return text;
+  qsizetype keep = most - 1;
+  if (keep > 0 && text[keep - 1].isHighSurrogate()) --keep;
+  qCDebug(lcAi) << "an AI-written" << what << "of" << text.size() << "characters cut to" << most;
+  return text.left(keep) + QStringLiteral("…");
+}
+
+QStringList cutAiTexts(const QStringList& texts, int most, int each, const char* what) {
+  if (texts.size() > most) qCDebug(lcAi) << "AI-written" << what << ": kept" << most << "of" << texts.size();
+  QStringList out;
+  for (qsizetype i = 0; i < texts.size() && i < most; ++i) out << cutAiText(texts[i], each, what);
+  return out;
+}
 
 std::optional<FormedItem> FormedItem::fromJson(const QJsonValue& v) {
   if (!v.isObject()) return std::nullopt;
@@ -38,10 +59,12 @@ std::optional<FormedItem> FormedItem::fromJson(const QJsonValue& v) {
   FormedItem item;
   item.mark = f.maybe("mark", asInteger);
   item.formed = f.maybe("formed", asFlag);
-  item.title = f.maybe("title", asText);
-  item.detail = f.maybe("detail", asText);
-  item.who = f.maybe("who", asText);
-  item.due = f.maybe("due", asText);
+  // Cut here, before any job stores them: one huge field would make the
+  // meeting's whole items file unreadable.
+  item.title = cutField(f.maybe("title", asText), aiCap::title, "title");
+  item.detail = cutField(f.maybe("detail", asText), aiCap::detail, "detail");
+  item.who = cutField(f.maybe("who", asText), aiCap::who, "assignee");
+  item.due = cutField(f.maybe("due", asText), aiCap::due, "due date");
   item.problem = f.maybe("problem", asInteger);
   item.problems = f.maybe("problems", asIntegers);
   if (!f.ok()) return std::nullopt;

@@ -19,7 +19,30 @@
 
 namespace nork {
 
+// The most of an AI-written text that is stored, in UTF-16 code units. The
+// stores holding these texts are read back only up to a cap (4 MiB for the
+// items, the sections and the suggestions): at these sizes a hundred items
+// with every field at its longest, or thirty sections with full summaries,
+// take about half a megabyte of Cyrillic text, a full suggestion list 10 KB.
+namespace aiCap {
+inline constexpr int title = 200;
+inline constexpr int detail = 2000;
+inline constexpr int who = 80;
+inline constexpr int due = 80;
+inline constexpr int line = 300;  // one line of a section's summary
+inline constexpr int lines = 20;  // lines of one summary
+inline constexpr int name = 80;   // a proposed person or tag
+inline constexpr int names = 30;  // proposed people, or tags
+}  // namespace aiCap
+
+// `text` when it is at most `most` long; else its start and "…" in `most`,
+// with a line in the AI log naming `what` was cut.
+QString cutAiText(const QString& text, int most, const char* what);
+// The first `most` entries, each cut to `each`.
+QStringList cutAiTexts(const QStringList& texts, int most, int each, const char* what);
+
 // Every key is optional; a key of the wrong JSON type fails the whole decode.
+// The texts come cut to their aiCap sizes.
 struct FormedItem {
   FormedItem() = default;
   FormedItem(std::optional<qint64> mark, std::optional<bool> formed, std::optional<QString> title,

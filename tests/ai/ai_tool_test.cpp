@@ -17,6 +17,7 @@
 #include "file_fixture.h"
 #include "library/sections.h"
 #include "notification_server.h"
+#include "platform/child_processes.h"
 #include "platform/dbus/dbus_notifications.h"
 #include "private_bus.h"
 #include "scoped_env.h"
@@ -150,10 +151,17 @@ TEST_F(AiTool, TheInputFileIsPrivateWhileTheToolRuns) {
   EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
 }
 
-TEST_F(AiTool, AMissingToolCannotStartAndLeavesNoFiles) {
-  QFile::remove(globals().claude);
-  const Result<QString> r = ask("p", "вхід");
-  EXPECT_EQ(r.error(), "Не вдалося запустити Nork AI");
+// The failure names the file and says what is wrong with it.
+TEST_F(AiTool, AToolThatCannotStartIsNamedAndLeavesNoFiles) {
+  const QString tool = globals().claude;
+  ASSERT_TRUE(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner));
+  Result<QString> r = ask("p", "вхід");
+  EXPECT_EQ(r.error(), "Не вдалося запустити Nork AI: файл " + tool + " не можна виконати");
+  EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
+
+  QFile::remove(tool);
+  r = ask("p", "вхід");
+  EXPECT_EQ(r.error(), "Не вдалося запустити Nork AI: не знайдено файл " + tool);
   EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
 }
 
@@ -192,6 +200,30 @@ TEST_F(AiTool, AToolPastItsTimeIsStoppedWithItsWholeGroup) {
     }
     EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
   }
+}
+
+// Quitting ends a running tool and every helper of its group, even one that
+// ignores SIGTERM, and the job gets a failure rather than hanging.
+TEST_F(AiTool, QuittingEndsARunningToolWithItsWholeGroup) {
+  QJsonObject step = StandIn::step("ніколи");
+  step.insert("sleepMs", 120000);
+  step.insert("ignoreTerm", true);
+  step.insert("child", true);
+  tool->setSteps(QJsonArray{step});
+  auto run = askClaude("p", "вхід");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tool->calls().size() == 1; }, 20000));
+  const test::StandInCall call = tool->calls().first();
+
+  QElapsedTimer clock;
+  clock.start();
+  endChildren(std::chrono::milliseconds(500));
+  EXPECT_TRUE(childrenEnding());
+  const Result<QString> r = wait(std::move(run));
+  EXPECT_FALSE(r.ok());
+  EXPECT_LT(clock.elapsed(), 20000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return gone(call.pid); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return gone(call.childPid); }, 10000));
+  EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
 }
 
 TEST_F(AiTool, EndlessOutputIsCutOffAtTheCap) {

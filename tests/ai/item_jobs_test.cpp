@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
 #include <QTest>
 
 #include "ai/item_forming.h"
@@ -12,6 +14,7 @@
 #include "file_fixture.h"
 #include "library/marks.h"
 #include "library/meeting_files.h"
+#include "log_capture.h"
 #include "model/model.h"
 #include "model/model_ai.h"
 #include "model/model_forming.h"
@@ -458,6 +461,42 @@ TEST_F(ItemJobs, FormReplyShapes) {
   EXPECT_EQ(lastTitle(), "Не вдалося сформувати");
   EXPECT_NE(lastBody(), "Nork AI не повернув запис");
   EXPECT_FALSE(lastBody().isEmpty());
+}
+
+// The items store reads at most 4 MiB: a 5 MB field from the tool is cut
+// before it is stored, so the meeting's items stay readable, and the cut is
+// logged.
+TEST_F(ItemJobs, HugeFieldsFromTheToolAreCutSoTheItemsStayReadable) {
+  const test::LogCapture log("nork.ai");
+  const QString huge(2'500'000, QChar(u'ї'));  // 5 MB as UTF-8
+  const QJsonObject reply{{"title", huge}, {"detail", huge}, {"who", huge}, {"due", huge}};
+  answer(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+  QCoro::waitFor(form(*m, t, "question", std::nullopt, "коментар", "chat"));
+
+  const QList<MeetItem> got = stored();
+  ASSERT_EQ(got.size(), 1);
+  EXPECT_EQ(got[0].title, huge.left(aiCap::title - 1) + "…");
+  EXPECT_EQ(got[0].detail, huge.left(aiCap::detail - 1) + "…");
+  EXPECT_EQ(got[0].who, huge.left(aiCap::who - 1) + "…");
+  EXPECT_EQ(got[0].due, huge.left(aiCap::due - 1) + "…");
+  EXPECT_LT(QFileInfo(itemsFile(t)).size(), 16 << 10);
+  EXPECT_EQ(log.linesWith("cut to").size(), 4) << log.lines().join('\n').toStdString();
+}
+
+TEST(AiCuts, AnAiTextIsCutWithAnEllipsisNeverInsideACharacter) {
+  const QString thumb = QString::fromUtf8("👍");  // two code units
+  const struct {
+    QString text;
+    int most;
+    QString cut;
+  } cases[] = {
+      {"коротко", 7, "коротко"},
+      {"задовго", 5, "задо…"},
+      {"аб" + thumb + "в", 4, "аб…"},
+      {"а" + thumb + "бв", 4, "а" + thumb + "…"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cutAiText(c.text, c.most, "test"), c.cut) << c.text.toStdString();
+  EXPECT_EQ(cutAiTexts({"один", "два", "три"}, 2, 3, "test"), QStringList({"од…", "два"}));
 }
 
 TEST_F(ItemJobs, ReformingKeepsTheItemsStateAndLinks) {

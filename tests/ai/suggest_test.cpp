@@ -54,6 +54,10 @@ TEST(SuggestReply, KeepsTheToolsOrderWithoutDoubtfulNamesOrTheOwner) {
       {"no JSON at all", "Не можу визначити.", std::nullopt},
       {"an array, not an object", "[\"Ірина\"]", std::nullopt},
       {"a name of the wrong type", "{\"people\": [1]}", std::nullopt},
+      {"runaway names and lists are cut",
+       "{\"people\": [\"" + QString(100, u'я') + "\"], \"tags\": [" + QStringList(40, "\"т\"").join(',') +
+           "]}",
+       of(QStringList{QString(79, u'я') + "…"}, QStringList(30, "т"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

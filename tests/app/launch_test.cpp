@@ -501,5 +501,40 @@ TEST_F(AppFixture, PortableLaunchTranscribesWhatTheAudioFolderHolds) {
   EXPECT_EQ(cli.calls().size(), 1);
 }
 
+// Without whisper-cli the recording in the audio folder waits, marked neither
+// seen nor failed, and one notification names the missing program and where it
+// is looked for; once the program is there, the recording is transcribed.
+TEST_F(AppFixture, PortableLaunchWithoutTheSpeechProgramSaysWhatIsMissing) {
+  test::ScopedEnv portableOn{"NORK_PORTABLE", "1"};
+  QDir().mkpath(home.file("tmp"));
+  test::ScopedEnv tmp{"TMPDIR", QFile::encodeName(home.file("tmp"))};
+  install();
+  home.write("whisper/models/ggml-large-v3-turbo.bin", "speech model");
+  QDir().mkpath(globals().audioDir);
+  test::writeAudio(globals().audioDir + "/20260307 103000-Nork.m4a", ffmpeg::AudioFormat::M4a,
+                   test::tone(16000, 1, 2, 440, 0.3));
+  const QString program = home.file("whisper/src/build/bin/whisper-cli");
+  const QString transcript = globals().folder + "/2026-03-07 10-30 — Запис Nork 103000.txt";
+
+  start();
+  Portable::shared().setTickInterval(std::chrono::milliseconds(50));
+  ASSERT_TRUE(server.waitForCalls(1, 10000));
+  const test::NotifyCall call = server.calls().first();
+  EXPECT_EQ(call.summary, "Запис чекає на розпізнавання");
+  EXPECT_TRUE(call.body.contains(program)) << call.body.toStdString();
+  EXPECT_TRUE(call.body.startsWith("Не знайдено програму розпізнавання whisper-cli."))
+      << call.body.toStdString();
+  QTest::qWait(300);  // several ticks
+  EXPECT_EQ(server.calls().size(), 1);
+  EXPECT_FALSE(QFile::exists(transcript));
+  EXPECT_FALSE(QFile::exists(globals().failedFile));
+  EXPECT_EQ(test::readBytes(globals().seenFile), QByteArray());
+
+  test::StandIn cli = test::StandIn::install(program, {test::StandIn::whisperStep("Привіт\n")});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(transcript); }, 20000));
+  EXPECT_EQ(cli.calls().size(), 1);
+  EXPECT_EQ(server.calls().size(), 1);
+}
+
 }  // namespace
 }  // namespace nork

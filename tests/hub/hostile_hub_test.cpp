@@ -132,6 +132,27 @@ TEST_F(HostileHub, EveryCallEndsInTimeWithinMemoryAndTheNextOneIsServed) {
   }
 }
 
+// A long text on a slow line takes longer than either limit and still
+// arrives: its bytes keep going out, and once they are, the answer comes in time.
+TEST_F(HostileHub, ALongBodyOnASlowLineStillArrives) {
+  HubLimits limits = quick;
+  limits.idleMs = 3000;
+  limits.deadlineMs = 4000;
+  setHubLimits(limits);
+  installHubGlobals(home, "kalyn", stub.slowApiBase(1 << 20));
+  stub.on("/api/nork_meeting", HubReply::json(QJsonObject{{"meeting", QJsonObject{}}}));
+  const QString transcript(3 << 20, QChar(u'ї'));  // 6 MB as UTF-8
+
+  QElapsedTimer clock;
+  clock.start();
+  const HubOutcome out = callHub("nork_meeting", QJsonObject{{"id", 5}, {"transcript", transcript}});
+  ASSERT_FALSE(out.error) << out.errorText();
+  EXPECT_GT(clock.elapsed(), limits.deadlineMs) << "the line was not slow enough to show anything";
+  const QList<HubRequest> sent = stub.requestsTo("/api/nork_meeting");
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent.first().json().value("transcript").toString().size(), transcript.size());
+}
+
 TEST_F(HostileHub, AnErrorTextIsCutForDisplay) {
   const QString longText = QString(5000, QChar(u'ї'));
   stub.on("/api/nork_meta", HubReply::error(longText, 500));

@@ -134,6 +134,7 @@ TEST_F(HubClient, ResendsALostConnectionUpToThreeSendsInAll) {
       {"nork_task_new", 1, 1, false},
       {"nork_task_new", 0, 1, true},
       // Nor is making a hub meeting (no id yet); storing into one is.
+      {"nork_record", 1, 1, false},
       {"nork_meeting", 1, 1, false},
       {"nork_meeting", 1, 2, true, 41},
   };

@@ -14,6 +14,7 @@
 #include "hub/sync_cycle.h"
 #include "hub_meetings.h"
 #include "library/meeting_files.h"
+#include "log_capture.h"
 #include "reload_fixture.h"
 #include "tasks/item_queries.h"
 
@@ -191,6 +192,53 @@ TEST_F(SyncCycle, OnlyAConfirmedListingWithMeetingsAndPeopleRemovesAnything) {
   }
 }
 
+// A listing cut short, twice in a row, is no word on deletions: one that lacks
+// more than half of the linked meetings counts as failed, while one meeting
+// really deleted on the hub still goes.
+TEST_F(SyncCycle, ACutShortListingSeenTwiceQuarantinesNothing) {
+  QStringList ts;
+  for (int i = 1; i <= 5; ++i) ts << linked(stemAt(i));
+  m->reload();
+  const SyncMap before = m->synced();
+  QJsonArray shown;
+  for (const QString& stem : {stemAt(1), stemAt(2)})
+    shown.append(hub.meeting(before.value(stem + ".txt").id));
+  const QJsonObject cut = listingOf(shown, QJsonArray{QJsonObject{{"id", 7}, {"name", "Оля"}}});
+  stub.onceOn("/api/nork_meetings", HubReply::json(cut));
+  stub.onceOn("/api/nork_meetings", HubReply::json(cut));
+
+  cycle();
+  cycle();
+  EXPECT_EQ(sent("nork_meetings"), 2) << "a failed listing ends the cycle";
+  for (const QString& t : ts) EXPECT_TRUE(QFileInfo::exists(t)) << t.toStdString();
+  EXPECT_EQ(m->synced(), before);
+  EXPECT_FALSE(QFileInfo::exists(box(stemAt(3))));
+
+  hub.remove(before.value(stemAt(3) + ".txt").id);
+  cycle();
+  EXPECT_FALSE(QFileInfo::exists(ts[2]));
+  EXPECT_TRUE(QFileInfo::exists(box(stemAt(3))));
+  EXPECT_EQ(m->synced().size(), 4);
+}
+
+// A hub meeting whose key names no local file is never pulled, so it is never
+// found gone and sent to the quarantine either; it is said once per run.
+TEST_F(SyncCycle, AHubMeetingWithAnUnsafeKeyIsLeftOutAndSaidOnce) {
+  const LogCapture log("nork.hub");
+  const qint64 up = hub.add({{"day", "2025-03-01"}, {"key", "../вгору"}, {"title", "Нарада"}});
+  const qint64 feed = hub.add({{"day", "2025-03-02"}, {"key", "рядок\nдругий"}, {"title", "Нарада"}});
+  const qint64 fine = hub.add({{"day", "2025-03-03"}, {"key", stemAt(3)}, {"title", "Нарада"}});
+
+  for (int i = 0; i < 3; ++i) cycle();
+  EXPECT_EQ(sent("nork_meeting_get"), 1);
+  EXPECT_EQ(m->synced().keys(), QStringList{stemAt(3) + ".txt"});
+  EXPECT_EQ(m->synced().value(stemAt(3) + ".txt").id, fine);
+  EXPECT_FALSE(QFileInfo::exists(g().trashDir));
+  EXPECT_EQ(log.linesWith("left out").size(), 2) << log.lines().join('\n').toStdString();
+  EXPECT_EQ(log.linesWith(QString("meeting %1 left out").arg(up)).size(), 1);
+  EXPECT_EQ(log.linesWith(QString("meeting %1 left out").arg(feed)).size(), 1);
+}
+
 TEST_F(SyncCycle, AMeetingDeletedOnTheHubLeavesTheScreenAndGoesToTheQuarantine) {
   const QString t = linked(stemAt(1));
   const QString kept = linked(stemAt(2));
@@ -258,6 +306,55 @@ TEST_F(SyncCycle, AFirstPushWhoseAnswerWasLostMakesNoSecondHubMeeting) {
   EXPECT_EQ(m->synced().value(stemAt(1) + ".txt").id, id);
   EXPECT_EQ(hub.meeting(id).value("transcript"), "текст");
   EXPECT_TRUE(QFileInfo::exists(t));
+}
+
+// The hub made the meeting and then the connection closed before its answer:
+// the transport does not send "nork_record" again, and the next cycles keep
+// one hub meeting under one link.
+TEST_F(SyncCycle, ARecordWhoseConnectionDroppedAfterTheHubActedMakesOneMeetingAndOneLink) {
+  transcriber.transcript(stemAt(1), "текст\n");
+  m->reload();
+  hub.dropAfterActing("nork_record");
+
+  cycle();
+  EXPECT_EQ(sent("nork_record"), 1);
+  ASSERT_EQ(hub.ids().size(), 1);
+  const qint64 id = hub.ids().first();
+
+  for (int i = 0; i < 3; ++i) {
+    cycle();
+    EXPECT_EQ(hub.ids(), QList<qint64>{id});
+    EXPECT_EQ(m->synced().value(stemAt(1) + ".txt").id, id);
+  }
+  EXPECT_EQ(sent("nork_record"), 1);
+  EXPECT_EQ(hub.meeting(id).value("transcript"), "текст");
+}
+
+// The first push made the hub meeting but its texts were refused. Newer
+// meetings then take the budget while a pull brings the hub meeting in: the
+// meeting still counts as changed, so its texts follow once there is room.
+TEST_F(SyncCycle, AMeetingStrandedAfterItsFirstPushReachesTheHubWithinTwoCycles) {
+  transcriber.transcript(stemAt(1), "текст\n");
+  m->reload();
+  hub.failNext("nork_meeting");
+  cycle();
+  ASSERT_EQ(hub.ids().size(), 1);
+  const qint64 id = hub.ids().first();
+  ASSERT_EQ(m->synced().value(stemAt(1) + ".txt").id, id);
+  ASSERT_FALSE(hub.meeting(id).contains("transcript"));
+
+  for (int i = 2; i <= 4; ++i) transcriber.transcript(stemAt(i), "новіше\n");
+  m->reload();
+  stub.clearRequests();
+  cycle();
+  EXPECT_EQ(sent("nork_record"), 3);
+  EXPECT_GE(sent("nork_meeting_get"), 1) << "the stranded meeting is pulled in between";
+  EXPECT_FALSE(hub.meeting(id).contains("transcript")) << "the budget went to the newer meetings";
+
+  cycle();
+  EXPECT_EQ(hub.meeting(id).value("transcript"), "текст");
+  EXPECT_EQ(hub.ids().size(), 4);
+  EXPECT_FALSE(m->hasChanges(t(stemAt(1)), m->synced().value(stemAt(1) + ".txt")));
 }
 
 TEST_F(SyncCycle, OneBadLinkInSyncJsonLosesOnlyItself) {

@@ -3,9 +3,9 @@
 #include <QDateTime>
 
 #include "core/globals.h"
+#include "core/graphemes.h"
 #include "file_fixture.h"
 #include "import_fixtures.h"
-#include "core/graphemes.h"
 #include "library/import_names.h"
 #include "temp_home.h"
 
@@ -30,6 +30,7 @@ TEST(ImportNames, TheNameIsTheCleanedFileName) {
       {"only the last extension goes", "звіт.v2.docx", "звіт.v2"},
       {"a leading dot is no extension", ".приховане", ".приховане"},
       {"line feed", "перший\nдругий.txt", "перший другий"},
+      {"tab and other line breaks", "а\tб\rв\u2028г\u2029ґ\x0Bд.m4a", "а б в г ґ д"},
       {"blanks of any kind trimmed", "\t Нарада\u00A0.wav", "Нарада"},
       {"canonical composition", QString::fromUtf8("Зустріч \u0438\u0306.m4a"),
        QString::fromUtf8("Зустріч й")},

@@ -118,6 +118,16 @@ TEST_F(MeetingFiles, EveryFileOfAMeetingInItsFixedOrder) {
   put(gl.audioDir + "/ Нарада.m4a");
   put(gl.audioDir + "/20250307 140512 — Нарада.m4a");
   EXPECT_EQ(nork::trashParts(s), expected);
+
+  // Earlier transcripts kept aside belong to it too; another meeting's do not.
+  put(gl.folder + "/Нарада.txt.before-20250308-090000");
+  put(gl.folder + "/Нарада.txt.before-20250307-140000");
+  put(gl.folder + "/Нарада 2.txt.before-20250307-140000");
+  put(gl.folder + "/Нарада.txt.after");
+  QList<TrashPart> withCopies = expected;
+  withCopies << TrashPart{gl.folder + "/Нарада.txt.before-20250307-140000", "doc"}
+             << TrashPart{gl.folder + "/Нарада.txt.before-20250308-090000", "doc"};
+  EXPECT_EQ(nork::trashParts(s), withCopies);
 }
 
 TEST_F(MeetingFiles, UnsafeStemsNameNoFiles) {

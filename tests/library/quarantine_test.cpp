@@ -140,6 +140,23 @@ TEST_F(Quarantine, WholeMeetingGoesAndComesBack) {
   EXPECT_GE(mtimeOf(g().audioDir + "/" + kAudio), restoredAt);
 }
 
+// The earlier transcript kept aside when a recording was recognised again
+// leaves with its meeting and comes back with it.
+TEST_F(Quarantine, KeptAsideTranscriptsGoAndComeBackWithTheirMeeting) {
+  const QString kept = put(transcript() + ".before-20250307-150000", "перша версія");
+  put(transcript(), "друга версія");
+  const QString other = put(transcript("2025-03-07 14-05 — Нарада 2") + ".before-20250307-150000", "інша");
+
+  ASSERT_TRUE(nork::moveToTrash(transcript()));
+  EXPECT_FALSE(QFile::exists(kept));
+  EXPECT_TRUE(QFile::exists(other));
+  EXPECT_TRUE(treeOf(box()).contains("doc/" + kStem + ".txt.before-20250307-150000"));
+
+  ASSERT_TRUE(nork::restoreFromTrash(kStem));
+  EXPECT_EQ(bytesOf(kept).value_or("<missing>"), "перша версія");
+  EXPECT_EQ(bytesOf(transcript()).value_or("<missing>"), "друга версія");
+}
+
 TEST_F(Quarantine, AFailedMoveLeavesTheRestInPlace) {
   makeWholeMeeting();
   // Something in the way of the box's "notes" folder.

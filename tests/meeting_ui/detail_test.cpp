@@ -14,6 +14,7 @@
 #include <QTimeZone>
 
 #include "library/day_groups.h"
+#include "library/meeting_files.h"
 
 #include "audio_fixtures.h"
 #include "hub/hub_audio.h"
@@ -158,7 +159,16 @@ TEST_F(DetailTest, TitleClickRenamesThroughTheModel) {
   EXPECT_EQ(m->name(txt), "Нова назва");
 }
 
-TEST_F(DetailTest, HubChipInTheLocalWorkspace) {
+// The time of the test's hub link, and a file modified at a time.
+const QDateTime kSynced(QDate(2025, 3, 7), QTime(9, 5), Qt::UTC);
+void touch(const QString& path, const QDateTime& when) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+TEST_F(DetailTest, HubChipTellsChangesMadeSinceTheLastSync) {
+  touch(txt, kSynced.addSecs(-60));
   auto d = page(txt);
   EXPECT_FALSE(d->hubChip()->isVisible());  // never filed
 
@@ -168,9 +178,33 @@ TEST_F(DetailTest, HubChipInTheLocalWorkspace) {
   EXPECT_TRUE(d->hubChip()->toolTip().startsWith("«Нарада відділу», 7.03, "))
       << d->hubChip()->toolTip().toStdString();
 
-  d->hasChanges = [](const TranscriptPath&, const SyncInfo&) { return true; };
-  d->refresh();
-  EXPECT_EQ(d->hubChip()->text(), "Є зміни, не внесені в НОРК");
+  // Each file that goes to the hub, written after the sync; the items file
+  // counts only in the remote workspace.
+  struct Case {
+    const char* what;
+    QString file;
+    QDateTime when;
+    QString chip;
+  };
+  const QString notes = g().manualDir + "/" + kStem + ".txt";
+  const QString items = g().tasksDir + "/" + kStem + ".json";
+  const QList<Case> cases = {
+      {"the transcript", txt, kSynced.addSecs(60), "Є зміни, не внесені в НОРК"},
+      {"within the five seconds of the sync", txt, kSynced.addSecs(4), "✓ Передано в веб"},
+      {"the live notes", put(notes, "нотатка"), kSynced.addSecs(3600), "Є зміни, не внесені в НОРК"},
+      {"a description", put(descFile(txt, Kind::Problems), "проблеми"), QDateTime::currentDateTimeUtc(),
+       "Є зміни, не внесені в НОРК"},
+      {"the items file", put(items, "[]"), QDateTime::currentDateTimeUtc(), "✓ Передано в веб"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& f : {txt, notes, items, descFile(txt, Kind::Problems)})
+      if (QFile::exists(f)) touch(f, kSynced.addSecs(-60));
+    touch(c.file, c.when);
+    m->tick.set(m->tick() + 1);  // as every writer does
+    EXPECT_TRUE(d->hubChip()->isVisible());
+    EXPECT_EQ(d->hubChip()->text(), c.chip);
+  }
 }
 
 class RemoteDetailTest : public DetailTest {
@@ -179,11 +213,11 @@ class RemoteDetailTest : public DetailTest {
 };
 
 TEST_F(RemoteDetailTest, HubChipShowsOnlyChangesInTheRemoteWorkspace) {
+  touch(txt, kSynced.addSecs(-60));
   auto d = page(txt);
   link(kStem);
   EXPECT_FALSE(d->hubChip()->isVisible());
-  d->hasChanges = [](const TranscriptPath&, const SyncInfo&) { return true; };
-  d->refresh();
+  m->saveItems(txt, {MeetItem("task", true, "Звіт", "")});
   EXPECT_TRUE(d->hubChip()->isVisible());
   EXPECT_EQ(d->hubChip()->text(), "Синхронізується…");
   EXPECT_EQ(d->playerBar()->removeButton(), nullptr);

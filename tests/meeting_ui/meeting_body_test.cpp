@@ -18,18 +18,24 @@
 #include "ai/descriptions.h"
 #include "audio_fixtures.h"
 #include "core/constants.h"
+#include "portable/portable.h"
 #include "reload_fixture.h"
 #include "standin.h"
 #include "tasks/parse_due.h"
+#include "ui/board/who_field.h"
+#include "ui/hub/sync_panel.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/popover.h"
 #include "ui/meeting/banners.h"
 #include "ui/meeting/detail.h"
 #include "ui/meeting/face_button.h"
 #include "ui/meeting/head_actions.h"
+#include "ui/meeting/notes_box.h"
 #include "ui/meeting/pending_tasks.h"
 #include "ui/meeting/pending_view.h"
 #include "ui/meeting/tab_card.h"
+#include "ui/meeting/tasks_view.h"
+#include "ui/meeting/transcript_view.h"
 #include "ui/meeting/view_switch.h"
 
 namespace nork::test {
@@ -164,51 +170,47 @@ TEST_F(MeetingBodyTest, AMeetingWithoutATranscriptFileShowsAnEmptyCard) {
   EXPECT_EQ(d->card()->state(), "empty");
 }
 
-TEST_F(MeetingBodyTest, ViewsMadeElsewhereAreMadeOncePerMeeting) {
+TEST_F(MeetingBodyTest, TheBodysViewsAreMadeOncePerMeeting) {
   const QString other = transcriber.transcript(kOther);
   m->items.set({txt, other});
-  QStringList made;
-  QList<QPair<QWidget*, QString>> shown;
-  MeetingViews views;
-  const auto maker = [&](const char* what) {
-    return [&made, what](Model&, const TranscriptPath& t) {
-      made << QString(what) + " " + stemOf(t);
-      auto* w = new QLabel(what);
-      w->setObjectName(what);
-      return w;
-    };
-  };
-  views.tasks = maker("tasks");
-  views.transcript = maker("transcript");
-  views.showTranscript = [&](QWidget* view, const QString& raw) { shown << qMakePair(view, raw); };
   auto d = page(txt);
-  d->setViews(views);
 
   m->tab.set(5);
+  QPointer<TasksView> tasks = d->card()->tasksView();
+  ASSERT_TRUE(tasks);
+  EXPECT_EQ(tasks->transcript(), txt);
   m->tick.set(m->tick() + 1);
   m->tab.set(0);
+  TranscriptView* transcript = d->card()->transcriptView();
+  ASSERT_NE(transcript, nullptr);
+  EXPECT_EQ(transcript->transcript(), txt);
+  EXPECT_EQ(transcript->raw(), "[00:01] Олена: почнемо\n");
   m->tab.set(5);
-  EXPECT_EQ(made, QStringList({"tasks " + kStem, "transcript " + kStem}));
-  ASSERT_EQ(shown.size(), 1);
-  EXPECT_EQ(shown[0].second, "[00:01] Олена: почнемо\n");
+  EXPECT_EQ(d->card()->tasksView(), tasks) << "kept while the meeting stays";
+  EXPECT_EQ(d->card()->transcriptView(), transcript);
 
   d->setTranscript(other);
-  EXPECT_EQ(made.last(), "tasks " + kOther);
+  ASSERT_TRUE(d->card()->tasksView());
+  EXPECT_EQ(d->card()->tasksView()->transcript(), other);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(tasks.isNull()) << "another meeting's view starts afresh";
 
   // The hub filing panel, one per meeting, while filing.
-  MeetingViews withFiling = views;
-  withFiling.filing = maker("filing");
-  d->setViews(withFiling);
   m->syncing.set(true);
   m->tick.set(m->tick() + 1);
-  EXPECT_EQ(made.filter("filing").size(), 1);
-  EXPECT_TRUE(d->body()->currentWidget()->findChild<QWidget*>("filing")->isVisible());
+  QPointer<SyncPanel> filing = d->body()->currentWidget()->findChild<SyncPanel*>();
+  ASSERT_TRUE(filing);
+  EXPECT_EQ(d->body()->currentWidget()->objectName(), "filing");
+  EXPECT_TRUE(filing->isVisible());
   d->setTranscript(txt);
-  EXPECT_EQ(made.filter("filing"), QStringList({"filing " + kOther, "filing " + kStem}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(filing.isNull());
+  EXPECT_TRUE(d->body()->currentWidget()->findChild<SyncPanel*>());
   m->syncing.set(false);
-  m->tab.set(4);  // no notes maker: the place stays empty
+  m->tab.set(4);
   EXPECT_EQ(d->card()->state(), "notes");
-  EXPECT_EQ(d->card()->findChild<QWidget*>("notes")->findChildren<QWidget*>().size(), 0);
+  ASSERT_TRUE(d->card()->notesBox());
+  EXPECT_TRUE(d->card()->notesBox()->isVisible());
 }
 
 // ---- the header actions
@@ -392,6 +394,28 @@ TEST_F(PendingBodyTest, StatusFollowsThePendingRow) {
   EXPECT_TRUE(view->attachPlace()->findChildren<QWidget*>().isEmpty());
 }
 
+// A recording that waits because the speech program is missing names it and
+// the place where it is looked for; a meeting that waits for nothing of that
+// says nothing of it.
+TEST_F(PendingBodyTest, TheMissingSpeechProgramIsNamedWhileTheRecordingWaits) {
+  auto d = page(txt);
+  QLabel* gap = d->pendingView()->engineGap();
+  EXPECT_FALSE(gap->isVisible());
+
+  Portable::shared().tick();  // this home has neither whisper-cli nor the model
+  const QString told = Portable::shared().engineGap();
+  ASSERT_TRUE(told.contains(g().home + "/whisper/src/build/bin/whisper-cli")) << told.toStdString();
+  EXPECT_FALSE(gap->isVisible()) << "a file still being taken in waits for no recogniser";
+
+  m->importing.set({{kStem, "Запис", "20250307 143000-Nork.m4a"}});
+  EXPECT_TRUE(gap->isVisible());
+  EXPECT_EQ(gap->text(), told);
+  EXPECT_EQ(gap->textFormat(), Qt::PlainText);
+  EXPECT_EQ(d->pendingView()->status()->text(), "У черзі на розпізнавання");
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty())
+    d->pendingView()->grab().save(dir + "/pending_engine_gap.png");
+}
+
 TEST_F(PendingBodyTest, TasksGoStraightIntoTheItemsFile) {
   auto d = page(txt);
   PendingTasks* tasks = d->pendingView()->tasks();
@@ -443,6 +467,27 @@ TEST_F(PendingBodyTest, TasksGoStraightIntoTheItemsFile) {
   QFile f(Model::itemsFile(txt));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), "[]");
+}
+
+TEST_F(PendingBodyTest, ARowsAssigneeIsEditedInPlace) {
+  auto d = page(txt);
+  PendingTasks* tasks = d->pendingView()->tasks();
+  tasks->field()->setText("Підготувати звіт");
+  tasks->add();
+  const QString id = itemsFile().last().id;
+  QWidget* row = tasks->row(id);
+  auto* who = row->findChild<WhoField*>("who");
+  ASSERT_NE(who, nullptr);
+  EXPECT_TRUE(who->isVisible());
+  EXPECT_EQ(who->text(), defaultWho) << "the short form: the name alone";
+
+  who->choose("Олена Петренко");
+  EXPECT_EQ(itemsFile().last().who, "Олена Петренко");
+  EXPECT_EQ(tasks->row(id), row) << "the row stays, with its field";
+  EXPECT_EQ(who->text(), "Олена Петренко");
+  who->clear();
+  EXPECT_EQ(itemsFile().last().who, "");
+  EXPECT_EQ(who->text(), "＋ Призначити");
 }
 
 }  // namespace

@@ -148,9 +148,6 @@ TEST_F(SyncPanelTest, TheMeetingPageOpensAFreshPanelEachTimeAndAFailedSendKeepsI
   put(descFile(t, Kind::Long), "довго");
   put(descFile(t, Kind::Problems), "");
   Detail page(*m);
-  MeetingViews views;
-  views.filing = [](Model& model, const TranscriptPath& txt) { return new SyncPanel(model, SyncState::make(txt)); };
-  page.setViews(views);
   page.setTranscript(t);
   page.resize(1180, 760);
   page.show();

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QListView>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/constants.h"
@@ -52,7 +54,9 @@ TEST(TaskGroups, OrderIsByCodePointsAfterComposition) {
        {"", "Без відповідального"},
        {"Без відповідального"}},
       {"one name spelt two ways is one group", {"Андрій", decomposed}, {"Андрій"}},
-      {"a character beyond the basic plane comes after U+FFxx", {beyond, QString("\uFF21BC")}, {QString("\uFF21BC"), beyond}},
+      {"a character beyond the basic plane comes after U+FFxx",
+       {beyond, QString("\uFF21BC")},
+       {QString("\uFF21BC"), beyond}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,9 +84,16 @@ class TasksViewTest : public ModelFixture {
     return v;
   }
   static void settle() { QCoreApplication::processEvents(); }
+  // The live cards open over the list's rows.
+  static QList<ItemCard*> liveCards(TasksView& v) {
+    QList<ItemCard*> out;
+    for (QWidget* w : v.list()->viewport()->findChildren<QWidget*>("itemCard", Qt::FindDirectChildrenOnly))
+      if (auto* card = dynamic_cast<ItemCard*>(w); card && w->isVisible()) out << card;
+    return out;
+  }
   static QStringList cardTitles(TasksView& v) {
     QStringList out;
-    for (ItemCard* c : v.cards()) out << c->item().title;
+    for (const MeetItem& item : v.shownItems()) out << item.title;
     return out;
   }
 
@@ -95,9 +106,8 @@ TEST_F(TasksViewTest, GroupsInOrderWithTheirCards) {
   m->saveItems(txt, {made("Кошторис", "Олена"), made("Звіт"), made("Бюджет", "Andrii"), made("План", "Олена"),
                      made("Ризик", "Без відповідального", "important")});
   auto v = view(txt);
-  QStringList heads;
-  for (FoldHead* h : v->heads()) heads << h->key().mid(3 + kStem.size());
-  EXPECT_EQ(heads, QStringList({"Andrii", "Без відповідального", "Олена"}));
+  EXPECT_EQ(v->groups(), QStringList({"Andrii", "Без відповідального", "Олена"}));
+  EXPECT_EQ(v->head("Олена")->key(), foldKey(kStem, "Олена"));
   EXPECT_EQ(cardTitles(*v), QStringList({"Бюджет", "Звіт", "Ризик", "Кошторис", "План"}));
   EXPECT_TRUE(v->showsList());
   EXPECT_FALSE(v->banner()->isVisible());
@@ -111,13 +121,14 @@ TEST_F(TasksViewTest, AFoldBelongsToOneMeetingAndSurvivesAReload) {
   m->saveItems(other, {made("План", "Олена")});
   auto a = view(txt);
   auto b = view(other);
-  FoldHead* olena = a->heads().last();
+  FoldHead* olena = a->head("Олена");
   ASSERT_EQ(olena->key(), foldKey(kStem, "Олена"));
   QTest::mouseClick(olena, Qt::LeftButton);
   settle();
-  EXPECT_FALSE(a->heads().last()->open());
-  EXPECT_EQ(cardTitles(*a), QStringList({"Звіт"})) << "a folded group builds no cards";
-  EXPECT_TRUE(b->heads().last()->open());
+  EXPECT_FALSE(a->head("Олена")->open());
+  EXPECT_EQ(cardTitles(*a), QStringList({"Звіт"})) << "a folded group has no item rows";
+  EXPECT_EQ(a->card(m->itemsOf(txt).first().id), nullptr);
+  EXPECT_TRUE(b->head("Олена")->open());
   EXPECT_EQ(cardTitles(*b), QStringList({"План"}));
 
   // A new model reads the folds back from the saved settings.
@@ -126,42 +137,97 @@ TEST_F(TasksViewTest, AFoldBelongsToOneMeetingAndSurvivesAReload) {
   m = std::make_unique<Model>();
   m->items.set({txt, other});
   auto again = view(txt);
-  EXPECT_FALSE(again->heads().last()->open());
-  EXPECT_TRUE(view(other)->heads().last()->open());
-  QTest::mouseClick(again->heads().last(), Qt::LeftButton);
+  EXPECT_FALSE(again->head("Олена")->open());
+  EXPECT_TRUE(view(other)->head("Олена")->open());
+  QTest::mouseClick(again->head("Олена"), Qt::LeftButton);
   settle();
   EXPECT_EQ(cardTitles(*again), QStringList({"Звіт", "Кошторис"}));
 }
 
-TEST_F(TasksViewTest, CardsAreKeptInPlaceWhileTheFileChanges) {
+TEST_F(TasksViewTest, OnlyChangedRowsAreToldAndLiveCardsStayWhileTheFileChanges) {
   QList<MeetItem> items;
   for (int i = 0; i < 40; ++i) items << made(QString("Задача %1").arg(i), i % 2 ? "Олена" : "Петро");
   m->saveItems(txt, items);
   auto v = view(txt);
-  ASSERT_EQ(v->cardsMade(), 40);
+  ASSERT_EQ(v->shownItems().size(), 40);
+  EXPECT_TRUE(liveCards(*v).isEmpty()) << "rows are drawn, not built";
   ItemCard* first = v->card(items[0].id);
   ItemCard* moved = v->card(items[1].id);
+  ASSERT_TRUE(first && moved);
 
   // One title changes, one task moves to another assignee, one goes away.
+  QSignalSpy changed(v->rows(), &QAbstractItemModel::dataChanged);
+  QSignalSpy inserted(v->rows(), &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(v->rows(), &QAbstractItemModel::rowsRemoved);
+  QSignalSpy reset(v->rows(), &QAbstractItemModel::modelReset);
   items[0].title = "Нова назва";
   items[1].who = "Петро";
   const QString gone = items[2].id;
   items.removeAt(2);
   m->saveItems(txt, items);
   settle();
-  EXPECT_EQ(v->cardsMade(), 40) << "no card was built again";
+  EXPECT_EQ(inserted.size(), 0);
+  EXPECT_EQ(removed.size(), 1) << "the row of the task that went";
+  EXPECT_EQ(reset.size(), 0);
+  EXPECT_LE(changed.size(), 4) << "the changed task and the heads' counts";
   EXPECT_EQ(v->card(items[0].id), first);
   EXPECT_EQ(first->titleLabel()->text(), "Нова назва");
-  EXPECT_EQ(v->card(items[1].id), moved);
-  EXPECT_EQ(v->heads().first()->key(), foldKey(kStem, "Олена"));
+  EXPECT_EQ(v->card(items[1].id), moved) << "a moved row keeps its live card";
+  EXPECT_EQ(moved->whoField()->text(), "Відповідальний: Петро");
+  EXPECT_EQ(v->groups().first(), "Олена");
   EXPECT_EQ(v->card(gone), nullptr);
-  EXPECT_EQ(v->cards().size(), 39);
+  EXPECT_EQ(v->shownItems().size(), 39);
+  EXPECT_EQ(liveCards(*v).size(), 2);
 
-  // Saves between two turns of the loop are drawn once.
+  // A save that changed nothing tells the list nothing.
+  changed.clear();
   m->tick.set(m->tick() + 1);
   m->tick.set(m->tick() + 1);
   settle();
-  EXPECT_EQ(v->cardsMade(), 40);
+  EXPECT_EQ(changed.size(), 0);
+}
+
+TEST_F(TasksViewTest, ALiveCardOpensUnderThePointerAndDrawsAsTheListDoes) {
+  QList<MeetItem> items;
+  for (int i = 0; i < 6; ++i)
+    items << made(QString("Задача %1 — довга назва, що переноситься").arg(i), "Олена");
+  items[1].problem = "Брак техніки";
+  items[1].t = 65;
+  m->saveItems(txt, items);
+  auto v = view(txt);
+  settle();
+  QWidget* viewport = v->list()->viewport();
+  const QModelIndex row = v->rows()->index(v->rows()->find(items[1].id));
+  const QRect rect = v->list()->visualRect(row);
+  const QImage drawn = viewport->grab().toImage().copy(rect);
+
+  QTest::mouseMove(viewport, rect.center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v->list()->isPersistentEditorOpen(row); }, 2000));
+  const QList<ItemCard*> live = liveCards(*v);
+  ASSERT_EQ(live.size(), 1);
+  EXPECT_EQ(live[0]->item().id, items[1].id);
+  const QImage shown = viewport->grab().toImage().copy(rect);
+  EXPECT_EQ(drawn, shown) << "the list draws a row as its live card looks";
+
+  // Another row under the pointer: the first card goes, unless it is in use
+  // (a popover of it is open: the pointer then reaches no row, so the list's
+  // own signal stands for it) or busy.
+  const auto index = [&](int i) { return v->rows()->index(v->rows()->find(items[i].id)); };
+  live[0]->openRework();
+  Q_EMIT v->list()->entered(index(3));
+  EXPECT_TRUE(v->list()->isPersistentEditorOpen(index(3)));
+  EXPECT_TRUE(v->list()->isPersistentEditorOpen(row)) << "its popover is open";
+  live[0]->reworkPopover()->close();
+  m->formingItems.update([&](TextSet& ids) { ids.insert(items[5].id); });
+  Q_EMIT v->list()->entered(index(4));
+  EXPECT_TRUE(v->list()->isPersistentEditorOpen(index(4)));
+  EXPECT_FALSE(v->list()->isPersistentEditorOpen(row));
+  EXPECT_FALSE(v->list()->isPersistentEditorOpen(index(3)));
+  EXPECT_TRUE(v->list()->isPersistentEditorOpen(index(5))) << "a busy card stays live for its spinner";
+  m->formingItems.set({});
+  QTest::mouseMove(viewport, v->list()->visualRect(index(0)).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v->list()->isPersistentEditorOpen(index(0)); }, 2000));
+  EXPECT_EQ(liveCards(*v).size(), 1);
 }
 
 TEST_F(TasksViewTest, EmptyStateBannerAndButtons) {
@@ -214,13 +280,14 @@ TEST_F(TasksViewTest, AnItemFormedByTheToolAppearsOnTheNextTick) {
   EXPECT_TRUE(m->formingItems().contains(txt));
   settle();
   EXPECT_TRUE(v->addSpinner()->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return v->cards().size() == 1; }, 20000));
-  const MeetItem item = v->cards().first()->item();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v->shownItems().size() == 1; }, 20000));
+  const MeetItem item = v->shownItems().first();
   EXPECT_EQ(item.title, "Спитати про бюджет");
   EXPECT_EQ(item.kind, "question");
   EXPECT_EQ(tool->calls().size(), 1);
-  EXPECT_TRUE(QString::fromUtf8(tool->calls().first().stdinData + tool->calls().first().argv.join(" ").toUtf8())
-                  .contains("бюджет"));
+  EXPECT_TRUE(
+      QString::fromUtf8(tool->calls().first().stdinData + tool->calls().first().argv.join(" ").toUtf8())
+          .contains("бюджет"));
   EXPECT_FALSE(v->addSpinner()->isVisible());
 
   // The popover opens again empty, on the kind chosen last.
@@ -306,8 +373,9 @@ TEST_F(TasksViewTest, ReformingKeepsTheIdAndRunsWithABlankHint) {
   }()});
   auto v = view(txt);
   ItemCard* card = v->card(task.id);
-  EXPECT_EQ(card->detail()->findChild<QLabel*>() ? card->detail()->findChild<QLabel*>()->palette().color(QPalette::WindowText)
-                                                 : card->detail()->palette().color(QPalette::WindowText),
+  EXPECT_EQ(card->detail()->findChild<QLabel*>()
+                ? card->detail()->findChild<QLabel*>()->palette().color(QPalette::WindowText)
+                : card->detail()->palette().color(QPalette::WindowText),
             alarm)
       << "a vague detail of a formed item is red";
   card->openRework();
@@ -344,8 +412,7 @@ TEST_F(TasksViewTest, RendersWithCards) {
   settle();
   const QImage image = v->grab().toImage();
   EXPECT_FALSE(image.isNull());
-  if (const QString dir = qEnvironmentVariable("NORK_TEST_PNG_DIR"); !dir.isEmpty())
-  {
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_PNG_DIR"); !dir.isEmpty()) {
     image.save(dir + "/tasks_view.png");
     v->openAdd();
     v->addText()->setPlainText("Узгодити кошторис з бухгалтерією");

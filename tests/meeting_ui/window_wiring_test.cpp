@@ -24,9 +24,9 @@ TEST_F(WindowWiring, ChatPaneAndViewerOverlay) {
   const QString b = transcriber.transcript("2025-03-07 11-00 — Люди");
   m->items.set({a, b});
   m->selected.set(a);
-  Root root(*m);
+  std::unique_ptr<Root> window(mainWindowView(*m));
+  Root& root = *window;
   root.resize(1180, 760);
-  installViews(root, *m);
   root.show();
 
   m->chatOpen.set(true);

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
+#include <optional>
 
 #include "portable/model_download.h"
 #include "portable/portable.h"
@@ -20,7 +22,6 @@
 
 namespace nork::test {
 namespace {
-
 
 using namespace std::chrono_literals;
 
@@ -112,10 +113,16 @@ TEST(ModelDownload, TheRightFileIsStreamedVerifiedAndMovedIntoPlaceWithProgressI
   EXPECT_TRUE(s.dialogs.toasts.isEmpty());
 }
 
+const QString noNetworkText =
+    QStringLiteral("Модель не завантажилась: немає звʼязку з 127.0.0.1 — повторю за хвилину");
+
 // Each failure in its own process: the controller counts failures in a row.
-void expectFailedDownload(const HubReply& reply) {
+// The toast says why: a missing network is told apart from a wrong file.
+void expectFailedDownload(const HubReply& reply, const QString& said, const QByteArray& url = {}) {
   ModelServer s;
   s.hub.on("/models/ggml.bin", reply);
+  std::optional<ScopedEnv> elsewhere;
+  if (!url.isEmpty()) elsewhere.emplace("NORK_TEST_MODEL_URL", url);
   Portable::shared().ensureModel();
   ASSERT_TRUE(s.waitFinished());
   EXPECT_EQ(s.finished.first().first().toBool(), false);
@@ -123,23 +130,34 @@ void expectFailedDownload(const HubReply& reply) {
   EXPECT_FALSE(QFileInfo::exists(modelDest()));
   EXPECT_TRUE(s.leftovers().isEmpty()) << s.leftovers().join(", ").toStdString();
   ASSERT_FALSE(s.dialogs.toasts.isEmpty());
-  EXPECT_EQ(s.dialogs.toasts.last(), (QPair<QString, double>{retryText, 4}));
+  EXPECT_EQ(s.dialogs.toasts.last(), (QPair<QString, double>{said, 4}));
   // An error page is no progress of the model.
   if (reply.status != 200) {
-    EXPECT_EQ(s.toastTexts(), QStringList{retryText});
+    EXPECT_EQ(s.toastTexts(), QStringList{said});
   }
 }
 
 TEST(ModelDownload, AWrongDigestNeverReachesThePlace) {
-  expectFailedDownload(fillerReply(kSize - 1));
+  expectFailedDownload(fillerReply(kSize - 1), retryText);
 }
 
 TEST(ModelDownload, ANotFoundPageNeverReachesThePlace) {
-  expectFailedDownload(HubReply::raw(404, "<html>Not Found</html>", "text/html"));
+  expectFailedDownload(HubReply::raw(404, "<html>Not Found</html>", "text/html"),
+                       "Модель не завантажилась: сервер відповів 404 — повторю за хвилину");
 }
 
-TEST(ModelDownload, ADroppedConnectionNeverReachesThePlace) {
-  expectFailedDownload(HubReply::drop());
+TEST(ModelDownload, ADroppedConnectionIsToldAsNoNetwork) {
+  expectFailedDownload(HubReply::drop(), noNetworkText);
+}
+
+TEST(ModelDownload, NoServerAtAllIsToldAsNoNetwork) {
+  // A port that was just free: nothing listens there.
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  const quint16 port = probe.serverPort();
+  probe.close();
+  expectFailedDownload(HubReply::raw(200, "unused", "text/plain"), noNetworkText,
+                       "http://127.0.0.1:" + QByteArray::number(port) + "/models/ggml.bin");
 }
 
 TEST(ModelDownload, AfterAFailureTheNextAttemptComesByItselfAndPlacesTheModel) {
@@ -189,8 +207,14 @@ TEST(ModelDownload, ProgressStepsAndRetryWaits) {
   EXPECT_EQ(modelRetryDelay(2, 60s), 120s);
   EXPECT_EQ(modelRetryDelay(4, 60s), 480s);
   EXPECT_EQ(modelRetryDelay(40, 60s), 1h);
-  EXPECT_EQ(modelFailureText(60s), retryText);
-  EXPECT_EQ(modelFailureText(480s), "Модель не пройшла перевірку — повторю за 8 хв");
+  EXPECT_EQ(modelFailureText({}, 60s), retryText);
+  EXPECT_EQ(modelFailureText({}, 480s), "Модель не пройшла перевірку — повторю за 8 хв");
+  EXPECT_EQ(modelFailureText({ModelFailure::noNetwork, 0, "huggingface.co"}, 120s),
+            "Модель не завантажилась: немає звʼязку з huggingface.co — повторю за 2 хв");
+  EXPECT_EQ(modelFailureText({ModelFailure::refused, 503, {}}, 60s),
+            "Модель не завантажилась: сервер відповів 503 — повторю за хвилину");
+  EXPECT_EQ(modelFailureText({ModelFailure::notSaved, 0, "/дім/whisper/models"}, 60s),
+            "Модель не вдалося зберегти в /дім/whisper/models — повторю за хвилину");
 }
 
 }  // namespace

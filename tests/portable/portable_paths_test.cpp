@@ -73,5 +73,33 @@ TEST(Portable, WhisperToolIsTheFirstExecutableCandidate) {
   EXPECT_EQ(whisperCliPath(), tool);
 }
 
+// Each missing file of the speech engine is named with the place where it is
+// looked for; nothing is said once both are there.
+TEST(Portable, SpeechEngineGapNamesTheMissingFileAndItsPlace) {
+  TempHome home;
+  home.installGlobals("kalyn");
+  const QString cli = home.file("whisper/src/build/bin/whisper-cli");
+  const QString bundled = QDir::cleanPath(whisperCliCandidates().first());
+  const QString model = home.file("whisper/models/ggml-large-v3-turbo.bin");
+  const QString noCli =
+      "Не знайдено програму розпізнавання whisper-cli. Її шукають тут: " + bundled + " або " + cli;
+  const QString noModel = "Не знайдено модель розпізнавання. Її чекають тут: " + model;
+
+  EXPECT_EQ(speechEngineGap(), noCli + "\n" + noModel);
+  EXPECT_EQ(speechEngineGap(true), noCli + "\nМодель розпізнавання ще завантажується: " + model);
+
+  home.write("whisper/models/ggml-large-v3-turbo.bin", "model");
+  EXPECT_EQ(speechEngineGap(), noCli);
+
+  home.write("whisper/src/build/bin/whisper-cli", "#!/bin/sh\n");
+  ASSERT_TRUE(QFile(cli).setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+  EXPECT_EQ(speechEngineGap(),
+            "Програма розпізнавання " + cli + " не запускається: немає права на виконання");
+
+  ASSERT_TRUE(QFile(cli).setPermissions(QFile::permissions(cli) | QFile::ExeOwner));
+  EXPECT_EQ(speechEngineGap(), "");
+  EXPECT_EQ(speechEngineGap(true), "");
+}
+
 }  // namespace
 }  // namespace nork::test

@@ -4,8 +4,10 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
+#include <QtTest/QTest>
 
 #include "core/globals.h"
 #include "portable/portable.h"
@@ -33,7 +35,11 @@ class PortableUploadTest : public ::testing::Test {
   void SetUp() override {
     home.installGlobals("kalyn", hub.apiBase());
     home.write(rel(authFile()), R"({"token":"tok-1","company":"kalyn","name":"Оля","login":"olia"})");
+    // No wait after a refusal, unless a test looks at the wait.
+    setUploadRetryStart(std::chrono::milliseconds(0));
   }
+  void TearDown() override { setPortableLimits(PortableLimits{}); }
+  void upload() { QCoro::waitFor(Portable::upload()); }
 
   QString rel(const QString& path) const { return path.mid(home.path().size() + 1); }
   QString audioPath(const QString& name = kAudio) const { return globals().audioDir + "/" + name; }
@@ -99,6 +105,18 @@ TEST_F(PortableUploadTest, CallSendsFixedHeadersAndRejectsAnythingButAnObject) {
   }
 }
 
+// The hub may have acted before the connection dropped: a call, such as the
+// one that makes the hub meeting, is never sent a second time.
+TEST_F(PortableUploadTest, ACallWhoseConnectionDropsIsNotSentAgain) {
+  hub.onceOn("/api/nork_record", HubReply::drop());
+  hub.on("/api/nork_record", HubReply::json(QJsonObject{{"id", 41}}));
+  const Result<QJsonObject> got =
+      callNow("nork_record", recordBody(kStem), AuthHeader{"X-NORK-Token", "tok-1"});
+  EXPECT_EQ(got.error(), hubSilentText());
+  QTest::qWait(300);  // a resend, if one were coming, would be here by now
+  EXPECT_EQ(hub.requestsTo("/api/nork_record").size(), 1);
+}
+
 TEST_F(PortableUploadTest, RecordBodyFromTheStem) {
   struct Case {
     QString stem, day, from;
@@ -139,42 +157,123 @@ TEST_F(PortableUploadTest, ThreeStepsInOrderThenTheLocalAudioGoes) {
   EXPECT_EQ(queueBytes(), "");
 }
 
-TEST_F(PortableUploadTest, AudioStaysUnlessConfirmedWithStatus200AndItsDigest) {
+// A refused audio stays, and the next try sends it into the hub meeting made
+// the first time instead of making another.
+TEST_F(PortableUploadTest, AudioStaysUnlessConfirmedAndTheNextTryReusesItsHubMeeting) {
   const QByteArray audio(1000, 'b');
   struct Case {
     const char* name;
     QString sha;
     int status;
   };
+  const QByteArray kept = (kAudio + "\t" + kStem + "\t41\n").toUtf8();
   for (const Case& c : QList<Case>{{"500 echoing the digest", shaOf(audio), 500},
-                                   {"200 with another digest", shaOf("other"), 200}}) {
+                                   {"200 with another digest", shaOf("other"), 200},
+                                   {"413 refusing the body", shaOf(audio), 413}}) {
     hub.clearRequests();
     enqueue(audio);
     scriptHub(c.sha, c.status);
 
-    QCoro::waitFor(Portable::upload());
-
+    upload();
     EXPECT_EQ(paths(), QStringList({"/api/nork_record", "/api/nork_audio"})) << c.name;
     EXPECT_TRUE(QFile::exists(audioPath())) << c.name;
-    EXPECT_EQ(queueBytes(), (kAudio + "\t" + kStem + "\n").toUtf8()) << c.name;
+    EXPECT_EQ(queueBytes(), kept) << c.name;
+
+    hub.clearRequests();
+    upload();
+    EXPECT_EQ(paths(), QStringList({"/api/nork_audio"})) << c.name;
+    EXPECT_EQ(queueBytes(), kept) << c.name;
   }
+  hub.clearRequests();
+  scriptHub(shaOf(audio));
+  upload();
+  EXPECT_EQ(paths(), QStringList({"/api/nork_audio", "/api/nork_meeting"}));
+  EXPECT_EQ(hub.requests().last().json().value("id"), 41);
+  EXPECT_EQ(queueBytes(), "");
 }
 
-TEST_F(PortableUploadTest, FailedTranscriptIsSentAgainWithTheWholeEntry) {
+// The hub took the record and the audio but refused the transcript: the local
+// audio goes, the line keeps the hub meeting, the next pass leaves it alone,
+// and a later try sends the transcript alone, into the same meeting.
+TEST_F(PortableUploadTest, ARefusedTranscriptWaitsAndThenGoesAloneIntoTheSameMeeting) {
+  setUploadRetryStart(uploadRetryStart);
   const QByteArray audio(1000, 'c');
   enqueue(audio);
   scriptHub(shaOf(audio), 200, 500);
 
-  QCoro::waitFor(Portable::upload());
-  EXPECT_TRUE(QFile::exists(audioPath()));
-  EXPECT_EQ(queueBytes(), (kAudio + "\t" + kStem + "\n").toUtf8());
+  upload();
+  EXPECT_EQ(paths(), QStringList({"/api/nork_record", "/api/nork_audio", "/api/nork_meeting"}));
+  EXPECT_FALSE(QFile::exists(audioPath())) << "the hub holds the recording";
+  EXPECT_EQ(queueBytes(), (kAudio + "\t" + kStem + "\t41\n").toUtf8());
 
   hub.clearRequests();
   scriptHub(shaOf(audio));
-  QCoro::waitFor(Portable::upload());
+  upload();
+  EXPECT_TRUE(hub.requests().isEmpty()) << "nothing is uploaded again on the next pass";
+
+  // The wait is over.
+  setUploadRetryStart(std::chrono::milliseconds(0));
+  upload();
+  EXPECT_EQ(paths(), QStringList({"/api/nork_meeting"}));
+  EXPECT_EQ(hub.requests().first().json(), QJsonObject({{"id", 41}, {"transcript", "Текст наради\n"}}));
+  EXPECT_EQ(queueBytes(), "");
+}
+
+TEST_F(PortableUploadTest, TheWaitAfterRefusalsDoublesFromTenSecondsUpToFourHours) {
+  using std::chrono::milliseconds;
+  const struct {
+    int refusals;
+    qint64 ms;
+  } cases[] = {
+      {1, 10000}, {2, 20000}, {3, 40000}, {11, 10240000}, {12, 4 * 3600 * 1000}, {1000, 4 * 3600 * 1000}};
+  for (const auto& c : cases) EXPECT_EQ(uploadRetryDelay(c.refusals).count(), c.ms) << c.refusals;
+}
+
+TEST_F(PortableUploadTest, QueueLinesKeepTheHubMeetingAsTheHubNamedIt) {
+  const struct {
+    QString line;
+    bool ok;
+    std::optional<QJsonValue> id;
+  } cases[] = {
+      {kAudio + "\t" + kStem, true, std::nullopt},
+      {kAudio + "\t" + kStem + "\t41", true, QJsonValue(41)},
+      {kAudio + "\t" + kStem + "\t\"a\\tb\"", true, QJsonValue("a\tb")},
+      {kAudio + "\t" + kStem + "\tнемає", false, std::nullopt},
+      {kAudio + "\t" + kStem + "\t1\t2", false, std::nullopt},
+      {"../x.m4a\t" + kStem, false, std::nullopt},
+      {kAudio, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.toStdString());
+    const std::optional<UploadEntry> entry = parseUploadLine(c.line);
+    ASSERT_EQ(entry.has_value(), c.ok);
+    if (!entry) continue;
+    EXPECT_EQ(entry->stem, kStem);
+    EXPECT_EQ(entry->id, c.id);
+    EXPECT_EQ(uploadLine(*entry), c.line);
+  }
+}
+
+// A long recording on a slow line: the upload lasts longer than either limit,
+// and it finishes because its bytes keep moving.
+TEST_F(PortableUploadTest, AnUploadSlowerThanEveryLimitFinishesWhileItsBytesKeepMoving) {
+  PortableLimits quick;
+  quick.call = {3000, 4000};
+  quick.audio = {3000, 4000};
+  setPortableLimits(quick);
+  home.installGlobals("kalyn", hub.slowApiBase(1 << 20));
+  const QByteArray audio(6 << 20, 'd');
+  enqueue(audio);
+  scriptHub(shaOf(audio));
+
+  QElapsedTimer clock;
+  clock.start();
+  upload();
   EXPECT_EQ(paths(), QStringList({"/api/nork_record", "/api/nork_audio", "/api/nork_meeting"}));
+  EXPECT_EQ(hub.requestsTo("/api/nork_audio").value(0).body.size(), audio.size());
   EXPECT_FALSE(QFile::exists(audioPath()));
   EXPECT_EQ(queueBytes(), "");
+  EXPECT_GT(clock.elapsed(), 4000) << "the line was not slow enough to show anything";
 }
 
 TEST_F(PortableUploadTest, QueueLinesThatCannotBeSentAndTheFileLeftAlone) {

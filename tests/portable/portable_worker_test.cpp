@@ -7,17 +7,20 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 
 #include <cstdio>
 
 #include <unistd.h>
 
 #include "core/globals.h"
+#include "platform/child_processes.h"
 #include "portable/portable.h"
 #include "portable/portable_paths.h"
 #include "portable/worker.h"
 #include "support/audio_fixtures.h"
 #include "support/hub_stub.h"
+#include "support/log_capture.h"
 #include "support/scoped_env.h"
 #include "support/standin.h"
 #include "support/temp_home.h"
@@ -43,6 +46,15 @@ TEST(PortableStem, FromTheAudioFileName) {
       {"a.b.flac", "a.b"},
   };
   for (const Case& c : cases) EXPECT_EQ(audioStem(c.name), c.stem) << c.name.toStdString();
+}
+
+// Gone, or dead and waiting to be reaped by someone else.
+bool processGone(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray line = stat.readAll();
+  const qsizetype close = line.lastIndexOf(')');
+  return close >= 0 && line.mid(close + 2, 1) == "Z";
 }
 
 class PortableWorkerTest : public ::testing::Test {
@@ -173,6 +185,51 @@ TEST_F(PortableWorkerTest, FileWhoseSizeChangedIsHandledAgainAndAnEditIsKeptAsid
   EXPECT_EQ(QString(bytes(list("done.tsv"))).count('\n'), 2);
 }
 
+// A name with a line feed or a tab cannot go into the list files: the file
+// stays where it is, costs one log line, and is not looked at again.
+TEST_F(PortableWorkerTest, ANameWithAControlCharacterIsLeftAloneWithOneLogLine) {
+  const LogCapture log("nork.portable");
+  recording(kRecorderName, 2);
+  const QString feed = "20260307 110000 — line\nfeed.m4a";
+  const QString tab = "20260307 120000 — tab\tname.m4a";
+  ASSERT_TRUE(QFile::copy(audio(kRecorderName), audio(feed)));
+  ASSERT_TRUE(QFile::copy(audio(kRecorderName), audio(tab)));
+
+  for (int i = 0; i < 3; ++i) pass();
+
+  EXPECT_EQ(cli.calls().size(), 1);
+  EXPECT_EQ(log.linesWith("feed").size(), 1) << log.lines().join('\n').toStdString();
+  EXPECT_EQ(log.linesWith("tab").size(), 1) << log.lines().join('\n').toStdString();
+  EXPECT_EQ(QString(bytes(list("seen.txt"))).count('\n'), 1);
+  EXPECT_EQ(bytes(list("done.tsv")), (kRecorderName + "\t" + kRecorderStem + "\n").toUtf8());
+  EXPECT_FALSE(QFile::exists(list("failed.txt")));
+  EXPECT_TRUE(QFile::exists(audio(feed)));
+  EXPECT_TRUE(QFile::exists(audio(tab)));
+}
+
+// Quitting stops a recognition midway: the recogniser is ended, and the file
+// is neither failed nor seen, so the next launch takes it again from the start.
+TEST_F(PortableWorkerTest, AQuitDuringRecognitionEndsTheRecogniserAndRecordsNoFailure) {
+  QJsonObject slow = StandIn::whisperStep("Привіт\n");
+  slow.insert("sleepMs", 120000);
+  cli.setSteps({slow});
+  recording(kRecorderName, 2);
+  auto work = Portable::work();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cli.calls().size() == 1; }, 20000));
+  const qint64 pid = cli.calls().first().pid;
+
+  endChildren(std::chrono::milliseconds(500));
+  QCoro::waitFor(std::move(work));
+
+  EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(pid); }, 10000));
+  EXPECT_FALSE(QFile::exists(list("failed.txt")));
+  EXPECT_FALSE(QFile::exists(list("seen.txt")));
+  EXPECT_FALSE(QFile::exists(list("done.tsv")));
+  EXPECT_FALSE(QFile::exists(transcript(kRecorderStem)));
+  EXPECT_EQ(bytes(list("working.txt")), kRecorderStem.toUtf8()) << "left as an interrupted file is";
+  EXPECT_TRUE(QFile::exists(audio(kRecorderName)));
+}
+
 TEST_F(PortableWorkerTest, TickRunsOnePassAtATimeAndEndsWithTheUpload) {
   ScopedEnv on{"NORK_PORTABLE", "1"};
   home.write(authFile().mid(home.path().size() + 1), R"({"token":"tok-1"})");
@@ -195,6 +252,49 @@ TEST_F(PortableWorkerTest, TickRunsOnePassAtATimeAndEndsWithTheUpload) {
   EXPECT_EQ(cli.calls().size(), 1);
   ASSERT_FALSE(hub.requestsTo("/api/nork_record").isEmpty()) << "the pass ends with the upload";
   EXPECT_TRUE(QFile::exists(audio(kRecorderName))) << "the hub refused it";
+}
+
+// Without whisper-cli nothing is recognised and nothing is marked failed: the
+// recordings wait, the missing program is named once per recording, and they
+// are transcribed as soon as it is there.
+TEST_F(PortableWorkerTest, WithoutTheProgramRecordingsWaitAndAreNamedOnceUntilItComes) {
+  const QString program = home.file("whisper/src/build/bin/whisper-cli");
+  ASSERT_TRUE(QFile::rename(program, program + ".away"));
+  recording(kRecorderName, 2);
+  Portable& p = Portable::shared();
+  QSignalSpy waits(&p, &Portable::recognitionWaits);
+  QSignalSpy gapChanged(&p, &Portable::engineGapChanged);
+
+  pass();
+  p.tick();
+  p.tick();
+  EXPECT_TRUE(cli.calls().isEmpty());
+  for (const char* name : {"seen.txt", "failed.txt", "working.txt"})
+    EXPECT_FALSE(QFile::exists(list(name))) << name;
+  EXPECT_FALSE(QFile::exists(transcript(kRecorderStem)));
+  EXPECT_TRUE(p.engineGap().startsWith("Не знайдено програму розпізнавання whisper-cli. Її шукають тут: "));
+  EXPECT_TRUE(p.engineGap().endsWith(program)) << p.engineGap().toStdString();
+  ASSERT_EQ(waits.size(), 1);
+  EXPECT_EQ(waits[0][0].toString(), p.engineGap());
+  EXPECT_EQ(waits[0][1].toString(), transcript(kRecorderStem));
+
+  // A later recording is told of again, by its own meeting.
+  const QString later = "20260307 113000-Nork.m4a";
+  recording(later, 1);
+  p.tick();
+  ASSERT_EQ(waits.size(), 2);
+  EXPECT_EQ(waits[1][1].toString(), transcript("2026-03-07 11-30 — Запис Nork 113000"));
+
+  ASSERT_TRUE(QFile::rename(program + ".away", program));
+  QSignalSpy ended(&p, &Portable::passEnded);
+  p.tick();
+  EXPECT_EQ(p.engineGap(), "");
+  EXPECT_GE(gapChanged.size(), 2);
+  ASSERT_TRUE(ended.wait(20000));
+  EXPECT_EQ(cli.calls().size(), 2);
+  EXPECT_EQ(bytes(transcript(kRecorderStem)), "Привіт\n");
+  EXPECT_FALSE(QFile::exists(list("failed.txt")));
+  EXPECT_EQ(waits.size(), 2);
 }
 
 }  // namespace

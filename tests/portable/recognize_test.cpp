@@ -1,6 +1,7 @@
 // Recognition of one audio file with a stand-in whisper-cli: what it is run
 // with, when its run counts, and the audio it is given.
 #include <gtest/gtest.h>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -14,9 +15,9 @@
 #include "core/globals.h"
 #include "portable/recognize.h"
 #include "support/audio_fixtures.h"
+#include "support/scoped_env.h"
 #include "support/standin.h"
 #include "support/temp_home.h"
-#include "support/scoped_env.h"
 
 namespace nork::test {
 namespace {
@@ -63,9 +64,11 @@ TEST_F(RecognizeTest, RunsWhisperOnAConvertedCopyWithTheFixedArguments) {
   EXPECT_EQ(calls[0].argv,
             QStringList({"-m", home.file("whisper/models/ggml-large-v3-turbo.bin"), "-l", "uk", "-t", "8",
                          "-mc", "0", "-f", wav, "-otxt", "-osrt", "-of", base, "-np"}));
-  static const QRegularExpression work(
-      "^" + QRegularExpression::escape(temp()) +
-      "/[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}/a\\.wav$");
+  // A folder of this process's own, named so that a crash's leftover can be
+  // told from a running process's folder.
+  const QRegularExpression work("^" + QRegularExpression::escape(temp()) + "/nork-work-" +
+                                QString::number(QCoreApplication::applicationPid()) +
+                                "-[A-Za-z0-9]{6}/a\\.wav$");
   EXPECT_TRUE(work.match(wav).hasMatch()) << wav.toStdString();
   EXPECT_TRUE(tempEntries().isEmpty()) << "the work folder is removed";
   EXPECT_TRUE(QFile::exists(base + ".txt"));

@@ -59,6 +59,11 @@ void HubMeetings::answerLate(const QString& action, int ms) {
   late_[action] = ms;
 }
 
+void HubMeetings::dropAfterActing(const QString& action, int times) {
+  QMutexLocker lock(&mutex_);
+  drops_[action] += times;
+}
+
 QJsonObject HubMeetings::meeting(qint64 id) const {
   QMutexLocker lock(&mutex_);
   return meetings_.value(id);
@@ -101,6 +106,10 @@ HubReply HubMeetings::answer(const HubRequest& request) {
   }
   HubReply reply = carryOut(action, request);
   reply.delayMs = std::max(reply.delayMs, late_.take(action));
+  if (drops_.value(action) > 0) {
+    --drops_[action];
+    reply.dropConnection = true;
+  }
   return reply;
 }
 

@@ -49,6 +49,9 @@ class HubMeetings {
   // The next request of the action is carried out, but its answer comes only
   // after `ms`: a caller that gave up earlier never learns what was made.
   void answerLate(const QString& action, int ms);
+  // The next `times` requests of the action are carried out, and then the
+  // connection closes without an answer.
+  void dropAfterActing(const QString& action, int times = 1);
 
  private:
   HubReply answer(const HubRequest& request);
@@ -61,6 +64,7 @@ class HubMeetings {
   QHash<QString, QByteArray> audio_;
   QHash<QString, int> failures_;
   QHash<QString, int> late_;
+  QHash<QString, int> drops_;
   QJsonArray people_;
   QMap<qint64, QJsonObject> tasks_;
   qint64 nextRow_ = 500;

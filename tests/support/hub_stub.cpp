@@ -9,10 +9,13 @@
 #include <QtHttpServer/QAbstractHttpServer>
 #include <QtHttpServer/QHttpServerRequest>
 #include <QtNetwork/QHostAddress>
+#include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
 #include <memory>
+
+#include <sys/socket.h>
 
 namespace nork::test {
 
@@ -236,6 +239,66 @@ class HubServer final : public QAbstractHttpServer {
   HubStub* stub_;
 };
 
+namespace {
+
+// Carries the client's bytes to the server at a fixed rate and the server's
+// back as they come. Small socket buffers make the client feel the rate.
+class SlowLine final : public QTcpServer {
+ public:
+  SlowLine(quint16 upstream, qint64 bytesPerSecond, QObject* parent)
+      : QTcpServer(parent), upstream_(upstream), rate_(bytesPerSecond) {}
+
+  bool open() {
+    if (!listen(QHostAddress::LocalHost, 0)) return false;
+    // Taken over by every accepted socket, and its window is set from it.
+    const int size = kBuffer;
+    ::setsockopt(int(socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    return true;
+  }
+
+ protected:
+  void incomingConnection(qintptr handle) override {
+    auto* client = new QTcpSocket(this);
+    if (!client->setSocketDescriptor(handle)) {
+      delete client;
+      return;
+    }
+    client->setReadBufferSize(kBuffer);
+    auto* server = new QTcpSocket(client);
+    server->connectToHost(QHostAddress::LocalHost, upstream_);
+    QObject::connect(server, &QTcpSocket::readyRead, client,
+                     [client, server] { client->write(server->readAll()); });
+    QObject::connect(server, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+    QObject::connect(client, &QTcpSocket::disconnected, client, [client, server] {
+      server->abort();
+      client->deleteLater();
+    });
+    auto* pump = new QTimer(client);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto allowed = std::make_shared<double>(0);
+    const qint64 rate = rate_;
+    QObject::connect(pump, &QTimer::timeout, client, [=] {
+      // What the rate allows since the last tick, never more than a tenth of
+      // a second's worth at once.
+      *allowed = qMin(*allowed + rate * clock->restart() / 1000.0, rate / 10.0);
+      if (server->state() != QAbstractSocket::ConnectedState || server->bytesToWrite() > kBuffer) return;
+      const qint64 n = qMin(qint64(*allowed), client->bytesAvailable());
+      if (n <= 0) return;
+      server->write(client->read(n));
+      *allowed -= n;
+    });
+    pump->start(10);
+  }
+
+ private:
+  static constexpr int kBuffer = 32 * 1024;
+  quint16 upstream_;
+  qint64 rate_;
+};
+
+}  // namespace
+
 HubStub::HubStub() {
   thread_ = new QThread;
   thread_->setObjectName(QStringLiteral("hub-stub"));
@@ -265,6 +328,20 @@ QString HubStub::base() const {
 
 QString HubStub::apiBase() const {
   return base() + QStringLiteral("/api/");
+}
+
+QString HubStub::slowApiBase(qint64 bytesPerSecond) {
+  quint16 port = 0;
+  HubServer* server = server_;
+  const quint16 upstream = port_;
+  QMetaObject::invokeMethod(
+      server_,
+      [server, upstream, bytesPerSecond, &port] {
+        auto* line = new SlowLine(upstream, bytesPerSecond, server);
+        if (line->open()) port = line->serverPort();
+      },
+      Qt::BlockingQueuedConnection);
+  return QStringLiteral("http://127.0.0.1:%1/api/").arg(port);
 }
 
 void HubStub::on(const QString& path, const HubReply& reply) {

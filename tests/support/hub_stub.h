@@ -24,7 +24,7 @@ struct HubRequest {
   QString method;  // upper case: "GET", "POST", ...
   QString path;    // without the query: "/api/nork_meta"
   QUrlQuery query;
-  QString rawQuery;  // as it came on the request line, still percent-encoded
+  QString rawQuery;                              // as it came on the request line, still percent-encoded
   QList<QPair<QByteArray, QByteArray>> headers;  // as received, in order
   QByteArray body;
 
@@ -94,6 +94,10 @@ class HubStub {
   quint16 port() const { return port_; }
   QString base() const;     // "http://127.0.0.1:<port>"
   QString apiBase() const;  // base() + "/api/"
+  // The API base of another way to the same server: a line that carries what
+  // the client sends at `bytesPerSecond` (a slow upload) and the answers at
+  // full speed. The system's own buffers on the way hold a megabyte or so.
+  QString slowApiBase(qint64 bytesPerSecond);
 
   // Answers every request to this exact path (no query), replacing an earlier one.
   void on(const QString& path, const HubReply& reply);

@@ -269,21 +269,21 @@ TEST_F(MeetingRows, PendingRowsTellTheirStateOpenAndRenameUnderTheComingName) {
   EXPECT_EQ(data->text(), "2025-03-14 11-00 — Лекція.txt");
   EXPECT_EQ(nork::droppedMeetings(data.get()), QList<QString>{"2025-03-14 11-00 — Лекція.txt"});
 
-  // The menu: "Змінити назву" first, then what the owner adds; the title is
-  // keyed by the coming transcript's file name.
-  QStringList handed;
-  side.setRowMenu([&](QMenu& menu, const QString& t) {
-    handed << t;
-    menu.addMenu("Папки");
-  });
+  // The menu: "Змінити назву" first, then the placement menus; both act on
+  // the coming transcript's file name.
   QMenu menu;
   list.fillRowMenu(menu, list.visualRect(list.model()->index(0, 0)).center());
-  ASSERT_EQ(menu.actions().size(), 2);
+  ASSERT_EQ(menu.actions().size(), 3);
   EXPECT_EQ(menu.actions()[0]->text(), "Змінити назву");
   EXPECT_EQ(menu.actions()[1]->text(), "Папки");
-  EXPECT_EQ(handed, QStringList{coming});
+  EXPECT_EQ(menu.actions()[2]->text(), "Теги");
   nork::test::ScriptedDialogs asks;
-  asks.names = {QString("Лекція з маркетингу")};
+  asks.names = {QString("Лекції"), QString("Лекція з маркетингу")};
+  const QList<QAction*> folders = menu.actions()[1]->menu()->actions();
+  ASSERT_FALSE(folders.isEmpty());
+  folders.last()->trigger();  // "Нова папка…"
+  ASSERT_EQ(m->lib().folders.size(), 1);
+  EXPECT_EQ(m->placement(coming).folders, QStringList{m->lib().folders[0].id});
   menu.actions()[0]->trigger();
   EXPECT_EQ(m->titles().value("2025-03-14 11-00 — Лекція.txt"), "Лекція з маркетингу");
   EXPECT_EQ(m->name(coming), "Лекція з маркетингу");
@@ -310,7 +310,8 @@ TEST_F(MeetingRows, AMeetingRowDragsItsFileNameInBothFormatsAndHeadsHaveNoMenu) 
   EXPECT_TRUE(head.isEmpty()) << "a section head has no menu";
   QMenu row;
   list.fillRowMenu(row, list.visualRect(list.model()->index(at, 0)).center());
-  ASSERT_EQ(row.actions().size(), 1) << "no owner hook: the rename alone";
+  ASSERT_EQ(row.actions().size(), 3);
+  EXPECT_EQ(row.actions()[0]->text(), "Змінити назву");
 }
 
 }  // namespace

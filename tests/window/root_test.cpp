@@ -12,7 +12,10 @@
 #include "file_fixture.h"
 #include "model/model.h"
 #include "temp_home.h"
+#include "ui/meeting/chat_view.h"
+#include "ui/meeting/detail.h"
 #include "ui/window/root.h"
+#include "ui/window/search_view.h"
 #include "ui/window/side_rail.h"
 #include "ui/window/sidebar.h"
 
@@ -29,74 +32,76 @@ class RootTest : public ::testing::Test {
     home.installGlobals("stev");
     m = std::make_unique<Model>();
   }
-  // Every area and pane gets a page named after itself and its key.
-  void named(Root& root) {
-    for (MainArea a : {MainArea::search, MainArea::calendar, MainArea::allTasks, MainArea::meeting})
-      root.setPage(a, [a](Model&, const QString& key) {
-        auto* w = new QWidget;
-        w->setObjectName(QString::number(int(a)) + ":" + key);
-        return w;
-      });
-    for (Pane p : {Pane::card, Pane::chat})
-      root.setPane(p, [p](Model&, const QString& key) {
-        auto* w = new QWidget;
-        w->setObjectName(QString::number(int(p)) + ":" + key);
-        return w;
-      });
-  }
-
   nork::test::TempHome home;
   std::unique_ptr<Model> m;
 };
 
-TEST_F(RootTest, MainAreaFollowsTheModelAndKeepsAPageWhoseKeyStays) {
+TEST_F(RootTest, MainAreaFollowsTheModelAndKeepsTheMeetingPageForEveryMeeting) {
   Root root(*m);
   root.resize(1180, 760);
   EXPECT_EQ(root.area(), MainArea::empty);
   EXPECT_EQ(root.page()->findChild<QLabel*>("emptyText")->text(), "Ще немає записів");
-  named(root);
   const QString t = nork::globals().folder + "/2025-03-14 09-00 — Нарада.txt";
+  const QString other = nork::globals().folder + "/2025-03-15 10-00 — Звіт.txt";
   m->selected.set(t);
   root.refresh();
-  EXPECT_EQ(root.page()->objectName(), "3:" + t);
-  QWidget* meetingPage = root.page();
+  nork::Detail* page = root.meetingPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(root.page(), page);
+  EXPECT_EQ(page->transcript(), t);
   m->tab.set(2);  // not a navigation field: the page stays
   root.refresh();
-  EXPECT_EQ(root.page(), meetingPage);
+  EXPECT_EQ(root.page(), page);
+  m->selected.set(other);
+  root.refresh();
+  EXPECT_EQ(root.page(), page) << "another meeting keeps the page";
+  EXPECT_EQ(page->transcript(), other);
+
   m->showAll.set(true);
   root.refresh();
-  EXPECT_EQ(root.page()->objectName(), "2:");
+  EXPECT_EQ(root.page()->objectName(), "allTasks");
+  EXPECT_FALSE(page->isVisible());
+  EXPECT_EQ(page->transcript(), "") << "away from it, its views start afresh";
   m->showCal.set(true);
   m->query.set("план");
   root.refresh();
   EXPECT_EQ(root.area(), MainArea::search);
+  EXPECT_NE(qobject_cast<nork::SearchView*>(root.page()), nullptr);
   m->query.set("");
   root.refresh();
   EXPECT_EQ(root.area(), MainArea::calendar);
+  EXPECT_EQ(root.page()->objectName(), "calendar");
   // The page takes the width between the sidebar and the edge.
   EXPECT_EQ(root.page()->geometry(), QRect(nork::Sidebar::width, 0, 1180 - nork::Sidebar::width, 760));
+
+  m->showCal.set(false);
+  m->showAll.set(false);
+  root.refresh();
+  EXPECT_EQ(root.page(), page);
+  EXPECT_EQ(page->transcript(), other);
 }
 
 TEST_F(RootTest, PaneShowsTheCardOverTheChatAndANewCardIsANewPanel) {
   Root root(*m);
   root.resize(1520, 760);
-  named(root);
   const QString t = nork::test::put(nork::globals().folder + "/2025-03-14 09-00 — Нарада.txt", "x");
   m->reload();
   m->selected.set(t);
   m->chatOpen.set(true);
   root.refresh();
   EXPECT_EQ(root.paneKind(), Pane::chat);
-  EXPECT_EQ(root.paneContent()->objectName(), "2:" + t);
+  auto* chat = dynamic_cast<nork::ChatView*>(root.paneContent());
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(chat->transcript(), t);
   EXPECT_EQ(root.pane()->geometry(), QRect(1520 - 400, 0, 400, 760));
   m->card.set(nork::CardRef{t, "a"});
   root.refresh();
-  EXPECT_EQ(root.paneContent()->objectName(), "1:a");
+  EXPECT_EQ(root.paneContent()->objectName(), "taskCard");
   QPointer<QWidget> first = root.paneContent();
   m->card.set(nork::CardRef{t, "b"});
   root.refresh();
   EXPECT_TRUE(first.isNull());
-  EXPECT_EQ(root.paneContent()->objectName(), "1:b");
+  EXPECT_EQ(root.paneContent()->objectName(), "taskCard");
   EXPECT_EQ(root.minimumSize(), QSize(1520, 620));
 
   // The chat of nothing selected: no pane, yet the window stays wide. (A

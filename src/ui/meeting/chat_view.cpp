@@ -25,6 +25,7 @@
 #include "ui/kit/shapes.h"
 #include "ui/kit/small_spinner.h"
 #include "ui/kit/surfaces.h"
+#include "ui/kit/text_button.h"
 #include "ui/meeting/prose.h"
 
 namespace nork {
@@ -32,27 +33,15 @@ namespace nork {
 namespace {
 
 // The plain text button of the line actions: navy, 12-point semibold.
-class TextButton : public QAbstractButton {
- public:
-  TextButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
-    setText(text);
-    setFont(kitFont(12, QFont::DemiBold));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-  }
-  QSize sizeHint() const override {
-    const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(text()) + 4, fm.height() + 4};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setFont(font());
-    p.setPen(isDown() ? navy2 : navy);
-    p.drawText(rect(), Qt::AlignCenter, text());
-  }
-};
+TextButton* lineButton(const QString& text, QWidget* parent) {
+  auto* b = new TextButton(text, kitFont(12, QFont::DemiBold), navy, parent);
+  b->setDownColor(navy2);
+  b->setPadding({2, 2, 1, 2});
+  b->setAlignment(Qt::AlignHCenter);
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  return b;
+}
 
 // A rounded surface of one colour under its content.
 class Surface : public QWidget {
@@ -169,6 +158,7 @@ ChatView::ChatView(Model& m, TranscriptPath txt, const QString& draft, QWidget* 
   hint->setObjectName(QStringLiteral("chatHint"));
   hint_ = hint;
   lines_->addWidget(hint_);
+  bubbles_ = KeyedRows<QUuid, QWidget>(lines_, 1);
   thinking_ = busyLine(QStringLiteral("Nork AI думає…"), kitFont(13), ink2, 8, list_, ink2);
   thinking_->setObjectName(QStringLiteral("busy"));
   static_cast<QHBoxLayout*>(thinking_->layout())->addStretch(1);
@@ -193,8 +183,8 @@ ChatView::ChatView(Model& m, TranscriptPath txt, const QString& draft, QWidget* 
       "padding: 3px 8px; color: #0F172A; }"));
   field_->setText(draft);
   row->addWidget(field_, 1);
-  task_ = new TextButton(QStringLiteral("Задача"), input);
-  important_ = new TextButton(QStringLiteral("Важливо"), input);
+  task_ = lineButton(QStringLiteral("Задача"), input);
+  important_ = lineButton(QStringLiteral("Важливо"), input);
   connect(task_, &QAbstractButton::clicked, this,
           [this] { lineAction(QStringLiteral("task"), field_->text()); });
   connect(important_, &QAbstractButton::clicked, this,
@@ -249,9 +239,7 @@ double ChatView::sendOpacity() const {
 }
 
 QList<QWidget*> ChatView::bubbles() const {
-  QList<QWidget*> out;
-  for (const QUuid& id : order_) out << bubbles_.value(id);
-  return out;
+  return bubbles_.rows();
 }
 
 QWidget* ChatView::bubble(const QUuid& id, bool mine, const QString& text) {
@@ -288,8 +276,8 @@ QWidget* ChatView::bubble(const QUuid& id, bool mine, const QString& text) {
   stack->addWidget(back);
   auto* actions = new QHBoxLayout;
   actions->setSpacing(10);
-  auto* toTask = new TextButton(QStringLiteral("→ Задача"), line);
-  auto* toImportant = new TextButton(QStringLiteral("→ Важливо"), line);
+  auto* toTask = lineButton(QStringLiteral("→ Задача"), line);
+  auto* toImportant = lineButton(QStringLiteral("→ Важливо"), line);
   connect(toTask, &QAbstractButton::clicked, this,
           [this, text] { lineAction(QStringLiteral("task"), text); });
   connect(toImportant, &QAbstractButton::clicked, this,
@@ -312,31 +300,15 @@ void ChatView::refresh() {
 
   // Bubbles are kept by the line's id; a line's text never changes.
   QList<QUuid> order;
-  QSet<QUuid> present;
+  QHash<QUuid, const ChatLine*> byId;
   for (const ChatLine& line : lines) {
     order << line.id;
-    present.insert(line.id);
+    byId.insert(line.id, &line);
   }
-  for (auto it = bubbles_.begin(); it != bubbles_.end();) {
-    if (!present.contains(it.key())) {
-      delete it.value();
-      it = bubbles_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  if (order != order_) {
-    for (const ChatLine& line : lines)
-      if (!bubbles_.contains(line.id)) bubbles_.insert(line.id, bubble(line.id, line.mine, line.text));
-    // Hint first, then the lines in order, then the spinner line.
-    for (const QUuid& id : order) lines_->removeWidget(bubbles_.value(id));
-    int at = lines_->indexOf(hint_) + 1;
-    for (const QUuid& id : order) {
-      lines_->insertWidget(at++, bubbles_.value(id));
-      bubbles_.value(id)->show();
-    }
-    order_ = order;
-  }
+  bubbles_.sync(order, [&](const QUuid& id) {
+    const ChatLine& line = *byId.value(id);
+    return bubble(line.id, line.mine, line.text);
+  });
 
   const int count = int(lines.size());
   if (count != shownCount_) {
@@ -347,12 +319,12 @@ void ChatView::refresh() {
 }
 
 void ChatView::showEvent(QShowEvent*) {
-  if (!order_.isEmpty()) QTimer::singleShot(0, this, [this] { scrollToLast(false); });
+  if (!bubbles_.keys().isEmpty()) QTimer::singleShot(0, this, [this] { scrollToLast(false); });
 }
 
 void ChatView::scrollToLast(bool animated) {
-  if (order_.isEmpty()) return;
-  QWidget* last = bubbles_.value(order_.last());
+  if (bubbles_.keys().isEmpty()) return;
+  QWidget* last = bubbles_.row(bubbles_.keys().last());
   if (!last) return;
   lines_->activate();
   const int target = last->y();

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "core/meeting_id.h"
+#include "ui/kit/keyed_rows.h"
 
 class QAbstractButton;
 class QLabel;
@@ -72,8 +73,7 @@ class ChatView : public QWidget {
   QAbstractButton* task_;
   QAbstractButton* important_;
   Action* send_;
-  QHash<QUuid, QWidget*> bubbles_;
-  QList<QUuid> order_;
+  KeyedRows<QUuid, QWidget> bubbles_;
   int shownCount_ = -1;
   QVariantAnimation* scrolling_;
 };

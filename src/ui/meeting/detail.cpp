@@ -16,11 +16,14 @@
 #include "library/day_groups.h"
 #include "meeting/player.h"
 #include "model/model.h"
+#include "model/sync_state.h"
+#include "ui/hub/sync_panel.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/fade.h"
 #include "ui/kit/in_hub.h"
 #include "ui/kit/look.h"
+#include "ui/kit/places.h"
 #include "ui/kit/surfaces.h"
 #include "ui/meeting/banners.h"
 #include "ui/meeting/full_title.h"
@@ -120,18 +123,8 @@ class KindButton : public QAbstractButton {
   }
 };
 
-QWidget* emptySlot(const QString& name, QWidget* parent) {
-  auto* slot = new QWidget(parent);
-  slot->setObjectName(name);
-  auto* layout = new QVBoxLayout(slot);
-  layout->setContentsMargins(0, 0, 0, 0);
-  slot->hide();
-  return slot;
-}
-
 QWidget* emptyPage(const QString& name, QStackedWidget* stack) {
-  auto* page = new QWidget(stack);
-  page->setObjectName(name);
+  auto* page = markPlace(new QWidget(stack), name);
   stack->addWidget(page);
   return page;
 }
@@ -192,15 +185,9 @@ Detail::Detail(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   auto* actionRows = new QVBoxLayout(actions_);
   actionRows->setContentsMargins(0, 0, 0, 0);
   actionRows->setSpacing(8);
-  QWidget* headSlot = emptySlot(QStringLiteral("headButtons"), actions_);
+  QWidget* headSlot = makePlace(QStringLiteral("headButtons"), actions_);
   actionRows->addWidget(headSlot);
   head_ = new HeadButtons(m_, headSlot);
-  head_->pdfChooser = [this](Model& model, const TranscriptPath& t, QWidget* parent) -> QWidget* {
-    if (!views_.pdf) return nullptr;
-    QWidget* chooser = views_.pdf(model, t);
-    if (chooser) chooser->setParent(parent);
-    return chooser;
-  };
   headSlot->layout()->addWidget(head_);
   headSlot->show();
   auto* second = new QHBoxLayout;
@@ -212,8 +199,8 @@ Detail::Detail(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   second->addWidget(switch_, 1);
   header->addWidget(actions_, 0, Qt::AlignTop);
 
-  page->addWidget(emptySlot(QStringLiteral("place"), this));
-  QWidget* failedSlot = emptySlot(QStringLiteral("failedAudio"), this);
+  page->addWidget(makePlace(QStringLiteral("placeRow"), this));
+  QWidget* failedSlot = makePlace(QStringLiteral("failedAudio"), this);
   page->addWidget(failedSlot);
   failed_ = new FailedAudioBanner(m_, failedSlot);
   failedSlot->layout()->addWidget(failed_);
@@ -234,7 +221,7 @@ Detail::Detail(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   });
   cardLayout->addWidget(bar_, 0, Qt::AlignVCenter);
   top_->addWidget(playerCard_, 1);
-  QWidget* bannerSlot = emptySlot(QStringLiteral("banners"), this);
+  QWidget* bannerSlot = makePlace(QStringLiteral("banners"), this);
   top_->addWidget(bannerSlot, 1);
   banners_ = new MeetingBanners(m_, bannerSlot);
   bannerSlot->layout()->addWidget(banners_);
@@ -244,16 +231,16 @@ Detail::Detail(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   QWidget* pendingPage = emptyPage(QStringLiteral("pending"), body_);
   auto* pendingBox = new QVBoxLayout(pendingPage);
   pendingBox->setContentsMargins(0, 0, 0, 0);
-  pending_ = new PendingView(m_, *this, pendingPage);
+  pending_ = new PendingView(m_, pendingPage);
   pendingBox->addWidget(pending_);
-  filing_ = std::make_unique<MeetingPlace>(emptyPage(QStringLiteral("filing"), body_));
+  filing_ = std::make_unique<MeetingPlace<SyncPanel>>(emptyPage(QStringLiteral("filing"), body_));
   tabs_ = new QStackedWidget(body_);
   tabs_->setObjectName(QStringLiteral("tab"));
   body_->addWidget(tabs_);
   QWidget* cardPage = emptyPage(QStringLiteral("card"), tabs_);
   auto* cardBox = new QVBoxLayout(cardPage);
   cardBox->setContentsMargins(0, 0, 0, 0);
-  card_ = new TabCard(m_, *this, cardPage);
+  card_ = new TabCard(m_, cardPage);
   cardBox->addWidget(card_);
   emptyPage(QStringLiteral("dash"), tabs_);
   emptyPage(QStringLiteral("split"), tabs_);
@@ -319,7 +306,7 @@ void Detail::refresh() {
     const QString at = QLocale(QLocale::Ukrainian, QLocale::Ukraine)
                            .toString(link->at.toLocalTime(), QStringLiteral("d.MM, H:mm"));
     chip->setToolTip("«" + link->title + "», " + at);
-    if (hasChanges(txt_, *link)) {
+    if (m_.hasChanges(txt_, *link)) {
       chip->setText(globals().isKalyn ? QStringLiteral("Синхронізується…")
                                       : QStringLiteral("Є зміни, не внесені в НОРК"));
       chip->setLook(changesLook());
@@ -355,7 +342,7 @@ void Detail::refresh() {
     pending_->setTranscript(txt_);
     pending_->refresh();
   } else if (now == Mode::filing) {
-    filing_->place(m_, txt_, views_.filing);
+    filing_->place(txt_, [this](const TranscriptPath& t) { return new SyncPanel(m_, SyncState::make(t)); });
   } else if (tabBody(m_.tab()) == QLatin1String("card")) {
     card_->setTranscript(txt_);
     card_->refresh();

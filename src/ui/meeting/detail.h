@@ -6,12 +6,10 @@
 // another meeting keeps the page and changes only its transcript.
 
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/meeting_id.h"
-#include "hub/sync_records.h"
 
 class QBoxLayout;
 class QLabel;
@@ -22,31 +20,18 @@ class QVBoxLayout;
 namespace nork {
 
 class FailedAudioBanner;
-struct MeetItem;
 class FullTitle;
 class GenerateAll;
 class HeadButtons;
 class MeetingBanners;
+template <typename View>
 class MeetingPlace;
 class Model;
 class PendingView;
 class PlayerBar;
+class SyncPanel;
 class TabCard;
 class ViewSwitch;
-
-// Views that other parts of the program build for one meeting; the page
-// places each and leaves its place empty while it is not given.
-struct MeetingViews {
-  using Make = std::function<QWidget*(Model&, const TranscriptPath&)>;
-  Make transcript;  // tab 0; handed the text with showTranscript
-  std::function<void(QWidget* view, const QString& raw)> showTranscript;
-  Make tasks;   // tab 5
-  Make notes;   // tab 4 and the pending view
-  Make filing;  // the hub filing panel while Model.syncing is set
-  Make pdf;     // the PDF choice in the popover of the "PDF" button
-  // The assignee editor of a task row in the pending view.
-  std::function<QWidget*(Model&, const TranscriptPath&, const MeetItem&, QWidget* parent)> who;
-};
 
 class Detail : public QWidget {
  public:
@@ -61,10 +46,6 @@ class Detail : public QWidget {
   Mode mode() const;
   // The tab body shown for a Model.tab value: "dash" (6), "split" (7), else "card".
   static QString tabBody(int tab);
-
-  // Whether a filed meeting changed since its last sync; none known yet.
-  std::function<bool(const TranscriptPath&, const SyncInfo&)> hasChanges =
-      [](const TranscriptPath&, const SyncInfo&) { return false; };
 
   // The kind menu as it reads now; its items call Model.setKind.
   QMenu* kindMenu();
@@ -89,13 +70,10 @@ class Detail : public QWidget {
   // Player and banners side by side (true) or stacked, when both show.
   bool sideBySide() const;
 
-  // Places other parts of the page fill: the header's first row of actions,
-  // the placement header, the failed-audio banner, the banners beside the
-  // player, and the bodies. Each is empty, and hidden while empty.
+  // The page's places by name: the header's first row of actions
+  // ("headButtons"), the placement header ("placeRow"), the failed-audio
+  // banner ("failedAudio") and the banners beside the player ("banners").
   QWidget* slot(const QString& name) const;
-
-  void setViews(MeetingViews views) { views_ = std::move(views); }
-  const MeetingViews& views() const { return views_; }
 
   void refresh();
 
@@ -128,7 +106,6 @@ class Detail : public QWidget {
   QStackedWidget* body_;
   QStackedWidget* tabs_;
   QMenu* menu_ = nullptr;
-  MeetingViews views_;
   HeadButtons* head_;
   GenerateAll* generate_;
   FailedAudioBanner* failed_;
@@ -136,7 +113,7 @@ class Detail : public QWidget {
   QBoxLayout* top_;
   TabCard* card_;
   PendingView* pending_;
-  std::unique_ptr<MeetingPlace> filing_;
+  std::unique_ptr<MeetingPlace<SyncPanel>> filing_;
 };
 
 }  // namespace nork

@@ -1,59 +1,16 @@
 #include "ui/meeting/full_title.h"
 
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "core/dialogs.h"
 #include "model/model.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
+#include "ui/kit/text_button.h"
 
 namespace nork {
-
-namespace {
-constexpr int symbolGap = 4;
-}
-
-HeaderTextButton::HeaderTextButton(const QString& text, const QFont& font, const QColor& color,
-                                   QWidget* parent)
-    : QAbstractButton(parent), color_(color) {
-  setText(text);
-  setFont(font);
-  setCursor(Qt::PointingHandCursor);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void HeaderTextButton::setSymbol(const QString& symbol, int pixels) {
-  symbol_ = symbol;
-  symbolPixels_ = pixels;
-  updateGeometry();
-  update();
-}
-
-QSize HeaderTextButton::sizeHint() const {
-  const QFontMetricsF metrics(font());
-  double w = metrics.horizontalAdvance(text());
-  if (!symbol_.isEmpty()) w += symbolPixels_ + symbolGap;
-  return QSize(int(std::ceil(w)), int(std::ceil(std::max<double>(metrics.height(), symbolPixels_))));
-}
-
-void HeaderTextButton::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  double x = 0;
-  if (!symbol_.isEmpty()) {
-    const QPixmap glyph = symbolPixmap(symbol_, symbolPixels_, color_, devicePixelRatioF());
-    p.drawPixmap(QPointF(0, (height() - symbolPixels_) / 2.0), glyph);
-    x = symbolPixels_ + symbolGap;
-  }
-  p.setFont(font());
-  p.setPen(color_);
-  p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-             text());
-}
 
 FullTitle::FullTitle(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   const QFont font = kitFont(12, QFont::DemiBold);
@@ -65,15 +22,15 @@ FullTitle::FullTitle(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   buttons->setSpacing(10);
   column->addLayout(buttons);
 
-  add_ = new HeaderTextButton(QStringLiteral("＋ Повна назва"), font, color, this);
+  add_ = new TextButton(QStringLiteral("＋ Повна назва"), font, color, this);
   add_->setToolTip(QStringLiteral("Детальна назва під короткою"));
   connect(add_, &QAbstractButton::clicked, this, [this] { edit(QString()); });
-  fold_ = new HeaderTextButton(QStringLiteral("Повна назва"), font, color, this);
+  fold_ = new TextButton(QStringLiteral("Повна назва"), font, color, this);
   connect(fold_, &QAbstractButton::clicked, this, [this] {
     open_ = !open_;
     refresh();
   });
-  change_ = new HeaderTextButton(QStringLiteral("Змінити"), font, color, this);
+  change_ = new TextButton(QStringLiteral("Змінити"), font, color, this);
   connect(change_, &QAbstractButton::clicked, this, [this] { edit(text()); });
   buttons->addWidget(add_);
   buttons->addWidget(fold_);

@@ -6,15 +6,16 @@
 #include <QVBoxLayout>
 
 #include "ai/descriptions.h"
+#include "core/constants.h"
 #include "core/globals.h"
 #include "model/model.h"
 #include "model/model_shaping.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
+#include "ui/kit/places.h"
 #include "ui/kit/popover.h"
-#include "ui/kit/surfaces.h"
-#include "core/constants.h"
 #include "ui/kit/small_spinner.h"
+#include "ui/kit/surfaces.h"
 #include "ui/meeting/face_button.h"
 
 namespace nork {
@@ -108,13 +109,11 @@ void HeadButtons::showPdf() {
     popover_->setObjectName(QStringLiteral("pdfPopover"));
     auto* box = new QVBoxLayout(popover_);
     box->setContentsMargins(0, 0, 0, 0);
+    // The PDF export's choice for the meeting on screen goes here.
+    box->addWidget(makePlace(QStringLiteral("pdfChooser"), popover_));
     // Closing the panel, however it happens, turns the flag back off.
     connect(popover_, &Popover::closed, this, [this] { m_.pdfOpen.set(false); });
   }
-  // A fresh choice for each opening, for the meeting on screen.
-  for (QWidget* old : popover_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) old->deleteLater();
-  if (pdfChooser)
-    if (QWidget* chooser = pdfChooser(m_, txt_, popover_)) popover_->layout()->addWidget(chooser);
   popover_->popUp();
 }
 

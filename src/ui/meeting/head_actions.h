@@ -22,9 +22,6 @@ class HeadButtons : public QWidget {
   void setTranscript(const TranscriptPath& txt);
   void refresh();
 
-  // The PDF choice, made when its popover opens; its place stays empty while unset.
-  std::function<QWidget*(Model&, const TranscriptPath&, QWidget* parent)> pdfChooser;
-
   FaceButton* removeButton() const { return remove_; }
   FaceButton* pdfButton() const { return pdf_; }
   FaceButton* chatButton() const { return chat_; }

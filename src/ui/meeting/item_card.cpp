@@ -21,11 +21,13 @@
 #include "ui/kit/chip_layouts.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
+#include "ui/kit/growing_edit.h"
 #include "ui/kit/in_hub.h"
 #include "ui/kit/look.h"
 #include "ui/kit/popover.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/small_spinner.h"
+#include "ui/kit/text_button.h"
 #include "ui/meeting/prose.h"
 #include "ui/meeting/task_merge.h"
 
@@ -39,33 +41,13 @@ QColor itemAccent(const QString& kind) {
 
 namespace {
 
-// A plain text button in one font and colour.
-class Glyph : public QAbstractButton {
- public:
-  Glyph(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-      : QAbstractButton(parent), color_(color) {
-    setText(text);
-    setFont(font);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  }
-  QSize sizeHint() const override {
-    const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(text()))) + 4, int(std::ceil(metrics.height()))};
-  }
-  QSize minimumSizeHint() const override { return sizeHint(); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setFont(font());
-    p.setPen(color_);
-    p.drawText(rect(), Qt::AlignCenter, text());
-  }
-
- private:
-  QColor color_;
-};
+// A glyph of the head row as a plain button.
+TextButton* glyph(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+  auto* b = new TextButton(text, font, color, parent);
+  b->setPadding({2, 0, 1, 0});
+  b->setAlignment(Qt::AlignHCenter);
+  return b;
+}
 
 // The title: a wrapping label that takes the click.
 class TitleButton : public QAbstractButton {
@@ -127,12 +109,12 @@ ItemCard::ItemCard(Model& m, const TranscriptPath& txt, const MeetItem& item, in
   head->addStretch(1);
   spinner_ = new SmallSpinner(this);
   head->addWidget(spinner_);
-  auto* rework = new Glyph(QStringLiteral("↻"), kitFont(14, QFont::DemiBold), navy, this);
+  auto* rework = glyph(QStringLiteral("↻"), kitFont(14, QFont::DemiBold), navy, this);
   rework->setToolTip(QStringLiteral("Переформувати"));
   connect(rework, &QAbstractButton::clicked, this, [this] { openRework(); });
   reworkButton_ = rework;
   head->addWidget(rework);
-  delete_ = new Glyph(QStringLiteral("✕"), kitFont(12), muted, this);
+  delete_ = glyph(QStringLiteral("✕"), kitFont(12), muted, this);
   connect(delete_, &QAbstractButton::clicked, this, [this] { m_.deleteTask(txt_, item_); });
   head->addWidget(delete_);
   rows_->addLayout(head);
@@ -203,7 +185,12 @@ void ItemCard::showDetail() {
   if (shown == detailShown_ && (detail_ || item_.detail.isEmpty())) return;
   // Rebuilt only when the text itself changes, so an open note field stays.
   detailShown_ = shown;
-  if (detail_) detail_->deleteLater();
+  if (detail_) {
+    // Gone from sight at once: the card may be drawn again before it is deleted.
+    detail_->hide();
+    rows_->removeWidget(detail_);
+    detail_->deleteLater();
+  }
   detail_ = nullptr;
   if (item_.detail.isEmpty()) return;
   auto* text = plainLabel(item_.detail, kitFont(13), gap ? alarm : ink2, nullptr);
@@ -233,17 +220,9 @@ void ItemCard::openRework() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(plainLabel(QStringLiteral("Що взяти до уваги"), kitFont(13, QFont::DemiBold), navy, pop));
-    hint_ = new QPlainTextEdit(pop);
+    hint_ = new GrowingEdit(3, 6, pop);
     hint_->setPlaceholderText(QStringLiteral("Можна лишити порожнім"));
     hint_->setFont(kitFont(13));
-  hint_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const auto fit = [this] {
-      const QFontMetrics metrics(hint_->font());
-      const int lines = std::clamp(int(hint_->document()->size().height()), 3, 6);
-      hint_->setFixedHeight(lines * metrics.lineSpacing() + 2 * int(hint_->document()->documentMargin()) + 4);
-    };
-    connect(hint_, &QPlainTextEdit::textChanged, pop, fit);
-    fit();
     column->addWidget(hint_);
     column->addWidget(new Action(QStringLiteral("Переформувати"), true, [this] {
       const QString hint = hint_->toPlainText();

@@ -12,6 +12,7 @@
 
 #include "core/meeting_id.h"
 #include "tasks/meet_item.h"
+#include "ui/kit/popover.h"
 
 class QAbstractButton;
 class QLabel;
@@ -24,7 +25,6 @@ class DueField;
 class InHub;
 class Model;
 class PickBox;
-class Popover;
 class SmallSpinner;
 class StateMenu;
 class WhoField;

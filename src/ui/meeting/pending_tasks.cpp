@@ -1,16 +1,18 @@
 #include "ui/meeting/pending_tasks.h"
 
-#include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <functional>
 
 #include "core/constants.h"
 #include "model/model.h"
 #include "tasks/parse_due.h"
+#include "ui/board/who_field.h"
+#include "ui/kit/boxes.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
@@ -18,11 +20,43 @@
 
 namespace nork {
 
-namespace {
-
-class TaskRow : public QWidget {
+// One task: its title, its assignee editor and due date, and the cross that
+// takes it away; brought up to date in place, so an open menu stays.
+class PendingTaskRow : public QWidget {
  public:
-  explicit TaskRow(QWidget* parent) : QWidget(parent) {}
+  PendingTaskRow(Model& m, const TranscriptPath& t, const MeetItem& item, std::function<void()> remove,
+                 QWidget* parent)
+      : QWidget(parent) {
+    title_ = plainLabel(QString(), kitFont(13, QFont::DemiBold), ink, this);
+    title_->setObjectName(QStringLiteral("title"));
+    title_->setWordWrap(true);
+    who_ = new WhoField(m, t, item, true, this);
+    due_ = plainLabel(QString(), kitFont(11), muted, this);
+    due_->setObjectName(QStringLiteral("due"));
+    auto* cross = new QToolButton(this);
+    cross->setObjectName(QStringLiteral("remove"));
+    cross->setAutoRaise(true);
+    const QPixmap glyph = symbolPixmap(QStringLiteral("xmark"), 10, muted, devicePixelRatioF());
+    if (glyph.isNull()) {
+      cross->setText(QStringLiteral("✕"));  // no icon theme: the same cross as a character
+      cross->setFont(kitFont(10, QFont::DemiBold));
+    } else {
+      cross->setIcon(QIcon(glyph));
+      cross->setIconSize(QSize(10, 10));
+    }
+    cross->setToolTip(QStringLiteral("Прибрати"));
+    cross->setCursor(Qt::PointingHandCursor);
+    connect(cross, &QToolButton::clicked, this, std::move(remove));
+    row(this, {{column({title_, row({who_, due_, Stretch{}}, 8)}, 2), 1}, Space{4}, {cross, 0, Qt::AlignTop}},
+        8, {10, 10, 10, 10});
+    set(item);
+  }
+
+  void set(const MeetItem& item) {
+    if (title_->text() != item.title) title_->setText(item.title);
+    who_->set(item);
+    due_->setText(item.due);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -30,44 +64,35 @@ class TaskRow : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(continuousRect(QRectF(rect()), corner), faded(page, 0.6));
   }
-};
 
-}  // namespace
+ private:
+  QLabel* title_;
+  WhoField* who_;
+  QLabel* due_;
+};
 
 PendingTasks::PendingTasks(Model& m, const TranscriptPath& t, const QString& text, QWidget* parent)
     : QWidget(parent), m_(m), t_(t) {
   setObjectName(QStringLiteral("pendingTasks"));
-  auto* box = new QVBoxLayout(this);
-  box->setContentsMargins(16, 0, 16, 12);
-  box->setSpacing(8);
-
   auto* heading = plainLabel(QStringLiteral("Задачі"), kitFont(13, QFont::Bold), navy, this);
   heading->setContentsMargins(0, 14, 0, 0);
-  box->addWidget(heading);
-
-  auto* input = new QHBoxLayout;
-  input->setSpacing(8);
   field_ = new QLineEdit(text, this);
   field_->setPlaceholderText(QStringLiteral("Що зробити"));
   field_->setFont(kitFont(13));
   connect(field_, &QLineEdit::returnPressed, this, [this] { add(); });
-  input->addWidget(field_, 1);
-  input->addWidget(new Action(QStringLiteral("Додати"), true, [this] { add(); }, this));
-  box->addLayout(input);
+  auto* adding = new Action(
+      QStringLiteral("Додати"), true, [this] { add(); }, this);
 
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
-  auto* inner = new QWidget;
-  list_ = new QVBoxLayout(inner);
-  list_->setContentsMargins(0, 0, 0, 0);
-  list_->setSpacing(6);
-  list_->addStretch(1);
-  scroll->setWidget(inner);
-  inner->setAutoFillBackground(false);
-  box->addWidget(scroll, 1);
+  list_ = new QWidget;
+  rows_ = KeyedRows<QString, PendingTaskRow>(column(list_, {Stretch{}}, 6));
+  scroll->setWidget(list_);
+  list_->setAutoFillBackground(false);
+  column(this, {heading, nork::row({{field_, 1}, adding}, 8), {scroll, 1}}, 8, {16, 0, 16, 12});
 
   observe(&m_, {ModelField::tick}, this, [this] { refresh(); });
   refresh();
@@ -76,7 +101,8 @@ PendingTasks::PendingTasks(Model& m, const TranscriptPath& t, const QString& tex
 void PendingTasks::add() {
   const QString title = field_->text().trimmed();
   if (title.isEmpty()) return;
-  MeetItem task(QStringLiteral("task"), true, title, QString(), defaultWho, defaultDue(), QStringLiteral("manual"));
+  MeetItem task(QStringLiteral("task"), true, title, QString(), defaultWho, defaultDue(),
+                QStringLiteral("manual"));
   task.done = false;
   task.status = QStringLiteral("new");
   QList<MeetItem> items = m_.itemsOf(t_);
@@ -96,91 +122,23 @@ void PendingTasks::removeItem(const QString& id) {
   m_.tick.set(m_.tick() + 1);
 }
 
-QWidget* PendingTasks::makeRow(const MeetItem& item) {
-  auto* row = new TaskRow(list_->parentWidget());
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(10, 10, 10, 10);
-  line->setSpacing(8);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  auto* title = plainLabel(item.title, kitFont(13, QFont::DemiBold), ink, row);
-  title->setObjectName(QStringLiteral("title"));
-  title->setWordWrap(true);
-  texts->addWidget(title);
-  auto* facts = new QHBoxLayout;
-  facts->setSpacing(8);
-  auto* whoPlace = new QWidget(row);
-  whoPlace->setObjectName(QStringLiteral("who"));
-  auto* whoBox = new QHBoxLayout(whoPlace);
-  whoBox->setContentsMargins(0, 0, 0, 0);
-  if (who_)
-    if (QWidget* who = who_(m_, t_, item, whoPlace)) whoBox->addWidget(who);
-  whoPlace->setVisible(who_ != nullptr);
-  facts->addWidget(whoPlace);
-  auto* due = plainLabel(item.due, kitFont(11), muted, row);
-  due->setObjectName(QStringLiteral("due"));
-  facts->addWidget(due);
-  facts->addStretch(1);
-  texts->addLayout(facts);
-  line->addLayout(texts, 1);
-  line->addSpacing(4);
-  auto* remove = new QToolButton(row);
-  remove->setObjectName(QStringLiteral("remove"));
-  remove->setAutoRaise(true);
-  const QPixmap cross = symbolPixmap(QStringLiteral("xmark"), 10, muted, devicePixelRatioF());
-  if (cross.isNull()) {
-    remove->setText(QStringLiteral("✕"));  // no icon theme: the same cross as a character
-    remove->setFont(kitFont(10, QFont::DemiBold));
-  } else {
-    remove->setIcon(QIcon(cross));
-    remove->setIconSize(QSize(10, 10));
-  }
-  remove->setToolTip(QStringLiteral("Прибрати"));
-  remove->setCursor(Qt::PointingHandCursor);
-  const QString id = item.id;
-  connect(remove, &QToolButton::clicked, this, [this, id] { removeItem(id); });
-  line->addWidget(remove, 0, Qt::AlignTop);
-  return row;
+QWidget* PendingTasks::row(const QString& id) const {
+  return rows_.row(id);
 }
 
 void PendingTasks::refresh() {
-  QList<MeetItem> tasks;
-  for (const MeetItem& item : m_.itemsOf(t_))
-    if (item.kind == QLatin1String("task")) tasks.append(item);
-
-  QStringList order;
-  QMap<QString, MeetItem> now;
-  for (const MeetItem& task : tasks) {
-    if (now.contains(task.id)) continue;  // one row per id
-    order << task.id;
-    now.insert(task.id, task);
+  QStringList ids;
+  QHash<QString, MeetItem> tasks;
+  for (const MeetItem& item : m_.itemsOf(t_)) {
+    if (item.kind != QLatin1String("task")) continue;
+    ids << item.id;
+    if (!tasks.contains(item.id)) tasks.insert(item.id, item);  // one row per id, the first
   }
-  // Rows are kept by id; a row whose task changed is made anew.
-  for (auto it = rows_.begin(); it != rows_.end();) {
-    if (!now.contains(it.key()) || !(now.value(it.key()) == shown_.value(it.key()))) {
-      it.value()->hide();
-      it.value()->deleteLater();
-      shown_.remove(it.key());
-      it = rows_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (const QString& id : order) {
-    QWidget* row = rows_.value(id);
-    if (!row) {
-      row = makeRow(now.value(id));
-      rows_.insert(id, row);
-      shown_.insert(id, now.value(id));
-    } else {
-      list_->removeWidget(row);
-    }
-  }
-  for (int i = 0; i < order.size(); ++i) {
-    list_->insertWidget(i, rows_.value(order[i]));
-    rows_.value(order[i])->show();
-  }
-  order_ = order;
+  for (const QString& id : rows_.sync(ids, [&](const QString& id) {
+         return new PendingTaskRow(
+             m_, t_, tasks.value(id), [this, id] { removeItem(id); }, list_);
+       }))
+    rows_.row(id)->set(tasks.value(id));
 }
 
 }  // namespace nork

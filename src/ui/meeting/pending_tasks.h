@@ -4,19 +4,18 @@
 // typed here go straight into the meeting's items file, so they show in the
 // ordinary tasks block once the transcript is there.
 
-#include <QMap>
 #include <QWidget>
-#include <functional>
 
 #include "core/meeting_id.h"
 #include "tasks/meet_item.h"
+#include "ui/kit/keyed_rows.h"
 
 class QLineEdit;
-class QVBoxLayout;
 
 namespace nork {
 
 class Model;
+class PendingTaskRow;
 
 class PendingTasks : public QWidget {
  public:
@@ -28,26 +27,17 @@ class PendingTasks : public QWidget {
   void removeItem(const QString& id);
   void refresh();
 
-  // The assignee editor of a row; its place stays empty while unset.
-  using WhoMaker = std::function<QWidget*(Model&, const TranscriptPath&, const MeetItem&, QWidget* parent)>;
-  void setWhoField(WhoMaker make) { who_ = std::move(make); }
-
   QLineEdit* field() const { return field_; }
   // The ids of the rows, in order.
-  QStringList rowIds() const { return order_; }
-  QWidget* row(const QString& id) const { return rows_.value(id); }
+  QStringList rowIds() const { return rows_.keys(); }
+  QWidget* row(const QString& id) const;
 
  private:
-  QWidget* makeRow(const MeetItem& item);
-
   Model& m_;
   TranscriptPath t_;
   QLineEdit* field_;
-  QVBoxLayout* list_;
-  QMap<QString, QWidget*> rows_;
-  QMap<QString, MeetItem> shown_;
-  QStringList order_;
-  WhoMaker who_;
+  QWidget* list_;
+  KeyedRows<QString, PendingTaskRow> rows_;
 };
 
 }  // namespace nork

@@ -3,13 +3,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "model/model.h"
+#include "portable/portable.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
-#include "ui/kit/surfaces.h"
+#include "ui/kit/places.h"
 #include "ui/kit/small_spinner.h"
-#include "ui/meeting/detail.h"
+#include "ui/kit/surfaces.h"
+#include "ui/meeting/notes_box.h"
 #include "ui/meeting/pending_tasks.h"
 #include "ui/window/meeting_rows.h"
 
@@ -22,7 +25,14 @@ QString pendingStatus(const Model& m, const TranscriptPath& txt) {
   return QStringLiteral("Розпізнається…");
 }
 
-PendingView::PendingView(Model& m, const Detail& page, QWidget* parent) : QWidget(parent), m_(m), page_(page) {
+bool awaitsRecognition(const Model& m, const TranscriptPath& txt) {
+  const QString stem = stemOf(txt);
+  const QList<Importing> rows = m.pending();
+  return std::any_of(rows.cbegin(), rows.cend(),
+                     [&](const Importing& r) { return r.id == stem && !r.file.isEmpty(); });
+}
+
+PendingView::PendingView(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   setObjectName(QStringLiteral("pendingView"));
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 2, 0, 0);
@@ -30,8 +40,10 @@ PendingView::PendingView(Model& m, const Detail& page, QWidget* parent) : QWidge
 
   auto* statusCard = new Card(this);
   statusCard->setObjectName(QStringLiteral("statusCard"));
-  auto* statusRow = new QHBoxLayout(statusCard);
-  statusRow->setContentsMargins(16, 12, 16, 12);
+  auto* statusBox = new QVBoxLayout(statusCard);
+  statusBox->setContentsMargins(16, 12, 16, 12);
+  statusBox->setSpacing(8);
+  auto* statusRow = new QHBoxLayout;
   statusRow->setSpacing(12);
   statusRow->addWidget(new SmallSpinner(statusCard, navy));
   status_ = plainLabel(QString(), kitFont(14, QFont::DemiBold), navy, statusCard);
@@ -43,6 +55,14 @@ PendingView::PendingView(Model& m, const Detail& page, QWidget* parent) : QWidge
   hint->setWordWrap(true);
   hint->setMaximumHeight(2 * hint->fontMetrics().lineSpacing() + 2);
   statusRow->addWidget(hint, 1);
+  statusBox->addLayout(statusRow);
+  gap_ = plainLabel(QString(), kitFont(12, QFont::DemiBold), alarm, statusCard);
+  gap_->setObjectName(QStringLiteral("engineGap"));
+  gap_->setWordWrap(true);
+  // The paths in it are for copying.
+  gap_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  gap_->hide();
+  statusBox->addWidget(gap_);
   box->addWidget(statusCard);
 
   auto* pair = new QHBoxLayout;
@@ -63,8 +83,7 @@ PendingView::PendingView(Model& m, const Detail& page, QWidget* parent) : QWidge
   auto* notesTitle = plainLabel(QStringLiteral("Примітки"), kitFont(13, QFont::Bold), navy, notesCard);
   notesTitle->setContentsMargins(16, 14, 16, 4);
   notesBox->addWidget(notesTitle);
-  auto* notesHost = new QWidget(notesCard);
-  notesHost->setObjectName(QStringLiteral("notes"));
+  auto* notesHost = markPlace(new QWidget(notesCard), QStringLiteral("notes"));
   notes_.emplace(notesHost);
   notesBox->addWidget(notesHost, 1);
   pair->addWidget(notesCard, 1);
@@ -76,14 +95,18 @@ PendingView::PendingView(Model& m, const Detail& page, QWidget* parent) : QWidge
   filesBox->setContentsMargins(14, 14, 14, 14);
   filesBox->setSpacing(6);
   filesBox->addWidget(plainLabel(QStringLiteral("Файли й посилання"), kitFont(13, QFont::Bold), navy, files));
-  attach_ = new QWidget(files);
-  attach_->setObjectName(QStringLiteral("attachBlock"));
+  attach_ = markPlace(new QWidget(files), QStringLiteral("attachBlock"));
   auto* attachBox = new QVBoxLayout(attach_);
   attachBox->setContentsMargins(0, 0, 0, 0);
   filesBox->addWidget(attach_);
   box->addWidget(files);
 
   observe(&m_, {ModelField::importing, ModelField::working}, this, [this] { refresh(); });
+  connect(&Portable::shared(), &Portable::engineGapChanged, this, [this] { refresh(); });
+}
+
+NotesBox* PendingView::notesBox() const {
+  return notes_->view();
 }
 
 void PendingView::setTranscript(const TranscriptPath& txt) {
@@ -101,13 +124,15 @@ void PendingView::setTranscript(const TranscriptPath& txt) {
 void PendingView::refresh() {
   if (txt_.isEmpty()) return;
   status_->setText(pendingStatus(m_, txt_));
+  const QString gap = Portable::shared().engineGap();
+  gap_->setText(gap);
+  gap_->setVisible(!gap.isEmpty() && awaitsRecognition(m_, txt_));
   if (!tasks_) {
     tasks_ = new PendingTasks(m_, txt_, QString(), tasksCard_);
-    if (page_.views().who) tasks_->setWhoField(page_.views().who);
     tasksCard_->layout()->addWidget(tasks_);
     tasks_->show();
   }
-  notes_->place(m_, txt_, page_.views().notes);
+  notes_->place(txt_, [this](const TranscriptPath& t) { return new NotesBox(m_, t); });
 }
 
 }  // namespace nork

@@ -13,32 +13,38 @@ class QLabel;
 
 namespace nork {
 
-class Detail;
 class Model;
+class NotesBox;
 class PendingTasks;
 struct Importing;
 
 // The status of the meeting's first pending row, "Розпізнається…" when none carries its stem.
 QString pendingStatus(const Model& m, const TranscriptPath& txt);
 
+// Whether the meeting's audio lies in the audio folder, waiting for recognition.
+bool awaitsRecognition(const Model& m, const TranscriptPath& txt);
+
 class PendingView : public QWidget {
  public:
-  PendingView(Model& m, const Detail& page, QWidget* parent = nullptr);
+  explicit PendingView(Model& m, QWidget* parent = nullptr);
   void setTranscript(const TranscriptPath& txt);
   void refresh();
 
   QLabel* status() const { return status_; }
+  // What recognition lacks, shown while the meeting's audio waits for it.
+  QLabel* engineGap() const { return gap_; }
   PendingTasks* tasks() const { return tasks_; }
   QWidget* attachPlace() const { return attach_; }
+  NotesBox* notesBox() const;
 
  private:
   Model& m_;
-  const Detail& page_;
   TranscriptPath txt_;
   QLabel* status_;
+  QLabel* gap_;
   QWidget* tasksCard_;
   PendingTasks* tasks_ = nullptr;
-  std::optional<MeetingPlace> notes_;
+  std::optional<MeetingPlace<NotesBox>> notes_;
   QWidget* attach_;
 };
 

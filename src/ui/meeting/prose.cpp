@@ -16,6 +16,7 @@
 #include "tasks/parse_due.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
+#include "ui/kit/growing_edit.h"
 #include "ui/kit/look.h"
 #include "ui/kit/popover.h"
 
@@ -119,27 +120,6 @@ QWidget* lineView(const ProseLine& line, const GapSave& onGap, QWidget* parent) 
   return bullet;
 }
 
-// The clarification field: two lines high, growing with its text up to five.
-class NoteField : public QPlainTextEdit {
- public:
-  explicit NoteField(QWidget* parent) : QPlainTextEdit(parent) {
-    setObjectName(QStringLiteral("gapNote"));
-    setPlaceholderText(QStringLiteral("Наприклад: це сказав Тарх"));
-    setFont(kitFont(13));
-    setTabChangesFocus(true);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
-    fit();
-  }
-
- private:
-  void fit() {
-    const int lines = std::clamp(int(document()->size().height()), 2, 5);
-    const int h = int(lines * fontMetrics().lineSpacing() + 2 * document()->documentMargin() +
-                      2 * frameWidth() + 2);
-    setFixedHeight(h);
-  }
-};
-
 class GapButton : public QAbstractButton {
  public:
   GapButton(const QString& raw, QWidget* content, std::function<void(const QString&)> save, QWidget* parent)
@@ -189,7 +169,12 @@ class GapButton : public QAbstractButton {
     quoted->setMaximumHeight(3 * quoted->fontMetrics().lineSpacing() + 1);
     quoted->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     box->addWidget(quoted);
-    note_ = new NoteField(popover_);
+    // Two lines high, growing with its text up to five.
+    note_ = new GrowingEdit(2, 5, popover_);
+    note_->setObjectName(QStringLiteral("gapNote"));
+    note_->setPlaceholderText(QStringLiteral("Наприклад: це сказав Тарх"));
+    note_->setFont(kitFont(13));
+    note_->setTabChangesFocus(true);
     box->addWidget(note_);
     auto* go = new Action(QStringLiteral("Уточнити"), true, [this] { submit(); }, popover_);
     box->addWidget(go, 0, Qt::AlignLeft);
@@ -208,7 +193,7 @@ class GapButton : public QAbstractButton {
   QString raw_;
   std::function<void(const QString&)> save_;
   Popover* popover_ = nullptr;
-  NoteField* note_ = nullptr;
+  GrowingEdit* note_ = nullptr;
 };
 
 }  // namespace

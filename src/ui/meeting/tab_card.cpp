@@ -14,10 +14,14 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
+#include "ui/kit/places.h"
 #include "ui/kit/small_spinner.h"
 #include "ui/kit/surfaces.h"
 #include "ui/meeting/detail.h"
+#include "ui/meeting/notes_box.h"
 #include "ui/meeting/prose.h"
+#include "ui/meeting/tasks_view.h"
+#include "ui/meeting/transcript_view.h"
 
 namespace nork {
 
@@ -45,7 +49,7 @@ std::optional<Kind> TabCard::kindOf(int tab) {
   }
 }
 
-TabCard::TabCard(Model& m, const Detail& page_of, QWidget* parent) : Card(parent), m_(m), page_(page_of) {
+TabCard::TabCard(Model& m, QWidget* parent) : Card(parent), m_(m) {
   setObjectName(QStringLiteral("tabCard"));
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
@@ -53,9 +57,9 @@ TabCard::TabCard(Model& m, const Detail& page_of, QWidget* parent) : Card(parent
   stack_ = new QStackedWidget(this);
   box->addWidget(stack_);
 
-  tasksPage_ = stackPage(QStringLiteral("tasks"), stack_);
+  tasksPage_ = markPlace(stackPage(QStringLiteral("tasks"), stack_), QStringLiteral("tasks"));
   tasks_.emplace(tasksPage_);
-  notesPage_ = stackPage(QStringLiteral("notes"), stack_);
+  notesPage_ = markPlace(stackPage(QStringLiteral("notes"), stack_), QStringLiteral("notes"));
   notes_.emplace(notesPage_);
 
   QWidget* progress = stackPage(QStringLiteral("progress"), stack_);
@@ -90,7 +94,7 @@ TabCard::TabCard(Model& m, const Detail& page_of, QWidget* parent) : Card(parent
   auto* textBox = new QVBoxLayout(text);
   textBox->setContentsMargins(0, 0, 0, 0);
   textBox->setSpacing(0);
-  transcriptHost_ = new QWidget(text);
+  transcriptHost_ = markPlace(new QWidget(text), QStringLiteral("transcript"));
   transcript_.emplace(transcriptHost_);
   textBox->addWidget(transcriptHost_, 1);
   proseHost_ = new QWidget(text);
@@ -129,6 +133,16 @@ void TabCard::setTranscript(const TranscriptPath& txt) {
   refresh();
 }
 
+TasksView* TabCard::tasksView() const {
+  return tasks_->view();
+}
+NotesBox* TabCard::notesBox() const {
+  return notes_->view();
+}
+TranscriptView* TabCard::transcriptView() const {
+  return transcript_->view();
+}
+
 QString TabCard::state() const { return stack_->currentWidget()->objectName(); }
 
 void TabCard::refresh() {
@@ -136,11 +150,11 @@ void TabCard::refresh() {
   if (Detail::tabBody(tab) != QLatin1String("card")) return;  // the page shows another body
   auto show = [this](const char* name) { stack_->setCurrentWidget(stack_->findChild<QWidget*>(name)); };
   if (tab == 5) {
-    tasks_->place(m_, txt_, page_.views().tasks);
+    tasks_->place(txt_, [this](const TranscriptPath& t) { return new TasksView(m_, t); });
     return show("tasks");
   }
   if (tab == 4) {
-    notes_->place(m_, txt_, page_.views().notes);
+    notes_->place(txt_, [this](const TranscriptPath& t) { return new NotesBox(m_, t); });
     return show("notes");
   }
   const std::optional<Kind> kind = kindOf(tab);
@@ -169,11 +183,8 @@ void TabCard::showText(const QString& text, const std::optional<Kind>& kind) {
   proseHost_->setVisible(kind.has_value());
   if (!kind) {
     text_ = text;
-    QWidget* view = transcript_->place(m_, txt_, page_.views().transcript);
-    if (view && page_.views().showTranscript && (shownRaw_ != text || shownTo_ != view))
-      page_.views().showTranscript(view, text);
-    shownRaw_ = text;
-    shownTo_ = view;
+    transcript_->place(txt_, [this](const TranscriptPath& t) { return new TranscriptView(m_, t); })
+        ->setRaw(text);
     return;
   }
   if (prose_ && text_ == text && proseKind_ == kind) return;

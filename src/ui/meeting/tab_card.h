@@ -18,12 +18,14 @@ class QStackedWidget;
 namespace nork {
 
 class Action;
-class Detail;
 class Model;
+class NotesBox;
+class TasksView;
+class TranscriptView;
 
 class TabCard : public Card {
  public:
-  TabCard(Model& m, const Detail& page, QWidget* parent = nullptr);
+  explicit TabCard(Model& m, QWidget* parent = nullptr);
   void setTranscript(const TranscriptPath& txt);
   void refresh();
 
@@ -39,20 +41,23 @@ class TabCard : public Card {
   Action* regenerateButton() const { return regenerate_; }
   // The text the card shows and copies.
   QString shownText() const { return text_; }
+  // The views of the meeting on screen, each made when its tab first shows.
+  TasksView* tasksView() const;
+  NotesBox* notesBox() const;
+  TranscriptView* transcriptView() const;
 
  private:
   void showText(const QString& text, const std::optional<Kind>& kind);
 
   Model& m_;
-  const Detail& page_;
   TranscriptPath txt_;
   QStackedWidget* stack_;
   QWidget* tasksPage_;
   QWidget* notesPage_;
-  std::optional<MeetingPlace> tasks_;
-  std::optional<MeetingPlace> notes_;
+  std::optional<MeetingPlace<TasksView>> tasks_;
+  std::optional<MeetingPlace<NotesBox>> notes_;
   QWidget* transcriptHost_;
-  std::optional<MeetingPlace> transcript_;
+  std::optional<MeetingPlace<TranscriptView>> transcript_;
   QWidget* proseHost_;
   QWidget* prose_ = nullptr;
   QLabel* error_;
@@ -61,8 +66,6 @@ class TabCard : public Card {
   Action* showFile_;
   Action* regenerate_;
   QString text_;
-  QString shownRaw_;  // the text last handed to the transcript view
-  QPointer<QWidget> shownTo_;
   std::optional<Kind> proseKind_;
 };
 

@@ -20,6 +20,7 @@
 #include "ui/board/field_label.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
+#include "ui/kit/growing_edit.h"
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/small_spinner.h"
@@ -171,17 +172,10 @@ JoinSheet::JoinSheet(Model& m, const JoinDraft& draft, QWidget* parent) : QDialo
   title_ = field(QStringLiteral("Назва"), d_.title, this);
   column->addWidget(title_);
 
-  detail_ = new QPlainTextEdit(d_.detail, this);
+  detail_ = new GrowingEdit(3, 7, this);
   detail_->setPlaceholderText(QStringLiteral("Що зробити"));
   detail_->setFont(kitFont(13));
-  detail_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  const auto fitDetail = [this] {
-    const QFontMetrics metrics(detail_->font());
-    const int lines = std::clamp(int(detail_->document()->size().height()), 3, 7);
-    detail_->setFixedHeight(lines * metrics.lineSpacing() + 2 * int(detail_->document()->documentMargin()) + 4);
-  };
-  connect(detail_, &QPlainTextEdit::textChanged, this, fitDetail);
-  fitDetail();
+  detail_->setPlainText(d_.detail);
   column->addWidget(detail_);
 
   auto* row = new QHBoxLayout;

@@ -1,26 +1,28 @@
 #include "ui/meeting/tasks_view.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCoro/QCoroTask>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "core/constants.h"
 #include "library/attachments.h"
 #include "model/model.h"
 #include "model/model_forming.h"
 #include "tasks/item_queries.h"
+#include "ui/kit/boxes.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/fold_head.h"
+#include "ui/kit/growing_edit.h"
 #include "ui/kit/look.h"
 #include "ui/kit/popover.h"
 #include "ui/kit/small_spinner.h"
@@ -29,31 +31,6 @@
 #include "ui/meeting/task_merge.h"
 
 namespace nork {
-
-QString groupName(const MeetItem& item) {
-  const QString name = item.who.isEmpty() ? QStringLiteral("Без відповідального") : item.who;
-  return name.normalized(QString::NormalizationForm_C);
-}
-
-QStringList groupOrder(const QList<MeetItem>& items) {
-  QStringList names;
-  for (const MeetItem& item : items) {
-    const QString name = groupName(item);
-    if (!names.contains(name)) names << name;
-  }
-  // By Unicode scalars: UTF-16 units would put a character beyond the basic
-  // plane before U+E000…U+FFFF.
-  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-    const auto ua = a.toUcs4();
-    const auto ub = b.toUcs4();
-    return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
-  });
-  return names;
-}
-
-QString foldKey(const MeetingStem& stem, const QString& group) {
-  return QStringLiteral("who") + stem + group;
-}
 
 namespace {
 
@@ -71,77 +48,65 @@ QPushButton* segment(const QString& title, QWidget* parent) {
 TasksView::TasksView(Model& m, const TranscriptPath& txt, QWidget* parent)
     : QWidget(parent), m_(m), txt_(txt), stem_(stemOf(txt)), kind_(QStringLiteral("task")) {
   setObjectName(QStringLiteral("tasks"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
   banner_ = new QWidget(this);
   banner_->setObjectName(QStringLiteral("banner"));
-  auto* bannerRow = new QHBoxLayout(banner_);
-  bannerRow->setContentsMargins(14, 14, 14, 14);
-  bannerRow->setSpacing(8);
-  bannerRow->addStretch(1);
-  bannerRow->addWidget(new SmallSpinner(banner_));
-  bannerRow->addWidget(
-      plainLabel(QStringLiteral("Nork AI формує задачі за натисканнями…"), kitFont(13), ink2, banner_));
-  bannerRow->addStretch(1);
-  column->addWidget(banner_);
+  row(banner_,
+      {Stretch{}, new SmallSpinner(banner_),
+       plainLabel(QStringLiteral("Nork AI формує задачі за натисканнями…"), kitFont(13), ink2, banner_),
+       Stretch{}},
+      8, {14, 14, 14, 14});
 
   body_ = new QStackedWidget(this);
-  auto* scroll = new QScrollArea(body_);
-  scroll->setObjectName(QStringLiteral("list"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll->viewport()->setAutoFillBackground(false);
-  groupsBox_ = new QWidget(scroll);
-  groupRows_ = new QVBoxLayout(groupsBox_);
-  groupRows_->setContentsMargins(14, 14, 14, 14);
-  groupRows_->setSpacing(8);
-  groupRows_->addStretch(1);
-  scroll->setWidget(groupsBox_);
-  // The card's white shows through (setWidget turns the fill on).
-  groupsBox_->setAutoFillBackground(false);
-  scroll_ = scroll;
-  body_->addWidget(scroll_);
+  list_ = new QListView(body_);
+  list_->setObjectName(QStringLiteral("list"));
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setResizeMode(QListView::Adjust);
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setFocusPolicy(Qt::NoFocus);
+  list_->setMouseTracking(true);
+  // The card's white shows through.
+  list_->viewport()->setAutoFillBackground(false);
+  QPalette clear = list_->palette();
+  clear.setColor(QPalette::Base, Qt::transparent);
+  list_->setPalette(clear);
+  rows_ = new TaskListModel(list_);
+  list_->setModel(rows_);
+  list_->setItemDelegate(new TaskCardDelegate(m_, txt_, *rows_, *list_));
+  connect(list_, &QAbstractItemView::entered, this, [this](const QModelIndex& index) { hover(index); });
+  list_->viewport()->installEventFilter(this);
+  body_->addWidget(list_);
 
   empty_ = new QWidget(body_);
   empty_->setObjectName(QStringLiteral("empty"));
-  auto* emptyColumn = new QVBoxLayout(empty_);
-  emptyColumn->setSpacing(8);
-  emptyColumn->addStretch(1);
   auto* none = plainLabel(QStringLiteral("Задач ще немає"), kitFont(13), muted, empty_);
   none->setAlignment(Qt::AlignCenter);
-  emptyColumn->addWidget(none);
-  generate_ = new Action(QStringLiteral("Згенерувати задачі"), true, [this] { generateTasks(m_, txt_); }, empty_);
-  emptyColumn->addWidget(generate_, 0, Qt::AlignHCenter);
-  emptyColumn->addStretch(1);
+  generate_ = new Action(
+      QStringLiteral("Згенерувати задачі"), true, [this] { generateTasks(m_, txt_); }, empty_);
+  column(empty_, {Stretch{}, none, {generate_, 0, Qt::AlignHCenter}, Stretch{}}, 8);
   body_->addWidget(empty_);
-  column->addWidget(body_, 1);
 
   mergeBar_ = new MergeBar(m_, txt_, this);
-  column->addWidget(mergeBar_);
-  column->addWidget(hairline(Qt::Horizontal, this));
-
   auto* bottom = new QWidget(this);
   bottom->setObjectName(QStringLiteral("bottomBar"));
-  auto* bar = new QHBoxLayout(bottom);
-  bar->setContentsMargins(12, 12, 12, 12);
-  bar->setSpacing(8);
-  addButton_ = new Action(QStringLiteral("＋ Додати"), false, [this] { openAdd(); }, bottom);
-  bar->addWidget(addButton_);
+  addButton_ = new Action(
+      QStringLiteral("＋ Додати"), false, [this] { openAdd(); }, bottom);
   addSpinner_ = new SmallSpinner(bottom);
-  bar->addWidget(addSpinner_);
-  bar->addStretch(1);
-  rebuild_ = new Action(QStringLiteral("Перезібрати"), false, [this] { formFromMarks(m_, txt_); }, bottom);
-  bar->addWidget(rebuild_);
-  more_ = new Action(QStringLiteral("Згенерувати ще"), false, [this] { generateTasks(m_, txt_); }, bottom);
-  bar->addWidget(more_);
-  column->addWidget(bottom);
+  rebuild_ = new Action(
+      QStringLiteral("Перезібрати"), false, [this] { formFromMarks(m_, txt_); }, bottom);
+  more_ = new Action(
+      QStringLiteral("Згенерувати ще"), false, [this] { generateTasks(m_, txt_); }, bottom);
+  row(bottom, {addButton_, addSpinner_, Stretch{}, rebuild_, more_}, 8, {12, 12, 12, 12});
+
+  column(this, {banner_, {body_, 1}, mergeBar_, hairline(Qt::Horizontal, this), bottom});
 
   observe(&m_, {ModelField::tick, ModelField::forming, ModelField::flipped}, this, [this] { schedule(); });
   observe(&m_, {ModelField::formingItems}, this, [this] { refreshBusy(); });
+  // The drawn rows' tick boxes follow the picks.
+  observe(&m_, {ModelField::picked}, this, [this] { list_->viewport()->update(); });
   refresh();
 }
 
@@ -153,112 +118,96 @@ void TasksView::schedule() {
   });
 }
 
-TasksView::Group& TasksView::group(const QString& name) {
-  auto found = groups_.find(name);
-  if (found != groups_.end()) return *found;
-  auto* box = new QWidget(groupsBox_);
-  auto* rows = new QVBoxLayout(box);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(8);
-  auto* head = new FoldHead(m_, foldKey(stem_, name), name, 0, true, 0, box);
-  rows->addWidget(head);
-  return *groups_.insert(name, Group{box, rows, head});
-}
-
 void TasksView::refresh() {
   scheduled_ = false;
   const QList<MeetItem> items = m_.itemsOf(txt_);
   const bool forming = m_.forming().contains(txt_);
   banner_->setVisible(forming);
-  body_->setCurrentWidget(!items.isEmpty() || forming ? scroll_ : empty_);
+  body_->setCurrentWidget(!items.isEmpty() || forming ? static_cast<QWidget*>(list_) : empty_);
   rebuild_->setVisible(!marksOf(txt_).isEmpty());
   more_->setVisible(!items.isEmpty() && !forming);
 
   QHash<QString, int> attached;
   for (const Attachment& a : attachments(txt_))
     if (a.task) ++attached[*a.task];
-
-  const QStringList order = groupOrder(items);
-  const TextSet flipped = m_.flipped();
-  QSet<QString> kept;
-  for (int g = 0; g < order.size(); ++g) {
-    const QString& name = order[g];
-    QList<const MeetItem*> members;
-    for (const MeetItem& item : items)
-      if (groupName(item) == name) members << &item;
-    const bool open = !flipped.contains(foldKey(stem_, name));
-    Group& grp = group(name);
-    grp.head->set(name, int(members.size()), open, 0);
-    if (groupRows_->indexOf(grp.box) != g) groupRows_->insertWidget(g, grp.box);
-    grp.box->show();
-    if (!open) continue;
-    for (int i = 0; i < members.size(); ++i) {
-      const MeetItem& item = *members[i];
-      const int count = attached.value(item.id);
-      ItemCard* card = cards_.value(item.id);
-      if (!card) {
-        card = new ItemCard(m_, txt_, item, count, grp.box);
-        cards_.insert(item.id, card);
-        ++made_;
-      } else if (card->item() != item || card->attachCount()->text() != QString::number(count)) {
-        card->set(item, count);
-      }
-      // Moved only when out of place, so a card being edited keeps its focus.
-      if (grp.rows->indexOf(card) != i + 1) grp.rows->insertWidget(i + 1, card);
-      card->show();
-      kept.insert(item.id);
-    }
-  }
-  for (auto it = cards_.begin(); it != cards_.end();) {
-    if (kept.contains(it.key())) {
-      ++it;
-      continue;
-    }
-    // Out of the layout at once; deleted later, as its own menu may be what
-    // changed the file.
-    ItemCard* card = *it;
-    card->hide();
-    if (QLayout* rows = card->parentWidget()->layout()) rows->removeWidget(card);
-    card->deleteLater();
-    it = cards_.erase(it);
-  }
-  for (auto it = groups_.begin(); it != groups_.end();) {
-    if (order.contains(it.key())) {
-      ++it;
-      continue;
-    }
-    it->box->hide();
-    groupRows_->removeWidget(it->box);
-    it->box->deleteLater();
-    it = groups_.erase(it);
-  }
-  order_ = order;
+  rows_->setRows(taskRows(items, stem_, m_.flipped(), attached));
   refreshBusy();
 }
 
 void TasksView::refreshBusy() {
   addSpinner_->setVisible(m_.formingItems().contains(txt_));
-  for (ItemCard* card : std::as_const(cards_)) card->refreshBusy();
+  // A busy card stays live, so its spinner turns.
+  for (const QString& id : m_.formingItems())
+    if (const int row = rows_->find(id); row >= 0) open(row);
+  for (int row = 0; row < rows_->rowCount(); ++row)
+    if (auto* card = dynamic_cast<ItemCard*>(list_->indexWidget(rows_->index(row)))) card->refreshBusy();
+  settle();
 }
 
-bool TasksView::showsList() const { return body_->currentWidget() == scroll_; }
+bool TasksView::showsList() const {
+  return body_->currentWidget() == list_;
+}
 
-QList<FoldHead*> TasksView::heads() const {
-  QList<FoldHead*> out;
-  for (const QString& name : order_)
-    if (groups_.contains(name)) out << groups_.value(name).head;
+QStringList TasksView::groups() const {
+  QStringList out;
+  for (const TaskRow& row : rows_->rows())
+    if (row.kind == TaskRow::Kind::head) out << row.group;
   return out;
 }
 
-QList<ItemCard*> TasksView::cards() const {
-  QList<ItemCard*> out;
-  for (const QString& name : order_) {
-    if (!groups_.contains(name)) continue;
-    const Group grp = groups_.value(name);
-    for (int i = 1; i < grp.rows->count(); ++i)
-      if (auto* card = dynamic_cast<ItemCard*>(grp.rows->itemAt(i)->widget())) out << card;
+QList<MeetItem> TasksView::shownItems() const {
+  QList<MeetItem> out;
+  for (const TaskRow& row : rows_->rows())
+    if (row.kind == TaskRow::Kind::item) out << row.item;
+  return out;
+}
+
+QWidget* TasksView::open(int row) {
+  const QModelIndex index = rows_->index(row);
+  if (!list_->isPersistentEditorOpen(index)) list_->openPersistentEditor(index);
+  return list_->indexWidget(index);
+}
+
+FoldHead* TasksView::head(const QString& group) {
+  const int row = rows_->find(foldKey(stem_, group));
+  if (row < 0) return nullptr;
+  kept_.insert(rows_->rows().at(row).key);
+  return static_cast<FoldHead*>(open(row));
+}
+
+ItemCard* TasksView::card(const QString& id) {
+  const int row = rows_->find(id);
+  if (row < 0 || rows_->rows().at(row).kind != TaskRow::Kind::item) return nullptr;
+  kept_.insert(id);
+  return static_cast<ItemCard*>(open(row));
+}
+
+void TasksView::hover(const QModelIndex& index) {
+  const QString key = index.isValid() ? rows_->rows().at(index.row()).key : QString();
+  if (key == hovered_) return;
+  hovered_ = key;
+  if (index.isValid()) open(index.row());
+  settle();
+}
+
+void TasksView::settle() {
+  for (int row = 0; row < rows_->rowCount(); ++row) {
+    const QModelIndex index = rows_->index(row);
+    QWidget* live = list_->indexWidget(index);
+    if (!live) continue;
+    const QString& key = rows_->rows().at(row).key;
+    if (key == hovered_ || kept_.contains(key) || m_.formingItems().contains(key)) continue;
+    // In use: typing in it, or a menu or popover of it open.
+    bool used = live->isAncestorOf(QApplication::focusWidget());
+    for (QWidget* child : live->findChildren<QWidget*>())
+      used = used || (child->isWindow() && child->isVisible());
+    if (!used) list_->closePersistentEditor(index);
   }
-  return out;
+}
+
+bool TasksView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport() && event->type() == QEvent::Leave) hover({});
+  return QWidget::eventFilter(watched, event);
 }
 
 void TasksView::setAddKind(const QString& kind) {
@@ -286,20 +235,13 @@ void TasksView::openAdd() {
     }
     connect(kinds_, &QButtonGroup::idClicked, this, [this](int i) { kind_ = markKinds.value(i).kind; });
     column->addLayout(picker);
-    addText_ = new QPlainTextEdit(pop);
+    addText_ = new GrowingEdit(3, 6, pop);
     addText_->setPlaceholderText(QStringLiteral("Що має бути в записі"));
     addText_->setFont(kitFont(13));
-  addText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const auto fit = [this] {
-      const QFontMetrics metrics(addText_->font());
-      const int lines = std::clamp(int(addText_->document()->size().height()), 3, 6);
-      addText_->setFixedHeight(lines * metrics.lineSpacing() + 2 * int(addText_->document()->documentMargin()) + 4);
-    };
-    connect(addText_, &QPlainTextEdit::textChanged, pop, fit);
-    fit();
     column->addWidget(addText_);
-    column->addWidget(new Action(QStringLiteral("Сформувати"), true, [this] { formNew(); }, pop), 0,
-                      Qt::AlignLeft);
+    column->addWidget(new Action(
+                          QStringLiteral("Сформувати"), true, [this] { formNew(); }, pop),
+                      0, Qt::AlignLeft);
     pop->setFixedWidth(300);
     add_ = pop;
   }

@@ -3,24 +3,27 @@
 // The items of one meeting: a banner while a task job runs, the items grouped
 // by assignee under foldable heads, the merge bar, and a bottom bar that adds
 // an item, rebuilds the items from the marks and generates more tasks. The
-// view re-reads the items file on every saved change and updates its cards in
-// place, keyed by item id; folded groups build no cards.
+// view re-reads the items file on every saved change and tells its list only
+// the rows that changed; folded groups have no item rows. The list draws its
+// rows and opens a live head or card only over the row the pointer is on, a
+// row whose card is busy or still in use (an open menu or popover, focus).
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
 #include "core/meeting_id.h"
 #include "tasks/meet_item.h"
+#include "ui/kit/popover.h"
+#include "ui/meeting/task_list.h"
 
 class QAbstractButton;
 class QButtonGroup;
-class QLabel;
+class QListView;
 class QPlainTextEdit;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace nork {
 
@@ -29,16 +32,7 @@ class FoldHead;
 class ItemCard;
 class MergeBar;
 class Model;
-class Popover;
 class SmallSpinner;
-
-// The group of an item: its assignee, or "Без відповідального" for none;
-// canonically composed, so one name spelt two ways is one group.
-QString groupName(const MeetItem& item);
-// The groups of the items, each once, in code-point order (not a locale's).
-QStringList groupOrder(const QList<MeetItem>& items);
-// "who" + stem + group: the same assignee folds apart in each meeting.
-QString foldKey(const MeetingStem& stem, const QString& group);
 
 class TasksView : public QWidget {
  public:
@@ -60,7 +54,8 @@ class TasksView : public QWidget {
 
   // What is shown, for tests and snapshots.
   QWidget* banner() const { return banner_; }
-  QWidget* list() const { return scroll_; }
+  QListView* list() const { return list_; }
+  TaskListModel* rows() const { return rows_; }
   QWidget* emptyState() const { return empty_; }
   bool showsList() const;
   MergeBar* mergeBar() const { return mergeBar_; }
@@ -69,35 +64,37 @@ class TasksView : public QWidget {
   QAbstractButton* rebuildButton() const { return rebuild_; }
   QAbstractButton* moreButton() const { return more_; }
   QAbstractButton* generateButton() const { return generate_; }
-  // The group heads in display order.
-  QList<FoldHead*> heads() const;
-  ItemCard* card(const QString& id) const { return cards_.value(id); }
-  QList<ItemCard*> cards() const;
-  // How many cards were made since the view was built.
-  int cardsMade() const { return made_; }
+  // The groups in display order, and the items shown under the open ones.
+  QStringList groups() const;
+  QList<MeetItem> shownItems() const;
+  // The live head of a group or card of a shown item, opened over its row and
+  // kept there; none when the list does not show it.
+  FoldHead* head(const QString& group);
+  ItemCard* card(const QString& id);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct Group {
-    QWidget* box;
-    QVBoxLayout* rows;
-    FoldHead* head;
-  };
   void schedule();
   void refreshBusy();
-  Group& group(const QString& name);
+  // The pointer is over this row now (none: over no row).
+  void hover(const QModelIndex& index);
+  // Opens the live head or card of the row, or finds the one open.
+  QWidget* open(int row);
+  // Closes every live head and card not wanted any more.
+  void settle();
 
   Model& m_;
   TranscriptPath txt_;
   MeetingStem stem_;
   QString kind_;
   bool scheduled_ = false;
-  int made_ = 0;
 
   QWidget* banner_;
   QStackedWidget* body_;
-  QWidget* scroll_;
-  QWidget* groupsBox_;
-  QVBoxLayout* groupRows_;
+  QListView* list_;
+  TaskListModel* rows_;
   QWidget* empty_;
   MergeBar* mergeBar_;
   QAbstractButton* addButton_;
@@ -109,9 +106,8 @@ class TasksView : public QWidget {
   QPlainTextEdit* addText_ = nullptr;
   QButtonGroup* kinds_ = nullptr;
 
-  QStringList order_;
-  QHash<QString, Group> groups_;
-  QHash<QString, ItemCard*> cards_;
+  QString hovered_;     // the key of the row under the pointer
+  QSet<QString> kept_;  // rows opened by `head` and `card`
 };
 
 }  // namespace nork

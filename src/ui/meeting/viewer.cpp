@@ -26,9 +26,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVideoWidget>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
+#include "core/async.h"
 #include "core/constants.h"
 #include "core/dialogs.h"
 #include "core/file_moves.h"
@@ -627,11 +627,11 @@ QFuture<Done> FileViewer::save() {
   const std::optional<QString> dest =
       askSavePath(QFileInfo(source).fileName(), QStringLiteral("Завантажити"));
   if (!dest || dest->isEmpty()) return nothing();
-  return QtConcurrent::run([source, to = *dest] { return saveViewedCopy(source, to); })
-      .then(this, [](Done done) {
-        if (!done) dialogs().inform(done.error());
-        return done;
-      });
+  QFuture<Done> copying = asyncRun([source, to = *dest] { return saveViewedCopy(source, to); });
+  return onResultReady(copying, this, [](const Done& done) {
+    if (!done) dialogs().inform(done.error());
+    return done;
+  });
 }
 
 void FileViewer::copyText() {

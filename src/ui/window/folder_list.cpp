@@ -169,7 +169,8 @@ Folders::Folders(Model& m, QWidget* parent)
       m_(m),
       head_(new BlockHead(QStringLiteral("Папки"), QStringLiteral("Нова папка"), this)),
       list_(new QVBoxLayout),
-      all_(new FolderRow(m, std::nullopt, this)) {
+      all_(new FolderRow(m, std::nullopt, this)),
+      rows_(list_, 1) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 8, 0, 0);
   column->setSpacing(2);
@@ -197,9 +198,7 @@ void Folders::setFolded(bool folded) {
 }
 
 QList<FolderRow*> Folders::rows() const {
-  QList<FolderRow*> out;
-  for (const QString& id : order_) out.append(rows_.value(id));
-  return out;
+  return rows_.rows();
 }
 
 void Folders::refresh() {
@@ -216,36 +215,13 @@ void Folders::refresh() {
   const QHash<QString, int> counts = folderCounts(lib, m_.items());
   all_->set(QStringLiteral("Усі записи"), int(m_.items().size()), !open);
 
-  QStringList order;
-  for (const Folder& f : lib.folders) {
-    if (order.contains(f.id)) continue;
-    order.append(f.id);
-    FolderRow* row = rows_.value(f.id);
-    if (!row) {
-      row = new FolderRow(m_, f.id, this);
-      rows_.insert(f.id, row);
-    }
-    row->set(f.name, counts.value(f.id), open == f.id);
-  }
-  for (auto it = rows_.begin(); it != rows_.end();) {
-    if (order.contains(it.key())) {
-      ++it;
-      continue;
-    }
-    // The row may be the one whose menu deleted its folder: let its event finish.
-    list_->removeWidget(*it);
-    (*it)->hide();
-    (*it)->deleteLater();
-    it = rows_.erase(it);
-  }
-  if (order != order_) {
-    for (const QString& id : order_)
-      if (FolderRow* row = rows_.value(id)) list_->removeWidget(row);
-    for (const QString& id : order) list_->addWidget(rows_.value(id));
-    order_ = order;
-  }
+  QStringList ids;
+  for (const Folder& f : lib.folders) ids.append(f.id);
+  // A row may be the one whose menu deleted its folder: the kit lets its event finish.
+  rows_.sync(ids, [this](const QString& id) { return new FolderRow(m_, id, this); });
+  for (const Folder& f : lib.folders) rows_.row(f.id)->set(f.name, counts.value(f.id), open == f.id);
   all_->setVisible(!folded);
-  for (FolderRow* row : std::as_const(rows_)) row->setVisible(!folded);
+  for (FolderRow* row : rows_.rows()) row->setVisible(!folded);
 }
 
 }  // namespace nork

@@ -9,7 +9,6 @@
 #include <QAbstractButton>
 #include <QHash>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -17,6 +16,7 @@
 
 #include "core/meeting_id.h"
 #include "library/library_records.h"
+#include "ui/kit/keyed_rows.h"
 
 class QMenu;
 class QVBoxLayout;
@@ -79,15 +79,14 @@ class Folders : public QWidget {
   FolderRow* allRow() const { return all_; }
   // The folder rows in the order shown.
   QList<FolderRow*> rows() const;
-  FolderRow* row(const QString& id) const { return rows_.value(id); }
+  FolderRow* row(const QString& id) const { return rows_.row(id); }
 
  private:
   Model& m_;
   BlockHead* head_;
   QVBoxLayout* list_;
   FolderRow* all_;
-  QMap<QString, FolderRow*> rows_;
-  QStringList order_;
+  KeyedRows<QString, FolderRow> rows_;
 };
 
 }  // namespace nork

@@ -17,6 +17,7 @@
 #include "ui/window/layout_rules.h"
 #include "ui/window/meeting_drag.h"
 #include "ui/window/meeting_rows.h"
+#include "ui/window/place_menu.h"
 
 namespace nork {
 
@@ -429,7 +430,7 @@ void MeetingList::fillRowMenu(QMenu& menu, const QPoint& pos) {
   if (r.kind == ListRow::pending) t = pendingTranscript(r.detail);
   if (t.isEmpty()) return;
   menu.addAction(QStringLiteral("Змінити назву"), this, [this, t] { m_.rename(t); });
-  if (rowMenu_) rowMenu_(menu, t);
+  fillPlaceMenu(menu, m_, t);
 }
 
 void MeetingList::contextMenuEvent(QContextMenuEvent* event) {

@@ -96,17 +96,14 @@ class MeetingListDelegate : public QStyledItemDelegate {
   int turn_ = 0;
 };
 
-// Fills the context menu of a meeting row; the placement menus plug in here.
-using RowMenuHook = std::function<void(QMenu& menu, const QString& transcript)>;
-
 class MeetingList : public QListView {
   Q_OBJECT
  public:
   explicit MeetingList(Model& m, QWidget* parent = nullptr);
   MeetingListModel* rowsModel() const { return model_; }
   void refresh();
-  void setRowMenu(RowMenuHook hook) { rowMenu_ = std::move(hook); }
-  // The menu of the row at `pos`: "Змінити назву", then what the hook adds.
+  // The menu of the row at `pos`: "Змінити назву", then the "Папки" and
+  // "Теги" placement menus.
   // Empty for a head.
   void fillRowMenu(QMenu& menu, const QPoint& pos);
 
@@ -125,7 +122,6 @@ class MeetingList : public QListView {
   MeetingListDelegate* delegate_;
   QTimer* spinner_;
   int turn_ = 0;
-  RowMenuHook rowMenu_;
 };
 
 }  // namespace nork

@@ -1,9 +1,6 @@
 #include "ui/window/open_task_count.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThreadPool>
-
+#include "core/async.h"
 #include "model/model.h"
 #include "tasks/item_queries.h"
 #include "ui/window/layout_rules.h"
@@ -35,19 +32,8 @@ void OpenTaskCount::recount() {
   }
   running_ = true;
   again_ = false;
-  QPointer<OpenTaskCount> self(this);
-  QThreadPool::globalInstance()->start([self, meetings = m_.items()] {
-    const int n = openTaskCount(allItems(meetings));
-    // Back on the main thread; the model may be gone by then.
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(
-        app,
-        [self, n] {
-          if (self) self->landed(n);
-        },
-        Qt::QueuedConnection);
-  });
+  QFuture<int> counting = asyncRun([meetings = m_.items()] { return openTaskCount(allItems(meetings)); });
+  onResultReady(counting, this, [this](int n) { landed(n); });
 }
 
 void OpenTaskCount::landed(int value) {

@@ -18,7 +18,14 @@
 #include "ui/kit/backdrops.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
+#include "ui/kit/places.h"
 #include "ui/kit/surfaces.h"
+#include "ui/meeting/chat_view.h"
+#include "ui/meeting/detail.h"
+#include "ui/meeting/task_merge.h"
+#include "ui/meeting/viewer.h"
+#include "ui/window/search_view.h"
+#include "ui/window/settings_sheet.h"
 #include "ui/window/sidebar.h"
 
 namespace nork {
@@ -120,6 +127,7 @@ Root::Root(Model& m, QWidget* parent) : QWidget(parent), m_(m), sideHidden_(sett
   auto* toggle = new QShortcut(QKeySequence(QStringLiteral("Ctrl+\\")), this);
   connect(toggle, &QShortcut::activated, this, [this] { setSideHidden(!sideHidden_); });
 
+  overlay_ = new ViewerHost(m_, false, this);
   hint_ = new DropHint(this);
   hintOpacity_ = new QGraphicsOpacityEffect(hint_);
   hintOpacity_->setOpacity(0);
@@ -145,42 +153,48 @@ Root::Root(Model& m, QWidget* parent) : QWidget(parent), m_(m), sideHidden_(sett
   refresh();
 }
 
-void Root::setPage(MainArea area, PageFactory factory) {
-  pages_[area] = std::move(factory);
-  pageBuilt_ = false;
-  refresh();
+QWidget* Root::makePage(MainArea area) {
+  switch (area) {
+    case MainArea::search:
+      return new SearchView(m_, this);
+    case MainArea::calendar:
+      return makePlace(QStringLiteral("calendar"), this);
+    case MainArea::allTasks:
+      return makePlace(QStringLiteral("allTasks"), this);
+    case MainArea::empty:
+    case MainArea::meeting:
+      break;
+  }
+  return emptyPage(this);
 }
 
-void Root::setPane(Pane pane, PageFactory factory) {
-  panes_[pane] = std::move(factory);
-  paneKey_ = QStringLiteral("\n");  // build anew
-  refresh();
-}
-
-void Root::setOverlay(QWidget* overlay) {
-  overlay_ = overlay;
-  if (overlay_ && overlay_->parentWidget() != this) overlay_->setParent(this);
-  place();
+QWidget* Root::makePane(Pane pane, const QString& key) {
+  if (pane == Pane::chat) return new ChatView(m_, key);
+  return makePlace(QStringLiteral("taskCard"), nullptr);
 }
 
 void Root::refresh() {
   const std::optional<QString> selected = m_.selected();
   const MainArea area = mainAreaOf(m_.query(), m_.showCal(), m_.showAll(), selected.has_value());
   const QString key = area == MainArea::meeting ? *selected : QString();
-  if (!pageBuilt_ || area != area_ || key != pageKey_) {
-    delete page_;
-    const auto factory = pages_.find(area);
-    if (factory != pages_.end() && factory->second)
-      page_ = factory->second(m_, key);
-    else if (area == MainArea::empty)
-      page_ = emptyPage(this);
-    else
-      page_ = new QWidget(this);  // a view not built yet: an empty page
-    page_->setParent(this);
+  if (!page_ || area != area_ || key != pageKey_) {
+    if (page_ == meeting_ && meeting_) {
+      meeting_->hide();
+    } else {
+      delete page_;
+    }
+    if (area == MainArea::meeting) {
+      if (!meeting_) meeting_ = new Detail(m_, this);
+      meeting_->setTranscript(key);
+      page_ = meeting_;
+    } else {
+      // Away from the meeting page its views start afresh when it shows again.
+      if (meeting_) meeting_->setTranscript(QString());
+      page_ = makePage(area);
+    }
     page_->show();
     area_ = area;
     pageKey_ = key;
-    pageBuilt_ = true;
   }
 
   const Pane pane =
@@ -189,9 +203,8 @@ void Root::refresh() {
   if (pane != paneKind_ || paneKey != paneKey_) {
     delete paneContent_;
     paneContent_ = nullptr;
-    const auto factory = panes_.find(pane);
     if (pane != Pane::none) {
-      paneContent_ = factory != panes_.end() && factory->second ? factory->second(m_, paneKey) : new QWidget;
+      paneContent_ = makePane(pane, paneKey);
       paneContent_->setParent(pane_);
       paneContent_->show();
     }
@@ -206,10 +219,10 @@ void Root::refresh() {
 }
 
 void Root::refreshSheets() {
-  const auto present = [this](QPointer<QDialog>& open, bool wanted, const SheetFactory& factory,
+  const auto present = [this](QPointer<QDialog>& open, bool wanted, const std::function<QDialog*()>& make,
                               std::function<void()> dismissed) {
-    if (wanted && !open && factory) {
-      open = factory(m_, this);
+    if (wanted && !open) {
+      open = make();
       if (!open) return;
       open->setWindowModality(Qt::WindowModal);
       open->setAttribute(Qt::WA_DeleteOnClose);
@@ -219,8 +232,12 @@ void Root::refreshSheets() {
       open->close();
     }
   };
-  present(joinOpen_, m_.joinDraft().has_value(), joinSheet_, [this] { m_.joinDraft.set(std::nullopt); });
-  present(settingsOpen_, m_.settingsOpen(), settingsSheet_, [this] { m_.settingsOpen.set(false); });
+  present(
+      joinOpen_, m_.joinDraft().has_value(), [this] { return joinSheetFor(m_, this); },
+      [this] { m_.joinDraft.set(std::nullopt); });
+  present(
+      settingsOpen_, m_.settingsOpen(), [this] { return settingsDialog(m_, this); },
+      [this] { m_.settingsOpen.set(false); });
 }
 
 void Root::setSideHidden(bool hidden, bool animated) {
@@ -272,10 +289,8 @@ void Root::place() {
   in->raise();
   hint_->setGeometry(rect());
   hint_->raise();
-  if (overlay_) {
-    overlay_->setGeometry(rect());
-    overlay_->raise();
-  }
+  overlay_->setGeometry(rect());
+  overlay_->raise();
 }
 
 void Root::paintEvent(QPaintEvent*) {

@@ -3,14 +3,14 @@
 // The content of the main window: the sidebar or the rail on the left, the
 // one view of the main area the navigation fields choose, the right-hand pane,
 // the sheets, and the drop target that imports files dragged onto the window.
-// Root keeps no data of its own beyond the side flag and the drop state; the
-// views of the main area and the pane come from factories, so each is plugged
-// in where it is built.
+// Root keeps no data of its own beyond the side flag and the drop state. It
+// builds the views it hosts as the navigation fields ask for them: the meeting
+// page once, kept while other meetings open, the other pages and the pane's
+// content anew for each key, and the file viewer over everything.
 
 #include <QPointer>
 #include <QWidget>
 #include <functional>
-#include <map>
 
 #include "ui/window/layout_rules.h"
 
@@ -21,29 +21,19 @@ class QVariantAnimation;
 
 namespace nork {
 
+class Detail;
 class Model;
 class Sidebar;
 class SideRail;
-
-// Builds a page of the main area or the pane. `key` is what the page's own
-// state belongs to: the transcript of the meeting or chat, the card's item id.
-using PageFactory = std::function<QWidget*(Model& m, const QString& key)>;
-using SheetFactory = std::function<QDialog*(Model& m, QWidget* parent)>;
 
 class Root : public QWidget {
   Q_OBJECT
  public:
   explicit Root(Model& m, QWidget* parent = nullptr);
 
-  void setPage(MainArea area, PageFactory factory);
-  void setPane(Pane pane, PageFactory factory);
-  void setJoinSheet(SheetFactory factory) { joinSheet_ = std::move(factory); }
-  void setSettingsSheet(SheetFactory factory) { settingsSheet_ = std::move(factory); }
-  // A layer kept over everything else of the window, at the window's size.
-  void setOverlay(QWidget* overlay);
-
   // Brings the columns up to date with the model; pages whose key did not
-  // change are kept with their state.
+  // change are kept with their state, and the meeting page is kept for every
+  // meeting.
   void refresh();
 
   // Hides the sidebar for the rail (true) or brings it back, eased; saved.
@@ -54,6 +44,10 @@ class Root : public QWidget {
   Sidebar* sidebar() const { return sidebar_; }
   SideRail* rail() const { return rail_; }
   QWidget* page() const { return page_; }
+  // The meeting page, once a meeting was shown.
+  Detail* meetingPage() const { return meeting_; }
+  // The file viewer's layer, at the window's size over everything else.
+  QWidget* overlay() const { return overlay_; }
   QWidget* pane() const { return pane_; }
   QWidget* paneContent() const { return paneContent_; }
   QWidget* dropHint() const { return hint_; }
@@ -70,6 +64,8 @@ class Root : public QWidget {
 
  private:
   void place();
+  QWidget* makePage(MainArea area);
+  QWidget* makePane(Pane pane, const QString& key);
   void setDropping(bool on);
   void refreshSheets();
   int leftWidth() const;
@@ -81,18 +77,14 @@ class Root : public QWidget {
   double slide_ = 1;  // 0…1 of the swap between sidebar and rail
   QVariantAnimation* sliding_;
 
-  std::map<MainArea, PageFactory> pages_;
-  std::map<Pane, PageFactory> panes_;
-  SheetFactory joinSheet_;
-  SheetFactory settingsSheet_;
   QPointer<QDialog> joinOpen_;
   QPointer<QDialog> settingsOpen_;
-  QPointer<QWidget> overlay_;
+  QWidget* overlay_;
 
   MainArea area_ = MainArea::empty;
   QString pageKey_;
-  bool pageBuilt_ = false;
   QWidget* page_ = nullptr;
+  Detail* meeting_ = nullptr;
   Pane paneKind_ = Pane::none;
   QString paneKey_;
   QWidget* pane_;  // the pane's background, with its shadow strip

@@ -1,23 +1,24 @@
 #include "ui/window/search_view.h"
 
-#include <QFuture>
-#include <QFutureWatcher>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
+#include "core/async.h"
+#include "core/constants.h"
 #include "core/globals.h"
 #include "library/day_groups.h"
 #include "model/model.h"
 #include "ui/kit/colors.h"
-#include "ui/kit/hover.h"
 #include "ui/kit/look.h"
+#include "ui/kit/shapes.h"
 #include "ui/kit/surfaces.h"
 #include "ui/window/all_tasks_button.h"
 
@@ -38,30 +39,30 @@ QFont textFont() {
   return kitFont(13);
 }
 
-// A one-line label that ends in "…" when it does not fit; its text is never markup.
-class OneLine : public QLabel {
- public:
-  OneLine(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-      : QLabel(parent) {
-    setTextFormat(Qt::PlainText);
-    setText(text);
-    setFont(font);
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, color);
-    setPalette(p);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  }
-  QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+// The card's frame: padding, the gap under the head and between lines, the
+// page's sides and the gap between cards.
+constexpr int cardPad = 16;
+constexpr int lineGap = 4;
+constexpr int pageSide = 24;
+constexpr int pageTop = 10;
+constexpr int pageBottom = 24;
+constexpr int cardGap = 14;
+constexpr int headGap = 8;
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setFont(font());
-    p.setPen(palette().color(QPalette::WindowText));
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, width());
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-  }
-};
+QFont titleFont() {
+  return kitFont(15, QFont::Bold);
+}
+QFont whenFont() {
+  return kitFont(12);
+}
+int headHeight() {
+  return std::max(QFontMetrics(titleFont()).height(), QFontMetrics(whenFont()).height());
+}
+int hitHeight(const HitText& text, int width) {
+  const double lines =
+      std::max(text.height(width - 2 * padX - kindWidth - kindGap), QFontMetricsF(kindFont()).height());
+  return int(std::ceil(lines)) + 2 * padY;
+}
 
 }  // namespace
 
@@ -88,21 +89,15 @@ QString meetingLabel(const Model& m, const QString& t) {
   return t == globals().looseTasks ? QStringLiteral("Без зустрічі") : m.name(t);
 }
 
-// ---- HitRow
+// ---- HitText
 
-HitRow::HitRow(const Hit& hit, const QString& query, QWidget* parent)
-    : QAbstractButton(parent), hit_(hit), marks_(markRanges(hit.text, query)) {
-  setCursor(Qt::PointingHandCursor);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  setText(hit.text);
-  hoverFill(this, faded(navy, 0.05));
-}
+HitText::HitText(const QString& text, const QList<TextRange>& marks) : text_(text), marks_(marks) {}
 
-HitRow::~HitRow() = default;
+HitText::~HitText() = default;
 
-const QTextLayout& HitRow::layoutFor(int width) const {
+const QTextLayout& HitText::layoutFor(int width) const {
   width = std::max(1, width);
-  if (layout_ && width == layoutWidth_) return *layout_;
+  if (layout_ && width == width_) return *layout_;
   QTextCharFormat marked;
   marked.setFontWeight(QFont::Bold);
   marked.setForeground(navy);
@@ -135,16 +130,15 @@ const QTextLayout& HitRow::layoutFor(int width) const {
     layout->endLayout();
     return std::make_pair(std::move(layout), more);
   };
-  const QString full = hit_.text;
-  auto [layout, more] = build(full);
-  shown_ = full;
+  auto [layout, more] = build(text_);
+  shown_ = text_;
   if (more) {
     // Too long for two lines: cut it back until it fits with "…" after it.
     const QTextLine last = layout->lineAt(maxLines - 1);
     qsizetype keep = last.textStart() + last.textLength();
     while (keep > 0) {
       --keep;
-      const QString cut = full.left(keep).trimmed() + QStringLiteral("…");
+      const QString cut = text_.left(keep).trimmed() + QStringLiteral("…");
       auto [shorter, over] = build(cut);
       if (!over) {
         layout = std::move(shorter);
@@ -154,47 +148,156 @@ const QTextLayout& HitRow::layoutFor(int width) const {
     }
   }
   layout_ = std::move(layout);
-  layoutWidth_ = width;
+  width_ = width;
   return *layout_;
 }
 
-QString HitRow::shownText() const {
-  layoutFor(width() - 2 * padX - kindWidth - kindGap);
+QString HitText::shown(int width) const {
+  layoutFor(width);
   return shown_;
 }
 
-int HitRow::heightForWidth(int width) const {
-  const QTextLayout& layout = layoutFor(width - 2 * padX - kindWidth - kindGap);
+double HitText::height(int width) const {
+  const QTextLayout& layout = layoutFor(width);
   double h = 0;
   for (int i = 0; i < layout.lineCount(); ++i) h += layout.lineAt(i).height();
-  h = std::max(h, QFontMetricsF(kindFont()).height());
-  return int(std::ceil(h)) + 2 * padY;
+  return h;
 }
 
-QSize HitRow::sizeHint() const {
-  const int w = std::max(width(), 400);
-  return {w, heightForWidth(w)};
+void HitText::draw(QPainter& p, const QPointF& at, int width) const {
+  layoutFor(width).draw(&p, at);
 }
 
-QSize HitRow::minimumSizeHint() const {
-  return {2 * padX + kindWidth + kindGap + 40, heightForWidth(2 * padX + kindWidth + kindGap + 40)};
+// ---- SearchResults
+
+void SearchResults::setCards(const QList<ResultCard>& cards) {
+  // New hits are new rows; nothing in the list keeps state worth saving.
+  beginResetModel();
+  cards_ = cards;
+  endResetModel();
 }
 
-void HitRow::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  const QTextLayout& layout = layoutFor(width() - 2 * padX - kindWidth - kindGap);
-  const QPointF at(padX + kindWidth + kindGap, padY);
-  p.setPen(ink2);
-  layout.draw(&p, at);
+int SearchResults::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(cards_.size());
+}
 
-  // The kind stands on the first line's baseline.
-  const QFontMetricsF kindMetrics(kindFont());
-  const double baseline = padY + (layout.lineCount() > 0 ? layout.lineAt(0).ascent() : kindMetrics.ascent());
-  p.setFont(kindFont());
-  p.setPen(muted);
-  const QString kind = kindMetrics.elidedText(hit_.kind, Qt::ElideRight, kindWidth);
-  p.drawText(QPointF(padX, baseline), kind);
+QVariant SearchResults::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= cards_.size()) return {};
+  if (role == Qt::DisplayRole) return cards_.at(index.row()).title;
+  return {};
+}
+
+// ---- HitCardDelegate
+
+HitCardDelegate::HitCardDelegate(const SearchResults& results, QListView& view,
+                                 std::function<void(const Hit&)> open)
+    : QStyledItemDelegate(&view), results_(results), view_(view), open_(std::move(open)) {}
+
+QRect HitCardDelegate::cardRect(const QRect& rowRect, int row) const {
+  const int top = row == 0 ? pageTop : 0;
+  const int bottom = row == results_.rowCount() - 1 ? pageBottom : cardGap;
+  return rowRect.adjusted(pageSide, top, -pageSide, -bottom);
+}
+
+QRect HitCardDelegate::hitRect(const QRect& card, int row, int hit) const {
+  const ResultCard& c = results_.cards().at(row);
+  const int width = card.width() - 2 * cardPad;
+  int y = card.top() + cardPad + headHeight() + lineGap;
+  for (int i = 0; i < hit; ++i) y += lineGap + hitHeight(*c.texts.at(i), width);
+  return {card.left() + cardPad, y + lineGap, width, hitHeight(*c.texts.at(hit), width)};
+}
+
+int HitCardDelegate::cardHeight(int row, int width) const {
+  const ResultCard& c = results_.cards().at(row);
+  int h = 2 * cardPad + headHeight() + lineGap;
+  for (const auto& text : c.texts) h += lineGap + hitHeight(*text, width - 2 * cardPad);
+  return h;
+}
+
+QSize HitCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+  const int row = index.row();
+  const int width = std::max(1, view_.viewport()->width() - 2 * pageSide);
+  const int top = row == 0 ? pageTop : 0;
+  const int bottom = row == results_.rowCount() - 1 ? pageBottom : cardGap;
+  return {width + 2 * pageSide, cardHeight(row, width) + top + bottom};
+}
+
+void HitCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const int row = index.row();
+  const ResultCard& c = results_.cards().at(row);
+  const QRect card = cardRect(option.rect, row);
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  p->setRenderHint(QPainter::TextAntialiasing);
+  paintLift(*p, QRectF(card), cardCorner, 2);
+  paintCard(*p, QRectF(card));
+
+  // The head: the title, cut with "…" when it does not fit, then the when.
+  const QRect head(card.left() + cardPad, card.top() + cardPad, card.width() - 2 * cardPad, headHeight());
+  const QFontMetrics whenMetrics(whenFont());
+  const int whenWidth = c.when.isEmpty() ? 0 : whenMetrics.horizontalAdvance(c.when) + headGap;
+  const QFontMetrics titleMetrics(titleFont());
+  const QString title =
+      titleMetrics.elidedText(c.title, Qt::ElideRight, std::max(0, head.width() - whenWidth));
+  p->setFont(titleFont());
+  p->setPen(navy);
+  p->drawText(head, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+  if (!c.when.isEmpty()) {
+    p->setFont(whenFont());
+    p->setPen(muted);
+    p->drawText(head.adjusted(titleMetrics.horizontalAdvance(title) + headGap, 0, 0, 0),
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, c.when);
+  }
+
+  for (int i = 0; i < c.hits.size(); ++i) {
+    const QRect line = hitRect(card, row, i);
+    if (hoverRow_ == index && hoverHit_ == i)
+      p->fillPath(continuousRect(QRectF(line), corner), faded(navy, 0.05));
+    const int textWidth = line.width() - 2 * padX - kindWidth - kindGap;
+    p->setPen(ink2);
+    c.texts.at(i)->draw(*p, QPointF(line.left() + padX + kindWidth + kindGap, line.top() + padY), textWidth);
+    // The kind stands on the first line's baseline.
+    const QFontMetricsF kindMetrics(kindFont());
+    p->setFont(kindFont());
+    p->setPen(muted);
+    p->drawText(QPointF(line.left() + padX, line.top() + padY + kindMetrics.ascent()),
+                kindMetrics.elidedText(c.hits.at(i).kind, Qt::ElideRight, kindWidth));
+  }
+  p->restore();
+}
+
+int HitCardDelegate::hitAt(const QRect& card, int row, const QPoint& pos) const {
+  for (int i = 0; i < results_.cards().at(row).hits.size(); ++i)
+    if (hitRect(card, row, i).contains(pos)) return i;
+  return -1;
+}
+
+void HitCardDelegate::leave() {
+  if (hoverRow_.isValid()) view_.viewport()->update(view_.visualRect(hoverRow_));
+  hoverRow_ = QPersistentModelIndex();
+  hoverHit_ = -1;
+  view_.viewport()->unsetCursor();
+}
+
+bool HitCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) {
+  if (event->type() != QEvent::MouseMove && event->type() != QEvent::MouseButtonRelease) return false;
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const int hit = hitAt(cardRect(option.rect, index.row()), index.row(), mouse->position().toPoint());
+  if (event->type() == QEvent::MouseMove) {
+    if (hoverRow_ != index || hoverHit_ != hit) {
+      leave();
+      hoverRow_ = index;
+      hoverHit_ = hit;
+      view_.viewport()->update(option.rect);
+      if (hit >= 0) view_.viewport()->setCursor(Qt::PointingHandCursor);
+    }
+    return false;
+  }
+  if (mouse->button() != Qt::LeftButton || hit < 0) return false;
+  const Hit chosen = results_.cards().at(index.row()).hits.at(hit);
+  open_(chosen);
+  return true;
 }
 
 // ---- SearchView
@@ -214,15 +317,26 @@ SearchView::SearchView(Model& m, QWidget* parent)
   page->addLayout(heading);
 
   // The list reaches past the heading's margin so the cards' shadows are not cut.
-  scroll_ = new QScrollArea(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setStyleSheet(
-      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-  scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->viewport()->setGraphicsEffect(new FadeEdges(10, 26, scroll_));
-  page->addWidget(scroll_, 1);
+  list_ = new QListView(this);
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setResizeMode(QListView::Adjust);
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setFocusPolicy(Qt::NoFocus);
+  list_->setMouseTracking(true);
+  QPalette clear = list_->palette();
+  clear.setColor(QPalette::Base, Qt::transparent);
+  list_->setPalette(clear);
+  list_->viewport()->setAutoFillBackground(false);
+  list_->viewport()->setGraphicsEffect(new FadeEdges(10, 26, list_));
+  list_->viewport()->installEventFilter(this);
+  results_ = new SearchResults(list_);
+  list_->setModel(results_);
+  delegate_ = new HitCardDelegate(*results_, *list_, [this](const Hit& hit) { open(hit); });
+  list_->setItemDelegate(delegate_);
+  page->addWidget(list_, 1);
 
   debounce_ = new QTimer(this);
   debounce_->setSingleShot(true);
@@ -239,22 +353,35 @@ SearchView::SearchView(Model& m, QWidget* parent)
 }
 
 SearchView::~SearchView() {
-  if (running_) running_->cancel();
+  running_.cancel();
 }
 
-QList<QWidget*> SearchView::cards() const {
-  QList<QWidget*> out;
-  if (!content_) return out;
-  for (QWidget* w : content_->findChildren<QWidget*>(QStringLiteral("card"), Qt::FindDirectChildrenOnly))
-    out << w;
-  return out;
+QRect SearchView::hitRect(int card, int hit) const {
+  const QModelIndex index = results_->index(card);
+  return delegate_->hitRect(delegate_->cardRect(list_->visualRect(index), card), card, hit);
+}
+
+QString SearchView::shownText(int card, int hit) const {
+  const int width = hitRect(card, hit).width() - 2 * padX - kindWidth - kindGap;
+  return results_->cards().at(card).texts.at(hit)->shown(width);
+}
+
+bool SearchView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport()) {
+    // Between the cards no row hears the pointer.
+    if (event->type() == QEvent::Leave ||
+        (event->type() == QEvent::MouseMove &&
+         !list_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid()))
+      delegate_->leave();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void SearchView::queryChanged() {
   // An empty query takes the page away; nothing to search for.
   if (m_.query().isEmpty()) return;
   ++generation_;
-  if (running_) running_->cancel();
+  running_.cancel();
   ready_ = false;
   subtitle_->setText(searchSubtitle(false, hits_, globals().looseTasks));
   debounce_->start();
@@ -262,17 +389,11 @@ void SearchView::queryChanged() {
 
 void SearchView::run() {
   const quint64 generation = generation_;
-  const QFuture<QList<Hit>> future = run_(m_.query());
-  auto* watcher = new QFutureWatcher<QList<Hit>>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-    watcher->deleteLater();
-    const QFuture<QList<Hit>> done = watcher->future();
-    // A newer query has moved on, or this one was called off: its hits are stale.
-    if (generation != generation_ || done.isCanceled() || done.resultCount() == 0) return;
-    showHits(done.result());
+  running_ = run_(m_.query());
+  onResultReady(running_, this, [this, generation](const QList<Hit>& hits) {
+    // A newer query has moved on: these hits are stale.
+    if (generation == generation_) showHits(hits);
   });
-  watcher->setFuture(future);
-  running_ = watcher;
 }
 
 void SearchView::showHits(const QList<Hit>& hits) {
@@ -280,43 +401,22 @@ void SearchView::showHits(const QList<Hit>& hits) {
   ready_ = true;
   subtitle_->setText(searchSubtitle(true, hits_, globals().looseTasks));
 
-  // New hits are new rows; nothing in the list keeps state worth saving.
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 10, 24, 24);
-  column->setSpacing(14);
   const QString query = m_.query();
+  QList<ResultCard> cards;
   for (const HitGroup& group : groupHits(hits_, perCard)) {
-    auto* card = new Card(content);
-    card->setObjectName(QStringLiteral("card"));
-    auto* lines = new QVBoxLayout(card);
-    lines->setContentsMargins(16, 16, 16, 16);
-    lines->setSpacing(4);
-    auto* head = new QHBoxLayout;
-    head->setSpacing(8);
-    head->setContentsMargins(0, 0, 0, 4);
-    auto* title = new OneLine(meetingLabel(m_, group.t), kitFont(15, QFont::Bold), navy, card);
-    title->setObjectName(QStringLiteral("title"));
-    head->addWidget(title, 0);
-    if (group.t != globals().looseTasks) {
-      auto* when = plainLabel(rowParts(group.t).when, kitFont(12), muted, card);
-      when->setObjectName(QStringLiteral("when"));
-      head->addWidget(when, 0);
-    }
-    head->addStretch(1);
-    lines->addLayout(head);
-    for (const Hit& hit : group.hits) {
-      auto* row = new HitRow(hit, query, card);
-      connect(row, &QAbstractButton::clicked, this, [this, hit] { open(hit); });
-      lines->addWidget(row);
-    }
-    column->addWidget(card);
+    ResultCard card;
+    card.t = group.t;
+    card.title = meetingLabel(m_, group.t);
+    if (group.t != globals().looseTasks) card.when = rowParts(group.t).when;
+    card.hits = group.hits;
+    for (const Hit& hit : group.hits)
+      card.texts << std::make_shared<HitText>(hit.text, markRanges(hit.text, query));
+    cards << card;
   }
-  column->addStretch(1);
-  const int scrolled = scroll_->verticalScrollBar()->value();
-  scroll_->setWidget(content);  // the old list goes with it
-  scroll_->verticalScrollBar()->setValue(scrolled);
-  content_ = content;
+  delegate_->leave();
+  const int scrolled = list_->verticalScrollBar()->value();
+  results_->setCards(cards);
+  list_->verticalScrollBar()->setValue(scrolled);
 }
 
 void SearchView::open(const Hit& hit) {

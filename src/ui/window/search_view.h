@@ -2,26 +2,26 @@
 
 // The results page of the global search: the heading with its count, then one
 // card per meeting with the meeting's first hits, the query's words marked.
-// The library is searched off the main thread once the query has stood still
-// for a moment; a newer query drops the older one's results.
+// The cards are the rows of a list model, drawn by a delegate; a hit under
+// the pointer is tinted and a press opens it. The library is searched off the
+// main thread once the query has stood still for a moment; a newer query
+// drops the older one's results.
 
-#include <QAbstractButton>
+#include <QAbstractListModel>
+#include <QFuture>
 #include <QList>
-#include <QPointer>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 #include "model/search.h"
 
-class QFutureWatcherBase;
 class QLabel;
-class QScrollArea;
+class QListView;
 class QTextLayout;
 class QTimer;
-template <typename T>
-class QFuture;
 
 namespace nork {
 
@@ -45,36 +45,76 @@ QString searchSubtitle(bool ready, const QList<Hit>& hits, const QString& looseT
 // meeting's name.
 QString meetingLabel(const Model& m, const QString& t);
 
-// One hit: its kind in a narrow column, then its text, marked, in at most two
-// lines. Pressing it opens the hit.
-class HitRow : public QAbstractButton {
-  Q_OBJECT
+// One hit's text laid out in its column: the query's words marked, at most
+// two lines, cut back with "…" when it is longer. Outside text is never read
+// as markup.
+class HitText {
  public:
-  HitRow(const Hit& hit, const QString& query, QWidget* parent = nullptr);
-  ~HitRow() override;
+  HitText(const QString& text, const QList<TextRange>& marks);
+  ~HitText();
 
-  const Hit& hit() const { return hit_; }
-  // The text as drawn: outside text is never read as markup.
-  QString shownText() const;
   const QList<TextRange>& marks() const { return marks_; }
-
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
+  // The text as laid out in `width`, and the height of its lines.
+  QString shown(int width) const;
+  double height(int width) const;
+  void draw(QPainter& p, const QPointF& at, int width) const;
 
  private:
-  // The text laid out in the column's width, cut to two lines with "…".
   const QTextLayout& layoutFor(int width) const;
 
-  Hit hit_;
+  QString text_;
   QList<TextRange> marks_;
   mutable std::unique_ptr<QTextLayout> layout_;
-  mutable int layoutWidth_ = -1;
+  mutable int width_ = -1;
   mutable QString shown_;
+};
+
+// One card of results: a meeting, or the loose-task list, with its first hits.
+struct ResultCard {
+  QString t;
+  QString title;
+  QString when;  // the meeting's day and time; none for the loose-task list
+  QList<Hit> hits;
+  QList<std::shared_ptr<HitText>> texts;  // one per hit
+};
+
+class SearchResults : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  void setCards(const QList<ResultCard>& cards);
+  const QList<ResultCard>& cards() const { return cards_; }
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  QList<ResultCard> cards_;
+};
+
+// Draws the cards; tints the hit under the pointer and opens a pressed one.
+class HitCardDelegate : public QStyledItemDelegate {
+ public:
+  HitCardDelegate(const SearchResults& results, QListView& view, std::function<void(const Hit&)> open);
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+  // A row's card in the row's rectangle, and a hit's line in the card.
+  QRect cardRect(const QRect& rowRect, int row) const;
+  QRect hitRect(const QRect& card, int row, int hit) const;
+  // The pointer left the list.
+  void leave();
+
+ private:
+  int hitAt(const QRect& card, int row, const QPoint& pos) const;
+  int cardHeight(int row, int width) const;
+
+  const SearchResults& results_;
+  QListView& view_;
+  std::function<void(const Hit&)> open_;
+  QPersistentModelIndex hoverRow_;
+  int hoverHit_ = -1;
 };
 
 class SearchView : public QWidget {
@@ -99,8 +139,15 @@ class SearchView : public QWidget {
   const QList<Hit>& hits() const { return hits_; }
   bool ready() const { return ready_; }
   QLabel* subtitle() const { return subtitle_; }
-  // The result cards in order.
-  QList<QWidget*> cards() const;
+  // The result cards in order, and where each hit stands in the list's
+  // viewport with its text as drawn there.
+  const QList<ResultCard>& cards() const { return results_->cards(); }
+  QListView* list() const { return list_; }
+  QRect hitRect(int card, int hit) const;
+  QString shownText(int card, int hit) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void queryChanged();
@@ -113,10 +160,11 @@ class SearchView : public QWidget {
   bool ready_ = false;
   quint64 generation_ = 0;
   QTimer* debounce_;
-  QPointer<QFutureWatcherBase> running_;
+  QFuture<QList<Hit>> running_;
   QLabel* subtitle_;
-  QScrollArea* scroll_;
-  QWidget* content_ = nullptr;
+  QListView* list_;
+  SearchResults* results_;
+  HitCardDelegate* delegate_;
 };
 
 }  // namespace nork

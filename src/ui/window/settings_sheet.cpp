@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -12,11 +13,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
+#include "core/async.h"
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/settings.h"
@@ -28,6 +30,7 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
+#include "ui/kit/places.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/stepper.h"
 #include "ui/window/hub_status.h"
@@ -281,18 +284,11 @@ SettingsSheet::SettingsSheet(Model& m, qint64 days, QWidget* parent) : QWidget(p
     if (list_ && (field == ModelField::items || field == ModelField::tick || field == ModelField::titles))
       listAudioLater();
   });
-  connect(&watcher_, &QFutureWatcherBase::finished, this, [this] {
-    entries_ = watcher_.result();
-    showRows();
-    if (relist_) listAudioLater();
-  });
   if (list_) listAudioLater();
 }
 
-SettingsSheet::~SettingsSheet() {
-  // The listing reads only files; it finishes on its own and its result is dropped.
-  watcher_.disconnect(this);
-}
+// The listing reads only files; it finishes on its own and its result is dropped.
+SettingsSheet::~SettingsSheet() = default;
 
 QSize SettingsSheet::sizeHint() const {
   return {868, heightForWidth(868)};
@@ -333,11 +329,14 @@ QWidget* SettingsSheet::leftColumn() {
   auto* program = new Block(QStringLiteral("Програма"), column);
   program->content->addWidget(new LoginToggle(program));
   program->content->addWidget(new HubStatus(m_, program));
+  QWidget* update = makePlace(QStringLiteral("updateRow"), program);
   if (settingsHooks().updateRow) {
     Recorder* recorder = m_.recorder.get();
-    program->content->addWidget(
+    update->layout()->addWidget(
         settingsHooks().updateRow([recorder] { return recorder->started().has_value(); }));
+    update->show();
   }
+  program->content->addWidget(update);
   if (const std::function<void()> tour = settingsHooks().startTour) {
     auto* again = new QPushButton(QStringLiteral("🎓 Пройти навчання знову"), program);
     again->setFont(kitFont(11));
@@ -351,13 +350,20 @@ QWidget* SettingsSheet::leftColumn() {
   }
   blocks->addWidget(program);
 
-  auto* keys = new Block(QStringLiteral("Клавіші"), column);
-  if (settingsHooks().hotKeySettings) keys->content->addWidget(settingsHooks().hotKeySettings());
-  blocks->addWidget(keys);
-
-  auto* shots = new Block(QStringLiteral("Скріни"), column);
-  if (settingsHooks().shotSettings) shots->content->addWidget(settingsHooks().shotSettings());
-  blocks->addWidget(shots);
+  // The two blocks whose contents come from other parts of the program.
+  for (const auto& [title, name, make] :
+       {std::tuple(QStringLiteral("Клавіші"), QStringLiteral("hotKeySettings"),
+                   settingsHooks().hotKeySettings),
+        std::tuple(QStringLiteral("Скріни"), QStringLiteral("shotSettings"), settingsHooks().shotSettings)}) {
+    auto* block = new Block(title, column);
+    QWidget* place = makePlace(name, block);
+    if (make) {
+      place->layout()->addWidget(make());
+      place->show();
+    }
+    block->content->addWidget(place);
+    blocks->addWidget(block);
+  }
   blocks->addStretch(1);
   return column;
 }
@@ -448,14 +454,22 @@ QWidget* SettingsSheet::area(const QString& id, const QString& badge, const QStr
 }
 
 void SettingsSheet::listAudioLater() {
-  if (watcher_.isRunning()) {
+  if (listing_) {
     relist_ = true;  // one more pass when this one ends, with the newest list
     return;
   }
   relist_ = false;
   MeetingNames meetings;
   for (const QString& t : m_.items()) meetings.append({t, m_.name(t)});
-  watcher_.setFuture(QtConcurrent::run(listMeetingAudio, globals().audioDir, meetings));
+  listing_ = true;
+  QFuture<QList<AudioEntry>> listed =
+      asyncRun([dir = globals().audioDir, meetings] { return listMeetingAudio(dir, meetings); });
+  onResultReady(listed, this, [this](const QList<AudioEntry>& entries) {
+    listing_ = false;
+    entries_ = entries;
+    showRows();
+    if (relist_) listAudioLater();
+  });
 }
 
 void SettingsSheet::showRows() {
@@ -469,6 +483,17 @@ void SettingsSheet::setDays(int days) {
   days_ = days;
   m_.reportSave(writeFileAtomic(globals().quarantineFile, QByteArray::number(days), globals().dataRoot));
   showRows();
+}
+
+QDialog* settingsDialog(Model& m, QWidget* parent) {
+  auto* dialog = new QDialog(parent);
+  dialog->setWindowTitle(QStringLiteral("Налаштування"));
+  auto* layout = new QVBoxLayout(dialog);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* sheet = new SettingsSheet(m, dialog);
+  layout->addWidget(sheet);
+  dialog->resize(sheet->sizeHint());
+  return dialog;
 }
 
 }  // namespace nork

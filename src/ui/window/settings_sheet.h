@@ -4,13 +4,13 @@
 // control writes its own store the moment it changes; nothing is saved on
 // closing and nothing needs a relaunch. Built anew at every opening.
 
-#include <QFutureWatcher>
 #include <QWidget>
 #include <functional>
 
 #include "ui/window/quarantine_rows.h"
 
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QListView;
 
@@ -81,7 +81,7 @@ class SettingsSheet : public QWidget {
   // The audio countdown as shown; empty in the remote workspace.
   QList<QuarantineRow> rows() const { return rows_; }
   // Whether the audio folder is being read now.
-  bool listing() const { return watcher_.isRunning(); }
+  bool listing() const { return listing_; }
 
   Stepper* daysStepper() const { return daysStepper_; }
   QListView* audioList() const { return list_; }
@@ -98,11 +98,14 @@ class SettingsSheet : public QWidget {
   qint64 days_;
   QList<AudioEntry> entries_;
   QList<QuarantineRow> rows_;
-  QFutureWatcher<QList<AudioEntry>> watcher_;
+  bool listing_ = false;
   bool relist_ = false;
   QList<std::pair<QString, QLabel*>> names_;  // workspace id, its name label
   Stepper* daysStepper_ = nullptr;
   QListView* list_ = nullptr;
 };
+
+// The sheet in a dialog of its own, as the window opens it.
+QDialog* settingsDialog(Model& m, QWidget* parent);
 
 }  // namespace nork

@@ -4,8 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,52 +18,14 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/hover.h"
 #include "ui/kit/look.h"
+#include "ui/kit/places.h"
 #include "ui/kit/surfaces.h"
+#include "ui/kit/text_button.h"
 #include "ui/window/layout_rules.h"
 
 namespace nork {
 
 namespace {
-
-// A text button in the plain style: no bezel, the label as drawn.
-class TextButton : public QAbstractButton {
- public:
-  TextButton(const QString& text, QFont font, QColor color, QMargins padding, QWidget* parent)
-      : QAbstractButton(parent), font_(font), color_(color), padding_(padding) {
-    setText(text);
-    setCursor(Qt::PointingHandCursor);
-  }
-  void setIcon(const QString& symbol) {
-    symbol_ = symbol;
-    updateGeometry();
-  }
-  QSize sizeHint() const override {
-    const QFontMetrics fm(font_);
-    const int icon = symbol_.isEmpty() ? 0 : 16 + 6;
-    return {icon + fm.horizontalAdvance(text()) + padding_.left() + padding_.right() + 1,
-            fm.height() + padding_.top() + padding_.bottom()};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    QRect r = rect().marginsRemoved(padding_);
-    if (!symbol_.isEmpty()) {
-      const QPixmap icon = symbolPixmap(symbol_, 14, color_, devicePixelRatioF());
-      p.drawPixmap(QRectF(r.left(), r.center().y() - 7 + 0.5, 14, 14), icon, QRectF(icon.rect()));
-      r.adjust(22, 0, 0, 0);
-    }
-    p.setFont(font_);
-    p.setPen(color_);
-    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text());
-  }
-
- private:
-  QFont font_;
-  QColor color_;
-  QMargins padding_;
-  QString symbol_;
-};
 
 // An empty holder: hidden while nothing is in it, so it takes no room.
 QWidget* holder(QWidget* parent) {
@@ -119,7 +79,9 @@ Sidebar::Sidebar(Model& m, SideHide hide, QWidget* parent) : QWidget(parent), m_
   header->addWidget(makeSideHideButton(std::move(hide), pane_));
   content->addLayout(header);
 
-  for (int i = 0; i <= int(SidebarPlace::miniCalendar); ++i) places_ << holder(pane_);
+  for (const char* name : {"upload", "record", "allTasks", "searchIcon", "searchField", "updatePill",
+                           "hubStatus", "miniCalendar"})
+    places_ << markPlace(holder(pane_), QString::fromLatin1(name));
 
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(6);
@@ -142,8 +104,8 @@ Sidebar::Sidebar(Model& m, SideHide hide, QWidget* parent) : QWidget(parent), m_
   content->addLayout(finding);
   content->addWidget(place(SidebarPlace::searchField));
 
-  folders_ = holder(pane_);
-  tags_ = holder(pane_);
+  folders_ = markPlace(holder(pane_), QStringLiteral("folders"));
+  tags_ = markPlace(holder(pane_), QStringLiteral("tagBar"));
   content->addWidget(folders_);
   content->addWidget(tags_);
   list_ = new MeetingList(m_, pane_);
@@ -151,7 +113,9 @@ Sidebar::Sidebar(Model& m, SideHide hide, QWidget* parent) : QWidget(parent), m_
   content->addWidget(list_, 1);
 
   // Quarantine: the toggle, then the rows or "Порожньо".
-  trashToggle_ = new TextButton(QString(), kitFont(12, QFont::DemiBold), muted, {6, 10, 6, 2}, pane_);
+  auto* trashToggle = new TextButton(QString(), kitFont(12, QFont::DemiBold), muted, pane_);
+  trashToggle->setPadding({6, 10, 6, 2});
+  trashToggle_ = trashToggle;
   connect(trashToggle_, &QAbstractButton::clicked, this, [this] { m_.showTrash.set(!m_.showTrash()); });
   content->addWidget(trashToggle_, 0, Qt::AlignLeft);
   trashEmpty_ = plainLabel(QStringLiteral("Порожньо"), kitFont(12), muted, pane_);
@@ -176,9 +140,9 @@ Sidebar::Sidebar(Model& m, SideHide hide, QWidget* parent) : QWidget(parent), m_
   content->addWidget(place(SidebarPlace::hubStatus));
   content->addWidget(place(SidebarPlace::miniCalendar));
 
-  auto* settings =
-      new TextButton(QStringLiteral("Налаштування"), kitFont(12, QFont::DemiBold), ink2, {6, 5, 6, 5}, pane_);
-  static_cast<TextButton*>(settings)->setIcon(QStringLiteral("gearshape"));
+  auto* settings = new TextButton(QStringLiteral("Налаштування"), kitFont(12, QFont::DemiBold), ink2, pane_);
+  settings->setPadding({6, 5, 6, 5});
+  settings->setSymbol(QStringLiteral("gearshape"), 14, 8);
   settings->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   hoverFill(settings);
   connect(settings, &QAbstractButton::clicked, this, [this] { m_.settingsOpen.set(true); });
@@ -262,8 +226,7 @@ void Sidebar::refreshTrash() {
       texts->addWidget(left);
       line->addLayout(texts, 1);
       line->addSpacing(4);
-      auto* restore =
-          new TextButton(QStringLiteral("Відновити"), kitFont(12, QFont::DemiBold), navy, {}, row);
+      auto* restore = new TextButton(QStringLiteral("Відновити"), kitFont(12, QFont::DemiBold), navy, row);
       const QString box = t.name;
       connect(restore, &QAbstractButton::clicked, this, [this, box] { m_.restore(box); });
       line->addWidget(restore, 0, Qt::AlignTop);

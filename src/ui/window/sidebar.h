@@ -4,7 +4,8 @@
 // the action buttons, the last import error, the library list (folders, tags,
 // running imports and the meetings by section and day), the quarantine, and
 // the hub status, the mini calendar on tall windows and the settings.
-// Views built elsewhere go into its places; a place left empty takes no room.
+// The composition root puts the views into its places; a place left empty
+// takes no room.
 
 #include <QScrollArea>
 #include <QWidget>
@@ -45,7 +46,6 @@ class Sidebar : public QWidget {
   void setFolders(QWidget* folders) { put(folders_, folders); }
   void setTagBar(QWidget* tagBar) { put(tags_, tagBar); }
   void setPlace(SidebarPlace place, QWidget* widget);
-  void setRowMenu(RowMenuHook hook) { list_->setRowMenu(std::move(hook)); }
 
   // Brings every block up to date with the model, in place.
   void refresh();

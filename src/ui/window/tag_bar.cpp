@@ -44,6 +44,7 @@ TagBar::TagBar(Model& m, QWidget* parent)
       unsplitTag, false, false, [this] { toggle(unsplitTag.id); }, strip);
   unsplit_->setToolTip(QStringLiteral("Лише неправильно оформлені зустрічі"));
   row_->addWidget(unsplit_, 0, Qt::AlignVCenter);
+  chips_ = KeyedRows<QString, TagChip>(row_, 1, Qt::AlignVCenter);
 
   scroll_->setWidget(strip);
   scroll_->setFrameShape(QFrame::NoFrame);
@@ -80,9 +81,7 @@ bool TagBar::chipsShown() const {
 }
 
 QList<TagChip*> TagBar::chips() const {
-  QList<TagChip*> out;
-  for (const QString& id : order_) out.append(chips_.value(id));
-  return out;
+  return chips_.rows();
 }
 
 void TagBar::toggle(const QString& id) {
@@ -147,40 +146,20 @@ void TagBar::refresh() {
   unsplit_->setVisible(problems_ >= 1);
 
   QWidget* strip = scroll_->widget();
-  QStringList order;
+  QHash<QString, Tag> byId;
+  QStringList ids;
   for (const Tag& tag : lib.tags) {
-    if (order.contains(tag.id)) continue;
-    order.append(tag.id);
-    TagChip* chip = chips_.value(tag.id);
-    if (!chip) {
-      const QString id = tag.id;
-      chip = new TagChip(
-          tag, false, false, [this, id] { toggle(id); }, strip);
-      chip->installEventFilter(this);
-      chips_.insert(tag.id, chip);
-    }
-    chip->set(tag, open.contains(tag.id));
+    if (!byId.contains(tag.id)) byId.insert(tag.id, tag);
+    ids.append(tag.id);
   }
-  for (auto it = chips_.begin(); it != chips_.end();) {
-    if (order.contains(it.key())) {
-      ++it;
-      continue;
-    }
-    // The chip may be the one whose menu deleted its tag: let its event finish.
-    row_->removeWidget(*it);
-    (*it)->hide();
-    (*it)->deleteLater();
-    it = chips_.erase(it);
-  }
-  if (order != order_) {
-    for (const QString& id : order_)
-      if (TagChip* chip = chips_.value(id)) row_->removeWidget(chip);
-    for (const QString& id : order) {
-      row_->addWidget(chips_.value(id), 0, Qt::AlignVCenter);
-      chips_.value(id)->show();
-    }
-    order_ = order;
-  }
+  // A chip may be the one whose menu deleted its tag: the kit lets its event finish.
+  for (const QString& id : chips_.sync(ids, [&](const QString& id) {
+         auto* chip = new TagChip(
+             byId.value(id), false, false, [this, id] { toggle(id); }, strip);
+         chip->installEventFilter(this);
+         return chip;
+       }))
+    chips_.row(id)->set(byId.value(id), open.contains(id));
   strip->adjustSize();
   scroll_->setFixedHeight(strip->sizeHint().height());
   scroll_->setVisible(!folded && (!lib.tags.isEmpty() || problems_ >= 1));

@@ -5,12 +5,12 @@
 // meeting list: the unsplit chip while some meetings are badly formed, then
 // one chip per library tag. A tag's chip deletes it from its context menu.
 
-#include <QMap>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include "core/meeting_id.h"
+#include "ui/kit/keyed_rows.h"
 #include "ui/kit/popover.h"
 
 class QHBoxLayout;
@@ -43,7 +43,7 @@ class TagBar : public QWidget {
   TagChip* unsplitChip() const { return unsplit_; }
   // The tag chips in the order shown.
   QList<TagChip*> chips() const;
-  TagChip* chip(const QString& id) const { return chips_.value(id); }
+  TagChip* chip(const QString& id) const { return chips_.row(id); }
   void fillMenu(QMenu& menu, const QString& tagId) const;
   // The new-tag popover while it is open.
   Popover* adding() const { return adding_; }
@@ -60,8 +60,7 @@ class TagBar : public QWidget {
   QScrollArea* scroll_;
   QHBoxLayout* row_;
   TagChip* unsplit_;
-  QMap<QString, TagChip*> chips_;
-  QStringList order_;
+  KeyedRows<QString, TagChip> chips_;
   int problems_ = 0;
   QPointer<Popover> adding_;
 };

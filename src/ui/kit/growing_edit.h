@@ -1,0 +1,25 @@
+#pragma once
+
+// A plain text field whose height follows its text: at least `fewest` lines
+// high, growing line by line (wrapped lines count) up to `most`, then
+// scrolling. It never scrolls sideways.
+
+#include <QPlainTextEdit>
+
+namespace nork {
+
+class GrowingEdit : public QPlainTextEdit {
+ public:
+  GrowingEdit(int fewest, int most, QWidget* parent = nullptr);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void fit();
+
+  int fewest_;
+  int most_;
+};
+
+}  // namespace nork
