@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -19,6 +20,7 @@
 #include "portable/hub_login.h"
 #include "portable/portable.h"
 #include "portable/portable_call.h"
+#include "portable/upload.h"
 
 namespace nork::test {
 namespace {
@@ -222,6 +224,9 @@ TEST_F(HostileHub, NoReaderHoldsAnEndlessOrHugeReplyInMemory) {
   limits.deadlineMs = 60000;
   setHubLimits(limits);
   setHubAudioLimits({60000, qint64(8) << 20});
+  // Each round refuses the upload on purpose; its back-off must not skip the next.
+  setUploadRetryStart(std::chrono::milliseconds(0));
+  const auto restore = qScopeGuard([] { setUploadRetryStart(uploadRetryStart); });
   const AuthHeader auth{"X-NORK-Secret", "secret"};
   const QString audio = globals().audioDir + "/20260307 103000 — Бюджет.m4a";
   const QString stem = "2026-03-07 10-30 — Бюджет";
