@@ -23,7 +23,6 @@
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/stored_files.h"
 #include "platform/child_processes.h"
 #include "platform/private_folders.h"
 
@@ -39,7 +38,11 @@ const QString kNoInput = QStringLiteral("Не вдалося передати т
 const QString kTooLong = QStringLiteral("Відповідь Nork AI завелика");
 // A failure text goes into an error line and a notification.
 constexpr qsizetype kFailureChars = 1000;
-constexpr qint64 kErrCap = 1 << 20;
+// Standard error only feeds the failure text: its first part is kept, the
+// rest read and dropped. A tool that floods it past the second limit is
+// stopped: it is not answering, and draining it costs the program's time.
+constexpr qint64 kErrKept = 64 << 10;
+constexpr qint64 kErrFlood = 16 << 20;
 
 // The folder is removed with its contents when the process ends normally.
 class WorkFolder {
@@ -93,9 +96,8 @@ bool createPrivate(const QString& path, const QByteArray& bytes) {
 }
 
 struct RunFiles {
-  QString folder, in, err;
+  QString folder, in;
   bool input = false;  // the material is in place
-  bool errFile = false;
 };
 
 RunFiles prepare(const QByteArray& input) {
@@ -104,21 +106,14 @@ RunFiles prepare(const QByteArray& input) {
   if (files.folder.isEmpty()) return files;
   const QString base = files.folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces);
   files.in = base + QStringLiteral(".in");
-  files.err = base + QStringLiteral(".err");
   files.input = createPrivate(files.in, input);
-  files.errFile = createPrivate(files.err, {});
   return files;
 }
 
-// Removes the run's files; gives standard error's text when asked for it.
-QString cleanUp(const RunFiles& files, bool readErr) {
-  QString err;
-  if (readErr && files.errFile) err = readText(files.err, kErrCap).value_or(QString());
+// Removes the run's files.
+void cleanUp(const RunFiles& files) {
   if (!files.in.isEmpty() && !QFile::remove(files.in) && QFileInfo::exists(files.in))
     qCDebug(lcAi) << "an input file stayed behind";
-  if (!files.err.isEmpty() && !QFile::remove(files.err) && QFileInfo::exists(files.err))
-    qCDebug(lcAi) << "an error file stayed behind";
-  return err;
 }
 
 enum class RunEnd { failedToStart, exited, crashed };
@@ -143,7 +138,6 @@ class ToolRun {
                            QStringLiteral("--no-session-persistence")});
     process_.setWorkingDirectory(files.folder);
     process_.setStandardInputFile(files.in);
-    process_.setStandardErrorFile(files.errFile ? files.err : QProcess::nullDevice());
     const pid_t parent = ::getpid();
     process_.setChildProcessModifier([parent] {
       ::setpgid(0, 0);
@@ -157,11 +151,13 @@ class ToolRun {
     });
 
     QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_, [this] { take(); });
+    QObject::connect(&process_, &QProcess::readyReadStandardError, &process_, [this] { takeErr(); });
     QObject::connect(&process_, &QProcess::errorOccurred, &process_, [this](QProcess::ProcessError e) {
       if (e == QProcess::FailedToStart) end(RunEnd::failedToStart);
     });
     QObject::connect(&process_, &QProcess::finished, &process_, [this](int, QProcess::ExitStatus status) {
       take();
+      takeErr();
       // Helpers the tool left behind in its group go with it once it was stopped.
       if (stopped_) signalGroup(SIGKILL);
       end(status == QProcess::NormalExit ? RunEnd::exited : RunEnd::crashed);
@@ -195,6 +191,7 @@ class ToolRun {
   }
 
   QByteArray out() const { return out_; }
+  QByteArray err() const { return err_; }
   bool tooLong() const { return tooLong_; }
   int exitCode() const { return process_.exitCode(); }
 
@@ -209,6 +206,13 @@ class ToolRun {
       return;
     }
     out_ += more;
+  }
+
+  void takeErr() {
+    const QByteArray more = process_.readAllStandardError();
+    errSeen_ += more.size();
+    if (err_.size() < kErrKept) err_ += more.left(kErrKept - err_.size());
+    if (errSeen_ > kErrFlood) stop();
   }
 
   void stop() {
@@ -237,6 +241,8 @@ class ToolRun {
   QTimer limit_, grace_;
   QPromise<RunEnd> ended_;
   QByteArray out_;
+  QByteArray err_;
+  qint64 errSeen_ = 0;
   pid_t pgid_ = 0;
   bool stopped_ = false;
   bool tooLong_ = false;
@@ -285,7 +291,7 @@ QCoro::Task<Result<QString>> askClaude(QString prompt, QByteArray input) {
 
   if (!files.input) {
     // Without its material the tool would answer about nothing.
-    QFuture<QString> removing = QtConcurrent::run(aiPool(), [files] { return cleanUp(files, false); });
+    QFuture<void> removing = QtConcurrent::run(aiPool(), [files] { cleanUp(files); });
     co_await removing;
     co_return Failure{kNoInput};
   }
@@ -293,14 +299,14 @@ QCoro::Task<Result<QString>> askClaude(QString prompt, QByteArray input) {
   auto run = std::make_unique<ToolRun>(files, prompt, limits);
   const RunEnd how = co_await run->start();
   const QString out = QString::fromUtf8(run->out());
+  const QString err = QString::fromUtf8(run->err());
   const bool tooLong = run->tooLong();
   const int code = run->exitCode();
   run.reset();
 
   const bool answered = how == RunEnd::exited && code == 0 && !tooLong && !out.trimmed().isEmpty();
-  QFuture<QString> finishing =
-      QtConcurrent::run(aiPool(), [files, answered] { return cleanUp(files, !answered); });
-  const QString err = co_await finishing;
+  QFuture<void> finishing = QtConcurrent::run(aiPool(), [files] { cleanUp(files); });
+  co_await finishing;
 
   if (how == RunEnd::failedToStart) co_return Failure{noStartText(globals().claude)};
   if (tooLong) co_return Failure{kTooLong};

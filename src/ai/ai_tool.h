@@ -30,8 +30,8 @@ struct AiToolLimits {
 AiToolLimits aiToolLimits();
 
 // The folder of this process's AI runs (mode 0700, under $XDG_RUNTIME_DIR when
-// there is one): each run's "<uuid>.in" and "<uuid>.err" live there, mode
-// 0600, for the run only. Made on first use and again when it went away.
+// there is one): each run's "<uuid>.in" lives there, mode 0600, for the run
+// only. Made on first use and again when it went away.
 QString aiWorkFolder();
 
 // The pool the AI jobs read and write meeting files on, off the main thread.
@@ -39,8 +39,10 @@ QThreadPool* aiPool();
 
 // Runs the AI tool at globals().claude with "-p", the prompt, "--tools", "",
 // "--no-session-persistence". The tool's whole standard output when it ends
-// with status 0 and says something; otherwise a failure text. Never blocks the
-// calling thread, which needs an event loop.
+// with status 0 and says something; otherwise a failure text, made from its
+// output and the first 64 KiB of its standard error (a tool that writes more
+// than 16 MiB there is stopped). Never blocks the calling thread, which needs
+// an event loop.
 QCoro::Task<Result<QString>> askClaude(QString prompt, QByteArray input);
 
 // The failure text of a run that printed `out` and `err`: both joined and

@@ -10,6 +10,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 #include "ai/notify.h"
@@ -18,6 +19,7 @@
 #include "app/panel_snapshot.h"
 #include "app/snapshot.h"
 #include "core/async.h"
+#include "core/stored_files.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "library/meeting_files.h"
 #include "model/model.h"
@@ -93,6 +95,11 @@ void App::launch() {
   installQuitPaths();
   installHooks();
   installHotKey();
+  // Temporary files of saves that a kill cut short. Anything this run writes
+  // is newer and stays: file times come from a clock that may lag a tick
+  // behind, hence the margin, far less than a start takes.
+  const QDateTime started = QDateTime::currentDateTime().addMSecs(-100);
+  (void)QtConcurrent::run([started] { removeAllSaveLeftovers(started); });
   // Stale temporaries go and finished files move up before anything lists the
   // audio folder; the joins and mixes of broken recordings run on meanwhile,
   // and a reload lists what they made.

@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
@@ -77,9 +80,10 @@ bool activateOverSocket() {
   if (!socket.waitForBytesWritten(2000)) return false;
   QByteArray answer;
   const QDeadlineTimer deadline(kAnswerWaitMs);
-  while (!answer.contains('\n') && !deadline.hasExpired() &&
+  // A line of a few bytes is the whole answer; more is not the running copy.
+  while (!answer.contains('\n') && answer.size() <= kDone.size() && !deadline.hasExpired() &&
          socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
-    answer += socket.readAll();
+    answer += socket.read(64);
   return answer == kDone;
 }
 
@@ -94,6 +98,15 @@ void say(const QString& line) {
   const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
   std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
   std::fflush(stderr);
+}
+
+// Said on standard error and in a window: the program ends without one of its own.
+void refuse(const QString& text) {
+  say(text);
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Nork"), text, QMessageBox::Ok);
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("Закрити"));
+  box.exec();
 }
 
 }  // namespace
@@ -132,10 +145,17 @@ std::optional<int> SingleInstance::claim() {
   QDBusConnection bus = sessionBus();
   const QDeadlineTimer reachable(kReachWaitMs);
   for (;;) {
-    const Done lock = holdInstanceLock();
+    Done lock = holdInstanceLock();
+    // Nobody holds the lock, yet it cannot be taken (a read-only data folder,
+    // a lock file that is not a file): no copy runs to be shown.
+    if (!lock && !lockHeldAt(instanceLockPath())) lock = holdInstanceLock();
     if (lock) {
       becomeRunningCopy();
       return std::nullopt;
+    }
+    if (!lockHeldAt(instanceLockPath())) {
+      refuse(lock.error());
+      return 1;
     }
     if (!relaunched && (activateOverBus(bus) || activateOverSocket())) return 0;
     if (reachable.hasExpired()) {

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <cerrno>
 
 #include <sys/stat.h>
@@ -86,6 +87,13 @@ std::unique_ptr<QSettings> openDefaults() {
   const auto inMemory = [] {
     return std::make_unique<QSettings>(QStringLiteral("/dev/null/defaults.json"), jsonSettingsFormat());
   };
+  // Qt's lock beside it is opened the same way, and waited on for ever.
+  if (!isPlainOrMissing(path + QStringLiteral(".lock"))) {
+    static std::atomic<bool> told = false;
+    if (!told.exchange(true))
+      qCWarning(lcApp) << "defaults kept in memory only: their lock file is not a regular file";
+    return inMemory();
+  }
   struct stat st;
   const bool exists = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return inMemory();

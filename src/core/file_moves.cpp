@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +119,33 @@ int removeTree(const QString& path) {
   return ::rmdir(p.constData()) == 0 ? 0 : errno;
 }
 
+// removeTree inside an open folder, by the entry's own bytes: a name that is
+// not UTF-8 survives no trip through a QString.
+int removeTreeAt(int dir, const QByteArray& name) {
+  struct stat st {};
+  if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ::unlinkat(dir, name.constData(), 0) == 0 ? 0 : errno;
+  const int sub = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (sub < 0) return errno;
+  DIR* listing = ::fdopendir(sub);
+  if (!listing) {
+    const int err = errno;
+    ::close(sub);
+    return err;
+  }
+  QList<QByteArray> names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const QByteArray raw(entry->d_name);
+    if (raw != "." && raw != "..") names << raw;
+  }
+  int err = 0;
+  for (const QByteArray& inner : names)
+    if ((err = removeTreeAt(::dirfd(listing), inner))) break;
+  ::closedir(listing);
+  if (err) return err;
+  return ::unlinkat(dir, name.constData(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
 QString canonical(const QString& path) {
   return QFileInfo(path).canonicalFilePath();
 }
@@ -194,6 +222,14 @@ Done moveItem(const QString& from, const QString& to) {
 Done removeItem(const QString& path) {
   if (const int err = removeTree(path))
     return logged(failureText(path, QStringLiteral("не вдалося видалити"), err));
+  return {};
+}
+
+Done removeItemAt(int dir, const QByteArray& name) {
+  if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
+    return logged(unsafeNameText(QFile::decodeName(name)));
+  if (const int err = removeTreeAt(dir, name))
+    return logged(failureText(QFile::decodeName(name), QStringLiteral("не вдалося видалити"), err));
   return {};
 }
 

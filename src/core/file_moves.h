@@ -38,6 +38,10 @@ Done moveItem(const QString& from, const QString& to);
 // everything in it.
 Done removeItem(const QString& path);
 
+// removeItem for the entry `name` of the open folder `dir`, named by its own
+// bytes (a name that is not UTF-8 cannot travel as a QString).
+Done removeItemAt(int dir, const QByteArray& name);
+
 // Sets a file's modification time to now.
 Done touchModified(const QString& path);
 
@@ -56,8 +60,7 @@ bool copyFileData(const QString& from, const QString& to);
 
 // The cross-file-system path of moveItem, reachable so that it can be run and
 // made to fail on one file system.
-Done copyThenRemove(const QString& from, const QString& to,
-                                         const CopyFile& copyFile = copyFileData);
+Done copyThenRemove(const QString& from, const QString& to, const CopyFile& copyFile = copyFileData);
 
 }  // namespace detail
 

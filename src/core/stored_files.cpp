@@ -9,12 +9,15 @@
 #include <cerrno>
 #include <climits>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/log.h"
+#include "core/defaults.h"
+#include "core/globals.h"
 #include "core/json_codec.h"
+#include "core/log.h"
 
 namespace nork {
 
@@ -138,7 +141,8 @@ QByteArray tempName(const QByteArray& target) {
   return head + tail;
 }
 
-// The store's bytes up to the cap, read without waiting; none past the cap.
+// The store's bytes up to the cap, read without waiting; none past the cap
+// (errno 0) or on a read error (errno set).
 std::optional<QByteArray> readOpen(int fd, qint64 cap) {
   QByteArray out;
   char chunk[65536];
@@ -147,21 +151,98 @@ std::optional<QByteArray> readOpen(int fd, qint64 cap) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) return out;
-    if (out.size() + n > cap) return std::nullopt;
+    if (out.size() + n > cap) {
+      errno = 0;
+      return std::nullopt;
+    }
     out.append(chunk, n);
   }
 }
 
 }  // namespace
 
-std::optional<QByteArray> readBytes(const QString& path, qint64 cap) {
-  if (path.isEmpty()) return std::nullopt;
-  // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer.
-  Fd fd(::open(nameOf(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd.valid()) return std::nullopt;
+namespace {
+
+Failure readFailure(const QString& path, const QString& reason) {
+  return Failure{QFileInfo(path).fileName() + QStringLiteral(": не вдалося прочитати — ") + reason};
+}
+
+QString readReasonFor(int error) {
+  switch (error) {
+    case ENOENT:
+      return QStringLiteral("файлу немає");
+    case EACCES:
+    case EPERM:
+      return QStringLiteral("немає дозволу на читання");
+    case ELOOP:
+      return QStringLiteral("шлях веде через посилання");
+    case ENAMETOOLONG:
+      return QStringLiteral("задовга назва");
+    default:
+      return QStringLiteral("помилка файлової системи");
+  }
+}
+
+QString notRegularText() {
+  return QStringLiteral("це не звичайний файл");
+}
+
+// A regular file opened for reading. O_NONBLOCK: a FIFO opens at once instead
+// of waiting for a writer, and is then refused like every special file.
+// `shown` names the file in a failure.
+Result<int> openRegularAt(int dir, const QByteArray& name, const QString& shown, int flags = 0) {
+  if (name.isEmpty()) return readFailure(shown, readReasonFor(ENOENT));
+  Fd fd(::openat(dir, name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags));
+  if (!fd.valid()) return readFailure(shown, readReasonFor(errno));
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > cap) return std::nullopt;
-  return readOpen(fd.get(), cap);
+  if (::fstat(fd.get(), &st) != 0) return readFailure(shown, readReasonFor(errno));
+  if (!S_ISREG(st.st_mode)) return readFailure(shown, notRegularText());
+  // Reads of a regular file never wait anyway; the stream readers expect a blocking descriptor.
+  const int status = ::fcntl(fd.get(), F_GETFL);
+  if (status == -1 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) == -1)
+    return readFailure(shown, readReasonFor(errno));
+  return fd.release();
+}
+
+Result<QByteArray> readRegularAt(int dir, const QByteArray& name, const QString& shown, qint64 cap,
+                                 int flags = 0) {
+  const auto opened = openRegularAt(dir, name, shown, flags);
+  if (!opened) return Failure{opened.error()};
+  const Fd fd(*opened);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) return readFailure(shown, readReasonFor(errno));
+  if (st.st_size > cap) return readFailure(shown, QStringLiteral("файл завеликий"));
+  // The size may grow while it is read: the cap holds for what is read.
+  auto bytes = readOpen(fd.get(), cap);
+  if (!bytes) return readFailure(shown, errno == 0 ? QStringLiteral("файл завеликий") : readReasonFor(errno));
+  return std::move(*bytes);
+}
+
+}  // namespace
+
+Result<QByteArray> readFile(const QString& path, qint64 cap) {
+  return readRegularAt(AT_FDCWD, nameOf(path), path, cap);
+}
+
+Result<QByteArray> readFileAt(int dir, const QByteArray& name, qint64 cap) {
+  return readRegularAt(dir, name, QFile::decodeName(name), cap, O_NOFOLLOW);
+}
+
+Result<std::unique_ptr<QFile>> openRegular(const QString& path) {
+  const auto opened = openRegularAt(AT_FDCWD, nameOf(path), path);
+  if (!opened) return Failure{opened.error()};
+  auto file = std::make_unique<QFile>(path);
+  if (!file->open(*opened, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(*opened);
+    return readFailure(path, readReasonFor(EIO));
+  }
+  return file;
+}
+
+std::optional<QByteArray> readBytes(const QString& path, qint64 cap) {
+  auto bytes = readFile(path, cap);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 std::optional<QString> readText(const QString& path, qint64 cap) {
@@ -293,6 +374,135 @@ Done saveStore(const QString& path, const QByteArray& bytes, const QString& root
   const Fd dir(*folder);
   if (Done kept = keepBrokenAt(dir.get(), path, decodes, cap); !kept) return kept;
   return writeAt(dir.get(), path, bytes);
+}
+
+Result<int> openLockFile(const QString& path, bool create) {
+  const int flags = create ? O_RDWR | O_CREAT : O_RDONLY;
+  Fd fd(::open(nameOf(path).constData(), flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+  const auto failed = [&](const QString& reason) {
+    return Failure{QFileInfo(path).fileName() + QStringLiteral(": не вдалося відкрити — ") + reason};
+  };
+  if (!fd.valid()) {
+    if (errno == ELOOP) return failed(QStringLiteral("це посилання, а не файл"));
+    if (errno == EISDIR) return failed(notRegularText());
+    return failed(create ? reasonFor(errno) : readReasonFor(errno));
+  }
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) return failed(readReasonFor(errno));
+  if (!S_ISREG(st.st_mode)) return failed(notRegularText());
+  const int status = ::fcntl(fd.get(), F_GETFL);
+  if (status == -1 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) == -1)
+    return failed(readReasonFor(errno));
+  return fd.release();
+}
+
+namespace {
+
+// A random 64-bit number in base 36: 13 digits at most, and fewer than 8 only
+// once in hundreds of millions.
+bool isBase36(QStringView s) {
+  if (s.size() < 8 || s.size() > 13) return false;
+  for (const QChar c : s)
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'))) return false;
+  return true;
+}
+
+// A random 32-bit number in hexadecimal.
+bool isHex(QStringView s) {
+  if (s.size() < 4 || s.size() > 8) return false;
+  for (const QChar c : s)
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+  return true;
+}
+
+// Qt's six random letters and digits. Six small letters alone read as a
+// word ("backup"), which may be someone's own copy: those stay.
+bool isQtRandom(QStringView s) {
+  if (s.size() != 6) return false;
+  bool mixed = false;
+  for (const QChar c : s) {
+    const bool small = c >= u'a' && c <= u'z';
+    if (!small && !(c >= u'0' && c <= u'9') && !(c >= u'A' && c <= u'Z')) return false;
+    mixed = mixed || !small;
+  }
+  return mixed;
+}
+
+void sweepFolder(int dir, const QDateTime& before, const QStringList& saveFileTargets, int depth,
+                 int& removed) {
+  DIR* listing = ::fdopendir(dir);
+  if (!listing) {
+    ::close(dir);
+    return;
+  }
+  const qint64 limit = before.toMSecsSinceEpoch();
+  QList<QByteArray> below;
+  while (const dirent* entry = ::readdir(listing)) {
+    const QByteArray raw(entry->d_name);
+    if (raw == "." || raw == "..") continue;
+    struct stat st;
+    if (::fstatat(dirfd(listing), raw.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      below << raw;
+      continue;
+    }
+    const qint64 changed = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    if (!S_ISREG(st.st_mode) || changed >= limit) continue;
+    if (!isSaveLeftover(QFile::decodeName(raw), saveFileTargets)) continue;
+    if (::unlinkat(dirfd(listing), raw.constData(), 0) == 0)
+      ++removed;
+    else
+      qCDebug(lcCore) << "a leftover of a save stayed, errno" << errno;
+  }
+  // Deep enough for every store; a folder tree deeper than this is not ours.
+  if (depth < 8) {
+    for (const QByteArray& name : below) {
+      const int sub =
+          ::openat(dirfd(listing), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub >= 0) sweepFolder(sub, before, saveFileTargets, depth + 1, removed);
+    }
+  }
+  ::closedir(listing);
+}
+
+}  // namespace
+
+bool isSaveLeftover(const QString& name, const QStringList& saveFileTargets) {
+  for (const QString& target : saveFileTargets) {
+    if (name.size() == target.size() + 7 && name.startsWith(target) && name[target.size()] == u'.' &&
+        isQtRandom(QStringView(name).mid(target.size() + 1)))
+      return true;
+  }
+  if (!name.startsWith(u'.') || name.size() < 4) return false;
+  if (name.endsWith(QLatin1String(".tmp"))) {
+    const QStringView body = QStringView(name).mid(1, name.size() - 5);
+    const qsizetype dot = body.lastIndexOf(u'.');
+    return dot > 0 && isBase36(body.mid(dot + 1));
+  }
+  const qsizetype mark = name.lastIndexOf(QLatin1String(".tmp-"));
+  return mark > 1 && isHex(QStringView(name).mid(mark + 5));
+}
+
+int removeSaveLeftovers(const QString& root, const QDateTime& before, const QStringList& saveFileTargets) {
+  const int dir = ::open(nameOf(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return 0;
+  int removed = 0;
+  sweepFolder(dir, before, saveFileTargets, 0, removed);
+  return removed;
+}
+
+int removeAllSaveLeftovers(const QDateTime& before) {
+  const Globals& g = globals();
+  int removed = removeSaveLeftovers(g.dataRoot, before);
+  // Folders outside the data root, each once.
+  for (const QString& root : {g.folder, g.attachDir}) {
+    if (root.isEmpty() || QDir::cleanPath(root).startsWith(QDir::cleanPath(g.dataRoot) + "/")) continue;
+    removed += removeSaveLeftovers(root, before);
+  }
+  const QFileInfo defaults(defaultsPath());
+  removed += removeSaveLeftovers(defaults.path(), before.addSecs(-60), {defaults.fileName()});
+  if (removed > 0) qCInfo(lcCore) << "leftovers of interrupted saves removed:" << removed;
+  return removed;
 }
 
 }  // namespace nork

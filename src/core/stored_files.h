@@ -5,11 +5,15 @@
 // than a named size into memory.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/result.h"
+
+class QFile;
 
 namespace nork {
 
@@ -28,8 +32,22 @@ inline constexpr qint64 small = 64 << 10;  // one-line files: stamps, counters
 inline constexpr qint64 text = 64 << 20;
 }  // namespace storeCap
 
-// The file's raw bytes; none when it is missing, unreadable, not a regular
-// file (after links) or larger than `cap`. Opening never waits on a FIFO.
+// The one read of a whole file from outside the program: only a regular file
+// (after links) opens, without ever waiting on a FIFO or a device, and no more
+// than `cap` bytes are read. Anything else fails with a Ukrainian text that
+// names the file, and nothing is changed.
+Result<QByteArray> readFile(const QString& path, qint64 cap);
+
+// readFile of `name` in the open folder `dir`, never through a link: for names
+// that are not UTF-8, which no QString carries back to the same bytes.
+Result<QByteArray> readFileAt(int dir, const QByteArray& name, qint64 cap);
+
+// A regular file (after links) opened for reading as a stream, for files too
+// large to hold whole (audio to send, attachments to decode). Opening never
+// waits on a FIFO; a FIFO, a device or a folder fails like readFile.
+Result<std::unique_ptr<QFile>> openRegular(const QString& path);
+
+// readFile's bytes, or none when it fails.
 std::optional<QByteArray> readBytes(const QString& path, qint64 cap = storeCap::text);
 
 // The file's text as UTF-8 with every ill-formed sequence and every U+FFFD
@@ -55,6 +73,30 @@ Done keepBroken(const QString& path, const std::function<bool(const QByteArray&)
 // The one way a store is saved: keepBroken, then writeFileAtomic.
 Done saveStore(const QString& path, const QByteArray& bytes, const QString& root, qint64 cap,
                const std::function<bool(const QByteArray&)>& decodes);
+
+// A lock file opened for taking a lock on it (read and write, made with mode
+// 0600 when missing and `create` is set; read only otherwise): never through
+// a link, never waiting on a FIFO, and refused when it is not a regular file.
+// The caller owns the descriptor.
+Result<int> openLockFile(const QString& path, bool create = true);
+
+// Temporary files that a save killed mid-write left beside their stores: the
+// hidden ".<name>.<random>.tmp" of writeFileAtomic, ".<name>.tmp-<random>" of
+// the private writer, and "<name>.XXXXXX" (six letters or digits) that Qt's
+// QSaveFile makes for `saveFileTargets` (QSettings writes through it) where
+// the file system has no unnamed temporary files. Only
+// regular files last changed before `before` go, in `root` and every real
+// folder below it (links are not followed); returns how many went.
+int removeSaveLeftovers(const QString& root, const QDateTime& before,
+                        const QStringList& saveFileTargets = {});
+
+// removeSaveLeftovers over every folder the program saves in: the data root,
+// the transcript and attachment folders and the defaults' folder (there only
+// what is older by another minute, since copies on other data roots share it).
+int removeAllSaveLeftovers(const QDateTime& before);
+
+// True when `name` is one of the temporary names above.
+bool isSaveLeftover(const QString& name, const QStringList& saveFileTargets = {});
 
 // "<name>.broken-<stamp>" with <name> cut (at a character boundary) so that
 // the whole stays within the longest file name.

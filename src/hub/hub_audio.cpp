@@ -20,12 +20,15 @@
 #include "core/log.h"
 #include "platform/private_folders.h"
 #include "portable/hub_auth.h"
+#include "portable/reply_body.h"
 
 namespace nork {
 
 namespace {
 
 constexpr int kMaxNameBytes = 255;
+// What Qt may hold of the audio before it stops reading the socket.
+constexpr qint64 kReadBuffer = 1 << 20;
 const QString kPrefix = QStringLiteral("nork-heard-");
 
 HubAudioLimits& limits() {
@@ -141,18 +144,31 @@ QCoro::Task<Result<QString>> fetchHubAudio(QString audioName) {
 
   QNetworkReply* reply = network().get(request);
   const QPointer<QNetworkReply> guard(reply);
-  // Written as it comes, so the audio never sits whole in memory.
-  QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, state, most = limit.maxBytes] {
-    if (state->tooLarge || state->writeFailed) return;
-    const QByteArray piece = reply->readAll();
-    if (state->file->size() + piece.size() > most) {
-      state->tooLarge = true;
+  // Written as it comes, so the audio never sits whole in memory; Qt holds no
+  // more than its read buffer and leaves the rest in the socket meanwhile.
+  const auto drain = [reply, state, most = limit.maxBytes] {
+    // An error page is not kept: the status says what went wrong.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() != 200) {
       reply->abort();
-    } else if (state->file->write(piece) != piece.size()) {
-      state->writeFailed = true;
-      reply->abort();
+      return;
     }
-  });
+    while (!state->tooLarge && !state->writeFailed && reply->bytesAvailable() > 0) {
+      const QByteArray piece = reply->read(kReadBuffer);
+      if (piece.isEmpty()) break;
+      if (state->file->size() + piece.size() > most) {
+        state->tooLarge = true;
+        reply->abort();
+      } else if (state->file->write(piece) != piece.size()) {
+        state->writeFailed = true;
+        reply->abort();
+      }
+    }
+  };
+  QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
+  // Before the await below hears that it finished: connected first.
+  QObject::connect(reply, &QNetworkReply::finished, reply, drain);
+  limitReadBuffer(reply, kReadBuffer);
   co_await reply;
   if (!guard) co_return Failure{QStringLiteral("Хаб не відповів вчасно")};
   reply->deleteLater();
@@ -164,11 +180,7 @@ QCoro::Task<Result<QString>> fetchHubAudio(QString audioName) {
     co_return Failure{QStringLiteral("Немає звʼязку з Хабом")};
   }
   if (status.toInt() != 200) co_return Failure{QStringLiteral("Хаб не віддав запис")};
-  const QByteArray rest = reply->readAll();
-  if (state->file->size() + rest.size() > limit.maxBytes)
-    co_return Failure{QStringLiteral("Запис із Хабу завеликий")};
-  if (state->file->write(rest) != rest.size() || !state->file->flush())
-    co_return Failure{QStringLiteral("Не вдалося зберегти запис із Хабу")};
+  if (!state->file->flush()) co_return Failure{QStringLiteral("Не вдалося зберегти запис із Хабу")};
   state->file->setAutoRemove(false);
   const QString path = state->file->fileName();
   state->file->close();

@@ -16,6 +16,7 @@
 #include "core/log.h"
 #include "portable/hub_auth.h"
 #include "portable/read_once_body.h"
+#include "portable/reply_body.h"
 #include "portable/transfer_watch.h"
 
 namespace nork {
@@ -30,12 +31,6 @@ HubLimits& limits() {
   static HubLimits value;
   return value;
 }
-
-// What the size watcher of one send saw, shared with it since it may outlive
-// the call.
-struct SendWatch {
-  bool tooLarge = false;
-};
 
 QNetworkAccessManager& network() {
   static QPointer<QNetworkAccessManager> manager;
@@ -161,24 +156,17 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
     QNetworkReply* reply = network().post(request, device);
     device->setParent(reply);
     const DeleteLater guard{reply};
-    auto watch = std::make_shared<SendWatch>();
     // A long text on a slow line goes out for as long as bytes keep moving;
     // the answer limit stops a server that drips its answer.
     const auto timing = watchTransfer(reply, TransferLimits{limit.idleMs, limit.deadlineMs}, bytes.size());
     // Past the limit the reply is dropped as it comes, never held whole.
-    const qint64 most = limit.maxReplyBytes;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, watch, most](qint64 got, qint64 total) {
-                       if (got <= most && total <= most) return;
-                       watch->tooLarge = true;
-                       reply->abort();
-                     });
+    const auto received = ReplyBody::take(reply, limit.maxReplyBytes);
     co_await reply;
     // The manager goes with the application at quit.
     if (!guard.reply)
       throw failed(action, HubError::Transport, transportText(QNetworkReply::OperationCanceledError),
                    "quitting");
-    if (watch->tooLarge)
+    if (received->tooLarge())
       throw failed(action, HubError::Transport, QStringLiteral("Відповідь Хабу завелика"), "reply too large");
     if (timing->idle || timing->late)
       throw failed(action, HubError::Transport, transportText(QNetworkReply::TimeoutError),
@@ -218,10 +206,10 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
       throw failed(action, HubError::Transport, transportText(error), why);
     }
     if (status.isValid() && status.toInt() != 200)
-      throw failed(action, HubError::Status, statusText(reply->readAll()),
+      throw failed(action, HubError::Status, statusText(received->bytes()),
                    QStringLiteral("status ") + status.toString());
     if (status.isValid() && error == QNetworkReply::NoError) {
-      QByteArray answer = reply->readAll();
+      QByteArray answer = received->bytes();
       qCDebug(lcHub).noquote() << action << "answered," << answer.size() << "bytes";
       co_return answer;
     }

@@ -1,10 +1,16 @@
 #include "library/quarantine.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <algorithm>
 #include <limits>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "core/constants.h"
+#include "core/file_moves.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/meeting_id.h"
@@ -60,6 +66,39 @@ const HomeRow kHomes[] = {
 
 bool isAsciiDigit(QChar c) {
   return c >= '0' && c <= '9';
+}
+
+// Boxes an older version made for names that are not UTF-8: no QString leads
+// back to them, so they are listed, read and removed by their own bytes, and
+// go by age like the rest. Never shown, never restored.
+void purgeUnnamedBoxes(const QDateTime& now) {
+  const int trash = ::open(QFile::encodeName(globals().trashDir).constData(),
+                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (trash < 0) return;
+  DIR* listing = ::fdopendir(trash);
+  if (!listing) {
+    ::close(trash);
+    return;
+  }
+  QList<QByteArray> expired;
+  const QByteArray audio = audioPrefix.toUtf8();
+  while (const dirent* entry = ::readdir(listing)) {
+    const QByteArray raw(entry->d_name);
+    if (raw == "." || raw == ".." || isCleanText(QFile::decodeName(raw))) continue;
+    const int box =
+        ::openat(::dirfd(listing), raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (box < 0) continue;
+    const Result<QByteArray> stamp = readFileAt(box, "at.txt", storeCap::small);
+    ::close(box);
+    if (!stamp) continue;
+    const auto at = parseIsoStamp(QString::fromUtf8(*stamp).trimmed());
+    if (!at) continue;
+    const double ttl = raw.startsWith(audio) ? kAudioTtl : trashDays * 86400.0;
+    if ((now.toMSecsSinceEpoch() - at->toMSecsSinceEpoch()) / 1000.0 > ttl) expired << raw;
+  }
+  for (const QByteArray& raw : expired)
+    ignoreFailure(removeItemAt(::dirfd(listing), raw), lcLibrary, "expired box stays until the next purge");
+  ::closedir(listing);
 }
 
 }  // namespace
@@ -164,6 +203,7 @@ void purgeTrash(const QDateTime& now) {
     const QString box = boxOf(item.name);
     if (inTrash(box)) ignoreFailure(removeItem(box), lcLibrary, "expired box stays until the next purge");
   }
+  purgeUnnamedBoxes(now);
 }
 
 qint64 quarantineDays() {

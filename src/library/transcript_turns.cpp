@@ -6,10 +6,6 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "core/globals.h"
 #include "core/blanks.h"
 #include "library/marks.h"
@@ -61,16 +57,9 @@ QString decoded(const QByteArray& bytes) {
 // it, read from a prefix of the file that is only as long as they need.
 QString headOf(const QString& path, int n) {
   if (path.isEmpty()) return {};
-  // Only a regular file, opened without waiting on a FIFO.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return {};
-  struct stat st;
-  QFile file;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return {};
-  }
+  const Result<std::unique_ptr<QFile>> opened = openRegular(path);
+  if (!opened) return {};
+  QFile& file = **opened;
   // Enough for n characters of one code point each, the common case.
   qint64 want = qint64(n) * 4 + 64;
   QByteArray bytes;

@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 #include <QAudioDevice>
 #include <QAudioOutput>
-#include <QMediaDevices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QTimer>
@@ -21,6 +21,7 @@
 
 #include "core/dialogs.h"
 #include "core/log.h"
+#include "core/stored_files.h"
 #include "platform/ffmpeg/audio_probe.h"
 
 namespace nork {
@@ -164,8 +165,10 @@ Done copyOver(const QString& source, const QString& dest) {
   const QString failed = QStringLiteral("Не вдалося зберегти копію запису: ");
   const QString part =
       QFileInfo(dest).absolutePath() + "/." + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".part";
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly)) return Failure{failed + in.errorString()};
+  // Only a regular file: a FIFO would hold the copy for ever, a device never end.
+  const Result<std::unique_ptr<QFile>> opened = openRegular(source);
+  if (!opened) return Failure{failed + opened.error()};
+  QFile& in = **opened;
   QFile out(part);
   if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return Failure{failed + out.errorString()};
   const auto dropPart = [&] {

@@ -7,7 +7,6 @@
 
 #include "ai/ai_tool.h"
 #include "ai/meeting_chat.h"
-#include "core/log.h"
 #include "model/model.h"
 
 namespace nork {
@@ -28,7 +27,8 @@ QList<ChatLine> chat(const Model& m, const TranscriptPath& transcript) {
 
 void saveChat(Model& m, const TranscriptPath& transcript, const QList<ChatLine>& lines) {
   m.chats.update([&](ChatMap& chats) { chats.insert(transcript, lines); });
-  ignoreFailure(writeChat(transcript, lines), lcAi, "chat not saved");
+  // Shown like every other store's failure; the lines stay in memory.
+  m.reportSave(writeChat(transcript, lines));
 }
 
 QCoro::Task<void> ask(Model& model, TranscriptPath transcript, QString question) {

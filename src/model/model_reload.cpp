@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/globals.h"
+#include "core/log.h"
 #include "core/meeting_id.h"
 #include "core/settings.h"
 #include "core/stored_files.h"
@@ -80,7 +81,14 @@ void Model::reload() {
     }
   }
 
-  setIfChanged(working, readText(g.workingFile).value_or(QString()).trimmed());
+  // The worker's stem becomes a pending row, and a row's stem a path: a name
+  // that is not one plain component of the transcript folder is not shown.
+  QString stem = readText(g.workingFile, storeCap::small).value_or(QString()).trimmed();
+  if (!stem.isEmpty() && !isSafeName(stem)) {
+    qCWarning(lcModel) << "working.txt holds a name that is not a meeting's; skipped";
+    stem.clear();
+  }
+  setIfChanged(working, stem);
 
   if (const auto& sel = selected(); !sel || (!urls.contains(*sel) && !isPending(*sel)))
     selected.set(urls.isEmpty() ? std::nullopt : std::optional<QString>(urls.first()));

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <csignal>
 
+#include "core/stored_files.h"
 #include "platform/private_folders.h"
 
 namespace nork {
@@ -81,9 +82,9 @@ std::optional<QString> wordText(const QString& path, int timeoutMs) {
   // The one file the converter wrote, named after the source.
   const QFileInfoList made = QDir(out).entryInfoList(QDir::Files | QDir::Hidden);
   if (made.size() != 1) return std::nullopt;
-  QFile file(made.first().absoluteFilePath());
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  return fromUtf8(file.readAll());
+  const std::optional<QByteArray> bytes = readBytes(made.first().absoluteFilePath(), storeCap::text);
+  if (!bytes) return std::nullopt;
+  return fromUtf8(*bytes);
 }
 
 }  // namespace nork

@@ -1,6 +1,5 @@
 #include "portable/hub_auth.h"
 
-#include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,9 +23,9 @@ bool fitsInHeader(const QString& value) {
 }
 
 std::optional<QString> storedToken() {
-  QFile file(authFile());
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QJsonValue token = QJsonDocument::fromJson(file.readAll()).object().value("token");
+  const std::optional<QByteArray> bytes = readBytes(authFile(), storeCap::small);
+  if (!bytes) return std::nullopt;
+  const QJsonValue token = QJsonDocument::fromJson(*bytes).object().value("token");
   if (!token.isString() || token.toString().isEmpty()) return std::nullopt;
   return token.toString();
 }
@@ -36,7 +35,7 @@ std::optional<QString> storedToken() {
 std::optional<AuthHeader> hubAuth() {
   if (const auto token = storedToken(); token && fitsInHeader(*token))
     return AuthHeader{QStringLiteral("X-NORK-Token"), *token};
-  if (const auto text = readText(globals().hubSecret)) {
+  if (const auto text = readText(globals().hubSecret, storeCap::small)) {
     const QString secret = text->trimmed();
     if (!secret.isEmpty() && fitsInHeader(secret)) return AuthHeader{QStringLiteral("X-NORK-Secret"), secret};
   }

@@ -20,6 +20,7 @@
 #include "portable/hub_auth.h"
 #include "portable/portable.h"
 #include "portable/portable_paths.h"
+#include "portable/reply_body.h"
 
 namespace nork {
 
@@ -112,22 +113,16 @@ QCoro::Task<Result<QString>> sendLogin(QString login, QString password) {
 
   QNetworkReply* reply = network().post(request, bytes);
   const DeleteLater guard{reply};
-  auto tooLarge = std::make_shared<bool>(false);
   // The idle limit alone lets a hub that drips a byte now and then hold the
   // login for ever.
   QTimer::singleShot(kLoginTimeoutMs, reply, [reply] { reply->abort(); });
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                   [reply, tooLarge](qint64 got, qint64 total) {
-                     if (got <= kMaxReplyBytes && total <= kMaxReplyBytes) return;
-                     *tooLarge = true;
-                     reply->abort();
-                   });
+  const auto received = ReplyBody::take(reply, kMaxReplyBytes);
   co_await reply;
-  if (!guard.reply || *tooLarge) co_return Result<QString>(Failure{noAnswerText()});
+  if (!guard.reply || received->tooLarge()) co_return Result<QString>(Failure{noAnswerText()});
 
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) co_return Result<QString>(Failure{noAnswerText()});
-  const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+  const QJsonDocument document = QJsonDocument::fromJson(received->bytes());
   if (!document.isObject()) co_return Result<QString>(Failure{noAnswerText()});
   const QJsonObject answer = document.object();
   if (status.toInt() != 200 || !usableToken(answer.value("token")))

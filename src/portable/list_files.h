@@ -5,7 +5,6 @@
 // while the main thread may rewrite a list. Every change happens under one
 // lock file, so no writer loses another's line.
 
-#include <QLockFile>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -14,16 +13,20 @@
 
 namespace nork {
 
-// Held for one change of a list file. A writer that crashed leaves a stale
-// lock, which is taken over after a short while.
+// Held for one change of a list file: a lock on the open lock file, which the
+// system drops when its holder ends, however it ends. A lock file that is not
+// a regular file is never waited on: the lock is then not held.
 class ListLock {
  public:
   // Waits at most `waitMs` for another writer; the main thread waits briefly.
   explicit ListLock(int waitMs = 10000);
+  ~ListLock();
+  ListLock(const ListLock&) = delete;
+  ListLock& operator=(const ListLock&) = delete;
   bool held() const { return held_; }
 
  private:
-  QLockFile file_;
+  int fd_ = -1;
   bool held_ = false;
 };
 

@@ -15,6 +15,7 @@
 #include "portable/portable.h"
 #include "portable/portable_paths.h"
 #include "portable/read_once_body.h"
+#include "portable/reply_body.h"
 
 namespace nork {
 
@@ -89,24 +90,18 @@ QCoro::Task<Result<QJsonObject>> Portable::call(QString action, QJsonObject body
   QNetworkReply* reply = portableNetwork().post(request, device);
   device->setParent(reply);
   const DeleteLater guard{reply};
-  auto tooLarge = std::make_shared<bool>(false);
   // A long transcript on a slow line goes out for as long as it takes.
   watchTransfer(reply, limits().call, bytes.size());
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                   [reply, tooLarge](qint64 got, qint64 total) {
-                     if (got <= kMaxReplyBytes && total <= kMaxReplyBytes) return;
-                     *tooLarge = true;
-                     reply->abort();
-                   });
+  const auto received = ReplyBody::take(reply, kMaxReplyBytes);
   co_await reply;
-  if (!guard.reply || *tooLarge) co_return Result<QJsonObject>(Failure{hubSilentText()});
+  if (!guard.reply || received->tooLarge()) co_return Result<QJsonObject>(Failure{hubSilentText()});
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) co_return Result<QJsonObject>(Failure{hubSilentText()});
   if (status.toInt() != 200) {
     qCDebug(lcPortable) << action << "status" << status.toInt();
     co_return Result<QJsonObject>(Failure{hubRefusedText()});
   }
-  const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+  const QJsonDocument document = QJsonDocument::fromJson(received->bytes());
   if (!document.isObject()) co_return Result<QJsonObject>(Failure{hubRefusedText()});
   co_return Result<QJsonObject>(document.object());
 }

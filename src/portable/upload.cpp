@@ -23,6 +23,7 @@
 #include "portable/list_files.h"
 #include "portable/portable.h"
 #include "portable/portable_call.h"
+#include "portable/reply_body.h"
 
 namespace nork {
 
@@ -51,34 +52,29 @@ enum class Step { done, refused, lost };
 QCoro::Task<Step> sendAudio(QString path, MeetingStem stem, QString sha, AuthHeader auth) {
   const QUrl url = audioUploadUrl(stem, sha, QFileInfo(path).suffix());
   if (!url.isValid() || url.host().isEmpty() || !mayCarryAuth(url)) co_return Step::refused;
-  auto* file = new QFile(path);
-  if (!file->open(QIODevice::ReadOnly)) {
-    delete file;
+  Result<std::unique_ptr<QFile>> opened = openRegular(path);
+  if (!opened) {
+    qCWarning(lcPortable).noquote() << "audio not sent:" << opened.error();
     co_return Step::lost;
   }
+  QFile* file = opened->release();
   const QNetworkRequest request = portableRequest(url, "application/octet-stream", auth);
   QNetworkReply* reply = portableNetwork().post(request, file);
   file->setParent(reply);
   const DeleteLater guard{reply};
-  auto tooLarge = std::make_shared<bool>(false);
   // No limit on the whole upload: a long recording on a slow line must finish.
   const auto watch = watchTransfer(reply, portableLimits().audio, file->size());
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                   [reply, tooLarge](qint64 got, qint64 total) {
-                     if (got <= kMaxReplyBytes && total <= kMaxReplyBytes) return;
-                     *tooLarge = true;
-                     reply->abort();
-                   });
+  const auto received = ReplyBody::take(reply, kMaxReplyBytes);
   co_await reply;
   if (!guard.reply) co_return Step::lost;
   if (watch->idle || watch->late) {
     qCDebug(lcPortable) << "audio upload stopped:" << (watch->idle ? "nothing moved" : "no answer in time");
     co_return Step::lost;
   }
-  if (*tooLarge) co_return Step::refused;
+  if (received->tooLarge()) co_return Step::refused;
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) co_return Step::lost;
-  const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+  const QJsonDocument document = QJsonDocument::fromJson(received->bytes());
   const bool echoed = document.isObject() && document.object().value("sha").toString() == sha;
   if (echoed && status.toInt() == 200) co_return Step::done;
   qCDebug(lcPortable) << "audio not confirmed, status" << status.toInt();
@@ -212,10 +208,10 @@ QUrl audioUploadUrl(const MeetingStem& stem, const QString& sha, const QString& 
 }
 
 Result<QString> fileSha256(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return Failure{QStringLiteral("Не вдалося прочитати аудіо")};
+  const Result<std::unique_ptr<QFile>> file = openRegular(path);
+  if (!file) return Failure{QStringLiteral("Не вдалося прочитати аудіо: ") + file.error()};
   QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!hash.addData(&file)) return Failure{QStringLiteral("Не вдалося прочитати аудіо")};
+  if (!hash.addData(file->get())) return Failure{QStringLiteral("Не вдалося прочитати аудіо")};
   return QString::fromLatin1(hash.result().toHex());
 }
 
@@ -232,7 +228,9 @@ void setUploadRetryStart(std::chrono::milliseconds first) {
 std::optional<UploadEntry> parseUploadLine(const QString& line) {
   const QStringList fields = line.split(u'\t');
   if (fields.size() != 2 && fields.size() != 3) return std::nullopt;
-  if (!isSafeName(fields[0]) || fields[1].isEmpty()) return std::nullopt;
+  // Both names become paths: the audio's in the audio folder, the stem's in
+  // the transcript folder.
+  if (!isSafeName(fields[0]) || !isSafeName(fields[1])) return std::nullopt;
   UploadEntry entry{fields[0], fields[1], std::nullopt};
   if (fields.size() == 3) {
     // The id as the hub gave it, any JSON value.
@@ -263,8 +261,13 @@ QCoro::Task<> Portable::upload() {
   QSet<QString> finished;
   for (const QString& line : lines) {
     const std::optional<UploadEntry> entry = parseUploadLine(line);
+    if (!entry) {
+      qCWarning(lcPortable) << "upload queue: a line that is not one audio and one meeting name was skipped";
+      finished.insert(line);
+      continue;
+    }
     // An entry without its audio and without a hub meeting has nothing to send.
-    if (!entry || (!entry->id && !QFileInfo::exists(globals().audioDir + u'/' + entry->audio))) {
+    if (!entry->id && !QFileInfo::exists(globals().audioDir + u'/' + entry->audio)) {
       finished.insert(line);
       continue;
     }

@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <vector>
 
+#include <dirent.h>
+
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/meeting_id.h"
 #include "core/stored_files.h"
 #include "platform/child_processes.h"
 #include "platform/ffmpeg/audio_file.h"
@@ -49,6 +52,27 @@ void keepEarlierTranscript(const QString& path, const QString& incoming) {
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   const QString aside = path + QStringLiteral(".before-") + stamp;
   if (!QFile::copy(path, aside)) qCDebug(lcPortable) << "earlier transcript not kept aside";
+}
+
+// Qt lists no name whose bytes are not UTF-8, so such a recording would be
+// passed over without a word: each is said once in the log, by its bytes.
+void tellNamesThatAreNotUtf8(const QString& folder) {
+  DIR* listing = ::opendir(QFile::encodeName(folder).constData());
+  if (!listing) return;
+  static QMutex mutex;
+  static QSet<QByteArray> told;
+  const QMutexLocker lock(&mutex);
+  while (const dirent* entry = ::readdir(listing)) {
+    const QByteArray raw(entry->d_name);
+    const qsizetype dot = raw.lastIndexOf('.');
+    if (raw.startsWith('.') || dot < 0) continue;
+    if (!audioExts.contains(QString::fromLatin1(raw.mid(dot + 1)).toLower())) continue;
+    const QByteArray path = QFile::encodeName(folder) + '/' + raw;
+    if (isCleanText(QString::fromUtf8(raw)) || told.contains(path)) continue;
+    told.insert(path);
+    qCWarning(lcPortable).noquote() << "audio skipped, its name is not UTF-8:" << QString::fromUtf8(raw);
+  }
+  ::closedir(listing);
 }
 
 // The list files hold one name per line and the queue splits its lines at
@@ -93,6 +117,7 @@ QString audioKey(const QFileInfo& file) {
 }
 
 QList<QFileInfo> newAudio(const QSet<QString>& seen) {
+  tellNamesThatAreNotUtf8(globals().audioDir);
   const QDir dir(globals().audioDir);
   QList<QFileInfo> found;
   for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort)) {

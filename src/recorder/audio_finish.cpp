@@ -181,9 +181,9 @@ Done writeSysTrackInfo(const QString& path, const SysTrackInfo& info) {
 }
 
 std::optional<SysTrackInfo> readSysTrackInfo(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+  const std::optional<QByteArray> bytes = readBytes(path, storeCap::small);
+  if (!bytes) return std::nullopt;
+  const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
   if (!doc.isObject()) return std::nullopt;
   return SysTrackInfo::fromJson(doc.object());
 }

@@ -3,6 +3,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 #include <mutex>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "core/globals.h"
+#include "core/stored_files.h"
 
 namespace nork {
 
@@ -35,7 +37,26 @@ QString systemText() {
   return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// The data root, or the nearest folder above it that exists, refuses writes.
+bool dataRootReadOnly() {
+  QString dir = globals().dataRoot;
+  while (!dir.isEmpty() && !QFileInfo::exists(dir)) {
+    const qsizetype cut = dir.lastIndexOf(u'/');
+    dir = cut > 0 ? dir.left(cut) : QString();
+  }
+  if (dir.isEmpty()) return false;
+  return ::access(QFile::encodeName(dir).constData(), W_OK) != 0 &&
+         (errno == EROFS || errno == EACCES || errno == EPERM);
+}
+
 }  // namespace
+
+QString readOnlyDataText(const QString& dataRoot) {
+  return QStringLiteral(
+             "Тека даних «%1» доступна лише для читання: Nork не може зберігати в ній записи й зміни. "
+             "Дозвольте запис у цю теку й запустіть Nork знову.")
+      .arg(dataRoot);
+}
 
 QString instanceLockPath() {
   return globals().dataRoot + QStringLiteral("/nork.lock");
@@ -50,10 +71,16 @@ Done holdInstanceLock() {
     ::close(lockFd);
     lockFd = -1;
   }
-  if (!QDir().mkpath(globals().dataRoot))
-    return Failure{QStringLiteral("Не вдалося створити теку даних «%1»").arg(globals().dataRoot)};
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return Failure{QStringLiteral("Не вдалося відкрити замок «%1»: %2").arg(path, systemText())};
+  const bool made = QDir().mkpath(globals().dataRoot);
+  const Result<int> opened = made ? openLockFile(path) : Result<int>(Failure{});
+  if (!opened) {
+    // Nothing can be saved there, by this copy or any other: said as such,
+    // not as a copy that already runs.
+    if (dataRootReadOnly()) return Failure{readOnlyDataText(globals().dataRoot)};
+    if (!made) return Failure{QStringLiteral("Не вдалося створити теку даних «%1»").arg(globals().dataRoot)};
+    return Failure{QStringLiteral("Не вдалося відкрити замок «%1»: %2").arg(path, opened.error())};
+  }
+  const int fd = *opened;
   // Tied to this open file, not to the process: closing another descriptor of
   // the same file elsewhere in the program does not drop it, and the kernel
   // drops it when the process ends, however it ends.
@@ -84,16 +111,18 @@ bool heldOn(int fd) {
 }  // namespace
 
 bool lockHeldAt(const QString& path) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
+  const Result<int> opened = openLockFile(path, false);
+  if (!opened) return false;
+  const int fd = *opened;
   const bool held = heldOn(fd);
   ::close(fd);
   return held;
 }
 
 bool waitForLockRelease(const QString& path, int timeoutMs) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return true;
+  const Result<int> opened = openLockFile(path, false);
+  if (!opened) return true;
+  const int fd = *opened;
   const QDeadlineTimer deadline(timeoutMs);
   bool held = heldOn(fd);
   while (held && !deadline.hasExpired()) {

@@ -15,9 +15,13 @@ namespace nork {
 QString instanceLockPath();
 
 // Takes this process's lock once; later calls only report that it is held. A
-// failure names why: another process holds it, or it could not be taken or
-// checked at all.
+// failure names why: another process holds it, the data root is read-only, or
+// it could not be taken or checked at all. The lock file opens only when it is
+// a regular file, never waiting on a FIFO.
 Done holdInstanceLock();
+
+// The failure of holdInstanceLock when the data root cannot be written to.
+QString readOnlyDataText(const QString& dataRoot);
 
 // True unless this process holds the lock: a lock that another process holds,
 // or that cannot be taken or checked, counts as another copy running.

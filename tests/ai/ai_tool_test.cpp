@@ -139,9 +139,9 @@ TEST_F(AiTool, TheInputFileIsPrivateWhileTheToolRuns) {
   auto task = askClaude("p", "таємна нарада");
   ASSERT_TRUE(tool->waitForCalls(1, 30000));
   const QStringList files = leftIn(aiWorkFolder());
-  ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+  ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
   for (const QString& name : files) {
-    EXPECT_TRUE(name.endsWith(".in") || name.endsWith(".err")) << name.toStdString();
+    EXPECT_TRUE(name.endsWith(".in")) << name.toStdString();
     EXPECT_EQ(name.section('.', 0, 0).size(), 36);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(aiWorkFolder() + "/" + name).constData(), &st), 0);
@@ -234,6 +234,23 @@ TEST_F(AiTool, EndlessOutputIsCutOffAtTheCap) {
   const Result<QString> r = ask("p", "вхід");
   EXPECT_EQ(r.error(), "Відповідь Nork AI завелика");
   EXPECT_LT(clock.elapsed(), 120000);
+  EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
+}
+
+// A tool that floods its standard error: nothing of it lands on disk, the
+// program keeps only its first part for the failure text, and the tool is
+// stopped long before its time limit.
+TEST_F(AiTool, AFloodOnStandardErrorIsCappedAndStopsTheTool) {
+  test::put(globals().claude,
+            "#!/bin/sh\nprintf 'Помилка Claude: ключ не дійсний\\n' >&2\nexec yes 'шум без кінця' >&2\n");
+  QFile::setPermissions(globals().claude, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QElapsedTimer clock;
+  clock.start();
+  const Result<QString> r = ask("p", "вхід");
+  EXPECT_LT(clock.elapsed(), 120000);
+  EXPECT_TRUE(r.error().startsWith("Помилка Nork AI: ключ не дійсний\nшум без кінця"))
+      << r.error().toStdString();
+  EXPECT_LE(r.error().size(), 1001);
   EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
 }
 

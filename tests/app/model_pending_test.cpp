@@ -33,6 +33,28 @@ TEST_F(Pending, TheWorkingStemAddsARowOnlyWhenNoRowCarriesIt) {
   }
 }
 
+// The worker's stem becomes a pending row, and a row a path: a stem that is
+// not one plain name of the transcript folder is left out, with a log line.
+TEST_F(Pending, AWorkingNameThatLeadsOutOfTheFolderIsNoRow) {
+  static QStringList logged;
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
+  for (const QByteArray& planted : {QByteArray("../../../поза межами"), QByteArray("/etc/passwd"),
+                                    QByteArray(".."), QByteArray("Нарада/підтека")}) {
+    SCOPED_TRACE(planted.toStdString());
+    logged.clear();
+    put(nork::globals().workingFile, planted + "\n");
+    m->reload();
+    EXPECT_EQ(m->working(), "");
+    EXPECT_TRUE(m->pending().isEmpty());
+    EXPECT_EQ(logged.filter("working.txt").size(), 1) << logged.join(" | ").toStdString();
+  }
+  qInstallMessageHandler(previous);
+  put(nork::globals().workingFile, kStem.toUtf8());
+  m->reload();
+  EXPECT_EQ(m->working(), kStem);
+}
+
 TEST_F(Pending, AListedMeetingIsNotPendingWhateverRowsRemain) {
   m->importing.set({{"готова", "Запис", ""}, {"чекає", "Запис", ""}});
   m->working.set("в роботі");

@@ -18,19 +18,21 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "lock_holder.h"
-#include "scripted_dialogs.h"
-#include "core/globals.h"
-#include "model/model.h"
 #include "app/single_instance.h"
+#include "core/globals.h"
 #include "hub_stub.h"
+#include "lock_holder.h"
+#include "model/model.h"
+#include "platform/x11/atoms.h"
 #include "private_bus.h"
 #include "recorder/instance_lock.h"
-#include "platform/x11/atoms.h"
+#include "scripted_dialogs.h"
 #include "temp_home.h"
 #include "xvfb.h"
 
@@ -129,9 +131,7 @@ class Screen {
   }
 
  private:
-  xcb_atom_t atom(const char* n) {
-    return x11Atom(x, n);
-  }
+  xcb_atom_t atom(const char* n) { return x11Atom(x, n); }
   QByteArray name(xcb_window_t w) {
     QByteArray out;
     xcb_get_property_reply_t* r = xcb_get_property_reply(
@@ -242,6 +242,48 @@ TEST(SingleInstance, AStartThatReachesNobodyLeavesTheRecordingAlone) {
 
   EXPECT_EQ(tree(globals().dataRoot).join('\n').toStdString(), before.join('\n').toStdString());
   EXPECT_EQ(first.p.state(), QProcess::Running);
+}
+
+// A data folder the user may not write to: the start says so, on standard
+// error and in a window, instead of claiming that another copy runs, and ends
+// when the window is closed. Run as root the program loses the right to
+// write past permissions, so the folder is read-only for it as for a user.
+TEST(SingleInstance, AReadOnlyDataFolderIsSaidAsSuch) {
+  test::TempHome home;
+  home.installGlobals();
+  QDir().mkpath(globals().dataRoot);
+  const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                        QFile::ReadOther | QFile::ExeOther;
+  ASSERT_TRUE(QFile::setPermissions(globals().dataRoot, readOnly));
+  Screen screen;
+  ASSERT_TRUE(screen.start());
+  auto env = environment({});
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", screen.display());
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.setChildProcessModifier([] {
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+      ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+  });
+  p.start(NORK_APP_PATH, {});
+  const QString said = readOnlyDataText(globals().dataRoot);
+  QString err;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        err += QString::fromUtf8(p.readAllStandardError());
+        return err.contains(said);
+      },
+      30000))
+      << err.toStdString();
+  EXPECT_FALSE(err.contains("уже працює")) << err.toStdString();
+  xcb_window_t box = XCB_NONE;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (box = screen.shown("Nork")) != XCB_NONE; }, 20000));
+  screen.close(box);
+  EXPECT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_FALSE(QFileInfo::exists(instanceLockPath()));
+  QFile::setPermissions(globals().dataRoot, readOnly | QFile::WriteOwner);
 }
 
 // The switch's new copy waits for the quitting one, however slow, then starts

@@ -22,6 +22,8 @@
 #include "core/globals.h"
 #include "model/model.h"
 #include "library/attachments.h"
+#include "library/meeting_files.h"
+#include "model/model_chat.h"
 #include "core/meeting_id.h"
 #include "library/sections.h"
 #include "core/stored_files.h"
@@ -144,6 +146,11 @@ const QList<Store>& stores() {
          return failure(nork::saveTimedNotes(t, {{n, "нотатка " + QString::number(n)}}));
        },
        false},
+      {"chat", [](const QString& t) { return nork::chatFile(t); },
+       [](Model& m, const QString& t, int n) {
+         nork::saveChat(m, t, {nork::ChatLine(true, "Питання " + QString::number(n))});
+         return reported(m);
+       }},
       {"defaults.json", [](const QString&) { return nork::defaultsPath(); },
        [](Model&, const QString&, int n) {
          auto d = nork::openDefaults();

@@ -5,9 +5,12 @@
 
 #include <limits>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/constants.h"
+#include "core/file_moves.h"
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "library/meeting_files.h"
@@ -303,6 +306,52 @@ TEST_F(Quarantine, PurgeAtTheEdgeOfTheTimeToLive) {
 
   nork::purgeTrash(at.addYears(100));
   EXPECT_TRUE(QFile::exists(box("no time") + "/at.txt"));
+}
+
+// Boxes an older version made for names that are not UTF-8: no listing shows
+// them, yet they go by age like the rest, whatever they hold, and no sooner.
+TEST_F(Quarantine, OldBoxesNamedInBytesThatAreNotUtf8GoByAge) {
+  const QDateTime at = utc(2025, 3, 7, 12, 5, 12);
+  const QByteArray trash = QFile::encodeName(g().trashDir);
+  QDir().mkpath(g().trashDir);
+  const auto rawFile = [](const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+  };
+  const QByteArray meeting = trash + "/\xff\xfe Нарада";
+  const QByteArray audio = trash + "/" + nork::audioPrefix.toUtf8() + "\xfe\xff";
+  const QByteArray untimed = trash + "/\xfe без часу";
+  const QByteArray piped = trash + "/\xfe з трубою";
+  for (const QByteArray& box : {meeting, audio, untimed, piped}) ASSERT_EQ(::mkdir(box.constData(), 0700), 0);
+  rawFile(meeting + "/at.txt", nork::isoStamp(at).toUtf8());
+  rawFile(audio + "/at.txt", nork::isoStamp(at).toUtf8());
+  ASSERT_EQ(::mkdir((meeting + "/doc").constData(), 0700), 0);
+  rawFile(meeting + "/doc/\xff.txt", "текст");
+  ASSERT_EQ(::mkfifo((piped + "/at.txt").constData(), 0600), 0);
+  const auto exists = [](const QByteArray& path) { return ::access(path.constData(), F_OK) == 0; };
+
+  ::alarm(30);  // a wait on the FIFO ends the process instead of the run
+  nork::purgeTrash(at.addSecs(3600));
+  EXPECT_TRUE(exists(audio));
+  nork::purgeTrash(at.addSecs(3601));
+  EXPECT_FALSE(exists(audio));
+  EXPECT_TRUE(exists(meeting));
+  nork::purgeTrash(at.addSecs(7 * 86400));
+  EXPECT_TRUE(exists(meeting + "/doc/\xff.txt"));
+  nork::purgeTrash(at.addSecs(7 * 86400).addMSecs(1));
+  EXPECT_FALSE(exists(meeting));
+  nork::purgeTrash(at.addYears(100));
+  EXPECT_TRUE(exists(untimed));
+  EXPECT_TRUE(exists(piped + "/at.txt"));
+  ::alarm(0);
+  EXPECT_TRUE(names().isEmpty());
+  // The temporary home goes by names it can spell: these go by their bytes.
+  const int dir = ::open(trash.constData(), O_RDONLY | O_DIRECTORY);
+  for (const QByteArray& box : {untimed, piped})
+    EXPECT_TRUE(nork::removeItemAt(dir, box.mid(trash.size() + 1)));
+  ::close(dir);
 }
 
 TEST_F(Quarantine, UnsafeNamesNeverBecomePaths) {

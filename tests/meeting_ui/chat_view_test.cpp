@@ -226,6 +226,51 @@ TEST_F(ChatViewTest, LineActionsFormItems) {
   EXPECT_EQ(view->field()->text(), "кошторис до п'ятниці");
 }
 
+// One word of 5,000 letters in a question and in an answer: it breaks inside
+// the column instead of widening the chat past its panel, and the question
+// after it stays in view.
+TEST_F(ChatViewTest, AWordLongerThanTheColumnWrapsInsideIt) {
+  const QString word = QString("Кошторисбюджетнаквартал").repeated(218).left(5000);
+  saveChat(*m, a,
+           {ChatLine(true, "Що це: " + word + "?"), ChatLine(false, "Це **слово** " + word + " і все."),
+            ChatLine(true, "Хто відповідає за звіт?")});
+  auto view = panel(a);
+  QWidget* viewport = view->scroll()->viewport();
+  QWidget* list = view->scroll()->widget();
+  QCoreApplication::processEvents();
+  const int column = viewport->width();
+  ASSERT_GT(column, 300);
+  EXPECT_LE(list->width(), column);
+  const QList<QWidget*> bubbles = view->bubbles();
+  ASSERT_EQ(bubbles.size(), 3);
+  for (QWidget* bubble : bubbles) {
+    const QRect at(bubble->mapTo(list, QPoint()), bubble->size());
+    EXPECT_GE(at.left(), 0);
+    EXPECT_LE(at.right(), column - 1);
+  }
+  // Wrapped: the long lines are many lines high.
+  EXPECT_GT(bubbles[0]->height(), 40 * view->fontMetrics().height());
+  EXPECT_GT(bubbles[1]->height(), 40 * view->fontMetrics().height());
+
+  // The whole conversation drawn: right of the column's margin nothing but
+  // the panel, from the first line to the last.
+  const QImage shot = list->grab().toImage();
+  EXPECT_LE(shot.width(), column * shot.devicePixelRatio());
+  const int strip = int(12 * shot.devicePixelRatio());
+  const QRgb empty = shot.pixel(shot.width() - 1, 0);
+  int painted = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = shot.width() - strip; x < shot.width(); ++x)
+      if (shot.pixel(x, y) != empty) ++painted;
+  EXPECT_EQ(painted, 0);
+  // And the words are there, on the left of the strip.
+  int inked = 0;
+  for (int y = 0; y < shot.height(); y += 2)
+    for (int x = 0; x < shot.width() - strip; x += 2)
+      if (shot.pixel(x, y) != empty) ++inked;
+  EXPECT_GT(inked, 1000);
+}
+
 // The last line's top edge comes to the top: first the question, then the
 // answer, so a long answer is read from its beginning.
 TEST_F(ChatViewTest, ScrollsToTheLastLinesTop) {

@@ -14,6 +14,7 @@
 #include "portable/portable_call.h"
 #include "portable/portable_paths.h"
 #include "portable/upload.h"
+#include "support/file_fixture.h"
 #include "support/hub_stub.h"
 #include "support/temp_home.h"
 
@@ -299,6 +300,56 @@ TEST_F(PortableUploadTest, QueueLinesThatCannotBeSentAndTheFileLeftAlone) {
     EXPECT_EQ(queueBytes(), c.after) << c.name;
     EXPECT_TRUE(hub.requests().isEmpty()) << c.name;
   }
+}
+
+// Names in done.tsv become paths: the audio's in the audio folder, the stem's
+// in the transcript folder. A planted "../" or absolute name sends nothing from
+// outside the data folder, leaves the queue with a log line, and the good
+// line beside it goes as usual.
+TEST_F(PortableUploadTest, AQueueNameThatLeadsOutOfItsFolderSendsNothing) {
+  const QByteArray secret = "Таємний текст поза теками Nork";
+  const QString outside = home.write("поза межами/Нарада.txt", secret);
+  home.write("поза межами/аудіо.m4a", QByteArray(1000, 's'));
+  const QString outStem = QFileInfo(outside).completeBaseName();
+  const QList<QByteArray> planted = {
+      // A stem that climbs out of the transcript folder to a text beside the data.
+      (kAudio + "	../../../поза межами/" + outStem).toUtf8(),
+      // An absolute stem.
+      (kAudio + "	" + home.file("поза межами/") + outStem).toUtf8(),
+      // An audio name that climbs out of the audio folder.
+      ("../../../поза межами/аудіо.m4a	" + kStem).toUtf8(),
+      // An absolute audio name.
+      (home.file("поза межами/аудіо.m4a") + "	" + kStem).toUtf8(),
+  };
+  QStringList logged;
+  static QStringList* sink = nullptr;
+  sink = &logged;
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) { sink->append(text); });
+
+  const QByteArray audio(1000, 'a');
+  for (const QByteArray& line : planted) {
+    SCOPED_TRACE(line.toStdString());
+    hub.clearRequests();
+    logged.clear();
+    enqueue(audio);
+    home.write(rel(queue()), line + "\n" + (kAudio + "\t" + kStem + "\n").toUtf8());
+    scriptHub(shaOf(audio));
+    QCoro::waitFor(Portable::upload());
+
+    for (const HubRequest& r : hub.requests()) {
+      EXPECT_FALSE(r.body.contains(secret)) << r.path.toStdString();
+      EXPECT_FALSE(r.body.contains(QByteArray(1000, 's'))) << r.path.toStdString();
+      EXPECT_NE(r.json().value("key").toString(), outStem);
+    }
+    // The good line went whole, the planted one left the queue.
+    EXPECT_EQ(paths(), QStringList({"/api/nork_record", "/api/nork_audio", "/api/nork_meeting"}));
+    EXPECT_EQ(queueBytes(), "");
+    EXPECT_EQ(logged.filter("upload queue").size(), 1) << logged.join(" | ").toStdString();
+  }
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(bytesOf(outside), secret);
+  EXPECT_TRUE(QFile::exists(home.file("поза межами/аудіо.m4a")));
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <cstdio>
+
+#include <unistd.h>
+
 #include "core/globals.h"
 #include "platform/child_processes.h"
 #include "portable/portable.h"
@@ -106,6 +110,30 @@ TEST_F(PortableWorkerTest, RecognisedRecordingBecomesItsMeetingAndJoinsTheQueue)
   cli.clearCalls();
   pass();
   EXPECT_TRUE(cli.calls().isEmpty()) << "a handled file is not taken again";
+}
+
+// Audio whose name is not UTF-8 leads to no meeting: it is said once in the
+// log, and passes after it go on without it; the audio stays where it is.
+TEST_F(PortableWorkerTest, AudioNamedInBytesThatAreNotUtf8IsLoggedOnceAndLeftAlone) {
+  recording(kRecorderName, 2);
+  const QByteArray raw = QFile::encodeName(globals().audioDir) + "/20260307 110000 \xff\xfe.m4a";
+  ASSERT_TRUE(QFile::copy(audio(kRecorderName), audio("copy.m4a")));
+  ASSERT_EQ(::rename(QFile::encodeName(audio("copy.m4a")).constData(), raw.constData()), 0);
+  static QStringList logged;
+  logged.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
+  pass();
+  pass();
+  qInstallMessageHandler(previous);
+
+  EXPECT_EQ(logged.filter("not UTF-8").size(), 1) << logged.join(" | ").toStdString();
+  ASSERT_EQ(cli.calls().size(), 1) << "only the other recording";
+  EXPECT_EQ(bytes(transcript(kRecorderStem)), "Привіт\n");
+  EXPECT_FALSE(QString::fromUtf8(bytes(list("seen.txt"))).contains(QChar::ReplacementCharacter));
+  EXPECT_FALSE(QFile::exists(list("failed.txt")));
+  EXPECT_EQ(::access(raw.constData(), F_OK), 0);
+  ::unlink(raw.constData());  // the temporary home removes only names it can spell
 }
 
 TEST_F(PortableWorkerTest, UnrecognisedRecordingIsListedAndKeepsAnEarlierTranscript) {

@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -56,6 +58,33 @@ class Surface : public QWidget {
  private:
   QColor fill_;
 };
+
+// A word wider than the column would widen the chat past its panel and clip
+// every line: such a word may break between any two of its characters (a
+// zero-width space between them); other words wrap only between words.
+QString breakableWords(const QString& text, const QFont& font, int width) {
+  const QFontMetrics fm(font);
+  static const QRegularExpression word(QStringLiteral("\\S+"));
+  QString out;
+  qsizetype done = 0;
+  for (auto it = word.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    if (fm.horizontalAdvance(match.captured()) <= width) continue;
+    out += QStringView(text).mid(done, match.capturedStart() - done);
+    const QString longWord = match.captured();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, longWord);
+    qsizetype from = 0;
+    for (qsizetype at = graphemes.toNextBoundary(); at != -1; at = graphemes.toNextBoundary()) {
+      if (from > 0) out += QChar(0x200B);
+      out += QStringView(longWord).mid(from, at - from);
+      from = at;
+    }
+    done = match.capturedEnd();
+  }
+  if (done == 0) return text;
+  out += QStringView(text).mid(done);
+  return out;
+}
 
 // A wrapping label as wide as its text, up to `widest`.
 class HugLabel : public QLabel {
@@ -225,7 +254,7 @@ QWidget* ChatView::bubble(const QUuid& id, bool mine, const QString& text) {
     auto* pad = new QVBoxLayout(back);
     pad->setContentsMargins(12, 8, 12, 8);
     const int widest = int(chatWidth) - 36 - 40 - 24 - 16;
-    auto* label = new HugLabel(text, widest, back);
+    auto* label = new HugLabel(breakableWords(text, kitFont(14), widest), widest, back);
     label->setFont(kitFont(14));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
@@ -241,7 +270,9 @@ QWidget* ChatView::bubble(const QUuid& id, bool mine, const QString& text) {
   auto* back = new Surface(page, line);
   auto* pad = new QVBoxLayout(back);
   pad->setContentsMargins(12, 10, 12, 10);
-  pad->addWidget(proseLines(text, {}, back));
+  // The margins, the scroll bar and a bullet's mark beside the text.
+  const int widest = int(chatWidth) - 36 - 24 - 16 - 16;
+  pad->addWidget(proseLines(breakableWords(text, kitFont(14, QFont::DemiBold), widest), {}, back));
   stack->addWidget(back);
   auto* actions = new QHBoxLayout;
   actions->setSpacing(10);

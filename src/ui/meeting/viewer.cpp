@@ -31,7 +31,9 @@
 #include "core/async.h"
 #include "core/constants.h"
 #include "core/dialogs.h"
+#include "core/file_moves.h"
 #include "core/log.h"
+#include "core/stored_files.h"
 #include "meeting/player.h"
 #include "model/model.h"
 #include "ui/kit/colors.h"
@@ -98,12 +100,10 @@ bool claimsText(const QString& ext) {
 }
 
 std::optional<QString> utf8Text(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > textLimit) return std::nullopt;
-  const QByteArray bytes = file.read(textLimit + 1);
-  if (bytes.size() > textLimit || file.error() != QFileDevice::NoError) return std::nullopt;
+  const std::optional<QByteArray> bytes = readBytes(path, textLimit);
+  if (!bytes) return std::nullopt;
   QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decode(bytes);
+  QString text = decode(*bytes);
   if (decode.hasError()) return std::nullopt;
   return text;
 }
@@ -117,9 +117,17 @@ ViewerPick pickContent(const Viewer& v) {
     pick.content = ViewerContent::web;
     return pick;
   }
+  // Only a regular file is opened at all: a FIFO would hold the window for
+  // ever, a device would never end.
+  const Result<std::unique_ptr<QFile>> opened = openRegular(pick.file);
+  if (!opened) {
+    if (entryExists(pick.file)) pick.refusal = opened.error();
+    pick.content = ViewerContent::card;
+    return pick;
+  }
   // A file that claims a kind but does not read as one falls through to the next rule.
   if (claimsImage(pick.ext)) {
-    QImageReader reader(pick.file);
+    QImageReader reader(opened->get());
     reader.setAutoTransform(true);
     pick.image = reader.read();
     if (!pick.image.isNull()) {
@@ -332,8 +340,8 @@ class PdfFrame : public QPdfView {
   QPdfDocument* document_;
 };
 
-// The card of a file the viewer cannot show.
-QWidget* fileCard(const QString& file, std::function<void()> save, QWidget* parent) {
+// The card of a file the viewer cannot show; `refusal` says why it was not opened.
+QWidget* fileCard(const QString& file, const QString& refusal, std::function<void()> save, QWidget* parent) {
   auto* card = new QWidget(parent);
   card->setAttribute(Qt::WA_NoMousePropagation);
   card->setObjectName(QStringLiteral("fileCard"));
@@ -365,7 +373,10 @@ QWidget* fileCard(const QString& file, std::function<void()> save, QWidget* pare
     sizeLabel->setAlignment(Qt::AlignHCenter);
     column->addWidget(sizeLabel);
   }
-  auto* note = plainLabel(QStringLiteral("Цей файл не переглядається тут"), kitFont(12), muted, card);
+  auto* note = plainLabel(refusal.isEmpty() ? QStringLiteral("Цей файл не переглядається тут") : refusal,
+                          kitFont(12), muted, card);
+  note->setObjectName(QStringLiteral("fileNote"));
+  note->setWordWrap(true);
   note->setAlignment(Qt::AlignHCenter);
   column->addWidget(note);
 
@@ -528,7 +539,7 @@ void FileViewer::makeContent() {
       break;
     case ViewerContent::card:
       content_ = fileCard(
-          pick_.file, [this] { save(); }, this);
+          pick_.file, pick_.refusal, [this] { save(); }, this);
       break;
   }
   content_->setObjectName(QStringLiteral("viewerContent"));

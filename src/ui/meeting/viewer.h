@@ -54,6 +54,7 @@ struct ViewerPick {
   QString ext;
   std::optional<QString> text;  // the text body, for text files read as UTF-8
   QImage image;                 // the picture, for pictures that load
+  QString refusal;              // why a file that is not a regular file was not opened
 };
 ViewerPick pickContent(const Viewer& v);
 
