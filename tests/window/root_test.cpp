@@ -113,6 +113,31 @@ TEST_F(RootTest, PaneShowsTheCardOverTheChatAndANewCardIsANewPanel) {
   EXPECT_EQ(root.minimumSize(), QSize(1120, 620));
 }
 
+// Opening a task from the search sets a card; while the window has no view
+// for cards that must not leave an empty pane over the chat.
+TEST_F(RootTest, ACardWithoutACardViewTakesNoPaneAndTheChatStaysReachable) {
+  Root root(*m);
+  root.resize(1520, 760);
+  root.setPane(Pane::chat, [](Model&, const QString& key) {
+    auto* w = new QWidget;
+    w->setObjectName("chat:" + key);
+    return w;
+  });
+  const QString t = nork::test::put(nork::globals().folder + "/2025-03-14 09-00 — Нарада.txt", "x");
+  m->reload();
+  m->selected.set(t);
+  m->card.set(nork::CardRef{t, "a"});
+  root.refresh();
+  EXPECT_EQ(root.paneKind(), Pane::none);
+  EXPECT_FALSE(root.pane()->isVisibleTo(&root));
+  EXPECT_EQ(root.minimumSize(), QSize(1120, 620));
+  // One press of "Чат" shows the chat.
+  m->chatOpen.set(true);
+  root.refresh();
+  EXPECT_EQ(root.paneKind(), Pane::chat);
+  EXPECT_EQ(root.paneContent()->objectName(), "chat:" + t);
+}
+
 TEST_F(RootTest, DropShowsTheHintAndImportsEveryFileOnce) {
   Root root(*m);
   root.resize(1180, 760);

@@ -183,8 +183,10 @@ void Root::refresh() {
     pageBuilt_ = true;
   }
 
-  const Pane pane =
-      paneOf(m_.card().has_value(), m_.chatOpen(), selected.has_value(), selected && m_.isPending(*selected));
+  // A task card with no view to show it takes no pane: an empty pane would
+  // stand over the chat with nothing to close it by.
+  const bool card = m_.card().has_value() && panes_.count(Pane::card) > 0 && panes_.at(Pane::card);
+  const Pane pane = paneOf(card, m_.chatOpen(), selected.has_value(), selected && m_.isPending(*selected));
   const QString paneKey = pane == Pane::card ? m_.card()->id : pane == Pane::chat ? *selected : QString();
   if (pane != paneKind_ || paneKey != paneKey_) {
     delete paneContent_;
@@ -200,7 +202,7 @@ void Root::refresh() {
   }
   pane_->setVisible(pane != Pane::none);
   paneShadow_->setVisible(pane != Pane::none);
-  setMinimumSize(rootMinimumSize(m_.chatOpen(), m_.card().has_value()));
+  setMinimumSize(rootMinimumSize(m_.chatOpen(), card));
   refreshSheets();
   place();
 }
