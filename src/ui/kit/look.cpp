@@ -1,10 +1,12 @@
 #include "ui/kit/look.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyleFactory>
 
@@ -73,6 +75,16 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
   pal.setColor(QPalette::WindowText, color);
   l->setPalette(pal);
   return l;
+}
+
+void slimScrollBar(QAbstractScrollArea* area) {
+  area->verticalScrollBar()->setStyleSheet(QStringLiteral(
+      "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+      "QScrollBar::handle:vertical { background: rgba(23, 69, 106, 0.28); border-radius: 3px;"
+      " min-height: 28px; margin: 0 1px; }"
+      "QScrollBar::handle:vertical:hover { background: rgba(23, 69, 106, 0.45); }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 }
 
 const QList<QPair<QString, QString>>& symbolTable() {

@@ -99,6 +99,8 @@ class MeetingListDelegate : public QStyledItemDelegate {
 // Fills the context menu of a meeting row; the placement menus plug in here.
 using RowMenuHook = std::function<void(QMenu& menu, const QString& transcript)>;
 
+// As tall as its rows: the sidebar scrolls it together with the folders and
+// tags above it, so the list itself never scrolls.
 class MeetingList : public QListView {
   Q_OBJECT
  public:
@@ -112,6 +114,14 @@ class MeetingList : public QListView {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // A meeting row pressed and moved is dragged by its own hand: the list
+  // keeps no selection, which the view's own drag would need.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  // The wheel belongs to the sidebar's scrolling.
+  void wheelEvent(QWheelEvent* event) override;
+  // After each layout of the rows the list takes their height.
+  void updateGeometries() override;
   // The open row's shadow falls on its neighbours: it is drawn under every
   // row, so a neighbour drawn again alone keeps it.
   void paintEvent(QPaintEvent* event) override;
@@ -119,6 +129,7 @@ class MeetingList : public QListView {
  private:
   void activate(const QModelIndex& index);
   void spin();
+  void dragRow(const QModelIndex& index);
 
   Model& m_;
   MeetingListModel* model_;
@@ -126,6 +137,8 @@ class MeetingList : public QListView {
   QTimer* spinner_;
   int turn_ = 0;
   RowMenuHook rowMenu_;
+  QPersistentModelIndex pressed_;  // the row a drag would carry
+  QPoint pressedAt_;
 };
 
 }  // namespace nork
