@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Nork"));
   QApplication::setApplicationVersion(QStringLiteral(NORK_VERSION));
   nork::setLook(application);
+  nork::installQtTranslations(application);
   stage("application");
 
   // A second start shows the running copy and ends before it reads any store.

@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include "core/log.h"
 #include "ui/kit/colors.h"
@@ -57,6 +60,17 @@ void setLook(QApplication& app) {
     if (!iconPaths.contains(dir)) iconPaths << dir;
   QIcon::setThemeSearchPaths(iconPaths);
   QIcon::setThemeName(QStringLiteral("breeze"));
+}
+
+bool installQtTranslations(QApplication& app) {
+  auto* qt = new QTranslator(&app);
+  if (!qt->load(QLocale(QLocale::Ukrainian, QLocale::Ukraine), QStringLiteral("qtbase"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    qCDebug(lcApp) << "Qt's Ukrainian translations are not installed (qt6-translations-l10n)";
+    delete qt;
+    return false;
+  }
+  return QCoreApplication::installTranslator(qt);
 }
 
 QFont kitFont(double pixels, QFont::Weight weight) {

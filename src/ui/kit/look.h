@@ -21,6 +21,10 @@ namespace nork {
 // Sets the palette, the font and the icon theme once, before any window exists.
 void setLook(QApplication& app);
 
+// Qt's own texts (file dialogs, standard buttons) in Ukrainian, as the rest
+// of the interface; false when the system has no Ukrainian Qt translations.
+bool installQtTranslations(QApplication& app);
+
 // The family every text of the application is set in.
 inline constexpr const char* fontFamily = "Inter";
 
