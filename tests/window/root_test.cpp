@@ -12,6 +12,7 @@
 #include "file_fixture.h"
 #include "model/model.h"
 #include "temp_home.h"
+#include "ui/window/open_task_count.h"
 #include "ui/window/root.h"
 #include "ui/window/side_rail.h"
 #include "ui/window/sidebar.h"
@@ -211,6 +212,22 @@ TEST_F(RootTest, RailTilesFollowTheModel) {
   EXPECT_TRUE(m->showCal());
   EXPECT_FALSE(m->showAll());
   EXPECT_TRUE(rail->calendar()->on());
+
+  // The open-task badge sits on the tile's top-trailing corner and shows
+  // every digit of its count.
+  root.resize(1180, 760);
+  root.show();
+  for (const int open : {7, 39, 128}) {
+    Q_EMIT nork::OpenTaskCount::of(*m).counted(open);
+    QLabel* badge = rail->badge();
+    ASSERT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->text(), QString::number(open));
+    EXPECT_GE(badge->width(), badge->fontMetrics().horizontalAdvance(badge->text()));
+    EXPECT_EQ(badge->visibleRegion().boundingRect(), badge->rect()) << open << " is cut";
+    const QRect tile(rail->tasks()->mapTo(badge->parentWidget(), QPoint()), rail->tasks()->size());
+    EXPECT_EQ(badge->geometry().right(), tile.right() + 5);
+    EXPECT_EQ(badge->geometry().top(), tile.top() - 5);
+  }
 
   // The search tile brings the sidebar back with its field open.
   rail->search()->click();

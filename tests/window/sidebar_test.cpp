@@ -136,6 +136,15 @@ TEST_F(SidebarTest, DayHeadsCountIssuesOnlyWhenAsked) {
   EXPECT_EQ(headBad("Сьогодні"), 1);
   EXPECT_EQ(QSet<QString>(asked.cbegin(), asked.cend()), (QSet<QString>{a, b}));
   EXPECT_EQ(headBad("10.03.2025"), 0);
+  // The red counter's tooltip; a clean day has none.
+  const auto headTip = [&](const QString& label) {
+    for (int i = 0; i < rows->rowCount(); ++i)
+      if (rows->rows()[i].kind == ListRow::day && rows->rows()[i].text == label)
+        return rows->index(i).data(Qt::ToolTipRole).toString();
+    return QString("?");
+  };
+  EXPECT_EQ(headTip("Сьогодні"), "Неправильно оформлених зустрічей: 1");
+  EXPECT_EQ(headTip("10.03.2025"), "");
 
   QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
   bad.insert(b);

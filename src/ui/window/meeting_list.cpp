@@ -181,6 +181,12 @@ QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
       return r.detail;
     case BadRole:
       return r.kind == ListRow::day && badOf_ ? badOf_(r.meetings) : 0;
+    case Qt::ToolTipRole: {
+      // The red counter of a day head explains itself.
+      const int bad = r.kind == ListRow::day && badOf_ ? badOf_(r.meetings) : 0;
+      if (bad < 1) return {};
+      return QStringLiteral("Неправильно оформлених зустрічей: ") + QString::number(bad);
+    }
     case OpenRole:
       return r.open;
     case OnRole:
