@@ -1,7 +1,8 @@
 // A meeting dragged with the mouse from the sidebar's list onto a folder row
 // lands in that folder, and dragged onto "Усі записи" leaves it: the real
 // program on its own X server, pressed and moved by mouse events, with the
-// desktop's own drag and drop between the two.
+// desktop's own drag and drop between the two. On the same display, which has
+// no compositor, a popover cuts its round corners off.
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -45,6 +46,8 @@ TEST(DragToFolders, AMeetingDraggedOntoAFolderIsFiledAndOntoAllRecordsUnfiled) {
 
   EXPECT_EQ(test::waitForLine(probe, "filed", 60000), "filed F2");
   EXPECT_EQ(test::waitForLine(probe, "filed", 60000), "filed");
+  // No compositor runs on this display: the popover's round corners are cut off, not black.
+  EXPECT_EQ(test::waitForLine(probe, "popover", 30000), "popover 1");
   EXPECT_EQ(test::waitForLine(probe, "done", 30000), "done");
   test::stopProbe(probe);
   // What the drops wrote.

@@ -2,7 +2,9 @@
 // starts it, whose meeting row is dragged with the mouse onto a folder row and
 // then onto "Усі записи". Arguments: the meeting's transcript file name and
 // the folder's name. After each drop it prints "filed <folder ids>" (the
-// meeting's folders, comma-separated) and ends with "done".
+// meeting's folders, comma-separated). Then it opens the tag bar's new-tag
+// popover and prints "popover <1 or 0>": whether it cut its corners off,
+// which a display without a compositor would paint black, and ends with "done".
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMainWindow>
@@ -15,10 +17,12 @@
 #include "core/globals.h"
 #include "core/meeting_id.h"
 #include "model/model.h"
+#include "ui/kit/popover.h"
 #include "ui/window/folder_list.h"
 #include "ui/window/meeting_list.h"
 #include "ui/window/root.h"
 #include "ui/window/sidebar.h"
+#include "ui/window/tag_bar.h"
 
 namespace {
 
@@ -105,6 +109,21 @@ int main(int argc, char** argv) {
   filed();
   drag(list, row, all);
   filed();
+  nork::TagBar* tags = nullptr;
+  for (QWidget* w : side.findChildren<QWidget*>())
+    if (!tags) tags = dynamic_cast<nork::TagBar*>(w);
+  if (!tags) {
+    say("no tag bar");
+    return 1;
+  }
+  tags->openAdding();
+  nork::Popover* popover = tags->adding();
+  QTest::qWaitFor([&] { return popover && popover->isVisible(); }, 10000);
+  say(QStringLiteral("popover ") + (popover && !popover->mask().isEmpty() &&
+                                            !popover->mask().contains(QPoint(0, 0)) &&
+                                            popover->mask().contains(popover->rect().center())
+                                        ? "1"
+                                        : "0"));
   say("done");
   return 0;
 }
