@@ -183,18 +183,57 @@ TEST_F(RootTest, CtrlBackslashSwapsSidebarAndRailAndIsRemembered) {
   QTest::keyClick(&root, Qt::Key_Backslash, Qt::ControlModifier);
   EXPECT_TRUE(root.sideHidden());
   EXPECT_EQ(nork::openDefaults()->value("sideHidden"), QVariant(true));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !root.sidebar()->isVisible(); }, 3000));
-  EXPECT_TRUE(root.rail()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return root.rail()->isVisible(); }, 3000));
+  EXPECT_FALSE(root.sidebar()->isVisible());
   EXPECT_EQ(root.page()->x(), nork::SideRail::width);
 
   // The rail's first button brings the sidebar back; a new window starts as left.
   root.rail()->showButton()->click();
   EXPECT_FALSE(root.sideHidden());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !root.rail()->isVisible(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return root.sidebar()->isVisible(); }, 3000));
+  EXPECT_FALSE(root.rail()->isVisible());
   EXPECT_EQ(root.page()->x(), nork::Sidebar::width);
   root.setSideHidden(true, false);
   Root again(*m);
   EXPECT_TRUE(again.sideHidden());
+}
+
+// The slide between sidebar and rail draws pictures of both, taken when it
+// starts: the glass, shadows and faded edges inside them are not drawn again
+// through an effect of their own, which shifted buttons and warned on every frame.
+TEST_F(RootTest, TheSlideDrawsWithoutWarningsAndEndsOnTheRealColumn) {
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler before =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg) warnings << text;
+      });
+  nork::test::put(nork::globals().folder + "/2025-03-14 09-00 — Нарада.txt", "x");
+  m->reload();
+  Root root(*m);
+  root.resize(1180, 760);
+  root.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+  for (const bool hide : {true, false}) {
+    root.setSideHidden(hide);
+    // Frames drawn all the way through, as the screen would.
+    QList<QImage> frames;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          frames << root.grab(QRect(0, 0, 320, 760)).toImage();
+          return (hide ? static_cast<QWidget*>(root.rail()) : root.sidebar())->isVisible();
+        },
+        5000));
+    QWidget* shown = hide ? static_cast<QWidget*>(root.rail()) : root.sidebar();
+    QWidget* gone = hide ? static_cast<QWidget*>(root.sidebar()) : root.rail();
+    EXPECT_FALSE(gone->isVisible());
+    EXPECT_EQ(shown->x(), 0);
+    EXPECT_EQ(shown->graphicsEffect(), nullptr);
+    if (const QByteArray keep = qgetenv("NORK_TEST_SNAPSHOTS"); !keep.isEmpty() && !frames.isEmpty())
+      frames[frames.size() / 2].save(QString(keep) + (hide ? "/slide_to_rail.png" : "/slide_to_sidebar.png"));
+  }
+  qInstallMessageHandler(before);
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 TEST_F(RootTest, RailTilesFollowTheModel) {

@@ -7,6 +7,7 @@
 // views of the main area and the pane come from factories, so each is plugged
 // in where it is built.
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -80,6 +81,9 @@ class Root : public QWidget {
   bool sideHidden_;
   double slide_ = 1;  // 0…1 of the swap between sidebar and rail
   QVariantAnimation* sliding_;
+  // While they swap, pictures of the two columns slide in their place.
+  QPixmap slidingIn_;
+  QPixmap slidingOut_;
 
   std::map<MainArea, PageFactory> pages_;
   std::map<Pane, PageFactory> panes_;

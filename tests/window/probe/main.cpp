@@ -46,7 +46,7 @@ void settle(nork::MeetingList& list, int row, QWidget* target) {
   };
   auto last = where();
   int same = 0;
-  QTest::qWaitFor(
+  const bool still = QTest::qWaitFor(
       [&] {
         const auto now = where();
         same = now == last ? same + 1 : 0;
@@ -54,6 +54,7 @@ void settle(nork::MeetingList& list, int row, QWidget* target) {
         return same >= 5;
       },
       10000);
+  if (!still) std::fputs("the window kept moving\n", stderr);
 }
 
 // Presses on the meeting's row, moves far enough to start a drag and lets go
@@ -92,7 +93,10 @@ int main(int argc, char** argv) {
   }
   nork::Sidebar& side = *app.root()->sidebar();
   nork::MeetingList& list = *side.list();
-  QTest::qWaitFor([&] { return list.height() > 0; }, 10000);
+  if (!QTest::qWaitFor([&] { return list.height() > 0; }, 10000)) {
+    say("no meetings listed");
+    return 1;
+  }
   int row = -1;
   const auto& rows = list.rowsModel()->rows();
   for (int i = 0; i < rows.size(); ++i)
@@ -118,7 +122,10 @@ int main(int argc, char** argv) {
   }
   tags->openAdding();
   nork::Popover* popover = tags->adding();
-  QTest::qWaitFor([&] { return popover && popover->isVisible(); }, 10000);
+  if (!QTest::qWaitFor([&] { return popover && popover->isVisible(); }, 10000)) {
+    say("no popover");
+    return 1;
+  }
   say(QStringLiteral("popover ") + (popover && !popover->mask().isEmpty() &&
                                             !popover->mask().contains(QPoint(0, 0)) &&
                                             popover->mask().contains(popover->rect().center())
