@@ -52,7 +52,9 @@ TEST(TaskGroups, OrderIsByCodePointsAfterComposition) {
        {"", "Без відповідального"},
        {"Без відповідального"}},
       {"one name spelt two ways is one group", {"Андрій", decomposed}, {"Андрій"}},
-      {"a character beyond the basic plane comes after U+FFxx", {beyond, QString("\uFF21BC")}, {QString("\uFF21BC"), beyond}},
+      {"a character beyond the basic plane comes after U+FFxx",
+       {beyond, QString("\uFF21BC")},
+       {QString("\uFF21BC"), beyond}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,8 +221,9 @@ TEST_F(TasksViewTest, AnItemFormedByTheToolAppearsOnTheNextTick) {
   EXPECT_EQ(item.title, "Спитати про бюджет");
   EXPECT_EQ(item.kind, "question");
   EXPECT_EQ(tool->calls().size(), 1);
-  EXPECT_TRUE(QString::fromUtf8(tool->calls().first().stdinData + tool->calls().first().argv.join(" ").toUtf8())
-                  .contains("бюджет"));
+  EXPECT_TRUE(
+      QString::fromUtf8(tool->calls().first().stdinData + tool->calls().first().argv.join(" ").toUtf8())
+          .contains("бюджет"));
   EXPECT_FALSE(v->addSpinner()->isVisible());
 
   // The popover opens again empty, on the kind chosen last.
@@ -306,10 +309,27 @@ TEST_F(TasksViewTest, ReformingKeepsTheIdAndRunsWithABlankHint) {
   }()});
   auto v = view(txt);
   ItemCard* card = v->card(task.id);
-  EXPECT_EQ(card->detail()->findChild<QLabel*>() ? card->detail()->findChild<QLabel*>()->palette().color(QPalette::WindowText)
-                                                 : card->detail()->palette().color(QPalette::WindowText),
+  EXPECT_EQ(card->detail()->findChild<QLabel*>()
+                ? card->detail()->findChild<QLabel*>()->palette().color(QPalette::WindowText)
+                : card->detail()->palette().color(QPalette::WindowText),
             alarm)
       << "a vague detail of a formed item is red";
+  {
+    // As drawn, not only as set: the ink of the detail's letters is red.
+    v->resize(900, 700);
+    v->show();
+    settle();
+    const QImage drawn = card->detail()->grab().toImage();
+    int red = 0, other = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) {
+        const QColor c = drawn.pixelColor(x, y);
+        if (c.alpha() < 200 || c.lightness() > 200) continue;  // background and edges
+        (c.red() > c.green() + 60 ? red : other)++;
+      }
+    EXPECT_GT(red, 20);
+    EXPECT_LT(other, red / 4) << "dark letters that are not red: " << other << " against " << red;
+  }
   card->openRework();
   ASSERT_TRUE(card->reworkPopover()->isVisible());
   for (auto* b : card->reworkPopover()->findChildren<QAbstractButton*>())
@@ -344,8 +364,7 @@ TEST_F(TasksViewTest, RendersWithCards) {
   settle();
   const QImage image = v->grab().toImage();
   EXPECT_FALSE(image.isNull());
-  if (const QString dir = qEnvironmentVariable("NORK_TEST_PNG_DIR"); !dir.isEmpty())
-  {
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_PNG_DIR"); !dir.isEmpty()) {
     image.save(dir + "/tasks_view.png");
     v->openAdd();
     v->addText()->setPlainText("Узгодити кошторис з бухгалтерією");
