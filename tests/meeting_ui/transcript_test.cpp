@@ -572,6 +572,24 @@ TEST_F(TranscriptViewTest, SectionHeadsAndNotesStandAmongTheTurns) {
   EXPECT_EQ(doc->find("Розділ 1").block().blockFormat().topMargin(), 7);  // no space before the first head
   EXPECT_EQ(doc->find("Розділ 2").block().blockFormat().topMargin(), 16 + 12 + 7);
 
+  // The very first picture of the list already has the section bands and the
+  // avatars: they are drawn after the text is laid out, not only once a
+  // scroll has laid it out.
+  const QImage first = v->turnsList()->viewport()->grab().toImage();
+  const auto inked = [&](const QColor& want) {
+    int n = 0;
+    for (int y = 0; y < first.height(); ++y)
+      for (int x = 0; x < first.width(); ++x) {
+        const QColor c = first.pixelColor(x, y);
+        n += std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
+                 std::abs(c.blue() - want.blue()) <
+             30;
+      }
+    return n;
+  };
+  EXPECT_GT(inked(navy), 2000) << "section bands";
+  EXPECT_GT(inked(QColor(0x15803d)), 200) << "the second speaker's avatar";
+
   const QString png = qEnvironmentVariable("NORK_TRANSCRIPT_PNG");
   if (!png.isEmpty()) {
     v->resize(1000, 640);
