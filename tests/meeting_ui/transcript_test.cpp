@@ -29,6 +29,7 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
+#include "ui/kit/wrapped_text.h"
 #include "ui/meeting/read_only_text.h"
 #include "ui/meeting/transcript_list.h"
 #include "ui/meeting/transcript_view.h"
@@ -338,6 +339,31 @@ TEST_F(TranscriptViewTest, OriginalOpensAtTheFirstLine) {
   EXPECT_EQ(top.blockNumber(), 0);
   if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty())
     v->grab().save(dir + "/transcript_original.png");
+}
+
+// At the page's narrowest the six speakers of the legend keep their counts
+// whole; the hint beside them gives way.
+TEST_F(TranscriptViewTest, TheLegendKeepsItsCountsAtTheNarrowestPage) {
+  setLook(*qApp);
+  QString turns;
+  const QStringList people{"Олександра", "Володимир", "Спікер 3", "Катерина", "Святослав", "Спікер 6"};
+  for (int i = 0; i < 60; ++i)
+    turns += QString("[00:%1] %2: репліка\n").arg(i, 2, 10, QChar('0')).arg(people[i % 6]);
+  shaped(turns);
+  auto v = view("[00:01] текст\n");
+  // The window's least width less the sidebar and the page's margins.
+  v->resize(1120 - 274 - 48, 640);
+  QCoreApplication::processEvents();
+  const auto chips = v->legend()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(chips.size(), 6);
+  for (QWidget* chip : chips) {
+    EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->accessibleName().toStdString() << " is cut";
+    const QRect inHeader(chip->mapTo(v.get(), QPoint()), chip->size());
+    EXPECT_LE(inHeader.right(), v->originalButton()->mapTo(v.get(), QPoint()).x()) << "under the buttons";
+  }
+  EXPECT_TRUE(v->guessNote()->isVisible());
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty())
+    v->grab(QRect(0, 0, v->width(), 60)).save(dir + "/transcript_legend_narrow.png");
 }
 
 TEST_F(TranscriptViewTest, ALongUnshapedTranscriptIsShapedOnceWhenShown) {
