@@ -9,6 +9,8 @@ packages=(
   # Qt and coroutines
   qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev qt6-httpserver-dev
   qt6-webengine-dev qt6-multimedia-dev qt6-pdf-dev libgl-dev libvulkan-dev
+  # Qt's own dialogs and buttons in Ukrainian
+  qt6-translations-l10n
   # audio and video
   libavformat-dev libavcodec-dev libswresample-dev libavfilter-dev libavdevice-dev libavutil-dev libpulse-dev
   # X11

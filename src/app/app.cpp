@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <QUrl>
+
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -132,11 +134,18 @@ void App::hideAll() {
   }
 }
 
-void App::open(const QString& path) {
-  if (transcripts().contains(path))
-    show(path, 6);
-  else
-    reopen();
+void App::open(const QStringList& paths) {
+  const QStringList listed = transcripts();
+  QList<QUrl> imports;
+  for (const QString& path : paths) {
+    if (listed.contains(path))
+      show(path, 6);
+    else
+      imports << QUrl::fromLocalFile(path);
+  }
+  if (imports.isEmpty() && !paths.isEmpty()) return;
+  reopen();
+  if (!imports.isEmpty()) m_->importFiles(imports);
 }
 
 void App::reopen() {

@@ -73,9 +73,10 @@ class App : public QObject {
   void reopen();
   // Hides every window of the application until the next `reopen`.
   void hideAll();
-  // Opens a transcript asked for from outside on its overview; anything else
-  // only brings the application back.
-  void open(const QString& path);
+  // Files opened from outside (another start's "--import", the desktop): a
+  // transcript opens on its overview, any other file is imported as
+  // "--import" imports it, and the window comes up.
+  void open(const QStringList& paths);
   // What the session manager asks before it ends the session; the quit that
   // follows it from the session does not ask.
   void sessionWillEnd();

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "ai/notify.h"
+#include "app/action_switches.h"
 #include "app/app.h"
 #include "app/menus.h"
 #include "app/panel_snapshot.h"
@@ -65,10 +66,9 @@ void listRecovered(Model& m, const QStringList& names) {
 void runActionSwitches(Model& m, const QStringList& args) {
   if (args.indexOf(QStringLiteral("--generate"), 1) > 0 && !m.items().isEmpty())
     generate(m, m.items().first(), Kind::Short);
-  if (const qsizetype at = args.indexOf(QStringLiteral("--import"), 1); at > 0) {
+  if (args.indexOf(QStringLiteral("--import"), 1) > 0) {
     QList<QUrl> urls;
-    for (qsizetype i = at + 1; i < args.size() && !args.at(i).startsWith(QStringLiteral("--")); ++i)
-      urls << QUrl::fromLocalFile(QFileInfo(args.at(i)).absoluteFilePath());
+    for (const QString& path : importPaths(args)) urls << QUrl::fromLocalFile(path);
     m.importFiles(urls);
   }
 }

@@ -2,8 +2,11 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
+#include "app/action_switches.h"
 #include "app/app.h"
+#include "app/panel_snapshot.h"
 #include "app/quit_guard.h"
 #include "app/single_instance.h"
 #include "core/dialogs.h"
@@ -20,6 +23,13 @@ void stage(const char* name) {
   if (!told) return;
   std::printf("%s\n", name);
   std::fflush(stdout);
+}
+
+// A message for the person at the terminal.
+void say(const QString& line) {
+  const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace
@@ -39,11 +49,29 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Nork"));
   QApplication::setApplicationVersion(QStringLiteral(NORK_VERSION));
   nork::setLook(application);
+  nork::installQtTranslations(application);
   stage("application");
 
-  // A second start shows the running copy and ends before it reads any store.
+  const QStringList args = QCoreApplication::arguments();
+  if (const std::optional<QString> problem = nork::missingArgument(args)) {
+    say(*problem);
+    return 2;
+  }
+  // A second start shows the running copy, or hands it the files to import,
+  // and ends before it reads any store. A switch that draws a picture runs
+  // alone and touches no running copy.
   nork::SingleInstance instance;
-  if (const auto status = instance.claim()) return *status;
+  if (!nork::panelSnapshotPlan(args)) {
+    instance.setHandOver(nork::importPaths(args));
+    if (const auto status = instance.claim()) {
+      if (*status != 0) return *status;
+      if (const std::optional<QString> refused = nork::onlyInOwnStart(args)) {
+        say(*refused);
+        return 1;
+      }
+      return 0;
+    }
+  }
 
   // Questions get real windows only in the running program; tests script them.
   nork::QtDialogs dialogs;
@@ -52,7 +80,7 @@ int main(int argc, char** argv) {
   nork::App app;
   app.launch();
   instance.setActivate([&app] { app.reopen(); });
-  instance.setOpen([&app](const QString& path) { app.open(path); });
+  instance.setOpen([&app](const QStringList& paths) { app.open(paths); });
   QTimer::singleShot(0, [] { stage("ready"); });
   return QApplication::exec();
 }

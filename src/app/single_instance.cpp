@@ -33,6 +33,9 @@ namespace {
 const QString kInterface = QStringLiteral("org.freedesktop.Application");
 const QByteArray kActivate = "activate\n";
 const QByteArray kDone = "ok\n";
+const QByteArray kOpen = "open ";
+// A line of files handed over; a longer one is not read.
+constexpr qint64 kLineMax = 1 << 20;
 // A quitting copy closes its chunk and its stores and goes; this is far beyond that.
 constexpr int kQuitWaitMs = 20000;
 // Two starts at once: the loser gives the winner this long to open its doors.
@@ -60,23 +63,33 @@ QDBusConnection sessionBus() {
   return QDBusConnection::sessionBus();
 }
 
-bool activateOverBus(QDBusConnection& bus) {
+QStringList fileUris(const QStringList& paths) {
+  QStringList uris;
+  for (const QString& path : paths) uris << QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
+  return uris;
+}
+
+// Activate, or Open with the files when there are any.
+bool reachOverBus(QDBusConnection& bus, const QStringList& files) {
   if (!bus.isConnected()) return false;
-  QDBusMessage call = QDBusMessage::createMethodCall(instanceBusName(), instanceObjectPath(), kInterface,
-                                                     QStringLiteral("Activate"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(instanceBusName(), instanceObjectPath(), kInterface,
+                                     files.isEmpty() ? QStringLiteral("Activate") : QStringLiteral("Open"));
   call.setAutoStartService(false);
+  if (!files.isEmpty()) call << fileUris(files);
   call << QVariantMap();
   const QDBusMessage reply = bus.call(call, QDBus::Block, kAnswerWaitMs);
   return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-bool activateOverSocket() {
+bool reachOverSocket(const QStringList& files) {
   const QString path = instanceSocketPath();
   if (path.isEmpty() || !QFileInfo::exists(path)) return false;
   QLocalSocket socket;
   socket.connectToServer(path);
   if (!socket.waitForConnected(2000)) return false;
-  socket.write(kActivate);
+  // Encoded file URLs hold no blank, so one blank parts them.
+  socket.write(files.isEmpty() ? kActivate : kOpen + fileUris(files).join(' ').toLatin1() + '\n');
   if (!socket.waitForBytesWritten(2000)) return false;
   QByteArray answer;
   const QDeadlineTimer deadline(kAnswerWaitMs);
@@ -157,7 +170,7 @@ std::optional<int> SingleInstance::claim() {
       refuse(lock.error());
       return 1;
     }
-    if (!relaunched && (activateOverBus(bus) || activateOverSocket())) return 0;
+    if (!relaunched && (reachOverBus(bus, handOver_) || reachOverSocket(handOver_))) return 0;
     if (reachable.hasExpired()) {
       say(lock.error() +
           QStringLiteral(", але достукатися до нього не вдалося. Цей запуск нічого не змінив."));
@@ -200,11 +213,15 @@ void SingleInstance::listen() {
       }
       connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
         if (!socket->canReadLine()) {
-          if (socket->bytesAvailable() > 64) socket->abort();
+          if (socket->bytesAvailable() > kLineMax) socket->abort();
           return;
         }
-        if (socket->readLine() == kActivate) {
+        const QByteArray line = socket->readLine(kLineMax + 1);
+        if (line == kActivate) {
           activate();
+          socket->write(kDone);
+        } else if (line.startsWith(kOpen) && line.endsWith('\n')) {
+          Open(QString::fromLatin1(line.mid(kOpen.size()).trimmed()).split(' ', Qt::SkipEmptyParts), {});
           socket->write(kDone);
         }
         socket->disconnectFromServer();
@@ -218,7 +235,7 @@ void SingleInstance::setActivate(std::function<void()> activate) {
   if (std::exchange(pending_, false)) this->activate();
 }
 
-void SingleInstance::setOpen(std::function<void(const QString&)> open) {
+void SingleInstance::setOpen(std::function<void(const QStringList&)> open) {
   open_ = std::move(open);
 }
 
@@ -234,14 +251,15 @@ void SingleInstance::Activate(const QVariantMap&) {
 }
 
 void SingleInstance::Open(const QStringList& uris, const QVariantMap&) {
-  bool opened = false;
+  QStringList paths;
   for (const QString& uri : uris) {
-    const QUrl url(uri);
-    if (!url.isLocalFile() || !open_) continue;
-    open_(url.toLocalFile());
-    opened = true;
+    const QUrl url = QUrl::fromEncoded(uri.toUtf8());
+    if (url.isLocalFile()) paths << url.toLocalFile();
   }
-  if (!opened) activate();
+  if (paths.isEmpty() || !open_)
+    activate();
+  else
+    open_(paths);
 }
 
 }  // namespace nork

@@ -4,8 +4,8 @@
 // owns a well-known name on the session bus that serves
 // org.freedesktop.Application, and listens on a socket in the runtime folder for
 // starts that have no bus. A later start reaches it through either, asks it to
-// show itself and ends; one that finds the lock held but reaches nobody says so
-// and ends with a failure, before it has read or written any store.
+// show itself (or to open the files it was given) and ends; one that finds the lock held but reaches nobody
+// says so and ends with a failure, before it has read or written any store.
 
 #include <QObject>
 #include <QString>
@@ -42,8 +42,11 @@ class SingleInstance : public QObject {
 
   // What an activation does. Activations that arrive before it is set wait.
   void setActivate(std::function<void()> activate);
-  // What opening a local file does.
-  void setOpen(std::function<void(const QString& path)> open);
+  // What opening local files does.
+  void setOpen(std::function<void(const QStringList& paths)> open);
+  // Files this start hands to the running copy ("--import") instead of only
+  // asking it to show itself; the running copy opens them. Set before claim.
+  void setHandOver(const QStringList& paths) { handOver_ = paths; }
 
  public Q_SLOTS:
   Q_SCRIPTABLE void Activate(const QVariantMap& platformData);
@@ -55,7 +58,8 @@ class SingleInstance : public QObject {
   void activate();
 
   std::function<void()> activate_;
-  std::function<void(const QString&)> open_;
+  std::function<void(const QStringList&)> open_;
+  QStringList handOver_;
   bool pending_ = false;  // an activation came before there was anything to show
   QLocalServer* server_ = nullptr;
   bool exported_ = false;

@@ -1,16 +1,11 @@
 #include "meeting/player.h"
 
 #include <sys/stat.h>
-#include <QAudioDevice>
-#include <QAudioOutput>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QPointer>
 #include <QTimer>
-#include <QUrl>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -22,17 +17,12 @@
 #include "core/dialogs.h"
 #include "core/log.h"
 #include "core/stored_files.h"
-#include "platform/ffmpeg/audio_probe.h"
+#include "platform/audio_playback.h"
+#include "platform/sound_output.h"
 
 namespace nork {
 
 namespace {
-
-// Debian's Qt plays through FFmpeg, which the program already carries; the
-// GStreamer backend would need plugins the system may lack.
-void chooseBackend() {
-  if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-}
 
 QString systemError(int err) {
   return QString::fromLocal8Bit(std::strerror(err));
@@ -40,57 +30,44 @@ QString systemError(int err) {
 
 }  // namespace
 
-Player::Player() {
-  chooseBackend();
+Player::Player() : core_(std::make_unique<AudioPlayback>()) {
+  // The player is made at start, before any of Qt's media objects.
+  chooseMediaBackend();
 }
 
-Player::~Player() {
-  dropCore();
-}
+Player::~Player() = default;
 
-void Player::dropCore() {
-  if (!core_) return;
-  core_->stop();
-  delete core_;
-  delete output_;
-  core_ = nullptr;
-  output_ = nullptr;
+void Player::fail(const QString& why) {
+  failure_ = why;
+  Q_EMIT changed();
 }
 
 void Player::load(const std::optional<QString>& file) {
   if (file == file_) return;
   stop();
   file_ = file;
-  dropCore();
-  length_ = 0;
-  // The probe answers at once whether the file plays and how long it is; the
-  // media player would only say so later.
-  if (file) {
-    if (const std::optional<double> seconds = ffmpeg::probeDuration(*file)) {
-      core_ = new QMediaPlayer(this);
-      // Qt's media backend can crash sending sound to a device that is not
-      // there: without one the file is not heard, and nothing crashes.
-      if (!QMediaDevices::defaultAudioOutput().isNull()) {
-        output_ = new QAudioOutput(this);
-        core_->setAudioOutput(output_);
-      }
-      core_->setSource(QUrl::fromLocalFile(*file));
-      length_ = std::max(0.0, *seconds);
-    }
-  }
+  failure_.clear();
+  // Opening answers at once whether the file plays and how long it is.
+  ready_ = file && core_->open(*file);
+  if (!ready_) core_->close();
+  length_ = ready_ ? core_->length() : 0;
   time_ = 0;
   Q_EMIT changed();
 }
 
 void Player::toggle() {
-  if (!core_) return;
+  if (!ready_) return;
   if (playing_) {
     stop();
     return;
   }
-  core_->setPlaybackRate(speed_);
-  core_->play();
+  if (!core_->play(speed_)) {
+    fail(noSoundText());
+    return;
+  }
+  failure_.clear();
   playing_ = true;
+  time_ = core_->position();  // a file played to its end starts again
   if (!timer_) {
     timer_ = new QTimer(this);
     timer_->setInterval(clockMs);
@@ -101,38 +78,40 @@ void Player::toggle() {
 }
 
 void Player::tick() {
-  if (!core_) return;
-  time_ = double(core_->position()) / 1000.0;
-  const bool ended = core_->playbackState() != QMediaPlayer::PlayingState ||
-                     core_->mediaStatus() == QMediaPlayer::EndOfMedia;
-  if (ended && playing_) {
+  if (!ready_) return;
+  time_ = core_->position();
+  if (playing_ && (core_->ended() || core_->lost())) {
+    const bool lost = core_->lost();
     stop();
+    if (lost) fail(noSoundText());
     return;
   }
   Q_EMIT changed();
 }
 
 void Player::stop() {
-  // A pause, not the media player's stop, which would rewind.
-  if (core_ && core_->playbackState() == QMediaPlayer::PlayingState) core_->pause();
   const bool was = playing_;
   playing_ = false;
   if (timer_) timer_->stop();
+  if (ready_ && was) {
+    core_->pause();
+    time_ = core_->position();
+  }
   if (was) Q_EMIT changed();
 }
 
 void Player::seek(double seconds) {
-  if (!core_) return;
+  if (!ready_) return;
   if (!std::isfinite(seconds)) seconds = 0;
   const double to = std::max(0.0, std::min(seconds, length_));
-  core_->setPosition(qint64(std::llround(to * 1000.0)));
+  core_->seek(to);
   time_ = to;
   Q_EMIT changed();
 }
 
 void Player::nextSpeed() {
   speed_ = speed_ == 1.0 ? 1.5 : speed_ == 1.5 ? 2.0 : 1.0;
-  if (core_) core_->setPlaybackRate(speed_);
+  if (ready_) core_->setSpeed(speed_);
   Q_EMIT changed();
 }
 

@@ -3,19 +3,23 @@
 // The meeting page's audio player, owned by the shared state for the whole run.
 // It starts idle: nothing loaded, nothing playing. Every call is made on the
 // main thread; `changed` follows every change of what it publishes.
+// One playback serves every file: the program decodes the file itself (Qt's
+// media backend cannot open a path with Cyrillic in it) and connects to the
+// sound server again when the server went away.
 
 #include <QFuture>
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "core/result.h"
 
-class QAudioOutput;
-class QMediaPlayer;
 class QTimer;
 
 namespace nork {
+
+class AudioPlayback;
 
 class Player : public QObject {
   Q_OBJECT
@@ -30,7 +34,10 @@ class Player : public QObject {
   // The file last given to load; kept even when it could not be opened.
   const std::optional<QString>& file() const { return file_; }
   // Whether the file opened and can be played.
-  bool ready() const { return core_ != nullptr; }
+  bool ready() const { return ready_; }
+  // Why the last press of play did not start or playback stopped short;
+  // empty while all is well.
+  const QString& failure() const { return failure_; }
 
   // Opens the file at once (its length is known on return); none clears it.
   // The file already loaded changes nothing, so playback goes on.
@@ -55,15 +62,16 @@ class Player : public QObject {
   void changed();
 
  private:
-  void dropCore();
+  void fail(const QString& why);
 
   bool playing_ = false;
   double time_ = 0;
   double length_ = 0;
   double speed_ = 1.0;
   std::optional<QString> file_;
-  QMediaPlayer* core_ = nullptr;
-  QAudioOutput* output_ = nullptr;
+  bool ready_ = false;
+  QString failure_;
+  std::unique_ptr<AudioPlayback> core_;
   QTimer* timer_ = nullptr;
 };
 

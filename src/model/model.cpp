@@ -35,6 +35,10 @@ Model::Model() {
   taskGroup.setFollowUp([this](const QString&) { settings::taskGroup.set(taskGroup()); });
   taskMode.setFollowUp([this](const QString&) { settings::taskMode.set(taskMode()); });
   loadPlayer = [this](const QString& file) { player->load(file); };
+  // Every writer of a meeting's files moves `tick` (an AI job that wrote
+  // problems, tasks or speakers among them): the next count is made afresh,
+  // before any view that follows the same change asks for it.
+  observe(this, {ModelField::tick, ModelField::items}, this, [this] { issueCache.clear(); });
 }
 
 Model::~Model() = default;

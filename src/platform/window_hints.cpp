@@ -18,4 +18,9 @@ void bringToFront(QWindow* window) {
   if (QGuiApplication::platformName() == QLatin1String("xcb")) x11Activate(window);
 }
 
+bool translucentWindows() {
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) return x11Compositing();
+  return true;
+}
+
 }  // namespace nork

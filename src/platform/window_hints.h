@@ -18,4 +18,9 @@ void keepAboveOnAllDesktops(QWindow* window);
 // focus-stealing prevention lets through.
 void bringToFront(QWindow* window);
 
+// Whether a window's transparent pixels show what lies below it. On X11 only
+// while a compositing manager runs; otherwise they are black, and a window with
+// round corners has to cut them off with a mask.
+bool translucentWindows();
+
 }  // namespace nork

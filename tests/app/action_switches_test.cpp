@@ -2,12 +2,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
+#include <QProcess>
 #include <QTest>
 
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "library/meeting_files.h"
+#include "private_bus.h"
 #include "program_run.h"
 #include "standin.h"
 #include "temp_home.h"
@@ -59,6 +62,106 @@ TEST(ActionSwitches, ImportBothFilesAndDescribeTheNewestMeeting) {
   run.process.terminate();
   ASSERT_TRUE(run.waitForEnd());
   EXPECT_EQ(run.process.exitCode(), 0);
+}
+
+// A second start of the program as a person at a terminal makes it: what it
+// printed on standard error and how it ended.
+struct Ended {
+  int code = -1;
+  QString err;
+};
+Ended runToEnd(const QStringList& args,
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+               const QString& from = {}) {
+  QProcess p;
+  if (!from.isEmpty()) p.setWorkingDirectory(from);
+  auto all = env;
+  all.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(all);
+  p.start(NORK_APP_PATH, args);
+  if (!p.waitForFinished(60000)) {
+    p.kill();
+    p.waitForFinished(5000);
+    return {};
+  }
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+          QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A switch without the arguments it needs says so in Ukrainian and fails,
+// before it opens any window or store.
+TEST(ActionSwitches, ASwitchMissingItsArgumentsSaysWhatItNeedsAndFails) {
+  nork::test::TempHome home;
+  home.installGlobals();
+  const struct {
+    QStringList args;
+    QString says;
+  } cases[] = {
+      {{"--snapshot", home.file("знімок.png")}, "--snapshot: потрібні шлях до файлу PNG і номер екрана"},
+      {{"--snapshot"}, "--snapshot: потрібні"},
+      {{"--snapshot", home.file("знімок.png"), "--generate"}, "--snapshot: потрібні"},
+      {{"--panel-snapshot", home.file("панель.png")},
+       "--panel-snapshot: потрібні шлях до файлу PNG і режим панелі"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const Ended ended = runToEnd(c.args);
+    EXPECT_EQ(ended.code, 2);
+    EXPECT_TRUE(ended.err.contains(c.says)) << ended.err.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(nork::globals().libraryFile));
+}
+
+// While a copy runs, "--import" from a terminal hands it the files, which it
+// imports; a picture of the live panel is still drawn; switches that only a
+// start of its own can carry out say so and fail. Over the session bus and,
+// without one, over the running copy's socket.
+TEST(ActionSwitches, WhileACopyRunsImportHandsItTheFiles) {
+  for (const bool withBus : {true, false}) {
+    SCOPED_TRACE(withBus ? "session bus" : "socket");
+    nork::test::TempHome home;
+    home.installGlobals();
+    const nork::Globals& g = nork::globals();
+    nork::test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (withBus)
+      env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    else
+      env.remove("DBUS_SESSION_BUS_ADDRESS");
+    nork::test::ProgramRun first(env);
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(first.waitForStage("ready")) << first.stages().join(' ').toStdString();
+
+    const QString a = put(home.file("вхідні/нарада — понеділок.txt"), "Нарада в понеділок: текст.");
+    const QString b = put(home.file("вхідні/нарада — вівторок.txt"), "Нарада у вівторок: текст.");
+    // Given as a terminal user gives them: relative to where the start was made.
+    const Ended handed = runToEnd({"--import", "нарада — понеділок.txt", b}, env, home.file("вхідні"));
+    EXPECT_EQ(handed.code, 0) << handed.err.toStdString();
+    const auto texts = [&] {
+      QStringList found;
+      for (const QString& name : QDir(g.folder).entryList({"*.txt"}, QDir::Files))
+        if (const auto bytes = nork::test::bytesOf(g.folder + "/" + name)) found << QString::fromUtf8(*bytes);
+      found.sort();
+      return found;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts().size() == 2; }, 60000))
+        << texts().join('|').toStdString();
+    EXPECT_EQ(texts(), QStringList({"Нарада в понеділок: текст.", "Нарада у вівторок: текст."}));
+    Q_UNUSED(a);
+
+    const QString panel = home.file("панель.png");
+    const Ended drawn = runToEnd({"--panel-snapshot", panel, "dock", "600"}, env);
+    EXPECT_EQ(drawn.code, 0) << drawn.err.toStdString();
+    EXPECT_EQ(QImage(panel).height(), 600);
+
+    const Ended refused = runToEnd({"--snapshot", home.file("знімок.png"), "0"}, env);
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains("Nork уже працює; --snapshot діє лише під час власного запуску"))
+        << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(home.file("знімок.png")));
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+  }
 }
 
 }  // namespace

@@ -12,9 +12,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/constants.h"
@@ -529,6 +532,49 @@ TEST_F(LiveViews, PanelMidMeeting) {
   EXPECT_EQ(picture.width() / picture.devicePixelRatio(), 380);
   if (const QByteArray keep = qgetenv("NORK_TEST_KEEP_SNAPSHOT"); !keep.isEmpty())
     picture.save(QString(keep));
+}
+
+// A panel only 600 high still shows every row whole and apart: the speaker
+// check stands below the speaker keys, and what does not fit scrolls.
+TEST_F(LiveViews, AShortPanelLaysNoRowOverAnother) {
+  m->togglePerson(live(), "Олена");
+  m->togglePerson(live(), "Мирдан");
+  r().marks.set({Mark{.kind = "section", .t = 0, .text = QStringLiteral("Вступ")}, speakerMark(20, "Олена"),
+                 Mark{.kind = "task", .t = 205}});
+  r().secNotes.set({QStringLiteral("Нотатка першого розділу")});
+  double now = 381;
+  LivePanel panel(r(), *m, {}, at(now));
+  panel.resize(380, 600);
+  panel.show();
+  panel.speakerButtons()->refresh();
+  SpeakerButtons* speakers = panel.speakerButtons();
+  ASSERT_FALSE(speakers->check()->isHidden());
+  // The check that came up is laid out within a few turns of the event loop.
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return speakers->height() >= speakers->minimumSizeHint().height(); }, 5000));
+  const QRect check(speakers->check()->mapTo(&panel, QPoint()), speakers->check()->size());
+  for (PanelKey* key : speakers->keys()) {
+    const QRect at(key->mapTo(&panel, QPoint()), key->size());
+    EXPECT_FALSE(at.intersects(check)) << key->title().toStdString() << " lies under the check";
+  }
+  // The rows of the panel, top to bottom, each below the one before.
+  QLayout* rows = speakers->parentWidget()->layout();
+  int bottom = -1;
+  for (int i = 0; i < rows->count(); ++i) {
+    const QRect at = rows->itemAt(i)->geometry();
+    if (at.isEmpty() || (rows->itemAt(i)->widget() && rows->itemAt(i)->widget()->isHidden())) continue;
+    EXPECT_GE(at.top(), bottom) << "row " << i;
+    bottom = std::max(bottom, at.bottom());
+  }
+  // What does not fit is reached by scrolling.
+  auto* scroll = panel.findChild<QScrollArea*>("panelScroll");
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return scroll->verticalScrollBar()->maximum() > 0 && scroll->verticalScrollBar()->isVisible(); },
+      5000))
+      << scroll->widget()->height() << " in " << scroll->viewport()->height();
+  if (const QByteArray keep = qgetenv("NORK_TEST_SNAPSHOTS"); !keep.isEmpty())
+    panel.grab().save(QString(keep) + "/live_panel_600.png");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QGraphicsOpacityEffect>
 #include <QCoro/QCoroTask>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -23,6 +23,7 @@
 #include "reload_fixture.h"
 #include "ui/kit/backdrops.h"
 #include "ui/kit/look.h"
+#include "ui/kit/wrapped_text.h"
 #include "ui/meeting/detail.h"
 #include "ui/meeting/full_title.h"
 #include "ui/meeting/player_bar.h"
@@ -149,6 +150,29 @@ TEST_F(DetailTest, TitleBlockShowsNameTimeAndTheFileNameOnlyForATitledMeeting) {
   const QString undated = transcriber.transcript("просто нотатки");
   d->setTranscript(undated);
   EXPECT_EQ(d->whenLabel()->text(), "");
+}
+
+// The pencil follows the name; a name too long for two lines, even at the
+// smallest size, ends in "…".
+TEST_F(DetailTest, TitleKeepsToTwoLinesAndThePencilFollowsTheName) {
+  setLook(*qApp);
+  auto d = page(txt);
+  QCoreApplication::processEvents();
+  WrappedText* title = d->titleLabel();
+  QWidget* pencil = title->parentWidget()->findChild<QLabel*>();
+  ASSERT_NE(pencil, nullptr);
+  EXPECT_EQ(title->lines(), QStringList{"Нарада"});
+  EXPECT_EQ(pencil->x() - title->geometry().right() - 1, 8);
+
+  QString longName;
+  for (int i = 1; i <= 12; ++i) longName += QString("Нарада про бюджет, план і звіт номер %1. ").arg(i);
+  m->titles.update([&](NameMap& map) { map.insert(kStem + ".txt", longName.trimmed()); });
+  QCoreApplication::processEvents();
+  ASSERT_EQ(title->lines().size(), 2);
+  EXPECT_TRUE(title->lines().last().endsWith("…")) << title->lines().last().toStdString();
+  EXPECT_EQ(title->font().pixelSize(), qRound(25 * 0.7));
+  EXPECT_LE(title->height(), 2 * QFontMetrics(title->font()).lineSpacing() + 2);
+  EXPECT_GT(pencil->x(), title->geometry().right());
 }
 
 TEST_F(DetailTest, TitleClickRenamesThroughTheModel) {
@@ -429,6 +453,27 @@ TEST_F(HubAudioDetailTest, TheHubsAudioIsLoadedForTheMeetingOnScreen) {
 }
 
 // ---- a look at the page
+
+// Beside two banners the player card keeps its own height at the top of the
+// row instead of stretching to theirs.
+TEST_F(DetailTest, BesideTwoBannersThePlayerCardKeepsItsHeight) {
+  audio(kStem, 5);
+  m->issueCounter = [](const TranscriptPath&) { return 2; };
+  QList<MeetItem> tasks;
+  for (int i = 1; i <= 6; ++i) tasks << MeetItem("task", true, QString("Задача %1").arg(i), "Деталі");
+  m->saveItems(txt, tasks);
+  m->selected.set(txt);
+  m->tab.set(6);
+  auto d = page(txt);
+  QCoreApplication::processEvents();
+  QWidget* banners = d->findChild<QWidget*>("banners");
+  ASSERT_NE(banners, nullptr);
+  ASSERT_TRUE(d->playerCard()->isVisible());
+  ASSERT_TRUE(banners->isVisible());
+  ASSERT_GT(banners->height(), 62 + 40) << "two banners stand in the row";
+  EXPECT_EQ(d->playerCard()->y(), banners->y());
+  EXPECT_LE(d->playerCard()->height(), 70);
+}
 
 TEST_F(DetailTest, RendersTheWholePage) {
   setLook(*qApp);  // the application's icons and font

@@ -6,9 +6,11 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "audio_fixtures.h"
 #include "meeting/player.h"
@@ -110,6 +112,29 @@ TEST_F(NotesTest, TimedNotesGoToTheirSectionsWithBoundsToTheLaterOne) {
   ASSERT_EQ(s->list()->findChildren<QLabel*>("untimedHeading").size(), 1);
   EXPECT_EQ(s->list()->findChildren<QLabel*>("untimedHeading")[0]->text(), "Без тайм-коду");
   EXPECT_FALSE(rows(s).last()->timeButton()->isEnabled());
+}
+
+// The list lies on the page's white card: no part of it paints its own
+// grey over the card.
+TEST_F(NotesTest, TheTimedNotesListShowsTheWhiteCardBelowIt) {
+  notes({{30, "перша"}});
+  // Painted white as the kit's card is; the palette keeps the page's grey.
+  struct Card : QWidget {
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::white); }
+  } card;
+  ASSERT_NE(card.palette().color(QPalette::Window), QColor(Qt::white));
+  card.resize(600, 400);
+  auto* layout = new QVBoxLayout(&card);
+  NotesBox* b = new NotesBox(*m, txt, &card);
+  layout->addWidget(b);
+  card.show();
+  QCoreApplication::processEvents();
+  SectionNotes* s = timed(*b);
+  ASSERT_NE(s, nullptr);
+  const QImage shot = card.grab().toImage();
+  // Below the one row, inside the list: the card's white.
+  const QPoint empty = s->mapTo(&card, QPoint(s->width() / 2, s->height() / 2));
+  EXPECT_EQ(shot.pixelColor(empty), QColor(Qt::white));
 }
 
 TEST_F(NotesTest, WithoutSectionsNotesGoByTimeAndEqualTimesKeepFileOrder) {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSlider>
@@ -18,7 +17,9 @@
 #include "file_fixture.h"
 #include "meeting/player.h"
 #include "platform/ffmpeg/audio_probe.h"
+#include "platform/sound_output.h"
 #include "pulse_daemon.h"
+#include "scoped_env.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
 #include "ui/meeting/player_bar.h"
@@ -119,15 +120,22 @@ TEST_F(PlayerTest, LoadingNothingOrTheSameFile) {
   EXPECT_EQ(player.time(), 0);
 }
 
-// No sound server here (the suite starts none for this case): playing must
-// not reach for a missing output device, which took the process down.
-TEST_F(PlayerTest, PlayingWithoutASoundDeviceKeepsTheProgramUp) {
+// No sound server here: pressing play must not reach for an output that is
+// not there, which took the process down; the bar says why instead.
+TEST_F(PlayerTest, PlayWithoutASoundServerSaysWhyAndKeepsTheProgramUp) {
+  ScopedEnv server("PULSE_SERVER", "unix:" + home.file("no-such-socket").toUtf8());
   player.load(wav("a.wav", 2.0));
-  player.toggle();
-  EXPECT_TRUE(player.playing());
-  QTest::qWait(1500);
+  PlayerBar bar(player);
   player.toggle();
   EXPECT_FALSE(player.playing());
+  EXPECT_EQ(player.failure(), noSoundText());
+  EXPECT_FALSE(bar.failureText()->isHidden());
+  EXPECT_EQ(bar.failureText()->text(), noSoundText());
+  EXPECT_EQ(bar.playButton()->look().symbol, "play.fill");
+  // Another meeting starts without the old complaint.
+  player.load(wav("b.wav", 1.0));
+  EXPECT_TRUE(player.failure().isEmpty());
+  EXPECT_TRUE(bar.failureText()->isHidden());
 }
 
 TEST_F(PlayerTest, SpeedCyclesAndCarriesOverToTheNextFile) {
@@ -178,27 +186,29 @@ class PlaybackTest : public PlayerTest {
   PulseDaemon pulse;
 };
 
-TEST_F(PlaybackTest, EndOfAOneSecondFileStopsWithinHalfASecond) {
+TEST_F(PlaybackTest, AOneSecondFilePlaysToItsEndAndStopsBySelf) {
   Player p;
   p.load(wav("one.wav", 1.0));
   ASSERT_TRUE(p.ready());
-  auto* media = p.findChild<QMediaPlayer*>();
-  ASSERT_NE(media, nullptr);
-  QElapsedTimer sinceEnd;
-  QObject::connect(media, &QMediaPlayer::mediaStatusChanged, [&](QMediaPlayer::MediaStatus s) {
-    if (s == QMediaPlayer::EndOfMedia && !sinceEnd.isValid()) sinceEnd.start();
-  });
   PlayerBar bar(p);
 
+  QElapsedTimer played;
   p.toggle();
-  ASSERT_TRUE(p.playing());
+  played.start();
+  ASSERT_TRUE(p.playing()) << p.failure().toStdString();
   EXPECT_EQ(bar.playButton()->toolTip(), "Пауза");
   ASSERT_TRUE(QTest::qWaitFor([&] { return p.time() > 0.2; }, 20000)) << "the clock never moved";
   ASSERT_TRUE(QTest::qWaitFor([&] { return !p.playing(); }, 20000));
-  ASSERT_TRUE(sinceEnd.isValid()) << "stopped before the file ended";
-  EXPECT_LE(sinceEnd.elapsed(), 500);
+  EXPECT_GE(played.elapsed(), 900) << "stopped before the file ended";
+  EXPECT_NEAR(p.time(), 1.0, 0.05);
+  EXPECT_TRUE(p.failure().isEmpty());
   EXPECT_EQ(bar.playButton()->toolTip(), "Слухати запис");
   EXPECT_EQ(bar.playButton()->look().symbol, "play.fill");
+  // Play once more: from the start again.
+  p.toggle();
+  ASSERT_TRUE(p.playing());
+  EXPECT_LT(p.time(), 0.5);
+  p.stop();
 }
 
 TEST_F(PlaybackTest, PauseKeepsThePositionAndPlayGoesOnFromIt) {
@@ -215,6 +225,83 @@ TEST_F(PlaybackTest, PauseKeepsThePositionAndPlayGoesOnFromIt) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return p.time() > at + 0.3; }, 20000));
   EXPECT_TRUE(p.playing());
   p.stop();
+}
+
+// Every audio file of the program has " — " and Cyrillic in its path. It
+// plays, the sound reaches the server, and after the server went away and a
+// new one came up the same page plays again.
+TEST_F(PlaybackTest, ARealNamePlaysAndPlaysAgainAfterTheSoundServerRestarted) {
+  const QString audio = home.file("whisper/kalyn/Аудіо наради/20260311 153000 — Нарада.m4a");
+  QDir().mkpath(QFileInfo(audio).path());
+  writeAudio(audio, ffmpeg::AudioFormat::M4a, tone(44100, 1, 30, 440, 0.3));
+  player.load(audio);
+  ASSERT_TRUE(player.ready());
+  PlayerBar bar(player);
+
+  player.toggle();
+  ASSERT_TRUE(player.playing()) << player.failure().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player.time() > 0.5; }, 20000)) << "the clock never moved";
+  EXPECT_TRUE(pulse.waitForSound("spk.monitor", 20000)) << "nothing reached the sound server";
+  player.toggle();
+  const double at = player.time();
+
+  // The server goes away between two plays and another one comes up.
+  pulse.kill();
+  PulseDaemon again;
+  ASSERT_TRUE(again.start()) << again.failure().toStdString();
+  // A press that finds no server says why it does not play.
+  QElapsedTimer pressed;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (!player.playing() && (!pressed.isValid() || pressed.elapsed() > 250)) {
+          pressed.restart();
+          player.toggle();
+          if (!player.playing()) {
+            EXPECT_EQ(player.failure(), noSoundText());
+          }
+        }
+        return player.playing();
+      },
+      30000));
+  EXPECT_TRUE(player.failure().isEmpty());
+  EXPECT_TRUE(bar.failureText()->isHidden());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player.time() > at + 0.5; }, 20000))
+      << "the clock never moved again";
+  EXPECT_TRUE(again.waitForSound("spk.monitor", 20000)) << "nothing reached the new sound server";
+
+  // The server goes away while it plays: playback stops and says why.
+  again.kill();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !player.playing(); }, 20000));
+  EXPECT_EQ(player.failure(), noSoundText());
+}
+
+// A seek while it plays goes on from there, in a compressed file too, and a
+// new speed is heard at once.
+TEST_F(PlaybackTest, SeekAndSpeedTakeEffectWhilePlaying) {
+  const QString audio = home.file("audio/2026-03-11 15-30 — Нарада.m4a");
+  QDir().mkpath(QFileInfo(audio).path());
+  writeAudio(audio, ffmpeg::AudioFormat::M4a, tone(44100, 1, 30, 440, 0.3));
+  player.load(audio);
+  player.toggle();
+  ASSERT_TRUE(player.playing()) << player.failure().toStdString();
+  player.seek(20);
+  EXPECT_TRUE(player.playing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player.time() > 20.3; }, 20000));
+  EXPECT_LT(player.time(), 23);
+
+  player.nextSpeed();
+  player.nextSpeed();
+  ASSERT_EQ(player.speed(), 2.0);
+  player.tick();
+  const double from = player.time();
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clock.elapsed() >= 1500; }, 20000));
+  player.tick();
+  const double pace = (player.time() - from) / (double(clock.elapsed()) / 1000.0);
+  EXPECT_GT(pace, 1.6);
+  EXPECT_LT(pace, 2.4);
+  player.stop();
 }
 
 // ---- saving a copy

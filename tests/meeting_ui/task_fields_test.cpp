@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/constants.h"
 #include "scripted_dialogs.h"
@@ -15,6 +16,7 @@
 #include "ui/board/state_menu.h"
 #include "ui/board/who_field.h"
 #include "ui/kit/colors.h"
+#include "ui/kit/look.h"
 #include "ui/kit/popover.h"
 
 namespace nork::test {
@@ -37,7 +39,8 @@ void expectHistory(const MeetItem& item, const QString& text) {
   ASSERT_TRUE(item.history.has_value());
   ASSERT_FALSE(item.history->isEmpty());
   const QString line = item.history->first();
-  EXPECT_TRUE(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d · ").match(line).hasMatch()) << line.toStdString();
+  EXPECT_TRUE(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d · ").match(line).hasMatch())
+      << line.toStdString();
   EXPECT_EQ(line.section(QStringLiteral(" · "), 1), text);
 }
 
@@ -52,16 +55,16 @@ TEST(TaskFieldLabels, TextAndColourFollowTheItem) {
     QColor dueColor;
   };
   const QList<Case> cases{
-      {"a task without assignee or due is red", "task", "", "", "new", "＋ Призначити", "＋ Відповідальний", alarm,
-       "＋ Дата", "＋ Термін", alarm},
-      {"a question without them is navy", "question", "", "", "new", "＋ Призначити", "＋ Відповідальний", navy,
-       "＋ Дата", "＋ Термін", navy},
+      {"a task without assignee or due is red", "task", "", "", "new", "＋ Призначити", "＋ Відповідальний",
+       alarm, "＋ Дата", "＋ Термін", alarm},
+      {"a question without them is navy", "question", "", "", "new", "＋ Призначити", "＋ Відповідальний",
+       navy, "＋ Дата", "＋ Термін", navy},
       {"a vague assignee is red and shown as written", "task", "(?)", "12.03.2026", "new", "(?)",
        "Відповідальний: (?)", alarm, "12.03.2026", "Термін: 12.03.2026", ink2},
-      {"an overdue open task is red", "task", "Олена", "09.03.2026", "progress", "Олена", "Відповідальний: Олена",
-       ink2, "09.03.2026", "Термін: 09.03.2026", alarm},
-      {"the same date done is not", "task", "Олена", "09.03.2026", "done", "Олена", "Відповідальний: Олена", ink2,
-       "09.03.2026", "Термін: 09.03.2026", ink2},
+      {"an overdue open task is red", "task", "Олена", "09.03.2026", "progress", "Олена",
+       "Відповідальний: Олена", ink2, "09.03.2026", "Термін: 09.03.2026", alarm},
+      {"the same date done is not", "task", "Олена", "09.03.2026", "done", "Олена", "Відповідальний: Олена",
+       ink2, "09.03.2026", "Термін: 09.03.2026", ink2},
       {"free words that do not read are red and kept", "task", "Олена", "колись потім", "new", "Олена",
        "Відповідальний: Олена", ink2, "колись потім", "Термін: колись потім", alarm},
       {"free words on a question are not", "important", "Олена", "колись потім", "new", "Олена",
@@ -183,6 +186,39 @@ TEST_P(TaskFields, CancelledNamesAndEmptyFieldsChangeNothing) {
   hub.m->saveItems(hub.t, {});
   who.choose("Андрій");
   EXPECT_TRUE(hub.m->itemsOf(hub.t).isEmpty());
+}
+
+// The month arrows of the due calendar stand out from the bar they sit on.
+TEST_P(TaskFields, TheCalendarsMonthArrowsStandOutFromTheirBar) {
+  setLook(*qApp);
+  const MeetItem task = hub.add("Кошторис", std::nullopt, "Олена", "12.03.2026");
+  DueField due(*hub.m, hub.t, task, true);
+  due.openCalendar();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(due.popover()));
+  auto* calendar = due.popover()->findChild<QCalendarWidget*>();
+  ASSERT_NE(calendar, nullptr);
+  const QImage shot = calendar->grab().toImage();
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty())
+    shot.scaled(shot.size() * 3).save(dir + "/due_calendar.png");
+  for (const char* name : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"}) {
+    SCOPED_TRACE(name);
+    auto* arrow = calendar->findChild<QToolButton*>(name);
+    ASSERT_NE(arrow, nullptr);
+    // Every pixel of the arrow's box on the bar, against the bar's colour.
+    auto* barWidget = calendar->findChild<QWidget*>("qt_calendar_navigationbar");
+    ASSERT_NE(barWidget, nullptr);
+    const QRect box = QRect(arrow->mapTo(calendar, QPoint()), arrow->size())
+                          .intersected(QRect(barWidget->mapTo(calendar, QPoint()), barWidget->size()));
+    const QColor bar = shot.pixelColor(box.left() + 1, box.top() + 1);
+    double strongest = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        strongest = std::max(strongest, double(std::abs(c.lightnessF() - bar.lightnessF())));
+      }
+    EXPECT_GT(strongest, 0.5) << "an arrow barely lighter or darker than its bar";
+  }
+  due.popover()->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Workspaces, TaskFields, ::testing::Values("kalyn", "stev"));

@@ -378,6 +378,22 @@ TEST_F(TasksViewTest, ReformingKeepsTheIdAndRunsWithABlankHint) {
                 : card->detail()->palette().color(QPalette::WindowText),
             alarm)
       << "a vague detail of a formed item is red";
+  {
+    // As drawn, not only as set: the ink of the detail's letters is red.
+    v->resize(900, 700);
+    v->show();
+    settle();
+    const QImage drawn = card->detail()->grab().toImage();
+    int red = 0, other = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) {
+        const QColor c = drawn.pixelColor(x, y);
+        if (c.alpha() < 200 || c.lightness() > 200) continue;  // background and edges
+        (c.red() > c.green() + 60 ? red : other)++;
+      }
+    EXPECT_GT(red, 20);
+    EXPECT_LT(other, red / 4) << "dark letters that are not red: " << other << " against " << red;
+  }
   card->openRework();
   ASSERT_TRUE(card->reworkPopover()->isVisible());
   for (auto* b : card->reworkPopover()->findChildren<QAbstractButton*>())

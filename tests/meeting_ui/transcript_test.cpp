@@ -28,6 +28,8 @@
 #include "temp_home.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
+#include "ui/kit/look.h"
+#include "ui/kit/wrapped_text.h"
 #include "ui/meeting/read_only_text.h"
 #include "ui/meeting/transcript_list.h"
 #include "ui/meeting/transcript_view.h"
@@ -86,10 +88,20 @@ TEST(TranscriptLayout, PlacesHeadsAndNotesAmongTheTurns) {
        {{0, 0}, {2, 1}},
        {{2, {620}}},
        {{1, {310}}, {2, {660}}}},
-      {"a note before the first turn of its section", {0}, {"1:00", "2:00"}, QList<NoteLine>{{10, "n"}},
-       {{0, 0}}, {{0, {10}}}, {}},
-      {"a first turn before every section belongs to the first", {60, 300}, {"0:10", "6:00"}, std::nullopt,
-       {{0, 0}, {1, 1}}, {}, {}},
+      {"a note before the first turn of its section",
+       {0},
+       {"1:00", "2:00"},
+       QList<NoteLine>{{10, "n"}},
+       {{0, 0}},
+       {{0, {10}}},
+       {}},
+      {"a first turn before every section belongs to the first",
+       {60, 300},
+       {"0:10", "6:00"},
+       std::nullopt,
+       {{0, 0}, {1, 1}},
+       {},
+       {}},
       {"a section after the last turn has no head; its notes go after the last turn",
        {0, 900},
        {"0:00", "13:20"},
@@ -104,15 +116,35 @@ TEST(TranscriptLayout, PlacesHeadsAndNotesAmongTheTurns) {
        {{0, 0}, {1, 1}},
        {},
        {}},
-      {"times going back open the earlier section again", {0, 600}, {"0:00", "10:10", "5:00"}, std::nullopt,
-       {{0, 0}, {1, 1}, {2, 0}}, {}, {}},
+      {"times going back open the earlier section again",
+       {0, 600},
+       {"0:00", "10:10", "5:00"},
+       std::nullopt,
+       {{0, 0}, {1, 1}, {2, 0}},
+       {},
+       {}},
       {"no turns: nothing is placed", {0}, {}, QList<NoteLine>{{5, "n"}}, {}, {}, {}},
-      {"notes without a time never appear", {}, {"0:00"}, QList<NoteLine>{{std::nullopt, "x"}, {5, "y"}}, {},
-       {}, {{0, {5}}}},
+      {"notes without a time never appear",
+       {},
+       {"0:00"},
+       QList<NoteLine>{{std::nullopt, "x"}, {5, "y"}},
+       {},
+       {},
+       {{0, {5}}}},
       {"no sections and no notes", {}, {"0:00", "0:10"}, std::nullopt, {}, {}, {}},
-      {"notes without sections go by time", {}, {"0:10", "0:20"}, QList<NoteLine>{{15, "a"}, {5, "b"}, {25, "c"}},
-       {}, {{0, {5}}}, {{0, {15}}, {1, {25}}}},
-      {"equal times keep the notes' order", {}, {"0:10"}, QList<NoteLine>{{12, "a"}, {12, "b"}}, {}, {},
+      {"notes without sections go by time",
+       {},
+       {"0:10", "0:20"},
+       QList<NoteLine>{{15, "a"}, {5, "b"}, {25, "c"}},
+       {},
+       {{0, {5}}},
+       {{0, {15}}, {1, {25}}}},
+      {"equal times keep the notes' order",
+       {},
+       {"0:10"},
+       QList<NoteLine>{{12, "a"}, {12, "b"}},
+       {},
+       {},
        {{0, {12, 12}}}},
   };
   for (const auto& c : cases) {
@@ -136,10 +168,10 @@ QString lines(int count, const QString& line) {
 }
 
 TEST(TranscriptParagraphs, FoldLinesByLengthAndSentenceEnds) {
-  const QString dot = QString(99, u'а') + ".";              // 100 characters
-  const QString bare = QString(100, u'б');                   // no end of sentence
+  const QString dot = QString(99, u'а') + ".";  // 100 characters
+  const QString bare = QString(100, u'б');      // no end of sentence
   const QString ell = QString(99, u'в') + "…";
-  QString accented;                                          // 100 characters, 199 code units
+  QString accented;  // 100 characters, 199 code units
   for (int i = 0; i < 99; ++i) accented += QString("е\u0301");
   accented += "?";
   const QString huge = QString(750, u'г');
@@ -223,20 +255,20 @@ TEST_F(TranscriptViewTest, HeaderAndBodyFollowTheShapingState) {
     bool busy, legend, guess, shape, failedNote, reshape, flip;
     const char* shapeText;
   } rows[] = {
-      {"not shaped", plain, std::nullopt, false, std::nullopt, "text", false, false, false, true, false, false,
-       false, "Оформити: спікери й абзаци"},
-      {"shaping failed", plain, std::nullopt, true, std::nullopt, "text", false, false, false, true, true, false,
-       false, "Оформити ще раз"},
+      {"not shaped", plain, std::nullopt, false, std::nullopt, "text", false, false, false, true, false,
+       false, false, "Оформити: спікери й абзаци"},
+      {"shaping failed", plain, std::nullopt, true, std::nullopt, "text", false, false, false, true, true,
+       false, false, "Оформити ще раз"},
       {"shaping", plain, std::nullopt, false, QString("Оформлюю 2 з 3…"), "text", true, false, false, false,
        false, false, false, ""},
       {"shaped", plain, QString("[00:01] Спікер 1: так\n"), false, std::nullopt, "turns", false, true, true,
        false, false, true, true, ""},
       {"reshaping a shaped one", plain, QString("[00:01] Спікер 1: так\n"), false, QString("Оформлюю 1 з 1…"),
        "turns", true, false, false, false, false, false, true, ""},
-      {"a shaped file without turns", plain, QString(""), false, std::nullopt, "turns", false, true, true, false,
-       false, true, true, ""},
-      {"speakers of its own", own, std::nullopt, false, std::nullopt, "turns", false, true, false, false, false,
-       false, true, ""},
+      {"a shaped file without turns", plain, QString(""), false, std::nullopt, "turns", false, true, true,
+       false, false, true, true, ""},
+      {"speakers of its own", own, std::nullopt, false, std::nullopt, "turns", false, true, false, false,
+       false, false, true, ""},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -282,6 +314,56 @@ TEST_F(TranscriptViewTest, OriginalShowsTheStoredTextAndKeepsTheLegend) {
   v->originalButton()->click();
   EXPECT_EQ(page(*v), "turns");
   EXPECT_TRUE(v->guessNote()->isVisible());
+}
+
+// The stored text opens at its first line, in a long transcript too.
+TEST_F(TranscriptViewTest, OriginalOpensAtTheFirstLine) {
+  setLook(*qApp);
+  QString raw;
+  for (int i = 0; i < 400; ++i)
+    raw += QString("[%1:%2] Рядок розмови номер %3 про план.\n")
+               .arg(i / 60)
+               .arg(i % 60, 2, 10, QChar('0'))
+               .arg(i);
+  QString turns;
+  for (int i = 0; i < 40; ++i)
+    turns += QString("[00:%1] Олена: репліка %2\n").arg(i, 2, 10, QChar('0')).arg(i);
+  shaped(turns);
+  auto v = view(raw);
+  QCoreApplication::processEvents();
+  v->originalButton()->click();
+  ASSERT_EQ(page(*v), "text");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(v->text()->verticalScrollBar()->value(), 0);
+  const QTextCursor top = v->text()->cursorForPosition(QPoint(4, 4));
+  EXPECT_EQ(top.blockNumber(), 0);
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty())
+    v->grab().save(dir + "/transcript_original.png");
+}
+
+// At the page's narrowest the six speakers of the legend keep their counts
+// whole; the hint beside them gives way.
+TEST_F(TranscriptViewTest, TheLegendKeepsItsCountsAtTheNarrowestPage) {
+  setLook(*qApp);
+  QString turns;
+  const QStringList people{"Олександра", "Володимир", "Спікер 3", "Катерина", "Святослав", "Спікер 6"};
+  for (int i = 0; i < 60; ++i)
+    turns += QString("[00:%1] %2: репліка\n").arg(i, 2, 10, QChar('0')).arg(people[i % 6]);
+  shaped(turns);
+  auto v = view("[00:01] текст\n");
+  // The window's least width less the sidebar and the page's margins.
+  v->resize(1120 - 274 - 48, 640);
+  QCoreApplication::processEvents();
+  const auto chips = v->legend()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(chips.size(), 6);
+  for (QWidget* chip : chips) {
+    EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->accessibleName().toStdString() << " is cut";
+    const QRect inHeader(chip->mapTo(v.get(), QPoint()), chip->size());
+    EXPECT_LE(inHeader.right(), v->originalButton()->mapTo(v.get(), QPoint()).x()) << "under the buttons";
+  }
+  EXPECT_TRUE(v->guessNote()->isVisible());
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty())
+    v->grab(QRect(0, 0, v->width(), 60)).save(dir + "/transcript_legend_narrow.png");
 }
 
 TEST_F(TranscriptViewTest, ALongUnshapedTranscriptIsShapedOnceWhenShown) {
@@ -341,16 +423,16 @@ TEST(TranscriptTurnsLook, AvatarCharactersAndContinuations) {
   const struct {
     QString name;
     QString shown;
-  } avatars[] = {{"Спікер 2", "2"}, {"Спікер 12", "2"}, {"марія", "М"}, {"олена", "О"},
-                 {"e\u0301mile", "E\u0301"}, {"", ""}};
+  } avatars[] = {{"Спікер 2", "2"}, {"Спікер 12", "2"},         {"марія", "М"},
+                 {"олена", "О"},    {"e\u0301mile", "E\u0301"}, {"", ""}};
   for (const auto& a : avatars) EXPECT_EQ(avatarChar(a.name), a.shown) << a.name.toStdString();
 
   const auto turn = [](int id, std::optional<QString> who, bool topic = false) {
     return Turn{id, "0:01", who, "текст", topic};
   };
-  const QList<Turn> turns{turn(0, "Олена"), turn(1, "Олена"), turn(2, "Андрій"), turn(3, std::nullopt),
-                          turn(4, std::nullopt), turn(5, "Андрій"), turn(6, "Андрій", true),
-                          turn(7, "Андрій")};
+  const QList<Turn> turns{turn(0, "Олена"),        turn(1, "Олена"),      turn(2, "Андрій"),
+                          turn(3, std::nullopt),   turn(4, std::nullopt), turn(5, "Андрій"),
+                          turn(6, "Андрій", true), turn(7, "Андрій")};
   const bool expected[] = {false, true, false, false, false, false, true, true};
   for (int i = 0; i < turns.size(); ++i) EXPECT_EQ(continues(turns, i), expected[i]) << i;
 }
@@ -405,7 +487,8 @@ TEST_F(TranscriptViewTest, ARefreshWithNothingChangedKeepsTheDocument) {
 TEST_F(TranscriptViewTest, AChangedTurnKeepsTheReaderWhereHeWas) {
   QString text;
   for (int i = 0; i < 300; ++i)
-    text += QString("[%1:%2] Спікер %3: рядок %4\n").arg(i / 60).arg(i % 60, 2, 10, QChar('0')).arg(i % 3).arg(i);
+    text +=
+        QString("[%1:%2] Спікер %3: рядок %4\n").arg(i / 60).arg(i % 60, 2, 10, QChar('0')).arg(i % 3).arg(i);
   shaped(text);
   auto v = view(QString(50, u'а'));
   QScrollBar* bar = v->turnsList()->verticalScrollBar();
@@ -419,7 +502,8 @@ TEST_F(TranscriptViewTest, AChangedTurnKeepsTheReaderWhereHeWas) {
 
 TEST_F(TranscriptViewTest, ATimeClickSeeksAndStartsPlayback) {
   // Playback needs a sound server: the media backend fails without one.
-  if (!PulseDaemon::installed()) GTEST_SKIP() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
+  if (!PulseDaemon::installed())
+    GTEST_SKIP() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
   PulseDaemon pulse;
   ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
   shaped("[00:01] Олена: перша\n[00:02] Андрій: друга\n[кінець] Андрій: третя\n");
@@ -511,8 +595,26 @@ TEST_F(TranscriptViewTest, SectionHeadsAndNotesStandAmongTheTurns) {
   // No turn of the second section starts by 61 s: the note opens the section.
   EXPECT_GT(all.indexOf("Рахунок до п'ятниці"), all.indexOf("Розділ 2"));
   EXPECT_LT(all.indexOf("Рахунок до п'ятниці"), all.indexOf("оренда і доставка"));
-  EXPECT_EQ(doc->find("Розділ 1").block().blockFormat().topMargin(), 7);      // no space before the first head
+  EXPECT_EQ(doc->find("Розділ 1").block().blockFormat().topMargin(), 7);  // no space before the first head
   EXPECT_EQ(doc->find("Розділ 2").block().blockFormat().topMargin(), 16 + 12 + 7);
+
+  // The very first picture of the list already has the section bands and the
+  // avatars: they are drawn after the text is laid out, not only once a
+  // scroll has laid it out.
+  const QImage first = v->turnsList()->viewport()->grab().toImage();
+  const auto inked = [&](const QColor& want) {
+    int n = 0;
+    for (int y = 0; y < first.height(); ++y)
+      for (int x = 0; x < first.width(); ++x) {
+        const QColor c = first.pixelColor(x, y);
+        n += std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
+                 std::abs(c.blue() - want.blue()) <
+             30;
+      }
+    return n;
+  };
+  EXPECT_GT(inked(navy), 2000) << "section bands";
+  EXPECT_GT(inked(QColor(0x15803d)), 200) << "the second speaker's avatar";
 
   const QString png = qEnvironmentVariable("NORK_TRANSCRIPT_PNG");
   if (!png.isEmpty()) {

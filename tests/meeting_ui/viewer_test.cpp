@@ -15,12 +15,15 @@
 #include <QPdfView>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QTest>
 
 #include "audio_fixtures.h"
 #include "file_fixture.h"
 #include "hub_stub.h"
+#include "platform/sound_output.h"
 #include "pulse_daemon.h"
 #include "reload_fixture.h"
 #include "scoped_env.h"
@@ -343,23 +346,55 @@ TEST_F(ViewerTest, PdfFrame) {
   snapshot("viewer_pdf.png");
 }
 
-// Audio and video play while they are on screen and pause when they leave it.
-TEST_F(ViewerTest, MediaPlaysWhileShown) {
+// Audio plays while it is on screen and pauses when it leaves it, whatever
+// the name holds; after the sound server went away and another came up, the
+// next recording opened plays again.
+TEST_F(ViewerTest, AudioPlaysWhileShownAndAfterTheSoundServerCameBack) {
   if (!PulseDaemon::installed())
     GTEST_SKIP() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
-  PulseDaemon pulse;
-  ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
-  const QString wav = home.file("files/voice.wav");
-  QDir().mkpath(home.file("files"));
-  writeAudio(wav, ffmpeg::AudioFormat::Wav16, tone(44100, 1, 5, 440, 0.3));
-  FileViewer* v = open({wav});
+  auto pulse = std::make_unique<PulseDaemon>();
+  ASSERT_TRUE(pulse->start()) << pulse->failure().toStdString();
+  // An attachment named as users name them: Qt's backend cannot open such a path by itself.
+  const QString audio = home.file("files/Вкладення — нарада/20260311 153000 — Нарада.m4a");
+  QDir().mkpath(QFileInfo(audio).path());
+  writeAudio(audio, ffmpeg::AudioFormat::M4a, tone(44100, 1, 5, 440, 0.3));
+  FileViewer* v = open({audio});
   ASSERT_NE(v, nullptr);
   ASSERT_EQ(v->content(), ViewerContent::media);
   EXPECT_EQ(v->contentWidget()->width(), 1100);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v->mediaPosition() > 0.3; }, 20000)) << "the position never moved";
+  EXPECT_TRUE(v->mediaPlaying());
+  EXPECT_TRUE(pulse->waitForSound("spk.monitor", 20000)) << "nothing reached the sound server";
+  v->hide();
+  EXPECT_FALSE(v->mediaPlaying());
+  m->viewer.set(std::nullopt);
+  QCoreApplication::processEvents();
+
+  pulse.reset();
+  PulseDaemon again;
+  ASSERT_TRUE(again.start()) << again.failure().toStdString();
+  v = open({audio});
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v->mediaPosition() > 0.3; }, 20000))
+      << "no sound after the restart";
+  EXPECT_TRUE(again.waitForSound("spk.monitor", 20000));
+}
+
+// A video plays through Qt's player, read from a file the viewer opened.
+TEST_F(ViewerTest, VideoWithACyrillicNamePlays) {
+  if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_SKIP() << "no ffmpeg";
+  const QString video = home.file("files/Відео — екран/Запис екрана 15-30.mp4");
+  QDir().mkpath(QFileInfo(video).path());
+  ASSERT_EQ(
+      QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                   "testsrc=size=160x120:rate=10:duration=4", "-pix_fmt", "yuv420p", video}),
+      0);
+  FileViewer* v = open({video});
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->content(), ViewerContent::media);
   QPointer<QMediaPlayer> player = v->contentWidget()->findChild<QMediaPlayer*>();
   ASSERT_NE(player, nullptr);
-  EXPECT_EQ(player->source(), QUrl::fromLocalFile(wav));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PlayingState; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 300; }, 20000)) << "the video never moved";
   m->viewer.set(std::nullopt);
   ASSERT_TRUE(player);
   EXPECT_EQ(player->playbackState(), QMediaPlayer::PausedState);
@@ -374,9 +409,17 @@ TEST_F(ViewerTest, MediaWithoutASoundServer) {
   FileViewer* v = open({wav});
   ASSERT_NE(v, nullptr);
   ASSERT_EQ(v->content(), ViewerContent::media);
-  QTest::qWait(500);
+  // The frame says why nothing is heard.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const QLabel* l : v->contentWidget()->findChildren<QLabel*>())
+          if (l->text() == noSoundText()) return true;
+        return false;
+      },
+      5000));
+  EXPECT_FALSE(v->mediaPlaying());
   m->viewer.set(std::nullopt);
-  QTest::qWait(100);
+  QCoreApplication::processEvents();
   EXPECT_EQ(host->viewer(), nullptr);
 }
 

@@ -121,6 +121,22 @@ TEST_F(Issues, CountIsKeptForTwoSecondsAndRecountedAtOnceAfterAWriter) {
   }
 }
 
+// An AI job writes its file and moves the tick: the switch's count, asked
+// right after, agrees with the banner at once instead of two seconds later.
+TEST_F(Issues, ATickRecountsAtOnce) {
+  const QString problems = nork::descFile(t, nork::Kind::Problems);
+  put(problems, "- **Затримка** a\n");
+  EXPECT_EQ(m->issues(t), 1);
+  put(problems, "- **Затримка** a\n- **Бюджет** b\n");
+  later(100);
+  int seen = -1;
+  QObject::connect(m.get(), &nork::Model::changed, [&](nork::ModelField f) {
+    if (f == nork::ModelField::tick) seen = m->issueCounter(t);
+  });
+  m->tick.set(m->tick() + 1);
+  EXPECT_EQ(seen, 2);
+}
+
 TEST_F(Issues, AClockSetBackStartsANewWindow) {
   const QString problems = nork::descFile(t, nork::Kind::Problems);
   put(problems, "- **Затримка** a\n");

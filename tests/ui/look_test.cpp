@@ -30,6 +30,27 @@ TEST(Look, EverySymbolHasABreezeIcon) {
   EXPECT_EQ(breezeName("xmark"), "window-close");
 }
 
+// The settings' workspace marks: the chosen one a filled disc with the check
+// cut out of it, the other an empty ring, never the other way round.
+TEST(Look, ChoiceMarksReadTheRightWayRound) {
+  setLook(*qApp);
+  const int size = 28;
+  const QImage on = symbolPixmap("checkmark.circle.fill", size, navy).toImage();
+  const QImage off = symbolPixmap("circle", size, navy).toImage();
+  const auto inked = [](const QImage& image, double x, double y) {
+    return qAlpha(image.pixel(int(x * image.width()), int(y * image.height()))) > 128;
+  };
+  // Inside the disc, away from the check.
+  EXPECT_TRUE(inked(on, 0.5, 0.2));
+  EXPECT_TRUE(inked(on, 0.5, 0.85));
+  // On the check's stroke: cut out.
+  EXPECT_FALSE(inked(on, 0.44, 0.66));
+  // The ring: its edge inked, its middle empty.
+  EXPECT_TRUE(inked(off, 0.5, 0.02));
+  EXPECT_FALSE(inked(off, 0.5, 0.5));
+  EXPECT_FALSE(inked(off, 0.5, 0.2));
+}
+
 TEST(Look, LightPaletteAndInterWhateverTheDesktop) {
   QApplication* app = qApp;
   setLook(*app);

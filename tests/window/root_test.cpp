@@ -14,6 +14,7 @@
 #include "temp_home.h"
 #include "ui/meeting/chat_view.h"
 #include "ui/meeting/detail.h"
+#include "ui/window/open_task_count.h"
 #include "ui/window/root.h"
 #include "ui/window/search_view.h"
 #include "ui/window/side_rail.h"
@@ -81,7 +82,7 @@ TEST_F(RootTest, MainAreaFollowsTheModelAndKeepsTheMeetingPageForEveryMeeting) {
   EXPECT_EQ(page->transcript(), other);
 }
 
-TEST_F(RootTest, PaneShowsTheCardOverTheChatAndANewCardIsANewPanel) {
+TEST_F(RootTest, PaneShowsTheChatAndACardTakesNoPaneUntilCardsHaveAView) {
   Root root(*m);
   root.resize(1520, 760);
   const QString t = nork::test::put(nork::globals().folder + "/2025-03-14 09-00 — Нарада.txt", "x");
@@ -94,15 +95,12 @@ TEST_F(RootTest, PaneShowsTheCardOverTheChatAndANewCardIsANewPanel) {
   ASSERT_NE(chat, nullptr);
   EXPECT_EQ(chat->transcript(), t);
   EXPECT_EQ(root.pane()->geometry(), QRect(1520 - 400, 0, 400, 760));
+  // A card closes the chat; until cards have a view of their own it takes
+  // no pane either.
   m->card.set(nork::CardRef{t, "a"});
   root.refresh();
-  EXPECT_EQ(root.paneContent()->objectName(), "taskCard");
-  QPointer<QWidget> first = root.paneContent();
-  m->card.set(nork::CardRef{t, "b"});
-  root.refresh();
-  EXPECT_TRUE(first.isNull());
-  EXPECT_EQ(root.paneContent()->objectName(), "taskCard");
-  EXPECT_EQ(root.minimumSize(), QSize(1520, 620));
+  EXPECT_EQ(root.paneKind(), Pane::none);
+  EXPECT_EQ(root.minimumSize(), QSize(1120, 620));
 
   // The chat of nothing selected: no pane, yet the window stays wide. (A
   // card closes the chat, so it is opened again.)
@@ -116,6 +114,28 @@ TEST_F(RootTest, PaneShowsTheCardOverTheChatAndANewCardIsANewPanel) {
   m->chatOpen.set(false);
   root.refresh();
   EXPECT_EQ(root.minimumSize(), QSize(1120, 620));
+}
+
+// Opening a task from the search sets a card; while the window has no view
+// for cards that must not leave an empty pane over the chat.
+TEST_F(RootTest, ACardWithoutACardViewTakesNoPaneAndTheChatStaysReachable) {
+  Root root(*m);
+  root.resize(1520, 760);
+  const QString t = nork::test::put(nork::globals().folder + "/2025-03-14 09-00 — Нарада.txt", "x");
+  m->reload();
+  m->selected.set(t);
+  m->card.set(nork::CardRef{t, "a"});
+  root.refresh();
+  EXPECT_EQ(root.paneKind(), Pane::none);
+  EXPECT_FALSE(root.pane()->isVisibleTo(&root));
+  EXPECT_EQ(root.minimumSize(), QSize(1120, 620));
+  // One press of "Чат" shows the chat.
+  m->chatOpen.set(true);
+  root.refresh();
+  EXPECT_EQ(root.paneKind(), Pane::chat);
+  auto* chat = dynamic_cast<nork::ChatView*>(root.paneContent());
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(chat->transcript(), t);
 }
 
 TEST_F(RootTest, DropShowsTheHintAndImportsEveryFileOnce) {
@@ -162,18 +182,57 @@ TEST_F(RootTest, CtrlBackslashSwapsSidebarAndRailAndIsRemembered) {
   QTest::keyClick(&root, Qt::Key_Backslash, Qt::ControlModifier);
   EXPECT_TRUE(root.sideHidden());
   EXPECT_EQ(nork::openDefaults()->value("sideHidden"), QVariant(true));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !root.sidebar()->isVisible(); }, 3000));
-  EXPECT_TRUE(root.rail()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return root.rail()->isVisible(); }, 3000));
+  EXPECT_FALSE(root.sidebar()->isVisible());
   EXPECT_EQ(root.page()->x(), nork::SideRail::width);
 
   // The rail's first button brings the sidebar back; a new window starts as left.
   root.rail()->showButton()->click();
   EXPECT_FALSE(root.sideHidden());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !root.rail()->isVisible(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return root.sidebar()->isVisible(); }, 3000));
+  EXPECT_FALSE(root.rail()->isVisible());
   EXPECT_EQ(root.page()->x(), nork::Sidebar::width);
   root.setSideHidden(true, false);
   Root again(*m);
   EXPECT_TRUE(again.sideHidden());
+}
+
+// The slide between sidebar and rail draws pictures of both, taken when it
+// starts: the glass, shadows and faded edges inside them are not drawn again
+// through an effect of their own, which shifted buttons and warned on every frame.
+TEST_F(RootTest, TheSlideDrawsWithoutWarningsAndEndsOnTheRealColumn) {
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler before =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg) warnings << text;
+      });
+  nork::test::put(nork::globals().folder + "/2025-03-14 09-00 — Нарада.txt", "x");
+  m->reload();
+  Root root(*m);
+  root.resize(1180, 760);
+  root.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+  for (const bool hide : {true, false}) {
+    root.setSideHidden(hide);
+    // Frames drawn all the way through, as the screen would.
+    QList<QImage> frames;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          frames << root.grab(QRect(0, 0, 320, 760)).toImage();
+          return (hide ? static_cast<QWidget*>(root.rail()) : root.sidebar())->isVisible();
+        },
+        5000));
+    QWidget* shown = hide ? static_cast<QWidget*>(root.rail()) : root.sidebar();
+    QWidget* gone = hide ? static_cast<QWidget*>(root.sidebar()) : root.rail();
+    EXPECT_FALSE(gone->isVisible());
+    EXPECT_EQ(shown->x(), 0);
+    EXPECT_EQ(shown->graphicsEffect(), nullptr);
+    if (const QByteArray keep = qgetenv("NORK_TEST_SNAPSHOTS"); !keep.isEmpty() && !frames.isEmpty())
+      frames[frames.size() / 2].save(QString(keep) + (hide ? "/slide_to_rail.png" : "/slide_to_sidebar.png"));
+  }
+  qInstallMessageHandler(before);
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 TEST_F(RootTest, RailTilesFollowTheModel) {
@@ -191,6 +250,22 @@ TEST_F(RootTest, RailTilesFollowTheModel) {
   EXPECT_TRUE(m->showCal());
   EXPECT_FALSE(m->showAll());
   EXPECT_TRUE(rail->calendar()->on());
+
+  // The open-task badge sits on the tile's top-trailing corner and shows
+  // every digit of its count.
+  root.resize(1180, 760);
+  root.show();
+  for (const int open : {7, 39, 128}) {
+    Q_EMIT nork::OpenTaskCount::of(*m).counted(open);
+    QLabel* badge = rail->badge();
+    ASSERT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->text(), QString::number(open));
+    EXPECT_GE(badge->width(), badge->fontMetrics().horizontalAdvance(badge->text()));
+    EXPECT_EQ(badge->visibleRegion().boundingRect(), badge->rect()) << open << " is cut";
+    const QRect tile(rail->tasks()->mapTo(badge->parentWidget(), QPoint()), rail->tasks()->size());
+    EXPECT_EQ(badge->geometry().right(), tile.right() + 5);
+    EXPECT_EQ(badge->geometry().top(), tile.top() - 5);
+  }
 
   // The search tile brings the sidebar back with its field open.
   rail->search()->click();

@@ -1,27 +1,37 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/meeting_id.h"
 #include "file_fixture.h"
+#include "library/quarantine.h"
 #include "model/model.h"
 #include "temp_home.h"
+#include "ui/kit/look.h"
+#include "ui/kit/wrapped_text.h"
+#include "ui/window/folder_list.h"
 #include "ui/window/meeting_list.h"
 #include "ui/window/sidebar.h"
+#include "ui/window/tag_bar.h"
 
 namespace {
 
 using nork::ListRow;
 using nork::Model;
+using nork::setLook;
 using nork::Sidebar;
 
 class SidebarTest : public ::testing::Test {
@@ -126,6 +136,15 @@ TEST_F(SidebarTest, DayHeadsCountIssuesOnlyWhenAsked) {
   EXPECT_EQ(headBad("Сьогодні"), 1);
   EXPECT_EQ(QSet<QString>(asked.cbegin(), asked.cend()), (QSet<QString>{a, b}));
   EXPECT_EQ(headBad("10.03.2025"), 0);
+  // The red counter's tooltip; a clean day has none.
+  const auto headTip = [&](const QString& label) {
+    for (int i = 0; i < rows->rowCount(); ++i)
+      if (rows->rows()[i].kind == ListRow::day && rows->rows()[i].text == label)
+        return rows->index(i).data(Qt::ToolTipRole).toString();
+    return QString("?");
+  };
+  EXPECT_EQ(headTip("Сьогодні"), "Неправильно оформлених зустрічей: 1");
+  EXPECT_EQ(headTip("10.03.2025"), "");
 
   QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
   bad.insert(b);
@@ -220,9 +239,102 @@ TEST_F(SidebarTest, QuarantineCountsShowsEmptyAndCountsDown) {
   EXPECT_EQ(side.trashToggle()->text(), "▾ Карантин · 2");
   EXPECT_FALSE(side.trashEmpty()->isVisibleTo(&side));
   QStringList lines;
-  for (QLabel* l : side.trashBlock()->findChildren<QLabel*>()) lines << l->text();
+  for (QWidget* row :
+       side.trashBlock()->widget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (auto* title = dynamic_cast<nork::WrappedText*>(row->findChild<QWidget*>("title")))
+      lines << title->text();
+    if (auto* left = row->findChild<QLabel*>("countdown")) lines << left->text();
+  }
   EXPECT_EQ(lines, QStringList({"Планування", "Видалиться через 1 дн.", "Аудіо · запис.m4a",
                                 "Видалиться через 1 хв."}));
+}
+
+// Folders, tags and meetings scroll as one list: thirty folders keep their
+// rows whole and push the meetings down, where a scroll of that list (the
+// wheel over the meetings too) brings them into sight.
+TEST_F(SidebarTest, ThirtyFoldersAndTheMeetingsScrollAsOneList) {
+  for (int h = 9; h < 13; ++h)
+    meeting(QString("2025-03-14 %1-00 — Нарада відділу %1").arg(h, 2, 10, QChar('0')));
+  auto m = model();
+  m->lib.update([](nork::Library& l) {
+    for (int i = 0; i < 30; ++i)
+      l.folders.append({QString("F%1").arg(i), QString("Відділ продажу №%1").arg(i + 1)});
+  });
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  QList<nork::TrashItem> trash;
+  for (int i = 0; i < 6; ++i)
+    trash.append(
+        {QString("2025-03-0%1 10-00 — Видалена нарада з довгою назвою").arg(i + 1), now, 86400.0 * 3});
+  m->trash.set(trash);
+  m->showTrash.set(true);
+  setLook(*qApp);
+  Sidebar side(*m, [](bool) {});
+  auto* folders = new nork::Folders(*m);
+  side.setFolders(folders);
+  side.setTagBar(new nork::TagBar(*m));
+  // The pane at the window's first height, 760.
+  side.resize(Sidebar::width, 760);
+  side.show();
+  side.refresh();
+  QScrollArea* library = side.library();
+  nork::MeetingList* list = side.list();
+  // The list takes its rows' height, then the column around it grows.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return list->height() > 0 && library->widget()->height() >= list->geometry().bottom(); }, 5000));
+
+  ASSERT_EQ(folders->rows().size(), 30);
+  for (const nork::FolderRow* row : folders->rows()) {
+    EXPECT_EQ(row->height(), row->sizeHint().height()) << row->title().toStdString();
+    EXPECT_GE(row->width(), row->sizeHint().width()) << row->title().toStdString() << " is cut";
+  }
+  // The meeting list is as tall as its rows and never scrolls by itself.
+  const int rows = list->rowsModel()->rowCount();
+  const QRect last = list->visualRect(list->model()->index(rows - 1, 0));
+  EXPECT_EQ(list->height(), last.bottom() + 1);
+  EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+
+  // Today's meetings lie below the fold; the one list scrolls to them.
+  QScrollBar* bar = library->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  int first = -1;
+  for (int i = 0; i < rows && first < 0; ++i)
+    if (list->rowsModel()->rows()[i].kind == ListRow::meeting) first = i;
+  ASSERT_GE(first, 0);
+  const auto inSight = [&](int row) {
+    const QRect r = list->visualRect(list->model()->index(row, 0));
+    const QPoint top = list->viewport()->mapTo(library->viewport(), r.topLeft());
+    return library->viewport()->rect().contains(top) &&
+           library->viewport()->rect().contains(top + QPoint(0, r.height() - 1));
+  };
+  EXPECT_FALSE(inSight(first));
+  const QPoint over = list->visualRect(list->model()->index(0, 0)).center();
+  for (int i = 0; i < 40 && !inSight(first); ++i) {
+    QWheelEvent wheel(QPointF(over), QPointF(list->viewport()->mapToGlobal(over)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list->viewport(), &wheel);
+  }
+  EXPECT_TRUE(inSight(first)) << "the wheel over the meetings did not scroll the list";
+
+  // The quarantine's rows keep "Відновити" clear of its scroll bar.
+  ASSERT_TRUE(side.trashBlock()->isVisible());
+  QScrollBar* trashBar = side.trashBlock()->verticalScrollBar();
+  ASSERT_TRUE(trashBar->isVisible());
+  // A long title takes two lines at most and ends in "…".
+  auto* title = dynamic_cast<nork::WrappedText*>(side.trashBlock()->widget()->findChild<QWidget*>("title"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->lines().size(), 2);
+  EXPECT_TRUE(title->lines().last().endsWith("…")) << title->lines().join('|').toStdString();
+  const int barLeft = trashBar->mapTo(side.trashBlock(), QPoint()).x();
+  for (QAbstractButton* restore : side.trashBlock()->widget()->findChildren<QAbstractButton*>()) {
+    const QRect at(restore->mapTo(side.trashBlock(), QPoint()), restore->size());
+    EXPECT_LT(at.right(), barLeft) << "under the scroll bar";
+  }
+  if (const QByteArray keep = qgetenv("NORK_TEST_SNAPSHOTS"); !keep.isEmpty()) {
+    bar->setValue(0);
+    side.grab().save(QString(keep) + "/sidebar_30_folders.png");
+    bar->setValue(bar->maximum());
+    side.grab().save(QString(keep) + "/sidebar_30_folders_end.png");
+  }
 }
 
 TEST_F(SidebarTest, WorkspaceMenuMarksOnlyTheCurrentWorkspace) {
@@ -238,6 +350,8 @@ TEST_F(SidebarTest, WorkspaceMenuMarksOnlyTheCurrentWorkspace) {
     }
   EXPECT_EQ(marked, 1);
   EXPECT_EQ(menu->actions().size(), nork::workspaces.size());
+  // The face is the name alone; the chevron is drawn after it, not typed.
+  EXPECT_EQ(side.workspaceMenu()->text(), m->wsName(m->workspace));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QtCore/QFile>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -55,6 +56,7 @@ struct AudioReader::Impl {
   bool inputDone = false;
   bool drained = false;
   bool failed = false;
+  double trimTo = -1;            // after a seek: seconds before which decoded frames are dropped
   std::vector<float> converted;  // resampler output, source channel count
   std::vector<float> queue;      // ready frames, output channel count
   size_t queueAt = 0;            // first unread sample in `queue`
@@ -127,7 +129,9 @@ struct AudioReader::Impl {
     for (;;) {
       const int got = avcodec_receive_frame(decoder, frame);
       if (got == 0) {
+        const size_t before = queuedFrames();
         const bool ok = convert(frame);
+        if (ok && trimTo >= 0) trim(before);
         av_frame_unref(frame);
         if (!ok) failed = true;
         return ok;
@@ -168,6 +172,22 @@ struct AudioReader::Impl {
   }
 
   size_t queuedFrames() const { return (queue.size() - queueAt) / size_t(outChannels); }
+
+  // A seek lands on a frame at or before its target: the frames of `frame`
+  // (queued after the first `before`) that lie before it are dropped.
+  void trim(size_t before) {
+    const int64_t pts = frame->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE) {
+      trimTo = -1;
+      return;
+    }
+    const double start = double(pts) * av_q2d(format->streams[stream]->time_base);
+    const size_t added = queuedFrames() - before;
+    const double early = (trimTo - start) * outRate;
+    const size_t drop = early <= 0 ? 0 : std::min(added, size_t(std::llround(early)));
+    if (before == 0) queueAt += drop * size_t(outChannels);
+    if (drop < added) trimTo = -1;
+  }
 };
 
 AudioReader::AudioReader() = default;
@@ -252,6 +272,21 @@ qint64 AudioReader::skip(qint64 frames) {
     done += n;
   }
   return done;
+}
+
+bool AudioReader::seek(double seconds) {
+  if (!d_) return false;
+  const AVStream* st = d_->format->streams[d_->stream];
+  const double to = std::max(0.0, seconds);
+  const int64_t target = av_rescale_q(int64_t(to * AV_TIME_BASE), AV_TIME_BASE_Q, st->time_base);
+  if (av_seek_frame(d_->format, d_->stream, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
+  avcodec_flush_buffers(d_->decoder);
+  swr_free(&d_->resampler);
+  d_->queue.clear();
+  d_->queueAt = 0;
+  d_->inputDone = d_->drained = d_->failed = false;
+  d_->trimTo = to;
+  return true;
 }
 
 // ---------------------------------------------------------------- writer

@@ -37,6 +37,9 @@ class AudioReader {
   qint64 read(float* interleaved, qint64 frames);
   // Drops up to `frames` frames; returns how many were dropped, -1 on error.
   qint64 skip(qint64 frames);
+  // Goes to the frame at `seconds` from the start: the next read begins there.
+  // False when the file cannot be moved in; the reader is then undefined.
+  bool seek(double seconds);
 
  private:
   struct Impl;

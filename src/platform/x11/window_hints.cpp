@@ -102,4 +102,16 @@ void x11Activate(QWindow* window) {
   xcb_flush(c);
 }
 
+bool x11Compositing() {
+  xcb_connection_t* c = qtConnection();
+  if (!c) return false;
+  const xcb_atom_t selection = x11Atom(c, "_NET_WM_CM_S0");
+  if (!selection) return false;
+  xcb_get_selection_owner_reply_t* owner =
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+  const bool owned = owner && owner->owner != XCB_NONE;
+  std::free(owner);
+  return owned;
+}
+
 }  // namespace nork

@@ -15,4 +15,9 @@ void x11KeepAboveOnAllDesktops(QWindow* window);
 // Qt's X connection.
 void x11Activate(QWindow* window);
 
+// Whether a compositing manager runs on the default screen (it owns the
+// _NET_WM_CM_S0 selection); without one, transparent pixels of a window show
+// black. False without Qt's X connection.
+bool x11Compositing();
+
 }  // namespace nork

@@ -3,12 +3,14 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "model/model.h"
 #include "tasks/parse_due.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
+#include "ui/kit/look.h"
 #include "ui/kit/popover.h"
 
 namespace nork {
@@ -38,7 +40,9 @@ void DueField::set(const MeetItem& item) {
   display(dueLabel(item_, short_), dueColor(item_));
 }
 
-bool DueField::isOpen() const { return popover_ && popover_->isVisible(); }
+bool DueField::isOpen() const {
+  return popover_ && popover_->isVisible();
+}
 
 void DueField::setDay(const QDate& day) {
   day_ = day;
@@ -62,12 +66,21 @@ void DueField::openCalendar() {
   column->addWidget(calendar_);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
-  buttons->addWidget(new Action(QStringLiteral("Зберегти"), true, [this] { saveDay(); }, pop));
+  buttons->addWidget(new Action(
+      QStringLiteral("Зберегти"), true, [this] { saveDay(); }, pop));
   if (!item_.due.isEmpty())
-    buttons->addWidget(new Action(QStringLiteral("Прибрати"), false, [this] { removeDue(); }, pop));
+    buttons->addWidget(new Action(
+        QStringLiteral("Прибрати"), false, [this] { removeDue(); }, pop));
   buttons->addStretch(1);
   column->addLayout(buttons);
   pop->popUp();
+  // The style draws the month arrows dark on the navy bar, where they hardly
+  // show; set once the calendar is shown, as showing sets the style's again.
+  const std::pair<const char*, const char*> arrows[] = {{"qt_calendar_prevmonth", "chevron.left"},
+                                                        {"qt_calendar_nextmonth", "chevron.right"}};
+  for (const auto& [name, symbol] : arrows)
+    if (auto* arrow = calendar_->findChild<QToolButton*>(QLatin1String(name)))
+      arrow->setIcon(QIcon(symbolPixmap(QLatin1String(symbol), 14, Qt::white, devicePixelRatioF())));
 }
 
 void DueField::saveDay() {

@@ -1,12 +1,19 @@
 #include "ui/kit/look.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyleFactory>
+#include <QTranslator>
+#include <algorithm>
 
 #include "core/log.h"
 #include "ui/kit/colors.h"
@@ -57,6 +64,17 @@ void setLook(QApplication& app) {
   QIcon::setThemeName(QStringLiteral("breeze"));
 }
 
+bool installQtTranslations(QApplication& app) {
+  auto* qt = new QTranslator(&app);
+  if (!qt->load(QLocale(QLocale::Ukrainian, QLocale::Ukraine), QStringLiteral("qtbase"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    qCDebug(lcApp) << "Qt's Ukrainian translations are not installed (qt6-translations-l10n)";
+    delete qt;
+    return false;
+  }
+  return QCoreApplication::installTranslator(qt);
+}
+
 QFont kitFont(double pixels, QFont::Weight weight) {
   QFont font(QString::fromLatin1(fontFamily));
   font.setPixelSize(qMax(1, qRound(pixels)));
@@ -73,6 +91,16 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
   pal.setColor(QPalette::WindowText, color);
   l->setPalette(pal);
   return l;
+}
+
+void slimScrollBar(QAbstractScrollArea* area) {
+  area->verticalScrollBar()->setStyleSheet(QStringLiteral(
+      "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+      "QScrollBar::handle:vertical { background: rgba(23, 69, 106, 0.28); border-radius: 3px;"
+      " min-height: 28px; margin: 0 1px; }"
+      "QScrollBar::handle:vertical:hover { background: rgba(23, 69, 106, 0.45); }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 }
 
 const QList<QPair<QString, QString>>& symbolTable() {
@@ -179,11 +207,47 @@ QIcon symbol(const QString& name) {
   return QIcon::fromTheme(icon);
 }
 
+namespace {
+
+// The choice marks Breeze has no faithful icon for: its "circle" is a full
+// disc and its check has no disc, which made a chosen item look unchosen.
+bool paintChoiceMark(QPainter& p, const QString& name, double pixels, const QColor& color) {
+  const bool on = name == QLatin1String("checkmark.circle.fill");
+  if (!on && name != QLatin1String("circle")) return false;
+  p.setRenderHint(QPainter::Antialiasing);
+  const double line = std::max(1.0, pixels / 12.0);
+  const QRectF disc = QRectF(0, 0, pixels, pixels).adjusted(line / 2, line / 2, -line / 2, -line / 2);
+  if (!on) {
+    p.setPen(QPen(color, line));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(disc);
+    return true;
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  p.drawEllipse(disc);
+  // The check is cut out of the disc, so whatever lies below shows through.
+  QPainterPath check;
+  check.moveTo(pixels * 0.29, pixels * 0.52);
+  check.lineTo(pixels * 0.44, pixels * 0.67);
+  check.lineTo(pixels * 0.72, pixels * 0.36);
+  p.setCompositionMode(QPainter::CompositionMode_Clear);
+  p.setPen(QPen(Qt::black, pixels / 9.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPath(check);
+  return true;
+}
+
+}  // namespace
+
 QPixmap symbolPixmap(const QString& name, int pixels, const QColor& color, double dpr) {
-  const QIcon icon = symbol(name);
   QPixmap tinted(QSize(pixels, pixels) * dpr);
   tinted.setDevicePixelRatio(dpr);
   tinted.fill(Qt::transparent);
+  {
+    QPainter drawn(&tinted);
+    if (paintChoiceMark(drawn, name, pixels, color)) return tinted;
+  }
+  const QIcon icon = symbol(name);
   if (icon.isNull()) return tinted;
   QPainter p(&tinted);
   icon.paint(&p, QRect(0, 0, pixels, pixels));

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QString>
 
+class QAbstractScrollArea;
 class QApplication;
 class QLabel;
 class QWidget;
@@ -20,6 +21,10 @@ namespace nork {
 // Sets the palette, the font and the icon theme once, before any window exists.
 void setLook(QApplication& app);
 
+// Qt's own texts (file dialogs, standard buttons) in Ukrainian, as the rest
+// of the interface; false when the system has no Ukrainian Qt translations.
+bool installQtTranslations(QApplication& app);
+
 // The family every text of the application is set in.
 inline constexpr const char* fontFamily = "Inter";
 
@@ -28,6 +33,10 @@ QFont kitFont(double pixels, QFont::Weight weight = QFont::Normal);
 
 // A label that shows `text` as it is (never as markup) in a font and colour.
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
+
+// A thin vertical scroll bar for lists on the light panes: a rounded navy
+// handle on no track, no arrows.
+void slimScrollBar(QAbstractScrollArea* area);
 
 // Every symbol name the views use, with the Breeze icon that shows it.
 const QList<QPair<QString, QString>>& symbolTable();

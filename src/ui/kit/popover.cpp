@@ -2,10 +2,13 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 #include <QScreen>
 #include <algorithm>
 
 #include "core/constants.h"
+#include "platform/window_hints.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/shapes.h"
 
@@ -38,6 +41,16 @@ void Popover::popUp() {
   move(popoverPosition(anchor, size(), screen ? screen->availableGeometry() : QRect(0, 0, 10000, 10000)));
   show();
   activateWindow();
+}
+
+QRegion roundedMask(const QSize& size, double radius) {
+  return QRegion(continuousRect(QRectF(QPointF(0, 0), QSizeF(size)), radius).toFillPolygon().toPolygon());
+}
+
+void Popover::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  // Without a compositor the corners outside the card would be black.
+  if (!translucentWindows()) setMask(roundedMask(size(), cardCorner));
 }
 
 void Popover::keyPressEvent(QKeyEvent* event) {

@@ -23,6 +23,7 @@ class Popover : public QFrame {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
@@ -33,5 +34,9 @@ class Popover : public QFrame {
 // Where a popover of `size` goes for an anchor at `anchor` (global
 // coordinates) on a screen area `screen`.
 QPoint popoverPosition(const QRect& anchor, const QSize& size, const QRect& screen);
+
+// The area of a rounded rectangle of `size`, for a window whose transparent
+// corners would show black.
+QRegion roundedMask(const QSize& size, double radius);
 
 }  // namespace nork

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,8 @@ std::optional<QString> QtDialogs::name(const QString& message, const QString& va
 QList<QUrl> QtDialogs::files(const QString& message, const QString& prompt) {
   QFileDialog dialog(QApplication::activeWindow(), message);
   dialog.setObjectName(QStringLiteral("openPanel"));
+  // Not the folder the program happened to start in.
+  dialog.setDirectory(QDir::homePath());
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setLabelText(QFileDialog::Accept, prompt);
@@ -101,6 +104,7 @@ QList<QUrl> QtDialogs::files(const QString& message, const QString& prompt) {
 std::optional<QString> QtDialogs::saveAs(const QString& name, const QString& prompt) {
   QFileDialog dialog(QApplication::activeWindow());
   dialog.setObjectName(QStringLiteral("savePanel"));
+  dialog.setDirectory(QDir::homePath());
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setLabelText(QFileDialog::Accept, prompt);

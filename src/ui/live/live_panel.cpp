@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -20,8 +21,8 @@
 #include "model/live_title.h"
 #include "model/model.h"
 #include "recorder/recorder.h"
-#include "ui/kit/dot.h"
 #include "ui/kit/colors.h"
+#include "ui/kit/dot.h"
 #include "ui/kit/look.h"
 #include "ui/live/panel_key.h"
 #include "ui/live/people_rows.h"
@@ -29,6 +30,34 @@
 #include "ui/live/section_head.h"
 
 namespace nork {
+
+namespace {
+
+// The panel's rows, at least as tall as their minimum and otherwise as tall as
+// the panel: a scroll area would give rows whose height follows their width
+// their preferred height and push the last ones out of sight.
+class RowsColumn : public QWidget {
+ public:
+  using QWidget::QWidget;
+  bool hasHeightForWidth() const override { return false; }
+
+ protected:
+  bool event(QEvent* event) override {
+    const bool done = QWidget::event(event);
+    // Rows that come and go change the least height; the scroll area learns
+    // it from the holder's own minimum.
+    if (event->type() == QEvent::LayoutRequest && parentWidget() && layout()) {
+      // Rows that wrap their text need more than their bare minimum at this width.
+      const int least =
+          std::max(layout()->totalMinimumSize().height(),
+                   layout()->totalMinimumHeightForWidth(std::max(width(), minimumSizeHint().width())));
+      if (parentWidget()->minimumHeight() != least) parentWidget()->setMinimumHeight(least);
+    }
+    return done;
+  }
+};
+
+}  // namespace
 
 namespace {
 
@@ -76,9 +105,28 @@ LivePanel::LivePanel(Recorder& r, Model& m, LivePanelViews views, LiveClock cloc
   setPalette(pal);
   setMinimumWidth(320);
 
-  stack_ = new QVBoxLayout(this);
+  // A panel shorter than its rows scrolls them instead of laying one over
+  // another (the speaker check over the speaker keys, at 600 high).
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("panelScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  slimScrollBar(scroll);
+  outer->addWidget(scroll);
+  auto* content = new QWidget(scroll);
+  auto* holder = new QVBoxLayout(content);
+  holder->setContentsMargins(0, 0, 0, 0);
+  auto* rows = new RowsColumn(content);
+  holder->addWidget(rows);
+  stack_ = new QVBoxLayout(rows);
   stack_->setContentsMargins(12, 12, 12, 12);
   stack_->setSpacing(8);
+  scroll->setWidget(content);
+  content->setAutoFillBackground(false);  // the panel's white shows through
 
   // 1. The mode switch.
   switch_ = new PanelModeSwitch(r_, this);

@@ -25,6 +25,7 @@
 #include "ui/kit/look.h"
 #include "ui/kit/places.h"
 #include "ui/kit/surfaces.h"
+#include "ui/kit/wrapped_text.h"
 #include "ui/meeting/banners.h"
 #include "ui/meeting/full_title.h"
 #include "ui/meeting/head_actions.h"
@@ -53,33 +54,35 @@ ChipLook changesLook() {
   return {kitFont(11, QFont::DemiBold), Qt::white, colorHex(0xD9822B), QMargins(7, 2, 7, 2)};
 }
 
-// The meeting's name with the pencil; the whole block takes the click.
+// The meeting's name with the pencil right after it; the whole block takes
+// the click. A long name shrinks down to 0.7 of its size, and what still does
+// not fit in two lines ends in "…".
 class TitleButton : public QAbstractButton {
  public:
   explicit TitleButton(QWidget* parent) : QAbstractButton(parent) {
-    QPalette pal = palette();
-    for (auto role : {QPalette::WindowText, QPalette::ButtonText}) pal.setColor(role, Qt::white);
-    setPalette(pal);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    label = textLine(25, QFont::Bold, 1.0, this);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label = new WrappedText(2, kitFont(25, QFont::Bold), Qt::white, this);
+    label->setToolTip(QString());
     pencil = new QLabel(this);
     pencil->setPixmap(symbolPixmap(QStringLiteral("pencil"), 12, faded(Qt::white, 0.5), devicePixelRatioF()));
-    row->addWidget(label, 1);
+    pencil->setFixedSize(12, 12);
+    row->addWidget(label);
+    // Level with the first line of the name.
     row->addWidget(pencil, 0, Qt::AlignTop);
+    row->addStretch(1);
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("Змінити назву"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   }
-  QLabel* label;
+  WrappedText* label;
   QLabel* pencil;
 
   void setName(const QString& name) {
     if (label->text() == name) return;
     label->setText(name);
+    label->setToolTip(QString());
     fit();
   }
 
@@ -91,18 +94,21 @@ class TitleButton : public QAbstractButton {
   }
 
  private:
-  // At most two lines: a long name shrinks down to 0.7 of the size first.
   void fit() {
-    const int width = label->width() > 0 ? label->width() : 400;
+    const int room = std::max(100, width() - pencil->width() - 8);
     double size = 25;
     for (; size > 25 * 0.7; size -= 0.5) {
       const QFontMetricsF metrics(kitFont(size, QFont::Bold));
-      const QRectF need = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, label->text());
+      const QRectF need = metrics.boundingRect(QRectF(0, 0, room, 1e6), Qt::TextWordWrap, label->text());
       if (need.height() <= 2 * metrics.lineSpacing() + 1) break;
     }
     const QFont font = kitFont(size, QFont::Bold);
-    if (label->font() != font) label->setFont(font);
-    label->setMaximumHeight(int(2 * QFontMetricsF(font).lineSpacing() + 2));
+    if (label->font() != font) {
+      label->setFont(font);
+      label->updateGeometry();
+    }
+    pencil->setContentsMargins(0, int((QFontMetricsF(font).height() - 12) / 2), 0, 0);
+    pencil->setFixedSize(12, 12 + pencil->contentsMargins().top());
   }
 };
 
@@ -220,7 +226,8 @@ Detail::Detail(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
     if (m_.audioFiles(txt_).isEmpty()) m_.player->load(std::nullopt);
   });
   cardLayout->addWidget(bar_, 0, Qt::AlignVCenter);
-  top_->addWidget(playerCard_, 1);
+  // Beside the banners the card keeps its own height at the row's top.
+  top_->addWidget(playerCard_, 1, Qt::AlignTop);
   QWidget* bannerSlot = makePlace(QStringLiteral("banners"), this);
   top_->addWidget(bannerSlot, 1);
   banners_ = new MeetingBanners(m_, bannerSlot);

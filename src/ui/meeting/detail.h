@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace nork {
 
+class WrappedText;
+
 class FailedAudioBanner;
 class FullTitle;
 class GenerateAll;
@@ -50,7 +52,7 @@ class Detail : public QWidget {
   // The kind menu as it reads now; its items call Model.setKind.
   QMenu* kindMenu();
   // What the title block shows, for tests and snapshots.
-  QLabel* titleLabel() const { return title_; }
+  WrappedText* titleLabel() const { return title_; }
   QLabel* whenLabel() const { return when_; }
   QLabel* fileLabel() const { return fileName_; }
   QLabel* hubChip() const { return hubChip_; }
@@ -93,7 +95,7 @@ class Detail : public QWidget {
   Model& m_;
   TranscriptPath txt_;
   QString opened_;  // the identity whose audio was last loaded
-  QLabel* title_;
+  WrappedText* title_;
   QLabel* when_;
   QWidget* kindButton_;
   QLabel* hubChip_;

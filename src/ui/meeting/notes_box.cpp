@@ -172,12 +172,13 @@ SectionNotes::SectionNotes(Model& m, const TranscriptPath& txt, QWidget* parent)
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* holder = new QWidget(scroll);
-  holder->setAutoFillBackground(false);
   scroll->viewport()->setAutoFillBackground(false);
   scrollLayout_ = new QVBoxLayout(holder);
   scrollLayout_->setContentsMargins(0, 0, 0, 0);
   scrollLayout_->addStretch(1);
   scroll->setWidget(holder);
+  // setWidget turns the background on: the list would cover the white card.
+  holder->setAutoFillBackground(false);
   layout->addWidget(scroll, 1);
 
   notice_ = plainLabel(QStringLiteral("Іде запис: нотатки пишіть у панелі запису"), kitFont(12), muted, this);

@@ -130,6 +130,13 @@ PlayerBar::PlayerBar(Player& player, QWidget* parent) : QWidget(parent), p_(play
   length_->setObjectName(QStringLiteral("length"));
   row->addWidget(length_);
 
+  failure_ = clockText(QFont::Normal, alarm, this);
+  failure_->setObjectName(QStringLiteral("failure"));
+  failure_->setFont(kitFont(11));
+  failure_->setWordWrap(true);
+  failure_->hide();
+  row->addWidget(failure_, 1);
+
   speed_ = new GlyphButton(
       {QString(), 12, navy, faded(navy, 0.08), {40, 26}}, [this] { p_.nextSpeed(); }, this);
   speed_->setObjectName(QStringLiteral("speed"));
@@ -165,6 +172,8 @@ void PlayerBar::refresh() {
   play_->setToolTip(playing ? QStringLiteral("Пауза") : QStringLiteral("Слухати запис"));
   setClock(position_, timecode(p_.time()));
   setClock(length_, timecode(p_.length()));
+  failure_->setText(p_.failure());
+  failure_->setHidden(p_.failure().isEmpty());
   speed_->setText(speedLabel(p_.speed()));
   speed_->update();
   // The player's own position must not come back to it as a seek.

@@ -57,6 +57,8 @@ class PlayerBar : public QWidget {
   QLabel* positionText() const { return position_; }
   QLabel* lengthText() const { return length_; }
   QSlider* slider() const { return slider_; }
+  // Why the last press of play did not play; hidden while there is nothing to say.
+  QLabel* failureText() const { return failure_; }
   GlyphButton* removeButton() const { return remove_button_; }
 
   // "1×", "1,5×" or "2×".
@@ -70,6 +72,7 @@ class PlayerBar : public QWidget {
   GlyphButton* speed_;
   QLabel* position_;
   QLabel* length_;
+  QLabel* failure_;
   QSlider* slider_;
   GlyphButton* remove_button_ = nullptr;
 };

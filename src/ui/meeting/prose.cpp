@@ -51,8 +51,9 @@ QLabel* richLabel(const QString& html, const QFont& font, const QColor& color, Q
   label->setFont(font);
   setColor(label, color);
   // Three points between wrapped lines.
-  label->setText(QStringLiteral("<p style=\"margin:0; -qt-line-height-type:line-distance; line-height:3px\">") +
-                 html + QStringLiteral("</p>"));
+  label->setText(
+      QStringLiteral("<p style=\"margin:0; -qt-line-height-type:line-distance; line-height:3px\">") + html +
+      QStringLiteral("</p>"));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);  // wrapped lines take the height of the width they get
@@ -97,7 +98,8 @@ QWidget* marked(const ProseLine& line, QWidget* content, const GapSave& onGap, Q
   if (!onGap || !isGap(line.raw)) return content;
   setColor(content, alarm);
   const QString raw = line.raw;
-  return gapLine(raw, content, [onGap, raw](const QString& note) { onGap(raw, note); }, parent);
+  return gapLine(
+      raw, content, [onGap, raw](const QString& note) { onGap(raw, note); }, parent);
 }
 
 QWidget* lineView(const ProseLine& line, const GapSave& onGap, QWidget* parent) {
@@ -130,6 +132,9 @@ class GapButton : public QAbstractButton {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     content->setParent(this);
+    // A button's children would take its ButtonText role and draw in ink
+    // instead of the colour the content was given.
+    if (content->foregroundRole() == QPalette::ButtonText) content->setForegroundRole(QPalette::WindowText);
     // The whole line is the button: the text inside it takes no clicks.
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (auto* label = qobject_cast<QLabel*>(content)) label->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -163,7 +168,8 @@ class GapButton : public QAbstractButton {
     auto* box = new QVBoxLayout(popover_);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(8);
-    box->addWidget(plainLabel(QStringLiteral("Що тут уточнити?"), kitFont(13, QFont::DemiBold), navy, popover_));
+    box->addWidget(
+        plainLabel(QStringLiteral("Що тут уточнити?"), kitFont(13, QFont::DemiBold), navy, popover_));
     auto* quoted = plainLabel(raw_, kitFont(12), muted, popover_);
     quoted->setWordWrap(true);
     quoted->setMaximumHeight(3 * quoted->fontMetrics().lineSpacing() + 1);
@@ -176,7 +182,8 @@ class GapButton : public QAbstractButton {
     note_->setFont(kitFont(13));
     note_->setTabChangesFocus(true);
     box->addWidget(note_);
-    auto* go = new Action(QStringLiteral("Уточнити"), true, [this] { submit(); }, popover_);
+    auto* go = new Action(
+        QStringLiteral("Уточнити"), true, [this] { submit(); }, popover_);
     box->addWidget(go, 0, Qt::AlignLeft);
   }
 
@@ -251,7 +258,8 @@ QString proseInline(const QString& line) {
       piece = piece.toHtmlEscaped();
       const QTextCharFormat f = fragment.charFormat();
       if (f.fontFixedPitch())
-        piece = QStringLiteral("<code style=\"background-color:#eef2f7\">") + piece + QStringLiteral("</code>");
+        piece =
+            QStringLiteral("<code style=\"background-color:#eef2f7\">") + piece + QStringLiteral("</code>");
       if (f.fontStrikeOut()) piece = QStringLiteral("<s>") + piece + QStringLiteral("</s>");
       if (f.fontItalic()) piece = QStringLiteral("<i>") + piece + QStringLiteral("</i>");
       if (f.fontWeight() >= QFont::DemiBold) piece = QStringLiteral("<b>") + piece + QStringLiteral("</b>");
@@ -311,8 +319,7 @@ QString dropHead(const QString& text, Kind kind) {
   while (!lines.isEmpty() && trimSpaces(lines.constFirst()).isEmpty()) lines.removeFirst();
   if (lines.isEmpty()) return text;
   const QString& first = lines.constFirst();
-  if (!first.startsWith(u'#') || !first.toLower().contains(kind.title().toLower()) ||
-      graphemes(first) >= 40)
+  if (!first.startsWith(u'#') || !first.toLower().contains(kind.title().toLower()) || graphemes(first) >= 40)
     return text;
   lines.removeFirst();
   QString rest = lines.join(u'\n');

@@ -25,8 +25,20 @@ void ReadOnlyText::setText(const QString& text) {
   set_ = true;
   text_ = text;
   setPlainText(text);
-  verticalScrollBar()->setValue(0);
+  toStart();
+  startWhenShown_ = !isVisible();
+}
+
+void ReadOnlyText::toStart() {
   moveCursor(QTextCursor::Start);
+  verticalScrollBar()->setValue(0);
+}
+
+void ReadOnlyText::showEvent(QShowEvent* event) {
+  QPlainTextEdit::showEvent(event);
+  if (!startWhenShown_) return;
+  startWhenShown_ = false;
+  toStart();
 }
 
 }  // namespace nork

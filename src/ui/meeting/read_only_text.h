@@ -15,9 +15,17 @@ class ReadOnlyText : public QPlainTextEdit {
   void setText(const QString& text);
   const QString& text() const { return text_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void toStart();
+
   QString text_;
   bool set_ = false;
+  // A text given while hidden is laid out only when shown: it goes to its
+  // start once more then.
+  bool startWhenShown_ = false;
 };
 
 }  // namespace nork

@@ -27,9 +27,9 @@ namespace nork {
 namespace {
 
 // Sizes of the list.
-constexpr int kSide = 20;      // padding left and right
-constexpr int kIndent = 40;    // avatar and the gap after it
-constexpr int kColumn = 780;   // widest text column
+constexpr int kSide = 20;     // padding left and right
+constexpr int kIndent = 40;   // avatar and the gap after it
+constexpr int kColumn = 780;  // widest text column
 constexpr int kAvatar = 28;
 constexpr int kHeadPadX = 12;
 constexpr int kHeadPadY = 7;
@@ -115,7 +115,8 @@ TranscriptTurns::TranscriptTurns(QWidget* parent) : QTextBrowser(parent) {
   setOpenLinks(false);
   setOpenExternalLinks(false);
   setFrameShape(QFrame::NoFrame);
-  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                          Qt::LinksAccessibleByMouse);
   setLineWrapMode(QTextEdit::FixedPixelWidth);
   setLineWrapColumnOrWidth(kSide * 2 + kIndent + kColumn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -294,7 +295,7 @@ bool TranscriptTurns::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     const auto* help = static_cast<QHelpEvent*>(event);
     const QString scheme = QUrl(anchorAt(help->pos())).scheme();
-    const QString tip = scheme == QLatin1String("who")    ? QStringLiteral("Хто це сказав")
+    const QString tip = scheme == QLatin1String("who") ? QStringLiteral("Хто це сказав")
                         : scheme == QLatin1String("time") ? QStringLiteral("Слухати з цього місця")
                                                           : QString();
     if (tip.isEmpty()) {
@@ -308,18 +309,23 @@ bool TranscriptTurns::viewportEvent(QEvent* event) {
 }
 
 void TranscriptTurns::paintEvent(QPaintEvent* event) {
+  bool whole = true;
   {
     QPainter p(viewport());
     p.setRenderHint(QPainter::Antialiasing);
-    paintDecorations(p, event->rect());
+    whole = paintDecorations(p, event->rect());
   }
   QTextBrowser::paintEvent(event);
+  // Text that was not laid out yet had no place for its bands and avatars;
+  // the text's own painting has laid it out now, so they come at once.
+  if (!whole) viewport()->update(event->rect());
 }
 
-void TranscriptTurns::paintDecorations(QPainter& p, const QRect& area) {
+bool TranscriptTurns::paintDecorations(QPainter& p, const QRect& area) {
   QAbstractTextDocumentLayout* lay = document()->documentLayout();
   const double dy = verticalScrollBar()->value();
   const double right = viewport()->width() - kSide;
+  bool whole = true;
   QTextBlock block = cursorForPosition(QPoint(0, area.top())).block();
   // The name row of a turn whose text is at the top still shows its avatar.
   for (int back = 0; back < 2 && block.previous().isValid(); ++back) block = block.previous();
@@ -327,7 +333,11 @@ void TranscriptTurns::paintDecorations(QPainter& p, const QRect& area) {
     const QRectF box = lay->blockBoundingRect(block).translated(0, -dy);
     if (box.top() > area.bottom() + kAvatar) break;
     const int kind = block.blockFormat().intProperty(kKind);
-    if (kind == plainBlock || block.layout()->lineCount() == 0) continue;
+    if (kind == plainBlock) continue;
+    if (block.layout()->lineCount() == 0) {
+      whole = false;
+      continue;
+    }
     const QTextLayout* tl = block.layout();
     const QPointF at = tl->position() + QPointF(0, -dy);
     const QTextLine firstLine = tl->lineAt(0);
@@ -370,6 +380,7 @@ void TranscriptTurns::paintDecorations(QPainter& p, const QRect& area) {
       }
     }
   }
+  return whole;
 }
 
 }  // namespace nork

@@ -65,7 +65,8 @@ class TranscriptTurns : public QTextBrowser {
 
  private:
   void build();
-  void paintDecorations(QPainter& p, const QRect& area);
+  // False when a block in `area` was not laid out yet and went without.
+  bool paintDecorations(QPainter& p, const QRect& area);
 
   QList<Turn> turns_;
   TurnLayout placed_;

@@ -2,17 +2,17 @@
 
 #include <QCoro/QCoroTask>
 #include <QFile>
-#include <QHideEvent>
-#include <QShowEvent>
-#include <cmath>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/dialogs.h"
 #include "core/graphemes.h"
@@ -30,6 +30,7 @@
 #include "ui/kit/shapes.h"
 #include "ui/kit/small_spinner.h"
 #include "ui/kit/surfaces.h"
+#include "ui/kit/wrapped_text.h"
 #include "ui/meeting/read_only_text.h"
 #include "ui/meeting/transcript_list.h"
 
@@ -82,8 +83,9 @@ QPushButton* plainButton(const QString& text, QWidget* parent) {
   b->setFlat(true);
   b->setCursor(Qt::PointingHandCursor);
   b->setFont(kitFont(12, QFont::DemiBold));
-  b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 2px; }")
-                       .arg(navy.name()));
+  b->setStyleSheet(
+      QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 2px; }")
+          .arg(navy.name()));
   return b;
 }
 
@@ -110,8 +112,9 @@ TranscriptView::TranscriptView(Model& m, const TranscriptPath& txt, QWidget* par
   row->setSpacing(10);
 
   busy_ = busyLine(QString(), kitFont(12, QFont::DemiBold), ink2, 10, header, QColor(), &progress_);
-  busy_->layout()->addWidget(plainLabel(QStringLiteral("Nork AI розбиває на спікерів і теми, поки що текст абзацами"),
-                                        kitFont(11), muted, busy_));
+  busy_->layout()->addWidget(
+      plainLabel(QStringLiteral("Nork AI розбиває на спікерів і теми, поки що текст абзацами"), kitFont(11),
+                 muted, busy_));
   row->addWidget(busy_);
 
   legend_ = new QWidget(header);
@@ -119,10 +122,14 @@ TranscriptView::TranscriptView(Model& m, const TranscriptPath& txt, QWidget* par
   legendRow->setContentsMargins(0, 0, 0, 0);
   legendRow->setSpacing(10);
   row->addWidget(legend_);
-  guess_ = plainLabel(QStringLiteral("за змістом, можливі помилки"), kitFont(11), muted, header);
+  // The hint gives way first when the row is short: the speakers' counts stay whole.
+  guess_ = new WrappedText(1, kitFont(11), muted, header);
+  guess_->setText(QStringLiteral("за змістом, можливі помилки"));
+  guess_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   row->addWidget(guess_);
 
-  shape_ = new Action(QStringLiteral("Оформити: спікери й абзаци"), true, [this] { shape(m_, txt_); }, header);
+  shape_ = new Action(
+      QStringLiteral("Оформити: спікери й абзаци"), true, [this] { shape(m_, txt_); }, header);
   row->addWidget(shape_);
   failed_ = plainLabel(QStringLiteral("Не вдалося оформити"), kitFont(11), QColor(220, 38, 38), header);
   row->addWidget(failed_);

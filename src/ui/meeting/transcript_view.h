@@ -18,6 +18,8 @@ class QStackedWidget;
 
 namespace nork {
 
+class WrappedText;
+
 class Action;
 class Model;
 class ReadOnlyText;
@@ -45,7 +47,7 @@ class TranscriptView : public QWidget {
   ReadOnlyText* text() const { return text_; }
   TranscriptTurns* turnsList() const { return list_; }
   QWidget* legend() const { return legend_; }
-  QLabel* guessNote() const { return guess_; }
+  WrappedText* guessNote() const { return guess_; }
   QLabel* progressText() const { return progress_; }
   QWidget* progressArea() const { return busy_; }
   Action* shapeButton() const { return shape_; }
@@ -77,7 +79,7 @@ class TranscriptView : public QWidget {
   QWidget* busy_;
   QLabel* progress_;
   QWidget* legend_;
-  QLabel* guess_;
+  WrappedText* guess_;
   Action* shape_;
   QLabel* failed_;
   QPushButton* reshape_;

@@ -1,7 +1,6 @@
 #include "ui/meeting/viewer.h"
 
 #include <QAbstractButton>
-#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QClipboard>
 #include <QFile>
@@ -11,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QMimeDatabase>
 #include <QMouseEvent>
@@ -36,6 +34,8 @@
 #include "core/stored_files.h"
 #include "meeting/player.h"
 #include "model/model.h"
+#include "platform/audio_playback.h"
+#include "platform/sound_output.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/fade.h"
 #include "ui/kit/look.h"
@@ -268,45 +268,75 @@ class NaturalImage : public ClickArea {
   QImage image_;
 };
 
-// The audio or video file, playing while it is on screen.
+// The audio or video file, playing while it is on screen. Sound alone plays
+// through the program's own playback, which opens any name and finds a sound
+// server that came back; a video goes through Qt's player, reading the file
+// through a device opened here (Qt cannot open a path that holds Cyrillic).
 class MediaFrame : public QWidget {
  public:
-  MediaFrame(const QString& url, QWidget* parent) : QWidget(parent), url_(url) {
+  MediaFrame(const QString& url, bool soundOnly, QWidget* parent) : QWidget(parent), url_(url) {
     setAttribute(Qt::WA_NoMousePropagation);
     auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    video_ = new QVideoWidget(this);
-    box->addWidget(video_);
+    box->setContentsMargins(24, 24, 24, 24);
+    if (soundOnly) {
+      sound_ = std::make_unique<AudioPlayback>();
+      note_ = plainLabel(QFileInfo(url).fileName(), kitFont(15, QFont::DemiBold), Qt::white, this);
+      note_->setAlignment(Qt::AlignCenter);
+      note_->setWordWrap(true);
+      box->addWidget(note_);
+    } else {
+      box->setContentsMargins(0, 0, 0, 0);
+      video_ = new QVideoWidget(this);
+      box->addWidget(video_);
+    }
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::black);
     setPalette(palette);
     setAutoFillBackground(true);
   }
   QMediaPlayer* player() const { return player_; }
+  bool playing() const {
+    return sound_ ? sound_->playing() : player_ && player_->playbackState() == QMediaPlayer::PlayingState;
+  }
+  double position() const {
+    return sound_ ? sound_->position() : player_ ? double(player_->position()) / 1000.0 : 0;
+  }
 
  protected:
   void showEvent(QShowEvent*) override {
+    if (sound_) {
+      if (!opened_) opened_ = sound_->open(url_);
+      if (opened_ && !sound_->play(1.0)) note_->setText(noSoundText());
+      return;
+    }
     if (!player_) {
       player_ = new QMediaPlayer(this);
-      // Without a sound device the picture still plays; an output to nothing would not.
-      if (!QMediaDevices::defaultAudioOutput().isNull()) {
+      // Without a working sound output the picture still plays; an output
+      // to a server that is not there would take the program down.
+      if (soundOutputWorks()) {
         output_ = new QAudioOutput(this);
         player_->setAudioOutput(output_);
       }
       player_->setVideoOutput(video_);
-      player_->setSource(QUrl::fromLocalFile(url_));
+      source_ = new QFile(url_, this);
+      if (source_->open(QIODevice::ReadOnly)) player_->setSourceDevice(source_);
     }
     player_->play();
   }
   void hideEvent(QHideEvent*) override {
+    if (sound_) sound_->pause();
     if (player_) player_->pause();
   }
 
  private:
   QString url_;
-  QVideoWidget* video_;
+  std::unique_ptr<AudioPlayback> sound_;
+  bool opened_ = false;
+  QLabel* note_ = nullptr;
+  QVideoWidget* video_ = nullptr;
   QMediaPlayer* player_ = nullptr;
   QAudioOutput* output_ = nullptr;
+  QFile* source_ = nullptr;
 };
 
 // The PDF in single pages, one continuous column, on light grey.
@@ -535,7 +565,8 @@ void FileViewer::makeContent() {
       content_ = new PdfFrame(pick_.file, this);
       break;
     case ViewerContent::media:
-      content_ = new MediaFrame(pick_.file, this);
+      content_ =
+          new MediaFrame(pick_.file, mimeOf(pick_.ext).name().startsWith(QLatin1String("audio/")), this);
       break;
     case ViewerContent::card:
       content_ = fileCard(
@@ -547,6 +578,16 @@ void FileViewer::makeContent() {
   bar_->raise();
   previous_->raise();
   next_->raise();
+}
+
+bool FileViewer::mediaPlaying() const {
+  const auto* frame = dynamic_cast<const MediaFrame*>(content_);
+  return frame && frame->playing();
+}
+
+double FileViewer::mediaPosition() const {
+  const auto* frame = dynamic_cast<const MediaFrame*>(content_);
+  return frame ? frame->position() : 0;
 }
 
 std::optional<int> FileViewer::widest(ViewerContent content) {

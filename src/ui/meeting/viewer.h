@@ -88,6 +88,9 @@ class FileViewer : public QWidget {
   ViewerContent content() const { return pick_.content; }
   const ViewerPick& pick() const { return pick_; }
   QWidget* contentWidget() const { return content_; }
+  // The sound or video shown: whether it plays, and its second.
+  bool mediaPlaying() const;
+  double mediaPosition() const;
   QLabel* titleLabel() const { return title_; }
   QAbstractButton* copyButton() const { return copy_; }
   QAbstractButton* saveButton() const { return save_; }

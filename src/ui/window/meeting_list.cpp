@@ -1,11 +1,16 @@
 #include "ui/window/meeting_list.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "core/constants.h"
 #include "core/globals.h"
@@ -85,7 +90,8 @@ QList<ListRow> listRows(Model& m) {
   const std::optional<QString> selected = m.showAll() ? std::nullopt : m.selected();
   for (const Importing& p : m.pending()) {
     const QString t = pendingTranscript(p.id);
-    ListRow row = listRow(ListRow::pending, QStringLiteral("p|") + p.id, m.name(t), p.id, {}, false, selected == t);
+    ListRow row =
+        listRow(ListRow::pending, QStringLiteral("p|") + p.id, m.name(t), p.id, {}, false, selected == t);
     row.state = pendingState(m, p);
     rows.append(row);
   }
@@ -176,6 +182,12 @@ QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
       return r.detail;
     case BadRole:
       return r.kind == ListRow::day && badOf_ ? badOf_(r.meetings) : 0;
+    case Qt::ToolTipRole: {
+      // The red counter of a day head explains itself.
+      const int bad = r.kind == ListRow::day && badOf_ ? badOf_(r.meetings) : 0;
+      if (bad < 1) return {};
+      return QStringLiteral("Неправильно оформлених зустрічей: ") + QString::number(bad);
+    }
     case OpenRole:
       return r.open;
     case OnRole:
@@ -197,7 +209,8 @@ int MeetingListModel::issuesOf(const ListRow& row) const {
         const_cast<MeetingListModel*>(this),
         [this, key = row.key] {
           for (int i = 0; i < rows_.size(); ++i)
-            if (rows_[i].key == key) Q_EMIT const_cast<MeetingListModel*>(this)->dataChanged(index(i), index(i));
+            if (rows_[i].key == key)
+              Q_EMIT const_cast<MeetingListModel*>(this)->dataChanged(index(i), index(i));
         },
         Qt::QueuedConnection);
   }
@@ -341,6 +354,10 @@ MeetingList::MeetingList(Model& m, QWidget* parent)
   setDragDropMode(QAbstractItemView::DragOnly);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setAutoScroll(false);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setFixedHeight(0);
   viewport()->setAutoFillBackground(false);
   setAttribute(Qt::WA_TranslucentBackground);
   setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
@@ -419,6 +436,61 @@ void MeetingList::paintEvent(QPaintEvent* event) {
     break;
   }
   QListView::paintEvent(event);
+}
+
+void MeetingList::updateGeometries() {
+  QListView::updateGeometries();
+  const int tall = model_->rowCount() > 0 ? contentsSize().height() : 0;
+  if (height() != tall) setFixedHeight(tall);
+}
+
+void MeetingList::wheelEvent(QWheelEvent* event) {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+      QCoreApplication::sendEvent(area->verticalScrollBar(), event);
+      return;
+    }
+  event->ignore();
+}
+
+void MeetingList::mousePressEvent(QMouseEvent* event) {
+  pressed_ = QPersistentModelIndex();
+  if (event->button() == Qt::LeftButton) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (model_->flags(index) & Qt::ItemIsDragEnabled) {
+      pressed_ = index;
+      pressedAt_ = event->position().toPoint();
+    }
+  }
+  QListView::mousePressEvent(event);
+}
+
+void MeetingList::mouseMoveEvent(QMouseEvent* event) {
+  if (pressed_.isValid() && (event->buttons() & Qt::LeftButton) &&
+      (event->position().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+    const QModelIndex index = pressed_;
+    pressed_ = QPersistentModelIndex();
+    dragRow(index);
+    return;
+  }
+  QListView::mouseMoveEvent(event);
+}
+
+void MeetingList::dragRow(const QModelIndex& index) {
+  QMimeData* data = model_->mimeData({index});
+  if (!data) return;
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data);
+  // The row itself, as it is drawn, goes with the pointer.
+  const QRect shown = visualRect(index);
+  const QPixmap picture = viewport()->grab(shown);
+  if (!picture.isNull()) {
+    drag->setPixmap(picture);
+    drag->setHotSpot(pressedAt_ - shown.topLeft());
+  }
+  drag->exec(Qt::CopyAction, Qt::CopyAction);
+  // The button went up inside the drag: the press must not end as a click.
+  setState(NoState);
 }
 
 void MeetingList::fillRowMenu(QMenu& menu, const QPoint& pos) {

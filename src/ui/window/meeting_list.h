@@ -96,6 +96,8 @@ class MeetingListDelegate : public QStyledItemDelegate {
   int turn_ = 0;
 };
 
+// As tall as its rows: the sidebar scrolls it together with the folders and
+// tags above it, so the list itself never scrolls.
 class MeetingList : public QListView {
   Q_OBJECT
  public:
@@ -109,6 +111,14 @@ class MeetingList : public QListView {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // A meeting row pressed and moved is dragged by its own hand: the list
+  // keeps no selection, which the view's own drag would need.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  // The wheel belongs to the sidebar's scrolling.
+  void wheelEvent(QWheelEvent* event) override;
+  // After each layout of the rows the list takes their height.
+  void updateGeometries() override;
   // The open row's shadow falls on its neighbours: it is drawn under every
   // row, so a neighbour drawn again alone keeps it.
   void paintEvent(QPaintEvent* event) override;
@@ -116,12 +126,15 @@ class MeetingList : public QListView {
  private:
   void activate(const QModelIndex& index);
   void spin();
+  void dragRow(const QModelIndex& index);
 
   Model& m_;
   MeetingListModel* model_;
   MeetingListDelegate* delegate_;
   QTimer* spinner_;
   int turn_ = 0;
+  QPersistentModelIndex pressed_;  // the row a drag would carry
+  QPoint pressedAt_;
 };
 
 }  // namespace nork

@@ -4,7 +4,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 #include "core/constants.h"
 #include "library/pending_audio.h"
@@ -16,6 +15,7 @@
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/tag_chip.h"
+#include "ui/kit/wrapped_text.h"
 #include "ui/window/meeting_list.h"
 
 namespace nork {
@@ -38,35 +38,27 @@ constexpr int pendingPadY = 8;
 constexpr int spinner = 16;
 constexpr double radius = 6;
 
-QFont titleFont() { return kitFont(14, QFont::DemiBold); }
-QFont whenFont() { return kitFont(12); }
-QFont fileFont() { return kitFont(11); }
-QFont moreFont() { return kitFont(11, QFont::Bold); }
-QFont stateFont() { return kitFont(13, QFont::DemiBold); }
-QFont nameFont() { return kitFont(11); }
+QFont titleFont() {
+  return kitFont(14, QFont::DemiBold);
+}
+QFont whenFont() {
+  return kitFont(12);
+}
+QFont fileFont() {
+  return kitFont(11);
+}
+QFont moreFont() {
+  return kitFont(11, QFont::Bold);
+}
+QFont stateFont() {
+  return kitFont(13, QFont::DemiBold);
+}
+QFont nameFont() {
+  return kitFont(11);
+}
 
-QString moreText() { return QStringLiteral("…"); }
-
-// Word-wrapped lines of `text`, at most `most`, the last one elided.
-QStringList wrapped(QString text, const QFont& font, double width, int most) {
-  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  QStringList lines;
-  QTextLayout layout(text, font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(width);
-    if (lines.size() == most - 1) {
-      lines << QFontMetricsF(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
-      break;
-    }
-    lines << text.mid(line.textStart(), line.textLength()).trimmed();
-  }
-  layout.endLayout();
-  if (lines.isEmpty()) lines << QString();
-  return lines;
+QString moreText() {
+  return QStringLiteral("…");
 }
 
 QSizeF textSize(const QString& text, const QFont& font) {
@@ -91,7 +83,7 @@ RowGeometry Row::geometry(const ListRow& row, int issues, int width) {
   double y = padY;
 
   const QFontMetricsF title(titleFont());
-  g.title = wrapped(row.text, titleFont(), column, 2);
+  g.title = wrappedLines(row.text, titleFont(), column, 2);
   for (qsizetype i = 0; i < g.title.size(); ++i) {
     g.titleLines << QRectF(padX, y, column, title.height());
     y += title.lineSpacing();

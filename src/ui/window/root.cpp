@@ -116,13 +116,14 @@ Root::Root(Model& m, QWidget* parent) : QWidget(parent), m_(m), sideHidden_(sett
   connect(sliding_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
     slide_ = v.toDouble();
     place();
+    update(0, 0, Sidebar::width, height());
   });
   connect(sliding_, &QVariantAnimation::finished, this, [this] {
     slide_ = 1;
-    (sideHidden_ ? static_cast<QWidget*>(sidebar_) : rail_)->hide();
-    for (QWidget* w : {static_cast<QWidget*>(sidebar_), static_cast<QWidget*>(rail_)})
-      w->setGraphicsEffect(nullptr);
+    slidingIn_ = slidingOut_ = QPixmap();
+    (sideHidden_ ? static_cast<QWidget*>(rail_) : sidebar_)->show();
     place();
+    update(0, 0, Sidebar::width, height());
   });
   auto* toggle = new QShortcut(QKeySequence(QStringLiteral("Ctrl+\\")), this);
   connect(toggle, &QShortcut::activated, this, [this] { setSideHidden(!sideHidden_); });
@@ -168,9 +169,14 @@ QWidget* Root::makePage(MainArea area) {
   return emptyPage(this);
 }
 
+namespace {
+// The task card has no view yet; the pane shows only the chat until it has.
+constexpr bool taskCardBuilt = false;
+}  // namespace
+
 QWidget* Root::makePane(Pane pane, const QString& key) {
-  if (pane == Pane::chat) return new ChatView(m_, key);
-  return makePlace(QStringLiteral("taskCard"), nullptr);
+  Q_ASSERT(pane == Pane::chat);
+  return new ChatView(m_, key);
 }
 
 void Root::refresh() {
@@ -197,8 +203,10 @@ void Root::refresh() {
     pageKey_ = key;
   }
 
-  const Pane pane =
-      paneOf(m_.card().has_value(), m_.chatOpen(), selected.has_value(), selected && m_.isPending(*selected));
+  // While the task card has no view, a card takes no pane: an empty pane would
+  // stand over the chat with nothing to close it by.
+  const bool card = m_.card().has_value() && taskCardBuilt;
+  const Pane pane = paneOf(card, m_.chatOpen(), selected.has_value(), selected && m_.isPending(*selected));
   const QString paneKey = pane == Pane::card ? m_.card()->id : pane == Pane::chat ? *selected : QString();
   if (pane != paneKind_ || paneKey != paneKey_) {
     delete paneContent_;
@@ -213,7 +221,7 @@ void Root::refresh() {
   }
   pane_->setVisible(pane != Pane::none);
   paneShadow_->setVisible(pane != Pane::none);
-  setMinimumSize(rootMinimumSize(m_.chatOpen(), m_.card().has_value()));
+  setMinimumSize(rootMinimumSize(m_.chatOpen(), card));
   refreshSheets();
   place();
 }
@@ -244,19 +252,29 @@ void Root::setSideHidden(bool hidden, bool animated) {
   if (hidden == sideHidden_) return;
   sideHidden_ = hidden;
   settings::sideHidden.set(hidden);
-  sidebar_->show();
-  rail_->show();
+  QWidget* in = hidden ? static_cast<QWidget*>(rail_) : sidebar_;
+  QWidget* out = hidden ? static_cast<QWidget*>(sidebar_) : rail_;
+  sliding_->stop();
   if (animated && isVisible()) {
-    for (QWidget* w : {static_cast<QWidget*>(sidebar_), static_cast<QWidget*>(rail_)})
-      w->setGraphicsEffect(new QGraphicsOpacityEffect(w));
+    // The columns hold glass, shadows and faded edges that are effects of
+    // their own; an opacity effect over them drew buttons out of place. Their
+    // pictures slide instead, and the real incoming column shows at the end.
+    in->setGeometry(0, 0, in->width(), height());
+    out->setGeometry(0, 0, out->width(), height());
+    slidingIn_ = in->grab();
+    slidingOut_ = out->grab();
+    in->hide();
+    out->hide();
     slide_ = 0;
-    sliding_->stop();
     sliding_->start();
   } else {
+    slidingIn_ = slidingOut_ = QPixmap();
     slide_ = 1;
-    (hidden ? static_cast<QWidget*>(sidebar_) : rail_)->hide();
+    in->show();
+    out->hide();
   }
   place();
+  update();
 }
 
 int Root::leftWidth() const {
@@ -268,14 +286,8 @@ int Root::leftWidth() const {
 void Root::place() {
   const int h = height();
   QWidget* in = sideHidden_ ? static_cast<QWidget*>(rail_) : sidebar_;
-  QWidget* out = sideHidden_ ? static_cast<QWidget*>(sidebar_) : rail_;
-  in->setGeometry(int(-in->width() * (1 - slide_)), 0, in->width(), h);
+  in->setGeometry(0, 0, in->width(), h);
   in->raise();
-  if (auto* e = qobject_cast<QGraphicsOpacityEffect*>(in->graphicsEffect())) e->setOpacity(slide_);
-  if (!out->isHidden()) {
-    out->setGeometry(int(-out->width() * slide_), 0, out->width(), h);
-    if (auto* e = qobject_cast<QGraphicsOpacityEffect*>(out->graphicsEffect())) e->setOpacity(1 - slide_);
-  }
   const int left = leftWidth();
   const int paneWidth = paneKind_ != Pane::none ? int(chatWidth) : 0;
   pane_->setGeometry(width() - paneWidth, 0, paneWidth, h);
@@ -296,6 +308,13 @@ void Root::place() {
 void Root::paintEvent(QPaintEvent*) {
   QPainter p(this);
   paintBackdrop(p, QRectF(rect()));
+  if (slidingIn_.isNull()) return;
+  const double outWidth = slidingOut_.deviceIndependentSize().width();
+  const double inWidth = slidingIn_.deviceIndependentSize().width();
+  p.setOpacity(1 - slide_);
+  p.drawPixmap(QPointF(-outWidth * slide_, 0), slidingOut_);
+  p.setOpacity(slide_);
+  p.drawPixmap(QPointF(-inWidth * (1 - slide_), 0), slidingIn_);
 }
 
 void Root::resizeEvent(QResizeEvent*) {

@@ -8,6 +8,7 @@
 // page once, kept while other meetings open, the other pages and the pane's
 // content anew for each key, and the file viewer over everything.
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -76,6 +77,9 @@ class Root : public QWidget {
   bool sideHidden_;
   double slide_ = 1;  // 0…1 of the swap between sidebar and rail
   QVariantAnimation* sliding_;
+  // While they swap, pictures of the two columns slide in their place.
+  QPixmap slidingIn_;
+  QPixmap slidingOut_;
 
   QPointer<QDialog> joinOpen_;
   QPointer<QDialog> settingsOpen_;

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "model/model.h"
-#include "ui/kit/dot.h"
 #include "ui/kit/backdrops.h"
 #include "ui/kit/colors.h"
+#include "ui/kit/dot.h"
 #include "ui/kit/hover.h"
 #include "ui/kit/look.h"
 #include "ui/kit/surfaces.h"
@@ -206,8 +206,10 @@ void SideRail::refresh() {
     badge_->raise();
   }
   if (open > 0) {
+    // Its top-trailing corner 5 beyond the tile's: a longer number grows
+    // inwards and stays inside the strip.
     const QRect tile = tasks_->geometry();
-    badge_->move(tile.right() + 1 + 5 - badge_->width() / 2, tile.top() - 5 - badge_->height() / 2);
+    badge_->move(tile.right() + 1 + 5 - badge_->width(), tile.top() - 5);
   }
 }
 

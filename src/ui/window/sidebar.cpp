@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,11 +22,41 @@
 #include "ui/kit/places.h"
 #include "ui/kit/surfaces.h"
 #include "ui/kit/text_button.h"
+#include "ui/kit/wrapped_text.h"
 #include "ui/window/layout_rules.h"
 
 namespace nork {
 
 namespace {
+
+// The workspace menu's face: the workspace's name, then the up-down chevron.
+class WorkspaceButton : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+  QSize sizeHint() const override {
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(text()) + gap + chevron + 2, std::max(fm.height(), chevron) + 2};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(ink2);
+    const QFontMetrics fm(font());
+    const QRect name(0, 0, fm.horizontalAdvance(text()) + 1, height());
+    p.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    const QPixmap glyph =
+        symbolPixmap(QStringLiteral("chevron.up.chevron.down"), chevron, muted, devicePixelRatioF());
+    p.drawPixmap(QRectF(name.right() + gap, (height() - chevron) / 2.0, chevron, chevron), glyph,
+                 QRectF(glyph.rect()));
+  }
+
+ private:
+  static constexpr int gap = 4;
+  static constexpr int chevron = 8;
+};
 
 // An empty holder: hidden while nothing is in it, so it takes no room.
 QWidget* holder(QWidget* parent) {
@@ -55,14 +86,11 @@ Sidebar::Sidebar(Model& m, SideHide hide, QWidget* parent) : QWidget(parent), m_
   auto* names = new QVBoxLayout;
   names->setSpacing(1);
   names->addWidget(plainLabel(QStringLiteral("NORK"), kitFont(16, QFont::DemiBold), ink, pane_));
-  workspace_ = new QToolButton(pane_);
+  workspace_ = new WorkspaceButton(pane_);
   workspace_->setToolTip(QStringLiteral("Перемкнути проєкт"));
   workspace_->setPopupMode(QToolButton::InstantPopup);
-  workspace_->setAutoRaise(true);
+  workspace_->setCursor(Qt::PointingHandCursor);
   workspace_->setFont(kitFont(12, QFont::DemiBold));
-  workspace_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; color: %1; }"
-                                           "QToolButton::menu-indicator { image: none; width: 0; }")
-                                .arg(ink2.name()));
   auto* menu = new QMenu(workspace_);
   workspace_->setMenu(menu);
   connect(menu, &QMenu::aboutToShow, this, [this, menu] {
@@ -104,13 +132,31 @@ Sidebar::Sidebar(Model& m, SideHide hide, QWidget* parent) : QWidget(parent), m_
   content->addLayout(finding);
   content->addWidget(place(SidebarPlace::searchField));
 
-  folders_ = markPlace(holder(pane_), QStringLiteral("folders"));
-  tags_ = markPlace(holder(pane_), QStringLiteral("tagBar"));
-  content->addWidget(folders_);
-  content->addWidget(tags_);
-  list_ = new MeetingList(m_, pane_);
-  list_->viewport()->setGraphicsEffect(new FadeEdges(8, 14, list_));
-  content->addWidget(list_, 1);
+  // The library: folders, tags, running imports and the meetings scroll as
+  // one list, so that many folders push the meetings down instead of
+  // squeezing them out of sight.
+  library_ = new QScrollArea(pane_);
+  library_->setObjectName(QStringLiteral("library"));
+  library_->setFrameShape(QFrame::NoFrame);
+  library_->setWidgetResizable(true);
+  library_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  library_->setStyleSheet(
+      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto* column = new QWidget;
+  auto* stack = new QVBoxLayout(column);
+  stack->setContentsMargins(0, 6, 0, 6);
+  stack->setSpacing(4);
+  folders_ = markPlace(holder(column), QStringLiteral("folders"));
+  tags_ = markPlace(holder(column), QStringLiteral("tagBar"));
+  list_ = new MeetingList(m_, column);
+  stack->addWidget(folders_);
+  stack->addWidget(tags_);
+  stack->addWidget(list_);
+  stack->addStretch(1);
+  library_->setWidget(column);
+  slimScrollBar(library_);
+  library_->viewport()->setGraphicsEffect(new FadeEdges(8, 14, library_));
+  content->addWidget(library_, 1);
 
   // Quarantine: the toggle, then the rows or "Порожньо".
   auto* trashToggle = new TextButton(QString(), kitFont(12, QFont::DemiBold), muted, pane_);
@@ -125,6 +171,7 @@ Sidebar::Sidebar(Model& m, SideHide hide, QWidget* parent) : QWidget(parent), m_
   trashArea_->setFrameShape(QFrame::NoFrame);
   trashArea_->setWidgetResizable(true);
   trashArea_->setMaximumHeight(180);
+  slimScrollBar(trashArea_);
   trashArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   trashArea_->setStyleSheet(
       QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
@@ -184,7 +231,10 @@ void Sidebar::scheduleRefresh() {
 
 void Sidebar::refresh() {
   const QString name = m_.wsName(m_.workspace);
-  if (workspace_->text() != name + QStringLiteral("  ⌄")) workspace_->setText(name + QStringLiteral("  ⌄"));
+  if (workspace_->text() != name) {
+    workspace_->setText(name);
+    workspace_->updateGeometry();
+  }
   error_->setText(m_.importError());
   error_->setVisible(!m_.importError().isEmpty());
   QWidget* search = place(SidebarPlace::searchField);
@@ -217,9 +267,8 @@ void Sidebar::refreshTrash() {
       line->setContentsMargins(12, 6, 12, 6);
       auto* texts = new QVBoxLayout;
       texts->setSpacing(2);
-      auto* title = plainLabel(QString(), kitFont(13, QFont::DemiBold), ink2, row);
+      auto* title = new WrappedText(2, kitFont(13, QFont::DemiBold), ink2, row);
       title->setObjectName(QStringLiteral("title"));
-      title->setWordWrap(true);
       auto* left = plainLabel(QString(), kitFont(11), muted, row);
       left->setObjectName(QStringLiteral("countdown"));
       texts->addWidget(title);
@@ -237,7 +286,8 @@ void Sidebar::refreshTrash() {
   const QDateTime now = QDateTime::currentDateTimeUtc();
   for (int i = 0; i < trash.size(); ++i) {
     QWidget* row = trashRows_->itemAt(i)->widget();
-    row->findChild<QLabel*>(QStringLiteral("title"))->setText(quarantineTitle(trash[i].name, m_.titles()));
+    static_cast<WrappedText*>(row->findChild<QWidget*>(QStringLiteral("title")))
+        ->setText(quarantineTitle(trash[i].name, m_.titles()));
     row->findChild<QLabel*>(QStringLiteral("countdown"))
         ->setText(QStringLiteral("Видалиться через ") +
                   remainingText(remainingSeconds(trash[i].at, trash[i].ttl, now)));

@@ -51,12 +51,14 @@ class Sidebar : public QWidget {
   void refresh();
 
   MeetingList* list() const { return list_; }
+  // The one scrolling list of folders, tags and meetings.
+  QScrollArea* library() const { return library_; }
   QWidget* pane() const { return pane_; }
   bool tall() const { return tall_; }
   QLabel* importError() const { return error_; }
   QToolButton* workspaceMenu() const { return workspace_; }
   QAbstractButton* trashToggle() const { return trashToggle_; }
-  QWidget* trashBlock() const { return trashArea_; }
+  QScrollArea* trashBlock() const { return trashArea_; }
   QLabel* trashEmpty() const { return trashEmpty_; }
   QWidget* place(SidebarPlace place) const;
 
@@ -75,6 +77,7 @@ class Sidebar : public QWidget {
   QWidget* folders_;
   QWidget* tags_;
   MeetingList* list_;
+  QScrollArea* library_;
   QAbstractButton* trashToggle_;
   QLabel* trashEmpty_;
   QScrollArea* trashArea_;

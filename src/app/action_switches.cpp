@@ -1,0 +1,45 @@
+#include "app/action_switches.h"
+
+#include <QFileInfo>
+
+namespace nork {
+
+QStringList importPaths(const QStringList& args) {
+  QStringList paths;
+  const qsizetype at = args.indexOf(QStringLiteral("--import"), 1);
+  if (at < 1) return paths;
+  for (qsizetype i = at + 1; i < args.size() && !args.at(i).startsWith(QStringLiteral("--")); ++i)
+    paths << QFileInfo(args.at(i)).absoluteFilePath();
+  return paths;
+}
+
+std::optional<QString> missingArgument(const QStringList& args) {
+  // A value that is itself a switch is no value.
+  const auto has = [&](qsizetype i) {
+    return i < args.size() && !args.at(i).startsWith(QStringLiteral("--"));
+  };
+  if (const qsizetype at = args.indexOf(QStringLiteral("--snapshot"), 1);
+      at > 0 && !(has(at + 1) && has(at + 2)))
+    return QStringLiteral(
+        "--snapshot: потрібні шлях до файлу PNG і номер екрана, наприклад: "
+        "--snapshot знімок.png 0");
+  if (const qsizetype at = args.indexOf(QStringLiteral("--panel-snapshot"), 1);
+      at > 0 && !(has(at + 1) && has(at + 2)))
+    return QStringLiteral(
+        "--panel-snapshot: потрібні шлях до файлу PNG і режим панелі, наприклад: "
+        "--panel-snapshot панель.png dock");
+  return std::nullopt;
+}
+
+std::optional<QString> onlyInOwnStart(const QStringList& args) {
+  QStringList found;
+  for (const char* name : {"--generate", "--snapshot", "--pdf-test"})
+    if (args.indexOf(QLatin1String(name), 1) > 0) found << QLatin1String(name);
+  if (found.isEmpty()) return std::nullopt;
+  return QStringLiteral(
+             "Nork уже працює; %1 діє лише під час власного запуску. "
+             "Закрийте Nork і запустіть ще раз.")
+      .arg(found.join(QStringLiteral(", ")));
+}
+
+}  // namespace nork
