@@ -93,7 +93,7 @@ void App::installQuitPaths() {
   };
 }
 
-void App::show(const QString& transcript, int tab) {
+void App::show(const QString& transcript, MeetingTab tab) {
   m_->reload();
   m_->selected.set(transcript);
   m_->tab.set(tab);
@@ -130,7 +130,7 @@ void App::hideAll() {
 
 void App::open(const QString& path) {
   if (transcripts().contains(path))
-    show(path, 6);
+    show(path, MeetingTab::overview);
   else
     reopen();
 }

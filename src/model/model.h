@@ -34,6 +34,7 @@
 #include "library/marks.h"
 #include "library/quarantine.h"
 #include "meeting/player.h"
+#include "model/meeting_tab.h"
 #include "model/model_fields.h"
 #include "model/model_records.h"
 #include "model/reload_jobs.h"

@@ -388,7 +388,7 @@ TEST(AiNotificationButtons, WriteTheirDescriptionOfAListedMeeting) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !notes->posted.isEmpty(); }, 10000));
     EXPECT_EQ(notes->posted.last().title, "Готово: проблеми зустрічі");
     EXPECT_EQ(app.model().selected(), t);
-    EXPECT_EQ(app.model().tab(), 6);
+    EXPECT_EQ(app.model().tab(), MeetingTab::overview);
 
     // A meeting no longer listed is opened only.
     const QString gone = globals().folder + "/2025-03-06 10-00 — Зникла.txt";

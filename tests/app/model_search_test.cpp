@@ -28,7 +28,8 @@ using nork::Model;
 QStringList shown(const QList<Hit>& hits) {
   QStringList out;
   for (const Hit& h : hits)
-    out << h.kind + " | " + h.text + " | " + QString::number(h.tab) + (h.task ? " | " + *h.task : QString());
+    out << h.kind + " | " + h.text + " | " + QString::number(int(h.tab)) +
+               (h.task ? " | " + *h.task : QString());
   return out;
 }
 
@@ -173,7 +174,7 @@ TEST_F(ModelSearch, TranscriptIsReadWhenThereIsNoShapedText) {
   const auto hits = m->search("бюджет");
   ASSERT_EQ(hits.size(), 1);
   EXPECT_EQ(hits[0].t, b);
-  EXPECT_EQ(hits[0].tab, 0);
+  EXPECT_EQ(hits[0].tab, nork::MeetingTab::transcript);
   // The word starts at character 101: the cut starts 60 before it.
   EXPECT_EQ(hits[0].text, "…" + QString(59, 'x') + " Бюджет " + QString(103, 'y'));
 }

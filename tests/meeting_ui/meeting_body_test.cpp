@@ -93,7 +93,7 @@ TEST_F(MeetingBodyTest, GenerateShowsProgressThenTheTextWithItsActions) {
   StandIn tool = StandIn::install(g().claude, {slow});
 
   auto d = page(txt);
-  m->tab.set(1);
+  m->tab.set(MeetingTab::shortDescription);
   TabCard* card = d->card();
   ASSERT_EQ(card->state(), "generate");
   EXPECT_EQ(card->generateButton()->text(), "Згенерувати: короткий опис");
@@ -128,7 +128,7 @@ TEST_F(MeetingBodyTest, GenerateShowsProgressThenTheTextWithItsActions) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return card->state() == "text"; }, 15000));
 
   // The transcript tab: no "Перегенерувати", and the file is the transcript itself.
-  m->tab.set(0);
+  m->tab.set(MeetingTab::transcript);
   EXPECT_EQ(card->state(), "text");
   EXPECT_FALSE(card->regenerateButton()->isVisible());
   QTest::mouseClick(card->fileButton(), Qt::LeftButton);
@@ -142,7 +142,7 @@ TEST_F(MeetingBodyTest, AFailedJobLeavesItsTextSelectableUnderTheButton) {
   fail.insert("stderr", "ліміт вичерпано");
   StandIn tool = StandIn::install(g().claude, {fail});
   auto d = page(txt);
-  m->tab.set(3);
+  m->tab.set(MeetingTab::problems);
   TabCard* card = d->card();
   EXPECT_EQ(card->generateButton()->text(), "Згенерувати: проблеми зустрічі");
   QTest::mouseClick(card->generateButton(), Qt::LeftButton);
@@ -160,7 +160,7 @@ TEST_F(MeetingBodyTest, AMeetingWithoutATranscriptFileShowsAnEmptyCard) {
   const QString gone = g().folder + "/" + kOther + ".txt";
   m->items.set({txt, gone});
   auto d = page(gone);
-  m->tab.set(0);
+  m->tab.set(MeetingTab::transcript);
   EXPECT_EQ(d->card()->state(), "empty");
 }
 
@@ -184,10 +184,10 @@ TEST_F(MeetingBodyTest, ViewsMadeElsewhereAreMadeOncePerMeeting) {
   auto d = page(txt);
   d->setViews(views);
 
-  m->tab.set(5);
+  m->tab.set(MeetingTab::tasks);
   m->tick.set(m->tick() + 1);
-  m->tab.set(0);
-  m->tab.set(5);
+  m->tab.set(MeetingTab::transcript);
+  m->tab.set(MeetingTab::tasks);
   EXPECT_EQ(made, QStringList({"tasks " + kStem, "transcript " + kStem}));
   ASSERT_EQ(shown.size(), 1);
   EXPECT_EQ(shown[0].second, "[00:01] Олена: почнемо\n");
@@ -206,7 +206,7 @@ TEST_F(MeetingBodyTest, ViewsMadeElsewhereAreMadeOncePerMeeting) {
   d->setTranscript(txt);
   EXPECT_EQ(made.filter("filing"), QStringList({"filing " + kOther, "filing " + kStem}));
   m->syncing.set(false);
-  m->tab.set(4);  // no notes maker: the place stays empty
+  m->tab.set(MeetingTab::notes);  // no notes maker: the place stays empty
   EXPECT_EQ(d->card()->state(), "notes");
   EXPECT_EQ(d->card()->findChild<QWidget*>("notes")->findChildren<QWidget*>().size(), 0);
 }
@@ -293,7 +293,7 @@ TEST_F(MeetingBodyTest, FiveOpenTasksAreFineSixAreTooMany) {
   items << unformed;
   m->saveItems(txt, items);
   auto d = page(txt);
-  m->tab.set(6);
+  m->tab.set(MeetingTab::overview);
   EXPECT_FALSE(d->banners()->tooManyShown());
   EXPECT_FALSE(d->slot("banners")->isVisible());
 
@@ -305,25 +305,25 @@ TEST_F(MeetingBodyTest, FiveOpenTasksAreFineSixAreTooMany) {
 
   // The task split hides both banners; they come back on another tab.
   issues = 1;
-  m->tab.set(0);
+  m->tab.set(MeetingTab::transcript);
   EXPECT_TRUE(d->banners()->wrongShown());
-  m->tab.set(7);
+  m->tab.set(MeetingTab::split);
   EXPECT_FALSE(d->banners()->wrongShown());
   EXPECT_FALSE(d->banners()->tooManyShown());
-  m->tab.set(0);
+  m->tab.set(MeetingTab::transcript);
   QTest::mouseClick(d->banners()->splitButton(), Qt::LeftButton);
-  EXPECT_EQ(m->tab(), 7);
+  EXPECT_EQ(m->tab(), MeetingTab::split);
   EXPECT_FALSE(d->slot("banners")->isVisible());
-  m->tab.set(0);
+  m->tab.set(MeetingTab::transcript);
   QTest::mouseClick(d->banners()->mergeButton(), Qt::LeftButton);
-  EXPECT_EQ(m->tab(), 7);
+  EXPECT_EQ(m->tab(), MeetingTab::split);
 }
 
 TEST_F(MeetingBodyTest, BadlyFormedSummaryCountsATaskInBothRows) {
   m->saveItems(txt, {task("Без усього", "", "колись"), task("Без дати", "Олена", ""), task("Гаразд")});
   issues = 2;
   auto d = page(txt);
-  m->tab.set(0);
+  m->tab.set(MeetingTab::transcript);
   ASSERT_TRUE(d->banners()->wrongShown());
   EXPECT_EQ(d->banners()->summary()->text(), "без відповідального: 1 · без дедлайну: 2");
 }
@@ -332,7 +332,7 @@ TEST_F(MeetingBodyTest, PlayerAndBannersSideBySideWhenBothFitElseStacked) {
   audio(kStem);
   issues = 1;
   auto wide = page(txt, 1180);
-  m->tab.set(0);
+  m->tab.set(MeetingTab::transcript);
   QApplication::processEvents();
   QWidget* player = wide->playerCard();
   QWidget* banners = wide->slot("banners");

@@ -53,7 +53,7 @@ TEST_F(WindowWiring, ChatPaneAndViewerOverlay) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(host->isVisible());
   EXPECT_EQ(host->geometry(), root.rect());
-  m->tab.set(1);
+  m->tab.set(MeetingTab::shortDescription);
   root.refresh();
   EXPECT_EQ(root.childAt(5, 5), host->viewer());
   EXPECT_EQ(root.childAt(root.width() - 5, root.height() - 5), host->viewer());

@@ -60,7 +60,7 @@ TEST_F(RootTest, MainAreaFollowsTheModelAndKeepsAPageWhoseKeyStays) {
   root.refresh();
   EXPECT_EQ(root.page()->objectName(), "3:" + t);
   QWidget* meetingPage = root.page();
-  m->tab.set(2);  // not a navigation field: the page stays
+  m->tab.set(nork::MeetingTab::longDescription);  // not a navigation field: the page stays
   root.refresh();
   EXPECT_EQ(root.page(), meetingPage);
   m->showAll.set(true);

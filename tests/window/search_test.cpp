@@ -169,11 +169,11 @@ TEST_F(Search, ANewerQueryCallsOffTheOlderSearch) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return held.size() == 2; }, 2000));
 
   const QString t = m->items().first();
-  held[0]->addResult(QList<Hit>{Hit(t, "Назва", "стара", 6)});
+  held[0]->addResult(QList<Hit>{Hit(t, "Назва", "стара", nork::MeetingTab::overview)});
   held[0]->finish();
   QTest::qWait(20);
   EXPECT_FALSE(view.ready());
-  held[1]->addResult(QList<Hit>{Hit(t, "Назва", "нова", 6)});
+  held[1]->addResult(QList<Hit>{Hit(t, "Назва", "нова", nork::MeetingTab::overview)});
   held[1]->finish();
   ASSERT_TRUE(settle(view));
   ASSERT_EQ(view.hits().size(), 1);
@@ -308,7 +308,7 @@ TEST_F(Search, OpeningAHitGoesToItsMeetingTabAndCardOrToTheBoard) {
                         Case{"a loose task", "вільна", nork::globals().looseTasks, loose.id, true}}) {
     SCOPED_TRACE(c.what);
     m->card.set(std::nullopt);
-    m->tab.set(0);
+    m->tab.set(nork::MeetingTab::transcript);
     m->showAll.set(false);
     m->allMeet.set(t);
     m->allWho.set("Оля");

@@ -138,9 +138,9 @@ QWidget* emptyPage(const QString& name, QStackedWidget* stack) {
 
 }  // namespace
 
-QString Detail::tabBody(int tab) {
-  if (tab == 6) return QStringLiteral("dash");
-  if (tab == 7) return QStringLiteral("split");
+QString Detail::tabBody(MeetingTab tab) {
+  if (tab == MeetingTab::overview) return QStringLiteral("dash");
+  if (tab == MeetingTab::split) return QStringLiteral("split");
   return QStringLiteral("card");
 }
 

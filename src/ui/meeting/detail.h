@@ -12,6 +12,7 @@
 
 #include "core/meeting_id.h"
 #include "hub/sync_records.h"
+#include "model/meeting_tab.h"
 
 class QBoxLayout;
 class QLabel;
@@ -38,10 +39,10 @@ class ViewSwitch;
 // places each and leaves its place empty while it is not given.
 struct MeetingViews {
   using Make = std::function<QWidget*(Model&, const TranscriptPath&)>;
-  Make transcript;  // tab 0; handed the text with showTranscript
+  Make transcript;  // the transcript tab; handed the text with showTranscript
   std::function<void(QWidget* view, const QString& raw)> showTranscript;
-  Make tasks;   // tab 5
-  Make notes;   // tab 4 and the pending view
+  Make tasks;   // the tasks tab
+  Make notes;   // the notes tab and the pending view
   Make filing;  // the hub filing panel while Model.syncing is set
   Make pdf;     // the PDF choice in the popover of the "PDF" button
   // The assignee editor of a task row in the pending view.
@@ -59,8 +60,9 @@ class Detail : public QWidget {
   // What the body shows; the header actions are shown only on a tab.
   enum class Mode { pending, filing, tab };
   Mode mode() const;
-  // The tab body shown for a Model.tab value: "dash" (6), "split" (7), else "card".
-  static QString tabBody(int tab);
+  // The tab body shown for a Model.tab value: "dash" (overview), "split" (task
+  // split), else "card".
+  static QString tabBody(MeetingTab tab);
 
   // Whether a filed meeting changed since its last sync; none known yet.
   std::function<bool(const TranscriptPath&, const SyncInfo&)> hasChanges =

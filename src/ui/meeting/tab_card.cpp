@@ -32,13 +32,13 @@ QWidget* stackPage(const QString& name, QStackedWidget* stack) {
 
 }  // namespace
 
-std::optional<Kind> TabCard::kindOf(int tab) {
+std::optional<Kind> TabCard::kindOf(MeetingTab tab) {
   switch (tab) {
-    case 1:
+    case MeetingTab::shortDescription:
       return Kind::Short;
-    case 2:
+    case MeetingTab::longDescription:
       return Kind::Long;
-    case 3:
+    case MeetingTab::problems:
       return Kind::Problems;
     default:
       return std::nullopt;
@@ -132,14 +132,14 @@ void TabCard::setTranscript(const TranscriptPath& txt) {
 QString TabCard::state() const { return stack_->currentWidget()->objectName(); }
 
 void TabCard::refresh() {
-  const int tab = m_.tab();
+  const MeetingTab tab = m_.tab();
   if (Detail::tabBody(tab) != QLatin1String("card")) return;  // the page shows another body
   auto show = [this](const char* name) { stack_->setCurrentWidget(stack_->findChild<QWidget*>(name)); };
-  if (tab == 5) {
+  if (tab == MeetingTab::tasks) {
     tasks_->place(m_, txt_, page_.views().tasks);
     return show("tasks");
   }
-  if (tab == 4) {
+  if (tab == MeetingTab::notes) {
     notes_->place(m_, txt_, page_.views().notes);
     return show("notes");
   }
