@@ -77,7 +77,7 @@ void Model::deleteTask(const QString& t, const MeetItem& doomed) {
 void Model::addTask(const std::optional<QString>& t, const QString& title, const QString& detail,
                     const QString& who, const QString& due, const QString& s) {
   const QString meeting = t.value_or(globals().looseTasks);
-  MeetItem task(QString(kind::task), true, title, detail, who, due, QStringLiteral("manual"));
+  MeetItem task(QString(kind::task), true, title, detail, who, due, QString(source::manual));
   task.done = s == state::done;
   task.status = s;
   QList<MeetItem> list = itemsOf(meeting);

@@ -14,14 +14,15 @@
 #include <QVBoxLayout>
 
 #include "core/constants.h"
+#include "core/kinds.h"
 #include "core/published.h"
 #include "core/timecode.h"
 #include "library/marks.h"
 #include "model/live_title.h"
 #include "model/model.h"
 #include "recorder/recorder.h"
-#include "ui/kit/dot.h"
 #include "ui/kit/colors.h"
+#include "ui/kit/dot.h"
 #include "ui/kit/look.h"
 #include "ui/live/panel_key.h"
 #include "ui/live/people_rows.h"
@@ -54,7 +55,7 @@ QString lastMarkLine(const QList<Mark>& marks) {
   if (marks.isEmpty()) return {};
   const Mark& last = marks.last();
   QString line = QStringLiteral("Останнє: ") + markTitle(last.kind);
-  if (last.kind == QStringLiteral("speaker")) line += QStringLiteral(" ") + last.text.value_or(QString());
+  if (last.kind == kind::speaker) line += QStringLiteral(" ") + last.text.value_or(QString());
   return line + QStringLiteral(", ") + timecode(last.t);
 }
 

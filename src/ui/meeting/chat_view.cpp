@@ -14,6 +14,7 @@
 #include <QVariantAnimation>
 
 #include "core/constants.h"
+#include "core/kinds.h"
 #include "model/model.h"
 #include "model/model_chat.h"
 #include "model/model_forming.h"
@@ -167,9 +168,9 @@ ChatView::ChatView(Model& m, TranscriptPath txt, const QString& draft, QWidget* 
   task_ = new TextButton(QStringLiteral("Задача"), input);
   important_ = new TextButton(QStringLiteral("Важливо"), input);
   connect(task_, &QAbstractButton::clicked, this,
-          [this] { lineAction(QStringLiteral("task"), field_->text()); });
+          [this] { lineAction(QString(kind::task), field_->text()); });
   connect(important_, &QAbstractButton::clicked, this,
-          [this] { lineAction(QStringLiteral("important"), field_->text()); });
+          [this] { lineAction(QString(kind::important), field_->text()); });
   row->addWidget(task_);
   row->addWidget(important_);
   send_ = new Action(
@@ -211,7 +212,7 @@ void ChatView::send() {
 }
 
 void ChatView::lineAction(const QString& kind, const QString& text) {
-  form(m_, txt_, kind, std::nullopt, text, QStringLiteral("chat"), std::nullopt);
+  form(m_, txt_, kind, std::nullopt, text, QString(source::chat), std::nullopt);
 }
 
 double ChatView::sendOpacity() const {
@@ -259,10 +260,9 @@ QWidget* ChatView::bubble(const QUuid& id, bool mine, const QString& text) {
   actions->setSpacing(10);
   auto* toTask = new TextButton(QStringLiteral("→ Задача"), line);
   auto* toImportant = new TextButton(QStringLiteral("→ Важливо"), line);
-  connect(toTask, &QAbstractButton::clicked, this,
-          [this, text] { lineAction(QStringLiteral("task"), text); });
+  connect(toTask, &QAbstractButton::clicked, this, [this, text] { lineAction(QString(kind::task), text); });
   connect(toImportant, &QAbstractButton::clicked, this,
-          [this, text] { lineAction(QStringLiteral("important"), text); });
+          [this, text] { lineAction(QString(kind::important), text); });
   actions->addWidget(toTask);
   actions->addWidget(toImportant);
   actions->addStretch(1);

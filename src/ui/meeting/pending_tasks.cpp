@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/constants.h"
+#include "core/kinds.h"
 #include "model/model.h"
 #include "tasks/parse_due.h"
 #include "ui/kit/chips.h"
@@ -76,9 +77,10 @@ PendingTasks::PendingTasks(Model& m, const TranscriptPath& t, const QString& tex
 void PendingTasks::add() {
   const QString title = field_->text().trimmed();
   if (title.isEmpty()) return;
-  MeetItem task(QStringLiteral("task"), true, title, QString(), defaultWho, defaultDue(), QStringLiteral("manual"));
+  MeetItem task(QString(kind::task), true, title, QString(), defaultWho, defaultDue(),
+                QString(source::manual));
   task.done = false;
-  task.status = QStringLiteral("new");
+  task.status = QString(state::fresh);
   QList<MeetItem> items = m_.itemsOf(t_);
   items.append(task);
   m_.saveItems(t_, items);
@@ -146,7 +148,7 @@ QWidget* PendingTasks::makeRow(const MeetItem& item) {
 void PendingTasks::refresh() {
   QList<MeetItem> tasks;
   for (const MeetItem& item : m_.itemsOf(t_))
-    if (item.kind == QLatin1String("task")) tasks.append(item);
+    if (item.kind == kind::task) tasks.append(item);
 
   QStringList order;
   QMap<QString, MeetItem> now;

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "core/constants.h"
+#include "core/kinds.h"
 #include "library/attachments.h"
 #include "model/model.h"
 #include "model/model_forming.h"
@@ -69,7 +70,7 @@ QPushButton* segment(const QString& title, QWidget* parent) {
 }  // namespace
 
 TasksView::TasksView(Model& m, const TranscriptPath& txt, QWidget* parent)
-    : QWidget(parent), m_(m), txt_(txt), stem_(stemOf(txt)), kind_(QStringLiteral("task")) {
+    : QWidget(parent), m_(m), txt_(txt), stem_(stemOf(txt)), kind_(kind::task) {
   setObjectName(QStringLiteral("tasks"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -313,7 +314,7 @@ void TasksView::formNew() {
   const QString kind = kind_;
   if (addText_) addText_->clear();
   if (add_) add_->close();
-  form(m_, txt_, kind, std::nullopt, text, QStringLiteral("manual"));
+  form(m_, txt_, kind, std::nullopt, text, QString(source::manual));
 }
 
 }  // namespace nork
