@@ -123,7 +123,7 @@ MeetingBanners::MeetingBanners(Model& m, QWidget* parent) : QWidget(parent), m_(
   row->addWidget(tooManyText_, 1);
   row->addSpacing(8);
   merge_ = new FaceButton(
-      fixFace(QStringLiteral("Запропонувати злиття"), colorHex(0x8A5A14)),
+      fixFace(QStringLiteral("Запропонувати злиття"), brown),
       [this] {
         m_.tab.set(MeetingTab::split);
         proposeMerge(m_, txt_);  // runs on; the task split shows its ideas

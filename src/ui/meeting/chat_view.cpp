@@ -160,9 +160,10 @@ ChatView::ChatView(Model& m, TranscriptPath txt, const QString& draft, QWidget* 
   field_->setPlaceholderText(QStringLiteral("Напишіть питання по зустрічі…"));
   field_->setFont(kitFont(14));
   field_->setMinimumHeight(30);
-  field_->setStyleSheet(QStringLiteral(
-      "QLineEdit { background: white; border: 1px solid rgba(15, 23, 42, 0.22); border-radius: 6px; "
-      "padding: 3px 8px; color: #0F172A; }"));
+  field_->setStyleSheet(
+      QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 6px; "
+                     "padding: 3px 8px; color: %2; }")
+          .arg(cssColor(faded(ink, 0.22)), ink.name()));
   field_->setText(draft);
   row->addWidget(field_, 1);
   task_ = new TextButton(QStringLiteral("Задача"), input);

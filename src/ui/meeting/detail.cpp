@@ -47,7 +47,7 @@ QLabel* textLine(double size, QFont::Weight weight, double alpha, QWidget* paren
 }
 
 ChipLook changesLook() {
-  return {kitFont(11, QFont::DemiBold), Qt::white, colorHex(0xD9822B), QMargins(7, 2, 7, 2)};
+  return {kitFont(11, QFont::DemiBold), Qt::white, orange, QMargins(7, 2, 7, 2)};
 }
 
 // The meeting's name with the pencil; the whole block takes the click.

@@ -34,7 +34,7 @@ namespace nork {
 
 QColor itemAccent(const QString& kind) {
   if (kind == nork::kind::task) return navy;
-  if (kind == nork::kind::important) return colorHex(0xD9822B);
+  if (kind == nork::kind::important) return orange;
   return colorHex(0x16917C);
 }
 

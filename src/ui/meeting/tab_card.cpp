@@ -75,7 +75,7 @@ TabCard::TabCard(Model& m, const Detail& page_of, QWidget* parent) : Card(parent
     if (const auto kind = kindOf(m_.tab())) describe(m_, txt_, *kind);  // runs on; the busy key shows it
   }, generate);
   generateBox->addWidget(generate_, 0, Qt::AlignHCenter);
-  error_ = plainLabel(QString(), kitFont(13), colorHex(0xDC2626), generate);
+  error_ = plainLabel(QString(), kitFont(13), alarm, generate);
   error_->setObjectName(QStringLiteral("error"));
   error_->setWordWrap(true);
   error_->setAlignment(Qt::AlignHCenter);

@@ -21,9 +21,6 @@ namespace nork {
 
 namespace {
 
-const QColor recordRed = colorHex(0xDC2626);
-const QColor onlineGreen = colorHex(0x15803D);
-
 QString recordTip(bool recording) {
   return recording ? QStringLiteral("Зупинити запис") : QStringLiteral("Записати, Alt+Super+.");
 }
@@ -106,7 +103,7 @@ void SymbolButton::paintEvent(QPaintEvent*) {
 
 QColor hubDotColor(const std::optional<bool>& online) {
   if (!online) return muted;
-  return *online ? onlineGreen : recordRed;
+  return *online ? green : alarm;
 }
 
 QString hubDotTip(const std::optional<bool>& online) {
@@ -133,7 +130,7 @@ SideRail::SideRail(Model& m, SideHide hide, QWidget* parent)
   column->addWidget(logo, 0, Qt::AlignHCenter);
   column->addSpacing(6);
 
-  record_ = new RailTile(QStringLiteral("record.circle"), recordTip(false), recordRed, strip_);
+  record_ = new RailTile(QStringLiteral("record.circle"), recordTip(false), alarm, strip_);
   connect(record_, &QAbstractButton::clicked, this, [this] { m_.recorder->toggle(); });
   upload_ =
       new RailTile(QStringLiteral("square.and.arrow.up"), QStringLiteral("Завантажити файл"), navy, strip_);
