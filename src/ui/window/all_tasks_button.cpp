@@ -43,9 +43,7 @@ AllTasksButton::AllTasksButton(Model& m, QWidget* parent) : QAbstractButton(pare
     count_ = n;
     update();
   });
-  connect(&m_, &Model::changed, this, [this](ModelField f) {
-    if (f == ModelField::showAll) update();
-  });
+  observe(&m_, {ModelField::showAll}, this, [this] { update(); });
 }
 
 QSize AllTasksButton::sizeHint() const {

@@ -127,9 +127,8 @@ RecordButton::RecordButton(Recorder& r, QWidget* parent) : QWidget(parent), r_(r
   tick_ = new QTimer(this);
   tick_->setInterval(1000);
   connect(tick_, &QTimer::timeout, this, &RecordButton::refresh);
-  connect(&r_, &Recorder::changed, this, [this](RecorderField f) {
-    if (f == RecorderField::started || f == RecorderField::paused || f == RecorderField::error) refresh();
-  });
+  observe(&r_, {RecorderField::started, RecorderField::paused, RecorderField::error}, this,
+          [this] { refresh(); });
   refresh();
 }
 

@@ -229,9 +229,7 @@ SearchView::SearchView(Model& m, QWidget* parent)
   debounce_->setInterval(debounceMs);
   debounce_->setTimerType(Qt::PreciseTimer);
   connect(debounce_, &QTimer::timeout, this, &SearchView::run);
-  connect(&m_, &Model::changed, this, [this](ModelField field) {
-    if (field == ModelField::query) queryChanged();
-  });
+  observe(&m_, {ModelField::query}, this, [this] { queryChanged(); });
   showHits({});
   ready_ = false;
   subtitle_->setText(searchSubtitle(false, {}, globals().looseTasks));

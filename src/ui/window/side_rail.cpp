@@ -172,7 +172,7 @@ SideRail::SideRail(Model& m, SideHide hide, QWidget* parent)
   badge_->setMinimumSize(16, 16);
   badge_->hide();
 
-  connect(&m_, &Model::changed, this, [this] { refresh(); });
+  observeAll(&m_, this, [this] { refresh(); });
   // The badge shows the library's shared count, made off the main thread.
   OpenTaskCount& count = OpenTaskCount::of(m_);
   open_ = count.value();
@@ -180,9 +180,7 @@ SideRail::SideRail(Model& m, SideHide hide, QWidget* parent)
     open_ = n;
     refresh();
   });
-  connect(m_.recorder.get(), &Recorder::changed, this, [this](RecorderField f) {
-    if (f == RecorderField::started) refresh();
-  });
+  observe(m_.recorder.get(), {RecorderField::started}, this, [this] { refresh(); });
   refresh();
 }
 
