@@ -42,12 +42,12 @@ void runSnapshot(Model& m, QWidget* content, const SnapshotPlan& plan) {
       m.tab.set(MeetingTab::transcript);
       break;
     case 11:
-      openTaskBoard(m, m.selected());
+      m.openTasks(m.selected());
       break;
     case 12:
       m.taskGroup.set(QStringLiteral("meet"));
       settings::taskGroup.set(m.taskGroup());
-      openTaskBoard(m, std::nullopt);
+      m.openTasks(std::nullopt);
       break;
     case 21:
       m.searchOpen.set(true);

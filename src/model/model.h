@@ -141,6 +141,9 @@ class Model : public QObject, private Announcer<ModelField> {
   // Meeting items: the one way to read and write a meeting's items file.
   QList<MeetItem> itemsOf(const TranscriptPath& transcript) const;
   void saveItems(const TranscriptPath& transcript, const QList<MeetItem>& items);
+  // The main window shows the task list of the meeting (none: of all meetings),
+  // with no assignee filter, the sync sheet closed and the calendar left.
+  void openTasks(const std::optional<TranscriptPath>& transcript);
 
   // --- Workspaces (model_workspaces.cpp) ---
   // Asks the application to quit; its quit guard decides.

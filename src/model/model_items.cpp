@@ -14,4 +14,12 @@ void Model::saveItems(const QString& transcript, const QList<MeetItem>& items) {
   tick.set(tick() + 1);  // also when the write failed, so views re-read the file
 }
 
+void Model::openTasks(const std::optional<QString>& transcript) {
+  allMeet.set(transcript);
+  allWho.set(std::nullopt);
+  syncing.set(false);
+  showAll.set(true);
+  showCal.set(false);
+}
+
 }  // namespace nork

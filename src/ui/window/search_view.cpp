@@ -320,7 +320,7 @@ void SearchView::showHits(const QList<Hit>& hits) {
 void SearchView::open(const Hit& hit) {
   m_.query.set(QString());
   if (hit.t == globals().looseTasks) {
-    openTaskBoard(m_, std::nullopt);
+    m_.openTasks(std::nullopt);
   } else {
     m_.open(hit.t);
     m_.tab.set(hit.tab);

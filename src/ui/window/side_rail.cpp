@@ -137,7 +137,7 @@ SideRail::SideRail(Model& m, SideHide hide, QWidget* parent)
   connect(upload_, &QAbstractButton::clicked, this, [this] { m_.chooseFiles(); });
   tasks_ = new RailTile(QStringLiteral("checklist"), QStringLiteral("Усі задачі"), navy, strip_);
   // The board opens for the open meeting, or for all when it shows already.
-  connect(tasks_, &QAbstractButton::clicked, this, [this] { openTaskBoard(m_, taskBoardFilter(m_)); });
+  connect(tasks_, &QAbstractButton::clicked, this, [this] { m_.openTasks(taskBoardFilter(m_)); });
   search_ = new RailTile(QStringLiteral("magnifyingglass"), QStringLiteral("Пошук, Ctrl+F"), navy, strip_);
   connect(search_, &QAbstractButton::clicked, this, [this] {
     hide_(false);
