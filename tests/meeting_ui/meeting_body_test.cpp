@@ -19,6 +19,7 @@
 #include "audio_fixtures.h"
 #include "core/constants.h"
 #include "reload_fixture.h"
+#include "result_checks.h"
 #include "standin.h"
 #include "tasks/parse_due.h"
 #include "ui/kit/chips.h"
@@ -291,14 +292,14 @@ TEST_F(MeetingBodyTest, FiveOpenTasksAreFineSixAreTooMany) {
   MeetItem unformed = task("Порожня");
   unformed.formed = false;
   items << unformed;
-  m->saveItems(txt, items);
+  ASSERT_OK(m->saveItems(txt, items));
   auto d = page(txt);
   m->tab.set(MeetingTab::overview);
   EXPECT_FALSE(d->banners()->tooManyShown());
   EXPECT_FALSE(d->slot("banners")->isVisible());
 
   items << task("Шоста");
-  m->saveItems(txt, items);
+  ASSERT_OK(m->saveItems(txt, items));
   EXPECT_TRUE(d->banners()->tooManyShown());
   EXPECT_TRUE(d->slot("banners")->isVisible());
   EXPECT_EQ(d->banners()->tooManyLabel()->text(), "Задач 6, норма до 5. Варто обʼєднати схожі");
@@ -320,7 +321,8 @@ TEST_F(MeetingBodyTest, FiveOpenTasksAreFineSixAreTooMany) {
 }
 
 TEST_F(MeetingBodyTest, BadlyFormedSummaryCountsATaskInBothRows) {
-  m->saveItems(txt, {task("Без усього", "", "колись"), task("Без дати", "Олена", ""), task("Гаразд")});
+  ASSERT_OK(
+      m->saveItems(txt, {task("Без усього", "", "колись"), task("Без дати", "Олена", ""), task("Гаразд")}));
   issues = 2;
   auto d = page(txt);
   m->tab.set(MeetingTab::transcript);
@@ -348,7 +350,7 @@ TEST_F(MeetingBodyTest, PlayerAndBannersSideBySideWhenBothFitElseStacked) {
 
   // Banners alone take the full width.
   issues = 0;
-  m->saveItems(txt, {});
+  ASSERT_OK(m->saveItems(txt, {}));
   wide->resize(1180, 760);
   QApplication::processEvents();
   EXPECT_FALSE(banners->isVisible());
@@ -398,7 +400,7 @@ TEST_F(PendingBodyTest, TasksGoStraightIntoTheItemsFile) {
   ASSERT_TRUE(tasks);
   MeetItem important("important", true, "Важливе", "");
   MeetItem question("question", true, "Питання", "");
-  m->saveItems(txt, {important, question});
+  ASSERT_OK(m->saveItems(txt, {important, question}));
 
   tasks->field()->setText("   ");
   tasks->add();
@@ -438,11 +440,24 @@ TEST_F(PendingBodyTest, TasksGoStraightIntoTheItemsFile) {
   // Removing the last task of a file that holds nothing else leaves an empty list.
   tasks->field()->setText("Остання");
   tasks->add();
-  m->saveItems(txt, {itemsFile().last()});
+  ASSERT_OK(m->saveItems(txt, {itemsFile().last()}));
   QTest::mouseClick(tasks->row(itemsFile().last().id)->findChild<QAbstractButton*>("remove"), Qt::LeftButton);
   QFile f(Model::itemsFile(txt));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), "[]");
+}
+
+TEST_F(PendingBodyTest, AFailedSaveKeepsTheTypedTask) {
+  auto d = page(txt);
+  PendingTasks* tasks = d->pendingView()->tasks();
+  ASSERT_TRUE(tasks);
+  // A folder where the items file should be: the write fails.
+  ASSERT_TRUE(QDir().mkpath(Model::itemsFile(txt)));
+  tasks->field()->setText("Підготувати звіт — до п'ятниці");
+  tasks->add();
+  EXPECT_EQ(tasks->field()->text(), "Підготувати звіт — до п'ятниці");
+  EXPECT_FALSE(m->importError().isEmpty());
+  EXPECT_TRUE(tasks->rowIds().isEmpty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "core/constants.h"
+#include "result_checks.h"
 #include "scripted_dialogs.h"
 #include "tasks/task_hub_fixture.h"
 #include "ui/board/due_field.h"
@@ -180,7 +181,7 @@ TEST_P(TaskFields, CancelledNamesAndEmptyFieldsChangeNothing) {
   EXPECT_EQ(hub.stored(bare.id), bare);
 
   // An item gone from the file meanwhile: the choice is dropped silently.
-  hub.m->saveItems(hub.t, {});
+  ASSERT_OK(hub.m->saveItems(hub.t, {}));
   who.choose("Андрій");
   EXPECT_TRUE(hub.m->itemsOf(hub.t).isEmpty());
 }

@@ -12,6 +12,7 @@
 #include "library/attachments.h"
 #include "model/model.h"
 #include "reload_fixture.h"
+#include "result_checks.h"
 #include "standin.h"
 #include "ui/board/due_field.h"
 #include "ui/board/state_menu.h"
@@ -92,8 +93,8 @@ class TasksViewTest : public ModelFixture {
 };
 
 TEST_F(TasksViewTest, GroupsInOrderWithTheirCards) {
-  m->saveItems(txt, {made("Кошторис", "Олена"), made("Звіт"), made("Бюджет", "Andrii"), made("План", "Олена"),
-                     made("Ризик", "Без відповідального", "important")});
+  ASSERT_OK(m->saveItems(txt, {made("Кошторис", "Олена"), made("Звіт"), made("Бюджет", "Andrii"),
+                               made("План", "Олена"), made("Ризик", "Без відповідального", "important")}));
   auto v = view(txt);
   QStringList heads;
   for (FoldHead* h : v->heads()) heads << h->key().mid(3 + kStem.size());
@@ -107,8 +108,8 @@ TEST_F(TasksViewTest, GroupsInOrderWithTheirCards) {
 }
 
 TEST_F(TasksViewTest, AFoldBelongsToOneMeetingAndSurvivesAReload) {
-  m->saveItems(txt, {made("Кошторис", "Олена"), made("Звіт")});
-  m->saveItems(other, {made("План", "Олена")});
+  ASSERT_OK(m->saveItems(txt, {made("Кошторис", "Олена"), made("Звіт")}));
+  ASSERT_OK(m->saveItems(other, {made("План", "Олена")}));
   auto a = view(txt);
   auto b = view(other);
   FoldHead* olena = a->heads().last();
@@ -136,7 +137,7 @@ TEST_F(TasksViewTest, AFoldBelongsToOneMeetingAndSurvivesAReload) {
 TEST_F(TasksViewTest, CardsAreKeptInPlaceWhileTheFileChanges) {
   QList<MeetItem> items;
   for (int i = 0; i < 40; ++i) items << made(QString("Задача %1").arg(i), i % 2 ? "Олена" : "Петро");
-  m->saveItems(txt, items);
+  ASSERT_OK(m->saveItems(txt, items));
   auto v = view(txt);
   ASSERT_EQ(v->cardsMade(), 40);
   ItemCard* first = v->card(items[0].id);
@@ -147,7 +148,7 @@ TEST_F(TasksViewTest, CardsAreKeptInPlaceWhileTheFileChanges) {
   items[1].who = "Петро";
   const QString gone = items[2].id;
   items.removeAt(2);
-  m->saveItems(txt, items);
+  ASSERT_OK(m->saveItems(txt, items));
   settle();
   EXPECT_EQ(v->cardsMade(), 40) << "no card was built again";
   EXPECT_EQ(v->card(items[0].id), first);
@@ -176,7 +177,7 @@ TEST_F(TasksViewTest, EmptyStateBannerAndButtons) {
   settle();
   EXPECT_TRUE(v->banner()->isVisible());
   EXPECT_TRUE(v->showsList());
-  m->saveItems(txt, {made("Кошторис")});
+  ASSERT_OK(m->saveItems(txt, {made("Кошторис")}));
   settle();
   EXPECT_FALSE(v->moreButton()->isVisible()) << "hidden for the whole run";
   m->forming.set({});
@@ -243,7 +244,7 @@ TEST_F(TasksViewTest, ACardShowsWhatItsItemHas) {
   question.source = "chat";
   MeetItem mark("important", false, "Важливо: натискалось о 2:05, але не сформувалось", "(?)");
   mark.t = 125;
-  m->saveItems(txt, {task, question, mark});
+  ASSERT_OK(m->saveItems(txt, {task, question, mark}));
   Attachment own("кошторис.pdf", std::nullopt, task.id);
   Attachment meeting("протокол.pdf");
   Attachment foreign("інше.pdf", std::nullopt, QString("інша-задача"));
@@ -298,7 +299,7 @@ TEST_F(TasksViewTest, ACardShowsWhatItsItemHas) {
 TEST_F(TasksViewTest, ReformingKeepsTheIdAndRunsWithABlankHint) {
   MeetItem task = made("Кошторис", "Олена");
   task.detail = "Хтось (?) має зробити";
-  m->saveItems(txt, {task});
+  ASSERT_OK(m->saveItems(txt, {task}));
   tool->setSteps({[] {
     QJsonObject step = StandIn::step(R"({"title":"Кошторис на квітень"})");
     step.insert("sleepMs", 300);
@@ -337,7 +338,7 @@ TEST_F(TasksViewTest, RendersWithCards) {
   c.source = "chat";
   MeetItem d("important", false, "Важливо: натискалось о 21:40, але не сформувалось", "");
   d.t = 1300;
-  m->saveItems(txt, {a, b, c, d});
+  ASSERT_OK(m->saveItems(txt, {a, b, c, d}));
   m->picked.set({a.id, b.id});
   auto v = view(txt);
   v->resize(760, 760);

@@ -13,6 +13,7 @@
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "model/model.h"
+#include "result_checks.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
 #include "ui/kit/look.h"
@@ -186,8 +187,9 @@ TEST_F(Search, CardsGroupByMeetingAndCountOnlyRealMeetings) {
   const QString t = m->items().first();
   QList<MeetItem> many;
   for (int i = 1; i <= 12; ++i) many << task(QString("Кошторис %1").arg(i));
-  m->saveItems(t, many);
-  m->saveItems(nork::globals().looseTasks, {task("Кошторис без зустрічі"), task("Окремий ремонт")});
+  ASSERT_OK(m->saveItems(t, many));
+  ASSERT_OK(
+      m->saveItems(nork::globals().looseTasks, {task("Кошторис без зустрічі"), task("Окремий ремонт")}));
 
   struct Case {
     const char* what;
@@ -292,8 +294,8 @@ TEST_F(Search, OpeningAHitGoesToItsMeetingTabAndCardOrToTheBoard) {
   const QString t = m->items().first();
   const MeetItem mine = task("Зустрічна паралель");
   const MeetItem loose = task("Вільна паралель");
-  m->saveItems(t, {mine});
-  m->saveItems(nork::globals().looseTasks, {loose});
+  ASSERT_OK(m->saveItems(t, {mine}));
+  ASSERT_OK(m->saveItems(nork::globals().looseTasks, {loose}));
   auto root = window();
   m->selected.set(std::nullopt);
 

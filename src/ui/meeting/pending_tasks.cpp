@@ -10,6 +10,7 @@
 
 #include "core/constants.h"
 #include "core/kinds.h"
+#include "core/log.h"
 #include "model/model.h"
 #include "tasks/parse_due.h"
 #include "ui/kit/chips.h"
@@ -83,18 +84,15 @@ void PendingTasks::add() {
   task.status = QString(state::fresh);
   QList<MeetItem> items = m_.itemsOf(t_);
   items.append(task);
-  m_.saveItems(t_, items);
   // A write that failed keeps the typed text; the model has shown the failure.
-  bool saved = false;
-  for (const MeetItem& item : m_.itemsOf(t_)) saved = saved || item.id == task.id;
-  if (saved) field_->clear();
+  if (m_.saveItems(t_, items)) field_->clear();
   m_.tick.set(m_.tick() + 1);
 }
 
 void PendingTasks::removeItem(const QString& id) {
   QList<MeetItem> items = m_.itemsOf(t_);
   items.removeIf([&](const MeetItem& item) { return item.id == id; });
-  m_.saveItems(t_, items);
+  ignoreFailure(m_.saveItems(t_, items), lcModel, "items file (importError shows it)");
   m_.tick.set(m_.tick() + 1);
 }
 
