@@ -24,6 +24,7 @@
 #include "model/model_ai.h"
 #include "platform/notifications.h"
 #include "posted_notifications.h"
+#include "result_checks.h"
 #include "standin.h"
 #include "tasks/items_store.h"
 #include "temp_home.h"
@@ -215,7 +216,7 @@ class AiSections : public AiJobs {
     MeetItem question("question", true, "Хто платить", "");
     question.id = "id3";
     question.t = 75;
-    ASSERT_TRUE(saveItems(t, {task, loose, question}).ok());
+    ASSERT_OK(saveItems(t, {task, loose, question}));
   }
   QString t;
 };

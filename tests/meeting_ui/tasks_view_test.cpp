@@ -248,7 +248,7 @@ TEST_F(TasksViewTest, ACardShowsWhatItsItemHas) {
   Attachment own("кошторис.pdf", std::nullopt, task.id);
   Attachment meeting("протокол.pdf");
   Attachment foreign("інше.pdf", std::nullopt, QString("інша-задача"));
-  ASSERT_TRUE(saveAttachments(txt, {own, meeting, foreign, own}).ok());
+  ASSERT_OK(saveAttachments(txt, {own, meeting, foreign, own}));
   m->tick.set(m->tick() + 1);
   auto v = view(txt);
 

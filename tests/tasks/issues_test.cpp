@@ -111,7 +111,7 @@ TEST_F(Issues, CountIsKeptForTwoSecondsAndRecountedAtOnceAfterAWriter) {
       {"setDuty",
        [&] {
          put(nork::descFile(t, nork::Kind::Short), "## Хто що робить\n- Звіт\n");
-         ASSERT_TRUE(m->setDuty(t, 1, "- Звіт", std::nullopt, std::nullopt).ok());
+         ASSERT_OK(m->setDuty(t, 1, "- Звіт", std::nullopt, std::nullopt));
        }},
   };
   const int expected[] = {1, 2, 3, 4};
