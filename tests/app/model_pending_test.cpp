@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "library/pending_audio.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
 
 namespace {
 

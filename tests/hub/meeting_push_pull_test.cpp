@@ -8,7 +8,7 @@
 #include "hub/meeting_sync.h"
 #include "hub_meetings.h"
 #include "library/meeting_files.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
 #include "result_checks.h"
 
 namespace nork::test {

@@ -14,7 +14,7 @@
 #include "hub/sync_cycle.h"
 #include "hub_meetings.h"
 #include "library/meeting_files.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
 #include "result_checks.h"
 #include "tasks/item_queries.h"
 

@@ -19,7 +19,7 @@
 #include "hub/hub_audio.h"
 #include "hub_meetings.h"
 #include "meeting/player.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
 #include "ui/kit/backdrops.h"
 #include "ui/kit/look.h"
 #include "ui/meeting/detail.h"

@@ -18,7 +18,7 @@
 #include "ai/descriptions.h"
 #include "audio_fixtures.h"
 #include "core/constants.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
 #include "result_checks.h"
 #include "standin.h"
 #include "tasks/parse_due.h"

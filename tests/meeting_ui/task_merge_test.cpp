@@ -10,7 +10,7 @@
 
 #include "core/constants.h"
 #include "model/model.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
 #include "result_checks.h"
 #include "ui/kit/chips.h"
 #include "ui/meeting/task_merge.h"

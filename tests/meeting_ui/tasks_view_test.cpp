@@ -11,7 +11,7 @@
 #include "core/constants.h"
 #include "library/attachments.h"
 #include "model/model.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
 #include "result_checks.h"
 #include "standin.h"
 #include "ui/board/due_field.h"

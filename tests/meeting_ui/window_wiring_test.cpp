@@ -7,7 +7,7 @@
 
 #include "app/window_views.h"
 #include "file_fixture.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/look.h"
 #include "ui/meeting/chat_view.h"
