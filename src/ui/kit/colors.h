@@ -24,8 +24,8 @@ extern const QColor muted;
 extern const QColor alarm;
 extern const QColor amber;
 extern const QColor green;
-// Not in the named set of the look, but shared by several views: the accent
-// of important items, notes and the trip kind, and the dark brown of texts on it.
+// Shared by several views besides the colours above: the orange of important
+// items, notes and the "Виїзд" kind, and the dark brown of text beside it.
 extern const QColor orange;
 extern const QColor brown;
 
