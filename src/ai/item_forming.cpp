@@ -2,6 +2,7 @@
 
 #include "core/constants.h"
 #include "core/globals.h"
+#include "core/kinds.h"
 #include "core/stored_files.h"
 #include "core/timecode.h"
 #include "tasks/parse_due.h"
@@ -95,7 +96,7 @@ QList<MeetItem> markItems(const QList<Mark>& marks, const QList<FormedItem>& rep
     // Only mark items are taken over: any other item stays where it is, and
     // taking it here as well would put it in the file twice.
     const auto kept = std::find_if(existing.begin(), existing.end(), [&](const MeetItem& i) {
-      return i.source == QStringLiteral("mark") && i.t && *i.t == mark.t && (i.formed || i.hubRow);
+      return i.source == source::mark && i.t && *i.t == mark.t && (i.formed || i.hubRow);
     });
     if (kept != existing.end()) {
       out << *kept;
@@ -124,7 +125,7 @@ QList<MeetItem> markItems(const QList<Mark>& marks, const QList<FormedItem>& rep
 QList<MeetItem> withMarkItems(const QList<MeetItem>& existing, const QList<MeetItem>& fresh) {
   QList<MeetItem> out;
   for (const MeetItem& item : existing)
-    if (item.source != QStringLiteral("mark")) out << item;
+    if (item.source != source::mark) out << item;
   return out + fresh;
 }
 
@@ -178,7 +179,7 @@ QList<MeetItem> planTasks(const TaskPlan& plan, const QStringList& problems) {
     for (const qint64 n : numbers)
       if (n >= 0 && n < problems.size()) titles << problems[qsizetype(n)];
     MeetItem item(kTask, true, *entry.title, entry.detail.value_or(QString()), orWho(entry.who),
-                  orDue(entry.due), QStringLiteral("auto"));
+                  orDue(entry.due), QString(source::automatic));
     if (!titles.isEmpty()) item.problem = titles.takeFirst();
     if (!titles.isEmpty()) item.also = titles;
     out << item;

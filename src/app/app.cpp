@@ -99,7 +99,7 @@ void App::installQuitPaths() {
   };
 }
 
-void App::show(const QString& transcript, int tab) {
+void App::show(const QString& transcript, MeetingTab tab) {
   m_->reload();
   m_->selected.set(transcript);
   m_->tab.set(tab);
@@ -139,7 +139,7 @@ void App::open(const QStringList& paths) {
   QList<QUrl> imports;
   for (const QString& path : paths) {
     if (listed.contains(path))
-      show(path, 6);
+      show(path, MeetingTab::overview);
     else
       imports << QUrl::fromLocalFile(path);
   }

@@ -10,6 +10,7 @@
 
 #include "app/quit_guard.h"
 #include "core/settings.h"
+#include "model/meeting_tab.h"
 #include "platform/notifications.h"
 
 class QMainWindow;
@@ -59,7 +60,7 @@ class App : public QObject {
   // and starts a pass of hub work unless the last one still runs.
   void check();
   // Reloads, selects the meeting, opens `tab` and brings the main window up.
-  void show(const QString& transcript, int tab);
+  void show(const QString& transcript, MeetingTab tab);
 
   // The one way out: the menu, Ctrl+Q, a quit request from anywhere in the
   // program, SIGTERM and the workspace switch all come here. True when the

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/kinds.h"
 #include "core/log.h"
 #include "model/model.h"
 #include "ui/live/live_panel.h"
@@ -42,10 +43,10 @@ void runPanelSnapshot(Model& m, const PanelSnapshotPlan& plan) {
   Recorder& r = *m.recorder;
   r.panelMode.set(plan.mode);
   r.stem = QStringLiteral("Перевірка панелі");
-  r.marks.set({Mark{.kind = QStringLiteral("section"), .t = 0, .text = QStringLiteral("Вступ")},
-               Mark{.kind = QStringLiteral("task"), .t = 40, .text = QString()},
-               Mark{.kind = QStringLiteral("section"), .t = 1500, .text = std::nullopt},
-               Mark{.kind = QStringLiteral("speaker"), .t = 1700, .text = QStringLiteral("Тарх")}});
+  r.marks.set({Mark{.kind = QString(kind::section), .t = 0, .text = QStringLiteral("Вступ")},
+               Mark{.kind = QString(kind::task), .t = 40, .text = QString()},
+               Mark{.kind = QString(kind::section), .t = 1500, .text = std::nullopt},
+               Mark{.kind = QString(kind::speaker), .t = 1700, .text = QStringLiteral("Тарх")}});
   r.secNotes.set(
       {QStringLiteral("Рядок першого розділу"), QStringLiteral("Нотатка другого розділу\nЩе одна")});
   r.view.set(1);

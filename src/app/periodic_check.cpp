@@ -91,7 +91,7 @@ void App::answer(const QString& action, const QVariantMap& userInfo) {
   if (QDir::cleanPath(transcript) != transcript || file.path() != globals().folder ||
       file.suffix() != QLatin1String("txt") || file.completeBaseName().isEmpty())
     return;
-  show(transcript, 6);
+  show(transcript, MeetingTab::overview);
   // A description button also writes that description, for a meeting still listed.
   if (const auto kind = Kind::fromId(action); kind && m_->items().contains(transcript))
     generate(*m_, transcript, *kind);

@@ -39,22 +39,22 @@ void runSnapshot(Model& m, QWidget* content, const SnapshotPlan& plan) {
       m.syncing.set(true);
       break;
     case 10:
-      m.tab.set(0);
+      m.tab.set(MeetingTab::transcript);
       break;
     case 11:
-      openTaskBoard(m, m.selected());
+      m.openTasks(m.selected());
       break;
     case 12:
       m.taskGroup.set(QStringLiteral("meet"));
       settings::taskGroup.set(m.taskGroup());
-      openTaskBoard(m, std::nullopt);
+      m.openTasks(std::nullopt);
       break;
     case 21:
       m.searchOpen.set(true);
       m.query.set(QStringLiteral("сканер"));
       break;
     default:
-      m.tab.set(plan.screen.value_or(0));
+      m.tab.set(MeetingTab(plan.screen.value_or(0)));
       break;
   }
   if (!plan.question.isEmpty() && m.selected()) ask(m, *m.selected(), plan.question);

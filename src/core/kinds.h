@@ -24,4 +24,12 @@ inline constexpr QLatin1String blocked{"blocked"};
 inline constexpr QLatin1String done{"done"};
 }  // namespace state
 
+// Where a meeting item came from.
+namespace source {
+inline constexpr QLatin1String mark{"mark"};
+inline constexpr QLatin1String automatic{"auto"};
+inline constexpr QLatin1String manual{"manual"};
+inline constexpr QLatin1String chat{"chat"};
+}  // namespace source
+
 }  // namespace nork

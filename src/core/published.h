@@ -78,6 +78,13 @@ QMetaObject::Connection observe(Owner* owner, std::initializer_list<Id> fields, 
                           });
 }
 
+// The same for every field the owner announces, for a view that shows a little
+// of everything and gathers the calls into one refresh itself.
+template <typename Owner, typename Fn>
+QMetaObject::Connection observeAll(Owner* owner, const QObject* context, Fn fn) {
+  return QObject::connect(owner, &Owner::changed, context, [fn = std::move(fn)] { fn(); });
+}
+
 }  // namespace nork
 
 // Published fields are declared once, in a list macro of P(name, type[, start

@@ -34,6 +34,7 @@
 #include "library/marks.h"
 #include "library/quarantine.h"
 #include "meeting/player.h"
+#include "model/meeting_tab.h"
 #include "model/model_fields.h"
 #include "model/model_records.h"
 #include "model/reload_jobs.h"
@@ -137,9 +138,13 @@ class Model : public QObject, private Announcer<ModelField> {
   void savePlans();
   void deletePlan(const QString& id);
 
-  // Meeting items: the one way to read and write a meeting's items file.
+  // Meeting items: the one way to read and write a meeting's items file. A
+  // failed save is also shown in importError; tick counts every save.
   QList<MeetItem> itemsOf(const TranscriptPath& transcript) const;
-  void saveItems(const TranscriptPath& transcript, const QList<MeetItem>& items);
+  Done saveItems(const TranscriptPath& transcript, const QList<MeetItem>& items);
+  // The main window shows the task list of the meeting (none: of all meetings),
+  // with no assignee filter, the sync sheet closed and the calendar left.
+  void openTasks(const std::optional<TranscriptPath>& transcript);
 
   // --- Workspaces (model_workspaces.cpp) ---
   // Asks the application to quit; its quit guard decides.

@@ -24,7 +24,7 @@ void Model::open(const QString& transcript) {
   openTags.set({});
   syncing.set(false);
   selected.set(transcript);
-  tab.set(6);
+  tab.set(MeetingTab::overview);
   showDay(transcript);
 }
 

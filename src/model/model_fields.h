@@ -30,7 +30,7 @@
   P(proto, std::optional<ProtoData>)                                   \
   P(protoError, QString)                                               \
   P(plans, QList<PlanMeet>, loadPlans(globals().plansFile))            \
-  P(tab, int, 6)                                                       \
+  P(tab, MeetingTab, MeetingTab::overview)                             \
   C(recorder, std::unique_ptr<Recorder>, std::make_unique<Recorder>()) \
   P(trash, QList<TrashItem>)                                           \
   P(showTrash, bool, false)                                            \

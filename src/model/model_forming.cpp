@@ -11,6 +11,7 @@
 #include "ai/notify.h"
 #include "core/constants.h"
 #include "core/globals.h"
+#include "core/log.h"
 #include "library/meeting_files.h"
 #include "library/pending_audio.h"
 #include "model/model.h"
@@ -60,7 +61,8 @@ QCoro::Task<void> formFromMarks(Model& model, TranscriptPath transcript) {
   // Read only now, so that what changed while the tool ran is kept.
   const QList<MeetItem> existing = m->itemsOf(transcript);
   const QList<MeetItem> fresh = markItems(marks, replies, existing);
-  m->saveItems(transcript, withMarkItems(existing, fresh));
+  ignoreFailure(m->saveItems(transcript, withMarkItems(existing, fresh)), lcModel,
+                "items file (importError shows it)");
 
   if (!reply) {
     notify(QStringLiteral("Не вдалося сформувати задачі"), reply.error(), transcript, false);
@@ -126,7 +128,7 @@ QCoro::Task<void> generateTasks(Model& model, TranscriptPath transcript) {
     const MeetItem before = *found;
     linkProblem(*found, problems[qsizetype(*link.problem)]);
     const MeetItem after = *found;
-    m->saveItems(transcript, items);
+    ignoreFailure(m->saveItems(transcript, items), lcModel, "items file (importError shows it)");
     if (globals().isKalyn && m->echoTaskEdit) m->echoTaskEdit(before, after);
   }
 
@@ -135,7 +137,7 @@ QCoro::Task<void> generateTasks(Model& model, TranscriptPath transcript) {
   QList<MeetItem> items = m->itemsOf(transcript);
   const QList<MeetItem> added = fresh.mid(0, std::min(room, fresh.size()));
   items += added;
-  m->saveItems(transcript, items);
+  ignoreFailure(m->saveItems(transcript, items), lcModel, "items file (importError shows it)");
 
   notify(QStringLiteral("Задачі згенеровано"),
          fresh.isEmpty() ? QStringLiteral("На цій зустрічі задач не знайдено")
@@ -176,7 +178,7 @@ QCoro::Task<void> form(Model& model, TranscriptPath transcript, QString kind, st
 
   QList<MeetItem> items = m->itemsOf(transcript);
   placeFormed(items, formedItem(*answer, kind, old, source, problem));
-  m->saveItems(transcript, items);
+  ignoreFailure(m->saveItems(transcript, items), lcModel, "items file (importError shows it)");
   hold(m->formingItems, key, false);
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/kinds.h"
 #include "core/meeting_id.h"
 #include "tasks/meet_item.h"
 
@@ -31,7 +32,7 @@ QCoro::Task<void> generateTasks(Model& m, TranscriptPath transcript);
 // Forms one item of `kind` from the comment, or re-forms `old`; the busy key
 // lives in `formingItems`.
 QCoro::Task<void> form(Model& m, TranscriptPath transcript, QString kind, std::optional<MeetItem> old,
-                       QString hint, QString source = QStringLiteral("manual"),
+                       QString hint, QString source = QString(nork::source::manual),
                        std::optional<QString> problem = std::nullopt);
 
 }  // namespace nork

@@ -90,7 +90,7 @@ void Model::saveProblem(const TranscriptPath& t, const QString& old, const std::
         it->history->prepend(line);
       else
         it->history = QStringList{line};
-      saveItems(t, items);
+      ignoreFailure(saveItems(t, items), lcModel, "items file (importError shows it)");
       if (globals().isKalyn && echoTaskEdit) echoTaskEdit(before, *it);
     }
   }

@@ -7,11 +7,21 @@ QList<MeetItem> Model::itemsOf(const QString& transcript) const {
   return nork::itemsOf(transcript);
 }
 
-void Model::saveItems(const QString& transcript, const QList<MeetItem>& items) {
+Done Model::saveItems(const QString& transcript, const QList<MeetItem>& items) {
   // Issue counts of every meeting are worked out again on their next use.
   issueCache.clear();
-  reportSave(nork::saveItems(transcript, items));
+  Done saved = nork::saveItems(transcript, items);
+  reportSave(saved);
   tick.set(tick() + 1);  // also when the write failed, so views re-read the file
+  return saved;
+}
+
+void Model::openTasks(const std::optional<QString>& transcript) {
+  allMeet.set(transcript);
+  allWho.set(std::nullopt);
+  syncing.set(false);
+  showAll.set(true);
+  showCal.set(false);
 }
 
 }  // namespace nork

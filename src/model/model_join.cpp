@@ -5,6 +5,7 @@
 
 #include "ai/ai_tool.h"
 #include "ai/task_join.h"
+#include "core/log.h"
 #include "model/model.h"
 
 namespace nork {
@@ -78,7 +79,8 @@ void applyJoin(Model& m, const JoinDraft& draft, const QDateTime& now) {
   const QStringList joinedIds = idsOf(joined);
   QStringList removed = joinedIds;
   removed.removeAll(survivor.id);
-  m.saveItems(draft.t, replaceJoined(m.itemsOf(draft.t), joinedIds, survivor));
+  ignoreFailure(m.saveItems(draft.t, replaceJoined(m.itemsOf(draft.t), joinedIds, survivor)), lcModel,
+                "items file (importError shows it)");
 
   // Written only when an entry moved: an index that does not decode lists
   // nothing to move and stays as it is, entries and all.

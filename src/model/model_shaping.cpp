@@ -13,6 +13,7 @@
 #include "ai/speaker_shaping.h"
 #include "core/constants.h"
 #include "core/dialogs.h"
+#include "core/kinds.h"
 #include "core/log.h"
 #include "core/stored_files.h"
 #include "library/marks.h"
@@ -159,7 +160,7 @@ QList<Kind> missing(const TranscriptPath& transcript) {
 bool hasGenerated(const TranscriptPath& transcript) {
   const QList<MeetItem> items = itemsOf(transcript);
   return std::any_of(items.cbegin(), items.cend(),
-                     [](const MeetItem& item) { return item.source != QStringLiteral("manual"); });
+                     [](const MeetItem& item) { return item.source != source::manual; });
 }
 
 bool nothingLeft(const Model& m, const TranscriptPath& transcript) {

@@ -40,7 +40,7 @@ void Model::updateItem(const QString& t, const QString& id, const std::optional<
     found->history = lines;
   }
   const MeetItem after = *found;
-  saveItems(t, list);
+  ignoreFailure(saveItems(t, list), lcModel, "items file (importError shows it)");
   if (globals().isKalyn && echo) sendTaskEdit(before, after);
 }
 
@@ -69,7 +69,7 @@ void Model::deleteTask(const QString& t, const MeetItem& doomed) {
 
   QList<MeetItem> list = itemsOf(t);
   list.removeIf([&](const MeetItem& m) { return m.id == doomed.id; });
-  saveItems(t, list);
+  ignoreFailure(saveItems(t, list), lcModel, "items file (importError shows it)");
   if (picked().contains(doomed.id)) picked.update([&](TextSet& set) { set.remove(doomed.id); });
   if (card() && card()->id == doomed.id) card.set(std::nullopt);
 }
@@ -77,12 +77,12 @@ void Model::deleteTask(const QString& t, const MeetItem& doomed) {
 void Model::addTask(const std::optional<QString>& t, const QString& title, const QString& detail,
                     const QString& who, const QString& due, const QString& s) {
   const QString meeting = t.value_or(globals().looseTasks);
-  MeetItem task(QString(kind::task), true, title, detail, who, due, QStringLiteral("manual"));
+  MeetItem task(QString(kind::task), true, title, detail, who, due, QString(source::manual));
   task.done = s == state::done;
   task.status = s;
   QList<MeetItem> list = itemsOf(meeting);
   list.append(task);
-  saveItems(meeting, list);
+  ignoreFailure(saveItems(meeting, list), lcModel, "items file (importError shows it)");
 }
 
 namespace {

@@ -18,7 +18,7 @@
 
 namespace nork {
 
-Hit::Hit(QString t, QString kind, QString text, int tab, std::optional<QString> task)
+Hit::Hit(QString t, QString kind, QString text, MeetingTab tab, std::optional<QString> task)
     : id(QUuid::createUuid()),
       t(std::move(t)),
       kind(std::move(kind)),
@@ -31,8 +31,6 @@ namespace {
 constexpr int kSnippetLength = 170;
 constexpr int kSnippetLead = 60;
 constexpr int kLinesPerText = 2;
-constexpr int kOverviewTab = 6;
-constexpr int kTranscriptTab = 0;
 
 // Lower case of the characters that need no care in the search form: a
 // character maps here when it is no combining mark, lower-cases to one
@@ -82,7 +80,7 @@ QList<qsizetype> graphemeBounds(const QString& text) {
 // The first matching lines of a text, as hits of one kind. The whole text is
 // tested first, so a text without the words costs one pass.
 void lineHits(const std::optional<QString>& text, const QStringList& words, const QString& t,
-              const QString& kind, int tab, QList<Hit>& hits) {
+              const QString& kind, MeetingTab tab, QList<Hit>& hits) {
   if (!text || !containsAll(searchForm(*text), words)) return;
   int found = 0;
   qsizetype from = 0;
@@ -117,16 +115,17 @@ void itemHits(const QString& t, const QStringList& words, QList<Hit>& hits) {
     if (!matchesAll(parts.join(QLatin1Char(' ')), words)) continue;
     QString text = item.title;
     if (!item.who.isEmpty()) text += QStringLiteral(" · ") + item.who;
-    hits << Hit(t, markTitle(item.kind), text, kOverviewTab, item.id);
+    hits << Hit(t, markTitle(item.kind), text, MeetingTab::overview, item.id);
   }
 }
 
 void meetingHits(const SearchMeeting& m, const QStringList& words, QList<Hit>& hits) {
   const QString& t = m.t;
-  if (matchesAll(m.names, words)) hits << Hit(t, QStringLiteral("Назва"), m.displayName, kOverviewTab);
+  if (matchesAll(m.names, words))
+    hits << Hit(t, QStringLiteral("Назва"), m.displayName, MeetingTab::overview);
   const auto named = [&](const QStringList& names, const QString& kind) {
     for (const QString& name : names)
-      if (matchesAll(name, words)) hits << Hit(t, kind, name, kOverviewTab);
+      if (matchesAll(name, words)) hits << Hit(t, kind, name, MeetingTab::overview);
   };
   named(m.people, QStringLiteral("Учасник"));
   named(m.tags, QStringLiteral("Тег"));
@@ -134,18 +133,18 @@ void meetingHits(const SearchMeeting& m, const QStringList& words, QList<Hit>& h
 
   itemHits(t, words, hits);
 
-  lineHits(fullText(t, Kind::Problems), words, t, QStringLiteral("Проблема"), kOverviewTab, hits);
-  lineHits(fullText(t, Kind::Short), words, t, QStringLiteral("Короткий опис"), kOverviewTab, hits);
-  lineHits(fullText(t, Kind::Long), words, t, QStringLiteral("Довгий опис"), kOverviewTab, hits);
+  lineHits(fullText(t, Kind::Problems), words, t, QStringLiteral("Проблема"), MeetingTab::overview, hits);
+  lineHits(fullText(t, Kind::Short), words, t, QStringLiteral("Короткий опис"), MeetingTab::overview, hits);
+  lineHits(fullText(t, Kind::Long), words, t, QStringLiteral("Довгий опис"), MeetingTab::overview, hits);
   lineHits(readText(meetingPath(globals().manualDir, stemOf(t), ".txt")), words, t,
-           QStringLiteral("Примітки"), kOverviewTab, hits);
+           QStringLiteral("Примітки"), MeetingTab::overview, hits);
   std::optional<QString> spoken = readText(shapedFile(t));
   if (!spoken) spoken = readText(t);
-  lineHits(spoken, words, t, QStringLiteral("Транскрибація"), kTranscriptTab, hits);
+  lineHits(spoken, words, t, QStringLiteral("Транскрибація"), MeetingTab::transcript, hits);
 
   for (const Attachment& a : attachments(t)) {
     if (matchesAll(a.name, words) || matchesAll(a.url.value_or(QString()), words))
-      hits << Hit(t, QStringLiteral("Файл"), a.name, kOverviewTab, a.task);
+      hits << Hit(t, QStringLiteral("Файл"), a.name, MeetingTab::overview, a.task);
   }
 }
 

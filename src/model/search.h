@@ -13,19 +13,21 @@
 #include <QUuid>
 #include <optional>
 
+#include "model/meeting_tab.h"
+
 class QThreadPool;
 
 namespace nork {
 
 // One result of the global search; never stored. Each hit is new.
 struct Hit {
-  Hit(QString t, QString kind, QString text, int tab, std::optional<QString> task = std::nullopt);
+  Hit(QString t, QString kind, QString text, MeetingTab tab, std::optional<QString> task = std::nullopt);
 
   QUuid id;
   QString t;  // the meeting's transcript, or looseTasks
   QString kind;
   QString text;
-  int tab = 0;  // meeting page tab to open
+  MeetingTab tab = MeetingTab::transcript;  // meeting page tab to open
   std::optional<QString> task;
 };
 

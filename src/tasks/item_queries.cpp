@@ -52,7 +52,7 @@ bool needsMarks(const QString& t) {
   // An empty or undecodable file means the marks were already handled.
   if (items.isEmpty()) return !QFileInfo::exists(itemsFile(t));
   for (const MeetItem& m : items)
-    if (m.source != QLatin1String("manual")) return false;
+    if (m.source != source::manual) return false;
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/json_codec.h"
+#include "core/kinds.h"
 
 namespace nork {
 
@@ -19,7 +20,7 @@ struct MeetItem {
   // The fields without a default; id is a new one, the optional fields are
   // absent and can be set afterwards.
   MeetItem(QString kind, bool formed, QString title, QString detail, QString who = QString(),
-           QString due = QString(), QString source = QStringLiteral("mark"));
+           QString due = QString(), QString source = QString(nork::source::mark));
 
   QString id = newId();
   QString kind;             // "task", "important" or "question"
@@ -29,7 +30,7 @@ struct MeetItem {
   QString detail;
   QString who;
   QString due;                              // normally "dd.MM.yyyy", read back with parseDue
-  QString source = QStringLiteral("mark");  // "mark", "auto", "manual" or "chat"
+  QString source = QString(nork::source::mark);  // one of the words of source::
   std::optional<bool> done;                 // older flag, read only when status is absent
   std::optional<QString> status;
   std::optional<QStringList> comments;  // oldest first

@@ -24,6 +24,7 @@
 #include "model/model_ai.h"
 #include "platform/notifications.h"
 #include "posted_notifications.h"
+#include "result_checks.h"
 #include "standin.h"
 #include "tasks/items_store.h"
 #include "temp_home.h"
@@ -215,7 +216,7 @@ class AiSections : public AiJobs {
     MeetItem question("question", true, "Хто платить", "");
     question.id = "id3";
     question.t = 75;
-    ASSERT_TRUE(saveItems(t, {task, loose, question}).ok());
+    ASSERT_OK(saveItems(t, {task, loose, question}));
   }
   QString t;
 };
@@ -388,7 +389,7 @@ TEST(AiNotificationButtons, WriteTheirDescriptionOfAListedMeeting) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !notes->posted.isEmpty(); }, 10000));
     EXPECT_EQ(notes->posted.last().title, "Готово: проблеми зустрічі");
     EXPECT_EQ(app.model().selected(), t);
-    EXPECT_EQ(app.model().tab(), 6);
+    EXPECT_EQ(app.model().tab(), MeetingTab::overview);
 
     // A meeting no longer listed is opened only.
     const QString gone = globals().folder + "/2025-03-06 10-00 — Зникла.txt";

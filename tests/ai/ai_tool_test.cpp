@@ -20,6 +20,7 @@
 #include "platform/child_processes.h"
 #include "platform/dbus/dbus_notifications.h"
 #include "private_bus.h"
+#include "result_checks.h"
 #include "scoped_env.h"
 #include "standin.h"
 #include "tasks/ai_items.h"
@@ -117,7 +118,7 @@ TEST_F(AiTool, AnswersAndFailuresAsTheToolEnds) {
 
 TEST_F(AiTool, TheWorkFolderIsTheUsersOwnAndKeepsNothing) {
   tool->setSteps(QJsonArray{StandIn::step("так")});
-  ASSERT_TRUE(ask("p", "вхід").ok());
+  ASSERT_OK(ask("p", "вхід"));
   const QString folder = aiWorkFolder();
   EXPECT_TRUE(folder.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/nork-ai-"));
   struct stat st {};
@@ -127,7 +128,7 @@ TEST_F(AiTool, TheWorkFolderIsTheUsersOwnAndKeepsNothing) {
 
   // A folder that went away is made again.
   QDir(folder).removeRecursively();
-  EXPECT_TRUE(ask("p", "вхід").ok());
+  EXPECT_OK(ask("p", "вхід"));
   EXPECT_TRUE(QFileInfo(aiWorkFolder()).isDir());
 }
 
@@ -147,7 +148,7 @@ TEST_F(AiTool, TheInputFileIsPrivateWhileTheToolRuns) {
     ASSERT_EQ(::stat(QFile::encodeName(aiWorkFolder() + "/" + name).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << name.toStdString();
   }
-  EXPECT_TRUE(wait(std::move(task)).ok());
+  EXPECT_OK(wait(std::move(task)));
   EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
 }
 

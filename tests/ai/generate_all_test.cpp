@@ -13,6 +13,7 @@
 #include "library/transcript_turns.h"
 #include "model/model.h"
 #include "model/model_shaping.h"
+#include "result_checks.h"
 #include "standin.h"
 #include "tasks/items_store.h"
 #include "temp_home.h"
@@ -89,7 +90,7 @@ TEST_F(GenerateAll, ShapingAndTheDescriptionsRunTogetherThenTasksAndTheSectionsL
   // tool at all.
   MeetItem solved("task", true, "Зробити", "", "", "", "manual");
   solved.problem = QStringLiteral("Бюджет");
-  ASSERT_TRUE(saveItems(t, {solved, MeetItem("task", true, "Інше", "", "", "", "chat")}).ok());
+  ASSERT_OK(saveItems(t, {solved, MeetItem("task", true, "Інше", "", "", "", "chat")}));
   tool->clearCalls();
   generateAll(*m, t);
   QTest::qWait(500);
@@ -158,7 +159,7 @@ TEST_F(GenerateAll, NothingLeftWhenDescriptionsGeneratedItemsSpeakersAndTasksAre
     QFile::remove(shapedFile(t));
     for (const Kind kind : c.descriptions)
       put(descFile(t, kind), kind == Kind::Problems && !c.problems.isEmpty() ? c.problems : "текст");
-    ASSERT_TRUE(saveItems(t, c.items).ok());
+    ASSERT_OK(saveItems(t, c.items));
     if (c.shaped) put(shapedFile(t), "[00:05] Олена: так\n");
     EXPECT_EQ(missing(t), c.missing);
     EXPECT_EQ(hasGenerated(t), c.generated);

@@ -20,6 +20,7 @@
 #include "model/model_forming.h"
 #include "platform/notifications.h"
 #include "posted_notifications.h"
+#include "result_checks.h"
 #include "standin.h"
 #include "tasks/items_store.h"
 #include "temp_home.h"
@@ -77,7 +78,7 @@ class ItemJobs : public ::testing::Test {
   }
   void marks() { put(globals().marksDir + "/" + kStem + ".json", kMarks); }
   void problems() { put(descFile(t, Kind::Problems), kProblems); }
-  void items(const QList<MeetItem>& list) { ASSERT_TRUE(nork::saveItems(t, list).ok()); }
+  void items(const QList<MeetItem>& list) { ASSERT_OK(nork::saveItems(t, list)); }
   QList<MeetItem> stored() const { return nork::itemsOf(t); }
   QString lastTitle() const { return notes.posted.isEmpty() ? QString() : notes.posted.last().title; }
   QString lastBody() const { return notes.posted.isEmpty() ? QString() : notes.posted.last().body; }

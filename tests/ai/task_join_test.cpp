@@ -9,6 +9,7 @@
 #include "library/attachments.h"
 #include "model/model.h"
 #include "model/model_join.h"
+#include "result_checks.h"
 #include "standin.h"
 #include "tasks/items_store.h"
 #include "temp_home.h"
@@ -49,7 +50,7 @@ class TaskJoin : public ::testing::Test {
     tool->clearCalls();
   }
   void answer(const QString& reply) { answer(StandIn::step(reply)); }
-  void items(const QList<MeetItem>& list) { ASSERT_TRUE(nork::saveItems(t, list).ok()); }
+  void items(const QList<MeetItem>& list) { ASSERT_OK(nork::saveItems(t, list)); }
   QList<MeetItem> stored() const { return nork::itemsOf(t); }
   JoinDraft draft(const QStringList& which, const QString& who = {}) const {
     JoinDraft d;

@@ -13,7 +13,7 @@
 #include "model/model_ai.h"
 #include "model/model_forming.h"
 #include "model/model_shaping.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
 #include "standin.h"
 
 namespace nork::test {

@@ -268,11 +268,11 @@ TEST_F(NotificationAnswers, OpenTheListedMeetingOnItsOverview) {
   for (const QString action : {"default", "проблеми зустрічі", "короткий опис"}) {
     SCOPED_TRACE(action.toStdString());
     m().selected.set(other);
-    m().tab.set(0);
+    m().tab.set(MeetingTab::transcript);
     app->window()->hide();
     server.invoke(id, action);
     ASSERT_TRUE(QTest::qWaitFor([&] { return m().selected() == t; }, 3000));
-    EXPECT_EQ(m().tab(), 6);
+    EXPECT_EQ(m().tab(), MeetingTab::overview);
     EXPECT_TRUE(app->window()->isVisible());
   }
 
@@ -291,7 +291,7 @@ TEST_F(NotificationAnswers, OpenTheListedMeetingOnItsOverview) {
   app->window()->hide();
   server.invoke(id, "default");
   ASSERT_TRUE(QTest::qWaitFor([&] { return m().selected() == t; }, 3000));
-  EXPECT_EQ(m().tab(), 6);
+  EXPECT_EQ(m().tab(), MeetingTab::overview);
   EXPECT_TRUE(app->window()->isVisible());
 }
 
@@ -300,7 +300,7 @@ TEST_F(NotificationAnswers, UserInfoWithoutATranscriptPathIsIgnored) {
   const QString t = transcript("2025-03-07 10-00 — Нарада", 0);
   start();
   m().selected.set(std::nullopt);
-  m().tab.set(0);
+  m().tab.set(MeetingTab::transcript);
   const QList<QVariantMap> infos{
       {},
       {{"txt", 7}},
@@ -310,18 +310,18 @@ TEST_F(NotificationAnswers, UserInfoWithoutATranscriptPathIsIgnored) {
   };
   for (const QVariantMap& info : infos) Q_EMIT app->notifications().answered("default", info);
   EXPECT_EQ(m().selected(), std::nullopt);
-  EXPECT_EQ(m().tab(), 0);
+  EXPECT_EQ(m().tab(), MeetingTab::transcript);
 }
 
 TEST_F(NotificationAnswers, ShowSelectsEvenAMeetingTheListLacks) {
   install();
   start();
   const QString missing = globals().folder + "/2025-01-01 10-00 — Немає.txt";
-  m().tab.set(0);
+  m().tab.set(MeetingTab::transcript);
   app->window()->hide();
-  app->show(missing, 6);
+  app->show(missing, MeetingTab::overview);
   EXPECT_EQ(m().selected(), missing);
-  EXPECT_EQ(m().tab(), 6);
+  EXPECT_EQ(m().tab(), MeetingTab::overview);
   EXPECT_TRUE(app->window()->isVisible());
 }
 

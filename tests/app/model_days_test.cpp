@@ -71,14 +71,14 @@ TEST_F(DayOps, OpenShowsOneMeetingOnItsOverview) {
   m->openFolder.set(QString("F"));
   m->openTags.set({"T"});
   m->syncing.set(true);
-  m->tab.set(2);
+  m->tab.set(nork::MeetingTab::longDescription);
   const QString t = meeting("2025-03-10 09-00 — Запис");  // not written yet
   m->open(t);
   EXPECT_FALSE(m->showAll() || m->showCal() || m->syncing());
   EXPECT_EQ(m->openFolder(), std::nullopt);
   EXPECT_TRUE(m->openTags().isEmpty());
   EXPECT_EQ(m->selected(), t);
-  EXPECT_EQ(m->tab(), 6);
+  EXPECT_EQ(m->tab(), nork::MeetingTab::overview);
   EXPECT_TRUE(m->isOpen(m->dayKey(t), false));
 }
 

@@ -2,8 +2,9 @@
 
 #include <QDir>
 
-#include "model/model.h"
 #include "core/meeting_id.h"
+#include "model/model.h"
+#include "result_checks.h"
 #include "temp_home.h"
 
 namespace {
@@ -17,7 +18,7 @@ TEST(ModelItems, SaveEmptiesTheIssueCacheAndCountsEvenAFailedWrite) {
   const int before = m.tick();
 
   nork::MeetItem task("task", true, "Зробити звіт", "");
-  m.saveItems(t, {task});
+  ASSERT_OK(m.saveItems(t, {task}));
   EXPECT_TRUE(m.issueCache.isEmpty());
   EXPECT_EQ(m.tick(), before + 1);
   ASSERT_EQ(m.itemsOf(t).size(), 1);
@@ -26,7 +27,10 @@ TEST(ModelItems, SaveEmptiesTheIssueCacheAndCountsEvenAFailedWrite) {
   // A folder where the file should be: nothing written, the views still re-read.
   const QString blocked = nork::transcriptFor("blocked");
   QDir().mkpath(nork::Model::itemsFile(blocked));
-  m.saveItems(blocked, {task});
+  const nork::Done failed = m.saveItems(blocked, {task});
+  EXPECT_FALSE(failed.ok());
+  EXPECT_FALSE(failed.error().isEmpty());
+  EXPECT_EQ(m.importError(), failed.error()) << "the failure the caller gets is the one shown";
   EXPECT_EQ(m.tick(), before + 2);
   EXPECT_TRUE(m.itemsOf(blocked).isEmpty());
 }

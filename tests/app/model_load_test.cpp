@@ -46,7 +46,7 @@ TEST_F(ModelLoad, FirstRunStartsEmptyAndCreatesNothing) {
   EXPECT_EQ(m.calScope(), "month");
   EXPECT_EQ(m.taskGroup(), "date");
   EXPECT_EQ(m.taskMode(), "table");
-  EXPECT_EQ(m.tab(), 6);
+  EXPECT_EQ(m.tab(), nork::MeetingTab::overview);
   EXPECT_TRUE(m.flipped().isEmpty());
   EXPECT_TRUE(m.wsNames().isEmpty());
   EXPECT_EQ(m.workspace, "kalyn");

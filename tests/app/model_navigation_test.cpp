@@ -92,6 +92,29 @@ TEST_F(Navigation, OpeningOrClosingAMeetingLeavesTheCalendar) {
   }
 }
 
+TEST_F(Navigation, OpenTasksShowsTheListOverTheCalendarWithoutFilterOrSyncSheet) {
+  const QString a = "/f/2025-03-04 10-00 — Нарада.txt";
+  for (const std::optional<QString>& meeting : {std::optional<QString>(), std::optional<QString>(a)}) {
+    SCOPED_TRACE(meeting.value_or("all meetings").toStdString());
+    m->showCal.set(true);
+    m->syncing.set(true);
+    m->allWho.set("Олена");
+    m->allMeet.set("/f/інша.txt");
+    std::vector<ModelField> heard;
+    const auto listening =
+        QObject::connect(m.get(), &Model::changed, [&](ModelField f) { heard.push_back(f); });
+    m->openTasks(meeting);
+    QObject::disconnect(listening);
+    EXPECT_EQ(m->allMeet(), meeting);
+    EXPECT_EQ(m->allWho(), std::nullopt);
+    EXPECT_FALSE(m->syncing());
+    EXPECT_TRUE(m->showAll());
+    EXPECT_FALSE(m->showCal());
+    EXPECT_EQ(heard, (std::vector<ModelField>{ModelField::allMeet, ModelField::allWho, ModelField::syncing,
+                                              ModelField::showAll, ModelField::showCal}));
+  }
+}
+
 TEST_F(Navigation, ViewSettingsAreSavedByEveryAssignmentAndSeedTheNextStart) {
   m->calScope.set("week");
   m->taskGroup.update([](QString& s) { s = "who"; });

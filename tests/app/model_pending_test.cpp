@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "library/pending_audio.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST_F(Pending, ATrackedRecordingIsListedAndOpenedOnce) {
   m->trackRecording(kStem, kFirst);
   EXPECT_EQ(m->importing(), (QList<Importing>{{kStem, "Запис", kFirst}}));
   EXPECT_EQ(m->selected(), t(kStem));
-  EXPECT_EQ(m->tab(), 6);
+  EXPECT_EQ(m->tab(), nork::MeetingTab::overview);
 }
 
 TEST_F(Pending, OnlyTheFailedAudioIsHandedBackAndOtherLinesStay) {

@@ -7,7 +7,7 @@
 #include "core/defaults.h"
 #include "library/marks.h"
 #include "library/quarantine.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "hub/sync_records.h"
 #include "hub_stub.h"
 #include "library/quarantine.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
 
 namespace {
 

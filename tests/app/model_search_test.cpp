@@ -8,13 +8,14 @@
 
 #include "core/constants.h"
 #include "core/globals.h"
-#include "model/model.h"
+#include "core/meeting_id.h"
 #include "library/attachments.h"
 #include "library/meeting_files.h"
-#include "core/meeting_id.h"
-#include "model/search.h"
 #include "library/transcript_turns.h"
+#include "model/model.h"
+#include "model/search.h"
 #include "qt_printers.h"
+#include "result_checks.h"
 #include "tasks/items_store.h"
 #include "temp_home.h"
 
@@ -28,7 +29,8 @@ using nork::Model;
 QStringList shown(const QList<Hit>& hits) {
   QStringList out;
   for (const Hit& h : hits)
-    out << h.kind + " | " + h.text + " | " + QString::number(h.tab) + (h.task ? " | " + *h.task : QString());
+    out << h.kind + " | " + h.text + " | " + QString::number(int(h.tab)) +
+               (h.task ? " | " + *h.task : QString());
   return out;
 }
 
@@ -83,7 +85,7 @@ TEST_F(ModelSearch, WalksEveryPlaceOfAMeetingInOrder) {
   MeetItem hidden = item("task", "Бюджет без форми", {}, false);
   MeetItem comment = item("question", "Питання");
   comment.comments = QStringList{"а що з бюджетом?"};
-  nork::saveItems(a, {task, hidden, section, comment});
+  ASSERT_OK(nork::saveItems(a, {task, hidden, section, comment}));
 
   write(nork::descFile(a, Kind::Problems), "- **Бюджет:** перевищено\nінше\n");
   write(nork::descFile(a, Kind::Short),
@@ -92,9 +94,9 @@ TEST_F(ModelSearch, WalksEveryPlaceOfAMeetingInOrder) {
   write(nork::globals().manualDir + "/" + nork::stemOf(a) + ".txt", "примітка про бюджет\n");
   write(a, "[00:01] Мирдан: бюджет\n");
   write(nork::shapedFile(a), "[00:01] Мирдан: оформлений бюджет\n");
-  nork::saveAttachments(a,
-                        {nork::Attachment("Бюджет.xlsx", std::nullopt, QString("TID")),
-                         nork::Attachment("docs.example.com", QString("https://docs.example.com/budget"))});
+  ASSERT_OK(nork::saveAttachments(
+      a, {nork::Attachment("Бюджет.xlsx", std::nullopt, QString("TID")),
+          nork::Attachment("docs.example.com", QString("https://docs.example.com/budget"))}));
 
   const QList<Hit> hits = m->search("БЮДЖЕТ");
   EXPECT_EQ(shown(hits), QStringList({
@@ -148,8 +150,8 @@ TEST_F(ModelSearch, LooseTasksComeFirstAndOnlyTheirItemsAreSearched) {
   const QString loose = nork::globals().looseTasks;
   write(loose, "ремонт");
   const MeetItem task = item("task", "Ремонт даху", "Петро");
-  nork::saveItems(loose, {task});
-  nork::saveItems(b, {item("important", "Ремонт складу")});
+  ASSERT_OK(nork::saveItems(loose, {task}));
+  ASSERT_OK(nork::saveItems(b, {item("important", "Ремонт складу")}));
   const auto hits = m->search("ремонт");
   ASSERT_EQ(hits.size(), 2);
   EXPECT_EQ(hits[0].t, loose);
@@ -173,14 +175,14 @@ TEST_F(ModelSearch, TranscriptIsReadWhenThereIsNoShapedText) {
   const auto hits = m->search("бюджет");
   ASSERT_EQ(hits.size(), 1);
   EXPECT_EQ(hits[0].t, b);
-  EXPECT_EQ(hits[0].tab, 0);
+  EXPECT_EQ(hits[0].tab, nork::MeetingTab::transcript);
   // The word starts at character 101: the cut starts 60 before it.
   EXPECT_EQ(hits[0].text, "…" + QString(59, 'x') + " Бюджет " + QString(103, 'y'));
 }
 
 TEST_F(ModelSearch, SearchLaterGivesTheSameHitsOffTheMainThread) {
   write(a, "бюджет\n");
-  nork::saveItems(b, {item("task", "бюджет")});
+  ASSERT_OK(nork::saveItems(b, {item("task", "бюджет")}));
   QFuture<QList<Hit>> later = m->searchLater("бюджет");
   QElapsedTimer clock;
   clock.start();

@@ -123,8 +123,11 @@ const QList<Store>& stores() {
        }},
       {"items", [](const QString& t) { return Model::itemsFile(t); },
        [](Model& m, const QString& t, int n) {
-         m.saveItems(t, {nork::MeetItem("task", true, "Завдання " + QString::number(n), "")});
-         return reported(m);
+         const QString returned =
+             failure(m.saveItems(t, {nork::MeetItem("task", true, "Завдання " + QString::number(n), "")}));
+         const QString shown = reported(m);
+         EXPECT_EQ(returned, shown) << "the caller is told what the user is shown";
+         return shown;
        }},
       {"attachment index", [](const QString& t) { return nork::attachIndex(t); },
        [](Model& m, const QString& t, int n) {

@@ -8,7 +8,7 @@
 
 #include "app/window_views.h"
 #include "hub_stub.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
 #include "ui/kit/places.h"
 #include "ui/window/root.h"
 
@@ -63,10 +63,10 @@ TEST_F(WindowViews, EveryPlaceHasItsViewButThoseOfPartsNotBuiltYet) {
 
   m->selected.set(t);
   for (int tab = 0; tab <= 7; ++tab) {
-    m->tab.set(tab);
+    m->tab.set(MeetingTab(tab));
     look(QString("tab %1").arg(tab));
   }
-  m->tab.set(0);
+  m->tab.set(MeetingTab::transcript);
   m->pdfOpen.set(true);
   look("the PDF choice");
   m->pdfOpen.set(false);

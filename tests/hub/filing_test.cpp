@@ -13,8 +13,8 @@
 #include "library/day_groups.h"
 #include "library/meeting_files.h"
 #include "model/sync_state.h"
+#include "model_fixture.h"
 #include "posted_notifications.h"
-#include "reload_fixture.h"
 #include "standin.h"
 
 namespace nork::test {

@@ -6,7 +6,7 @@
 
 #include "hub/hub_audio.h"
 #include "hub_meetings.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
 
 namespace nork::test {
 namespace {

@@ -8,7 +8,8 @@
 #include "hub/meeting_sync.h"
 #include "hub_meetings.h"
 #include "library/meeting_files.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
+#include "result_checks.h"
 
 namespace nork::test {
 namespace {
@@ -55,7 +56,7 @@ TEST_F(MeetingSync, FirstPushMakesTheHubMeetingSendsTheTextsAndLinksIt) {
   MeetItem loose("task", true, "Без рядка", "");
   MeetItem linked("task", true, "З рядком", "");
   linked.hubRow = 55;
-  m->saveItems(t, {loose, linked});
+  ASSERT_OK(m->saveItems(t, {loose, linked}));
   m->titles.set({{kStem + ".txt", "Бюджет"}});
 
   push(t);

@@ -15,7 +15,8 @@
 #include "hub_meetings.h"
 #include "library/meeting_files.h"
 #include "log_capture.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
+#include "result_checks.h"
 #include "tasks/item_queries.h"
 
 namespace nork::test {
@@ -379,8 +380,9 @@ TEST_F(SyncCycle, OnlyClearTasksWithADayAreSentAndALostAnswerIsNotSentAgain) {
   linkedTask.hubRow = 42;
   MeetItem question = task("питання", "Оля", "10.03.2025");
   question.kind = "question";
-  m->saveItems(t, {task("добра", "Оля", "10.03.2025"), task("хто?", "Оля (?)", "10.03.2025"),
-                   task("нікого", " ", "10.03.2025"), task("коли?", "Оля", "колись"), linkedTask, question});
+  ASSERT_OK(m->saveItems(
+      t, {task("добра", "Оля", "10.03.2025"), task("хто?", "Оля (?)", "10.03.2025"),
+          task("нікого", " ", "10.03.2025"), task("коли?", "Оля", "колись"), linkedTask, question}));
   Transcriber::age_(Model::itemsFile(t), 600);
 
   cycle();
@@ -396,7 +398,7 @@ TEST_F(SyncCycle, OnlyClearTasksWithADayAreSentAndALostAnswerIsNotSentAgain) {
   setHubLimits(quick);
   QList<MeetItem> items = m->itemsOf(t);
   items << task("друга", "Оля", "11.03.2025");
-  m->saveItems(t, items);
+  ASSERT_OK(m->saveItems(t, items));
   hub.answerLate("nork_task_new", 5000);
   cycle();
   setHubLimits(limits_);
@@ -407,7 +409,7 @@ TEST_F(SyncCycle, OnlyClearTasksWithADayAreSentAndALostAnswerIsNotSentAgain) {
   // One the hub refused is offered again.
   items = m->itemsOf(t);
   items << task("третя", "Оля", "12.03.2025");
-  m->saveItems(t, items);
+  ASSERT_OK(m->saveItems(t, items));
   hub.failNext("nork_task_new");
   cycle();
   cycle();

@@ -6,12 +6,12 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "reload_fixture.h"
 #include "audio_fixtures.h"
+#include "core/dialogs.h"
 #include "file_fixture.h"
 #include "import_fixtures.h"
 #include "library/import.h"
-#include "core/dialogs.h"
+#include "model_fixture.h"
 #include "ui/kit/qt_dialogs.h"
 
 namespace {

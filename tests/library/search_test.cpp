@@ -128,9 +128,10 @@ TEST(Snippet, OffsetFoundInTheLowerCaseFormAppliesToTheLine) {
 
 TEST(GroupHits, MeetingsInOrderOfFirstHitAtMostEightEach) {
   QList<nork::Hit> hits;
-  hits << nork::Hit("b.txt", "Назва", "b", 6);
-  for (int i = 0; i < 10; ++i) hits << nork::Hit("a.txt", "Транскрибація", QString::number(i), 0);
-  hits << nork::Hit("b.txt", "Тег", "x", 6);
+  hits << nork::Hit("b.txt", "Назва", "b", nork::MeetingTab::overview);
+  for (int i = 0; i < 10; ++i)
+    hits << nork::Hit("a.txt", "Транскрибація", QString::number(i), nork::MeetingTab::transcript);
+  hits << nork::Hit("b.txt", "Тег", "x", nork::MeetingTab::overview);
   const auto groups = nork::groupHits(hits);
   ASSERT_EQ(groups.size(), 2);
   EXPECT_EQ(groups[0].t, "b.txt");

@@ -15,7 +15,7 @@
 #include "file_fixture.h"
 #include "library/meeting_files.h"
 #include "model/model_chat.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
 #include "standin.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/look.h"

@@ -20,7 +20,8 @@
 #include "hub/hub_audio.h"
 #include "hub_meetings.h"
 #include "meeting/player.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
+#include "result_checks.h"
 #include "ui/kit/backdrops.h"
 #include "ui/kit/look.h"
 #include "ui/kit/wrapped_text.h"
@@ -110,28 +111,37 @@ TEST_F(DetailTest, ModeDecidesTheHeaderActionsAndTheBody) {
   }
 
   const struct {
-    int tab;
+    MeetingTab tab;
     const char* body;
-  } tabs[] = {{0, "card"}, {1, "card"},  {2, "card"}, {3, "card"},  {4, "card"}, {5, "card"},
-              {6, "dash"}, {7, "split"}, {8, "card"}, {-1, "card"}, {99, "card"}};
+  } tabs[] = {{MeetingTab::transcript, "card"},
+              {MeetingTab::shortDescription, "card"},
+              {MeetingTab::longDescription, "card"},
+              {MeetingTab::problems, "card"},
+              {MeetingTab::notes, "card"},
+              {MeetingTab::tasks, "card"},
+              {MeetingTab::overview, "dash"},
+              {MeetingTab::split, "split"},
+              {MeetingTab(8), "card"},
+              {MeetingTab(-1), "card"},
+              {MeetingTab(99), "card"}};
   for (const auto& t : tabs) {
     m->tab.set(t.tab);
-    EXPECT_EQ(pageName(d->tabs()), t.body) << t.tab;
+    EXPECT_EQ(pageName(d->tabs()), t.body) << int(t.tab);
   }
 }
 
 TEST_F(DetailTest, ANewTabEasesInAndLeavesNoEffectBehind) {
-  m->tab.set(1);
+  m->tab.set(MeetingTab::shortDescription);
   auto d = page(txt);
   EXPECT_EQ(d->tabs()->graphicsEffect(), nullptr);
-  m->tab.set(2);
+  m->tab.set(MeetingTab::longDescription);
   auto* effect = qobject_cast<QGraphicsOpacityEffect*>(d->tabs()->graphicsEffect());
   ASSERT_TRUE(effect);
   EXPECT_LT(effect->opacity(), 1.0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return d->tabs()->graphicsEffect() == nullptr; }, 3000));
   // The filing panel is no tab: it comes without a fade.
   m->syncing.set(true);
-  m->tab.set(3);
+  m->tab.set(MeetingTab::problems);
   EXPECT_EQ(d->tabs()->graphicsEffect(), nullptr);
 }
 
@@ -241,7 +251,7 @@ TEST_F(RemoteDetailTest, HubChipShowsOnlyChangesInTheRemoteWorkspace) {
   auto d = page(txt);
   link(kStem);
   EXPECT_FALSE(d->hubChip()->isVisible());
-  m->saveItems(txt, {MeetItem("task", true, "Звіт", "")});
+  ASSERT_OK(m->saveItems(txt, {MeetItem("task", true, "Звіт", "")}));
   EXPECT_TRUE(d->hubChip()->isVisible());
   EXPECT_EQ(d->hubChip()->text(), "Синхронізується…");
   EXPECT_EQ(d->playerBar()->removeButton(), nullptr);
@@ -331,13 +341,20 @@ TEST_F(DetailTest, ViewSwitchLightsOnlyItsTabsAndCountsIssues) {
   auto d = page(txt);
   ViewSwitch* s = d->viewSwitch();
   const struct {
-    int tab;
+    MeetingTab tab;
     int lit;
-  } rows[] = {{6, 0}, {0, 1}, {7, 2}, {1, -1}, {2, -1}, {3, -1}, {4, -1}, {5, -1}};
+  } rows[] = {{MeetingTab::overview, 0},
+              {MeetingTab::transcript, 1},
+              {MeetingTab::split, 2},
+              {MeetingTab::shortDescription, -1},
+              {MeetingTab::longDescription, -1},
+              {MeetingTab::problems, -1},
+              {MeetingTab::notes, -1},
+              {MeetingTab::tasks, -1}};
   for (const auto& r : rows) {
     m->tab.set(r.tab);
-    EXPECT_EQ(s->lit(), r.lit) << r.tab;
-    EXPECT_EQ(s->highlight()->isVisible(), r.lit >= 0) << r.tab;
+    EXPECT_EQ(s->lit(), r.lit) << int(r.tab);
+    EXPECT_EQ(s->highlight()->isVisible(), r.lit >= 0) << int(r.tab);
   }
 
   issues = 3;
@@ -348,10 +365,10 @@ TEST_F(DetailTest, ViewSwitchLightsOnlyItsTabsAndCountsIssues) {
   EXPECT_EQ(ViewSwitch::splitTitle(1234), "Розділення · 1234");
 
   s->buttons()[2]->click();
-  EXPECT_EQ(m->tab(), 7);
+  EXPECT_EQ(m->tab(), MeetingTab::split);
   EXPECT_EQ(pageName(d->tabs()), "split");
   s->buttons()[0]->click();
-  EXPECT_EQ(m->tab(), 6);
+  EXPECT_EQ(m->tab(), MeetingTab::overview);
   // A title never wraps or shrinks below its text.
   for (QAbstractButton* b : s->buttons())
     EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()));
@@ -461,9 +478,9 @@ TEST_F(DetailTest, BesideTwoBannersThePlayerCardKeepsItsHeight) {
   m->issueCounter = [](const TranscriptPath&) { return 2; };
   QList<MeetItem> tasks;
   for (int i = 1; i <= 6; ++i) tasks << MeetItem("task", true, QString("Задача %1").arg(i), "Деталі");
-  m->saveItems(txt, tasks);
+  ASSERT_OK(m->saveItems(txt, tasks));
   m->selected.set(txt);
-  m->tab.set(6);
+  m->tab.set(MeetingTab::overview);
   auto d = page(txt);
   QCoreApplication::processEvents();
   QWidget* banners = d->findChild<QWidget*>("banners");
@@ -484,7 +501,7 @@ TEST_F(DetailTest, RendersTheWholePage) {
   m->fullTitles.update([&](NameMap& map) { map.insert(kStem + ".txt", "Квартальний план: цілі, ризики"); });
   m->issueCounter = [](const TranscriptPath&) { return 3; };
   m->selected.set(txt);
-  m->tab.set(6);
+  m->tab.set(MeetingTab::overview);
   auto d = page(txt);
   d->fullTitle()->foldButton()->click();
   m->player->seek(12);

@@ -18,8 +18,9 @@
 #include "ai/descriptions.h"
 #include "audio_fixtures.h"
 #include "core/constants.h"
+#include "model_fixture.h"
 #include "portable/portable.h"
-#include "reload_fixture.h"
+#include "result_checks.h"
 #include "standin.h"
 #include "tasks/parse_due.h"
 #include "ui/board/who_field.h"
@@ -99,7 +100,7 @@ TEST_F(MeetingBodyTest, GenerateShowsProgressThenTheTextWithItsActions) {
   StandIn tool = StandIn::install(g().claude, {slow});
 
   auto d = page(txt);
-  m->tab.set(1);
+  m->tab.set(MeetingTab::shortDescription);
   TabCard* card = d->card();
   ASSERT_EQ(card->state(), "generate");
   EXPECT_EQ(card->generateButton()->text(), "Згенерувати: короткий опис");
@@ -134,7 +135,7 @@ TEST_F(MeetingBodyTest, GenerateShowsProgressThenTheTextWithItsActions) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return card->state() == "text"; }, 15000));
 
   // The transcript tab: no "Перегенерувати", and the file is the transcript itself.
-  m->tab.set(0);
+  m->tab.set(MeetingTab::transcript);
   EXPECT_EQ(card->state(), "text");
   EXPECT_FALSE(card->regenerateButton()->isVisible());
   QTest::mouseClick(card->fileButton(), Qt::LeftButton);
@@ -148,7 +149,7 @@ TEST_F(MeetingBodyTest, AFailedJobLeavesItsTextSelectableUnderTheButton) {
   fail.insert("stderr", "ліміт вичерпано");
   StandIn tool = StandIn::install(g().claude, {fail});
   auto d = page(txt);
-  m->tab.set(3);
+  m->tab.set(MeetingTab::problems);
   TabCard* card = d->card();
   EXPECT_EQ(card->generateButton()->text(), "Згенерувати: проблеми зустрічі");
   QTest::mouseClick(card->generateButton(), Qt::LeftButton);
@@ -166,7 +167,7 @@ TEST_F(MeetingBodyTest, AMeetingWithoutATranscriptFileShowsAnEmptyCard) {
   const QString gone = g().folder + "/" + kOther + ".txt";
   m->items.set({txt, gone});
   auto d = page(gone);
-  m->tab.set(0);
+  m->tab.set(MeetingTab::transcript);
   EXPECT_EQ(d->card()->state(), "empty");
 }
 
@@ -175,17 +176,17 @@ TEST_F(MeetingBodyTest, TheBodysViewsAreMadeOncePerMeeting) {
   m->items.set({txt, other});
   auto d = page(txt);
 
-  m->tab.set(5);
+  m->tab.set(MeetingTab::tasks);
   QPointer<TasksView> tasks = d->card()->tasksView();
   ASSERT_TRUE(tasks);
   EXPECT_EQ(tasks->transcript(), txt);
   m->tick.set(m->tick() + 1);
-  m->tab.set(0);
+  m->tab.set(MeetingTab::transcript);
   TranscriptView* transcript = d->card()->transcriptView();
   ASSERT_NE(transcript, nullptr);
   EXPECT_EQ(transcript->transcript(), txt);
   EXPECT_EQ(transcript->raw(), "[00:01] Олена: почнемо\n");
-  m->tab.set(5);
+  m->tab.set(MeetingTab::tasks);
   EXPECT_EQ(d->card()->tasksView(), tasks) << "kept while the meeting stays";
   EXPECT_EQ(d->card()->transcriptView(), transcript);
 
@@ -207,7 +208,7 @@ TEST_F(MeetingBodyTest, TheBodysViewsAreMadeOncePerMeeting) {
   EXPECT_TRUE(filing.isNull());
   EXPECT_TRUE(d->body()->currentWidget()->findChild<SyncPanel*>());
   m->syncing.set(false);
-  m->tab.set(4);
+  m->tab.set(MeetingTab::notes);
   EXPECT_EQ(d->card()->state(), "notes");
   ASSERT_TRUE(d->card()->notesBox());
   EXPECT_TRUE(d->card()->notesBox()->isVisible());
@@ -293,39 +294,40 @@ TEST_F(MeetingBodyTest, FiveOpenTasksAreFineSixAreTooMany) {
   MeetItem unformed = task("Порожня");
   unformed.formed = false;
   items << unformed;
-  m->saveItems(txt, items);
+  ASSERT_OK(m->saveItems(txt, items));
   auto d = page(txt);
-  m->tab.set(6);
+  m->tab.set(MeetingTab::overview);
   EXPECT_FALSE(d->banners()->tooManyShown());
   EXPECT_FALSE(d->slot("banners")->isVisible());
 
   items << task("Шоста");
-  m->saveItems(txt, items);
+  ASSERT_OK(m->saveItems(txt, items));
   EXPECT_TRUE(d->banners()->tooManyShown());
   EXPECT_TRUE(d->slot("banners")->isVisible());
   EXPECT_EQ(d->banners()->tooManyLabel()->text(), "Задач 6, норма до 5. Варто обʼєднати схожі");
 
   // The task split hides both banners; they come back on another tab.
   issues = 1;
-  m->tab.set(0);
+  m->tab.set(MeetingTab::transcript);
   EXPECT_TRUE(d->banners()->wrongShown());
-  m->tab.set(7);
+  m->tab.set(MeetingTab::split);
   EXPECT_FALSE(d->banners()->wrongShown());
   EXPECT_FALSE(d->banners()->tooManyShown());
-  m->tab.set(0);
+  m->tab.set(MeetingTab::transcript);
   QTest::mouseClick(d->banners()->splitButton(), Qt::LeftButton);
-  EXPECT_EQ(m->tab(), 7);
+  EXPECT_EQ(m->tab(), MeetingTab::split);
   EXPECT_FALSE(d->slot("banners")->isVisible());
-  m->tab.set(0);
+  m->tab.set(MeetingTab::transcript);
   QTest::mouseClick(d->banners()->mergeButton(), Qt::LeftButton);
-  EXPECT_EQ(m->tab(), 7);
+  EXPECT_EQ(m->tab(), MeetingTab::split);
 }
 
 TEST_F(MeetingBodyTest, BadlyFormedSummaryCountsATaskInBothRows) {
-  m->saveItems(txt, {task("Без усього", "", "колись"), task("Без дати", "Олена", ""), task("Гаразд")});
+  ASSERT_OK(
+      m->saveItems(txt, {task("Без усього", "", "колись"), task("Без дати", "Олена", ""), task("Гаразд")}));
   issues = 2;
   auto d = page(txt);
-  m->tab.set(0);
+  m->tab.set(MeetingTab::transcript);
   ASSERT_TRUE(d->banners()->wrongShown());
   EXPECT_EQ(d->banners()->summary()->text(), "без відповідального: 1 · без дедлайну: 2");
 }
@@ -334,7 +336,7 @@ TEST_F(MeetingBodyTest, PlayerAndBannersSideBySideWhenBothFitElseStacked) {
   audio(kStem);
   issues = 1;
   auto wide = page(txt, 1180);
-  m->tab.set(0);
+  m->tab.set(MeetingTab::transcript);
   QApplication::processEvents();
   QWidget* player = wide->playerCard();
   QWidget* banners = wide->slot("banners");
@@ -350,7 +352,7 @@ TEST_F(MeetingBodyTest, PlayerAndBannersSideBySideWhenBothFitElseStacked) {
 
   // Banners alone take the full width.
   issues = 0;
-  m->saveItems(txt, {});
+  ASSERT_OK(m->saveItems(txt, {}));
   wide->resize(1180, 760);
   QApplication::processEvents();
   EXPECT_FALSE(banners->isVisible());
@@ -422,7 +424,7 @@ TEST_F(PendingBodyTest, TasksGoStraightIntoTheItemsFile) {
   ASSERT_TRUE(tasks);
   MeetItem important("important", true, "Важливе", "");
   MeetItem question("question", true, "Питання", "");
-  m->saveItems(txt, {important, question});
+  ASSERT_OK(m->saveItems(txt, {important, question}));
 
   tasks->field()->setText("   ");
   tasks->add();
@@ -462,7 +464,7 @@ TEST_F(PendingBodyTest, TasksGoStraightIntoTheItemsFile) {
   // Removing the last task of a file that holds nothing else leaves an empty list.
   tasks->field()->setText("Остання");
   tasks->add();
-  m->saveItems(txt, {itemsFile().last()});
+  ASSERT_OK(m->saveItems(txt, {itemsFile().last()}));
   QTest::mouseClick(tasks->row(itemsFile().last().id)->findChild<QAbstractButton*>("remove"), Qt::LeftButton);
   QFile f(Model::itemsFile(txt));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -488,6 +490,19 @@ TEST_F(PendingBodyTest, ARowsAssigneeIsEditedInPlace) {
   who->clear();
   EXPECT_EQ(itemsFile().last().who, "");
   EXPECT_EQ(who->text(), "＋ Призначити");
+}
+
+TEST_F(PendingBodyTest, AFailedSaveKeepsTheTypedTask) {
+  auto d = page(txt);
+  PendingTasks* tasks = d->pendingView()->tasks();
+  ASSERT_TRUE(tasks);
+  // A folder where the items file should be: the write fails.
+  ASSERT_TRUE(QDir().mkpath(Model::itemsFile(txt)));
+  tasks->field()->setText("Підготувати звіт — до п'ятниці");
+  tasks->add();
+  EXPECT_EQ(tasks->field()->text(), "Підготувати звіт — до п'ятниці");
+  EXPECT_FALSE(m->importError().isEmpty());
+  EXPECT_TRUE(tasks->rowIds().isEmpty());
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "library/marks.h"
 #include "library/sections.h"
 #include "library/timed_notes.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
 
 namespace nork::test {
 

@@ -14,6 +14,7 @@
 #include "ai/sections_job.h"
 #include "notes_fixture.h"
 #include "recorder/recorder.h"
+#include "result_checks.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/look.h"
 #include "ui/meeting/notes_box.h"
@@ -202,7 +203,7 @@ TEST_F(SectionsTest, TheLeftColumnShowsPointsDetailsProblemsAndItems) {
   MeetItem solver = item("s", std::nullopt, true, "немає плану");
   solver.who = "Олена";
   solver.due = "10.03.2025";
-  m->saveItems(txt, {solver, item("late", 700)});
+  ASSERT_OK(m->saveItems(txt, {solver, item("late", 700)}));
   auto b = block();
   SectionCard* c = b->cards()[0];
   EXPECT_EQ(c->counts()->text(), "приміток 0 · задач 1");
@@ -341,7 +342,7 @@ TEST_F(SectionsTest, RendersToPng) {
   MeetItem point = item("p1", std::nullopt, true, "немає погодженого кошторису");
   point.kind = "important";
   point.title = "Кошторис — головне питання";
-  m->saveItems(txt, {task, point});
+  ASSERT_OK(m->saveItems(txt, {task, point}));
   notes({{95, "Петро каже, що кошторис на підписі"},
          {620, "Кандидатів двоє"},
          {std::nullopt, "Зателефонувати бухгалтерії"}});

@@ -15,7 +15,7 @@
 #include "hub_meetings.h"
 #include "library/meeting_files.h"
 #include "model/sync_state.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
 #include "standin.h"
 #include "ui/hub/sync_panel.h"
 #include "ui/kit/chips.h"

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "core/constants.h"
+#include "result_checks.h"
 #include "scripted_dialogs.h"
 #include "tasks/task_hub_fixture.h"
 #include "ui/board/due_field.h"
@@ -183,7 +184,7 @@ TEST_P(TaskFields, CancelledNamesAndEmptyFieldsChangeNothing) {
   EXPECT_EQ(hub.stored(bare.id), bare);
 
   // An item gone from the file meanwhile: the choice is dropped silently.
-  hub.m->saveItems(hub.t, {});
+  ASSERT_OK(hub.m->saveItems(hub.t, {}));
   who.choose("Андрій");
   EXPECT_TRUE(hub.m->itemsOf(hub.t).isEmpty());
 }

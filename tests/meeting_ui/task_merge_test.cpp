@@ -10,7 +10,8 @@
 
 #include "core/constants.h"
 #include "model/model.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
+#include "result_checks.h"
 #include "ui/kit/chips.h"
 #include "ui/meeting/task_merge.h"
 
@@ -28,9 +29,9 @@ class TaskMergeTest : public ModelFixture {
     a = transcriber.transcript("2025-03-04 10-00 — Нарада");
     b = transcriber.transcript("2025-03-05 10-00 — Синхрон");
     m->items.set({a, b});
-    m->saveItems(a, {a1, a2, a3});
-    m->saveItems(b, {b1});
-    m->saveItems(g().looseTasks, {l1, l2});
+    ASSERT_OK(m->saveItems(a, {a1, a2, a3}));
+    ASSERT_OK(m->saveItems(b, {b1}));
+    ASSERT_OK(m->saveItems(g().looseTasks, {l1, l2}));
   }
   void pick(const QStringList& ids) { m->picked.set(TextSet(ids.begin(), ids.end())); }
 
@@ -79,11 +80,11 @@ TEST_F(TaskMergeTest, TheBarByWhereTheTicksAre) {
   EXPECT_TRUE(bar.joinButton()->isVisible());
 
   // The file changing under the bar moves the test along.
-  m->saveItems(b, {b1, task("Ще")});
+  ASSERT_OK(m->saveItems(b, {b1, task("Ще")}));
   QList<MeetItem> moved = m->itemsOf(a);
   moved.removeIf([&](const MeetItem& i) { return i.id == a2.id; });
-  m->saveItems(a, moved);
-  m->saveItems(b, m->itemsOf(b) << a2);
+  ASSERT_OK(m->saveItems(a, moved));
+  ASSERT_OK(m->saveItems(b, m->itemsOf(b) << a2));
   EXPECT_EQ(bar.meeting(), std::nullopt);
 
   QTest::mouseClick(bar.cancelButton(), Qt::LeftButton);

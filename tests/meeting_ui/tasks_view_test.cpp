@@ -13,7 +13,8 @@
 #include "core/constants.h"
 #include "library/attachments.h"
 #include "model/model.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
+#include "result_checks.h"
 #include "standin.h"
 #include "ui/board/due_field.h"
 #include "ui/board/state_menu.h"
@@ -103,8 +104,8 @@ class TasksViewTest : public ModelFixture {
 };
 
 TEST_F(TasksViewTest, GroupsInOrderWithTheirCards) {
-  m->saveItems(txt, {made("Кошторис", "Олена"), made("Звіт"), made("Бюджет", "Andrii"), made("План", "Олена"),
-                     made("Ризик", "Без відповідального", "important")});
+  ASSERT_OK(m->saveItems(txt, {made("Кошторис", "Олена"), made("Звіт"), made("Бюджет", "Andrii"),
+                               made("План", "Олена"), made("Ризик", "Без відповідального", "important")}));
   auto v = view(txt);
   EXPECT_EQ(v->groups(), QStringList({"Andrii", "Без відповідального", "Олена"}));
   EXPECT_EQ(v->head("Олена")->key(), foldKey(kStem, "Олена"));
@@ -117,8 +118,8 @@ TEST_F(TasksViewTest, GroupsInOrderWithTheirCards) {
 }
 
 TEST_F(TasksViewTest, AFoldBelongsToOneMeetingAndSurvivesAReload) {
-  m->saveItems(txt, {made("Кошторис", "Олена"), made("Звіт")});
-  m->saveItems(other, {made("План", "Олена")});
+  ASSERT_OK(m->saveItems(txt, {made("Кошторис", "Олена"), made("Звіт")}));
+  ASSERT_OK(m->saveItems(other, {made("План", "Олена")}));
   auto a = view(txt);
   auto b = view(other);
   FoldHead* olena = a->head("Олена");
@@ -147,7 +148,7 @@ TEST_F(TasksViewTest, AFoldBelongsToOneMeetingAndSurvivesAReload) {
 TEST_F(TasksViewTest, OnlyChangedRowsAreToldAndLiveCardsStayWhileTheFileChanges) {
   QList<MeetItem> items;
   for (int i = 0; i < 40; ++i) items << made(QString("Задача %1").arg(i), i % 2 ? "Олена" : "Петро");
-  m->saveItems(txt, items);
+  ASSERT_OK(m->saveItems(txt, items));
   auto v = view(txt);
   ASSERT_EQ(v->shownItems().size(), 40);
   EXPECT_TRUE(liveCards(*v).isEmpty()) << "rows are drawn, not built";
@@ -164,7 +165,7 @@ TEST_F(TasksViewTest, OnlyChangedRowsAreToldAndLiveCardsStayWhileTheFileChanges)
   items[1].who = "Петро";
   const QString gone = items[2].id;
   items.removeAt(2);
-  m->saveItems(txt, items);
+  ASSERT_OK(m->saveItems(txt, items));
   settle();
   EXPECT_EQ(inserted.size(), 0);
   EXPECT_EQ(removed.size(), 1) << "the row of the task that went";
@@ -193,7 +194,7 @@ TEST_F(TasksViewTest, ALiveCardOpensUnderThePointerAndDrawsAsTheListDoes) {
     items << made(QString("Задача %1 — довга назва, що переноситься").arg(i), "Олена");
   items[1].problem = "Брак техніки";
   items[1].t = 65;
-  m->saveItems(txt, items);
+  ASSERT_OK(m->saveItems(txt, items));
   auto v = view(txt);
   settle();
   QWidget* viewport = v->list()->viewport();
@@ -242,7 +243,7 @@ TEST_F(TasksViewTest, EmptyStateBannerAndButtons) {
   settle();
   EXPECT_TRUE(v->banner()->isVisible());
   EXPECT_TRUE(v->showsList());
-  m->saveItems(txt, {made("Кошторис")});
+  ASSERT_OK(m->saveItems(txt, {made("Кошторис")}));
   settle();
   EXPECT_FALSE(v->moreButton()->isVisible()) << "hidden for the whole run";
   m->forming.set({});
@@ -310,11 +311,11 @@ TEST_F(TasksViewTest, ACardShowsWhatItsItemHas) {
   question.source = "chat";
   MeetItem mark("important", false, "Важливо: натискалось о 2:05, але не сформувалось", "(?)");
   mark.t = 125;
-  m->saveItems(txt, {task, question, mark});
+  ASSERT_OK(m->saveItems(txt, {task, question, mark}));
   Attachment own("кошторис.pdf", std::nullopt, task.id);
   Attachment meeting("протокол.pdf");
   Attachment foreign("інше.pdf", std::nullopt, QString("інша-задача"));
-  ASSERT_TRUE(saveAttachments(txt, {own, meeting, foreign, own}).ok());
+  ASSERT_OK(saveAttachments(txt, {own, meeting, foreign, own}));
   m->tick.set(m->tick() + 1);
   auto v = view(txt);
 
@@ -365,7 +366,7 @@ TEST_F(TasksViewTest, ACardShowsWhatItsItemHas) {
 TEST_F(TasksViewTest, ReformingKeepsTheIdAndRunsWithABlankHint) {
   MeetItem task = made("Кошторис", "Олена");
   task.detail = "Хтось (?) має зробити";
-  m->saveItems(txt, {task});
+  ASSERT_OK(m->saveItems(txt, {task}));
   tool->setSteps({[] {
     QJsonObject step = StandIn::step(R"({"title":"Кошторис на квітень"})");
     step.insert("sleepMs", 300);
@@ -421,7 +422,7 @@ TEST_F(TasksViewTest, RendersWithCards) {
   c.source = "chat";
   MeetItem d("important", false, "Важливо: натискалось о 21:40, але не сформувалось", "");
   d.t = 1300;
-  m->saveItems(txt, {a, b, c, d});
+  ASSERT_OK(m->saveItems(txt, {a, b, c, d}));
   m->picked.set({a.id, b.id});
   auto v = view(txt);
   v->resize(760, 760);

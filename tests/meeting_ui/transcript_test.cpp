@@ -23,6 +23,7 @@
 #include "meeting/player.h"
 #include "model/model.h"
 #include "pulse_daemon.h"
+#include "result_checks.h"
 #include "scripted_dialogs.h"
 #include "standin.h"
 #include "temp_home.h"
@@ -577,7 +578,7 @@ TEST_F(TranscriptViewTest, SpeakerMenuShowsNamesAsTextAndKeepsTheFileReadable) {
 TEST_F(TranscriptViewTest, SectionHeadsAndNotesStandAmongTheTurns) {
   put(marksFile(txt), encodeMarks({Mark{newId(), "section", 0, QString("Вступ")},
                                    Mark{newId(), "section", 60, QString("Бюджет на квартал")}}));
-  ASSERT_TRUE(saveTimedNotes(txt, {{5, "Зателефонувати постачальнику"}, {61, "Рахунок до п'ятниці"}}).ok());
+  ASSERT_OK(saveTimedNotes(txt, {{5, "Зателефонувати постачальнику"}, {61, "Рахунок до п'ятниці"}}));
   shaped(
       "[00:01] Олена: Добрий день, почнімо з короткого огляду.\n"
       "[00:04] Олена: Спершу про те, що зробили за тиждень.\n"

@@ -7,7 +7,7 @@
 
 #include "app/window_views.h"
 #include "file_fixture.h"
-#include "reload_fixture.h"
+#include "model_fixture.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/look.h"
 #include "ui/meeting/chat_view.h"
@@ -53,7 +53,7 @@ TEST_F(WindowWiring, ChatPaneAndViewerOverlay) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(host->isVisible());
   EXPECT_EQ(host->geometry(), root.rect());
-  m->tab.set(1);
+  m->tab.set(MeetingTab::shortDescription);
   root.refresh();
   EXPECT_EQ(root.childAt(5, 5), host->viewer());
   EXPECT_EQ(root.childAt(root.width() - 5, root.height() - 5), host->viewer());

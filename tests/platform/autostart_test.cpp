@@ -10,6 +10,7 @@
 
 #include "file_fixture.h"
 #include "platform/autostart.h"
+#include "result_checks.h"
 #include "temp_home.h"
 
 namespace nork {
@@ -52,7 +53,7 @@ TEST(Autostart, TheEntryIsAValidLauncherThatStartsThisProgramWhateverItsPath) {
       {"/home/олена/bin/nork", R"("/home/олена/bin/nork")"},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(setAutostart(true, c.program).ok());
+    ASSERT_OK(setAutostart(true, c.program));
     EXPECT_EQ(execLine(autostartFile()), c.exec);
     EXPECT_EQ(validate(autostartFile()), "") << c.program.toStdString();
     EXPECT_TRUE(autostartEnabled());
@@ -60,10 +61,10 @@ TEST(Autostart, TheEntryIsAValidLauncherThatStartsThisProgramWhateverItsPath) {
   EXPECT_TRUE(bytesOf(autostartFile())->contains("\nName=Nork\n"));
   EXPECT_TRUE(bytesOf(autostartFile())->contains("\nIcon=nork\n"));
 
-  ASSERT_TRUE(setAutostart(false, "/usr/bin/nork").ok());
+  ASSERT_OK(setAutostart(false, "/usr/bin/nork"));
   EXPECT_FALSE(QFileInfo::exists(autostartFile()));
   EXPECT_FALSE(autostartEnabled());
-  EXPECT_TRUE(setAutostart(false, "/usr/bin/nork").ok()) << "already off";
+  EXPECT_OK(setAutostart(false, "/usr/bin/nork")) << "already off";
 }
 
 TEST(Autostart, DefaultsToTheHomeConfigAndReadsWhatTheSessionWouldDo) {
@@ -131,7 +132,7 @@ TEST(Launcher, TheInstallStepPutsAValidLauncherAndItsIconInTheMenu) {
 
   // The start-at-login entry is the same launcher with this program's path.
   test::TempHome home;
-  ASSERT_TRUE(setAutostart(true, prefix.path() + "/bin/nork").ok());
+  ASSERT_OK(setAutostart(true, prefix.path() + "/bin/nork"));
   QByteArray installed = *bytesOf(launcher);
   QByteArray entry = *bytesOf(autostartFile());
   installed.replace("Exec=nork", "");

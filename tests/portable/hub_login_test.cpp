@@ -16,6 +16,7 @@
 #include "portable/hub_login.h"
 #include "portable/portable.h"
 #include "portable/portable_paths.h"
+#include "result_checks.h"
 #include "support/hub_stub.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
@@ -212,12 +213,12 @@ TEST(HubLogin, TheLoginFileIsTheOwnersAloneFromItsFirstByte) {
   ASSERT_EQ(modeOf(authFile()), mode_t(0644));
   const Done saved = saveAuth({{"token", "new"}});
   ::umask(umaskBefore);
-  ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
+  ASSERT_OK(saved);
   EXPECT_EQ(modeOf(authFile()), mode_t(0600));
   EXPECT_EQ(storedAuth().value("token").toString(), "new");
   // And a file made where there was none.
   const QString fresh = home.file("elsewhere/auth.json");
-  ASSERT_TRUE(writePrivateFile(fresh, "{}").ok());
+  ASSERT_OK(writePrivateFile(fresh, "{}"));
   EXPECT_EQ(modeOf(fresh), mode_t(0600));
 }
 

@@ -8,6 +8,7 @@
 #include "library/library_file.h"
 #include "library/meeting_files.h"
 #include "library/transcript_turns.h"
+#include "result_checks.h"
 #include "tasks/ai_items.h"
 #include "tasks/items_store.h"
 #include "temp_home.h"
@@ -84,7 +85,7 @@ class Context : public ::testing::Test {
     nork::Placement p;
     p.linked = names;
     lib.items.insert(nork::fileNameOf(t), p);
-    ASSERT_TRUE(nork::saveLibrary(nork::globals().libraryFile, lib).ok());
+    ASSERT_OK(nork::saveLibrary(nork::globals().libraryFile, lib));
   }
 
   nork::test::TempHome home;
@@ -104,7 +105,7 @@ TEST_F(Context, LinkedMeetingsGiveABlockEachInListOrder) {
   done.status = QString("done");
   MeetItem unformed("task", false, "Ніщо", "");
   MeetItem point("important", true, "Важливо", "");
-  ASSERT_TRUE(nork::saveItems(a, {done, unformed, point, MeetItem("task", true, "Кошторис", "")}).ok());
+  ASSERT_OK(nork::saveItems(a, {done, unformed, point, MeetItem("task", true, "Кошторис", "")}));
   put(nork::globals().titlesFile, QString("{\"%1\": \"Перша нарада\"}").arg(nork::fileNameOf(a)).toUtf8());
   // The second is gone from disk and has no title: headed by its stem, empty sections.
   link({nork::fileNameOf(a), "Нарада без дати.txt"});
@@ -132,7 +133,7 @@ TEST_F(Context, TaskLinesAreCutAtTwoThousandCharacters) {
   QList<MeetItem> many;
   for (int i = 0; i < 100; ++i)
     many.append(MeetItem("task", true, QString("Задача %1 ").arg(i) + QString(30, u'ї'), ""));
-  ASSERT_TRUE(nork::saveItems(a, many).ok());
+  ASSERT_OK(nork::saveItems(a, many));
   link({nork::fileNameOf(a)});
   const QString text = nork::linkedContext(t);
   const QString tasks = text.mid(text.indexOf("Задачі:\n") + 8);

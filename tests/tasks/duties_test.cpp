@@ -5,6 +5,7 @@
 #include "file_fixture.h"
 #include "library/meeting_files.h"
 #include "model/model.h"
+#include "result_checks.h"
 #include "tasks/duties.h"
 #include "temp_home.h"
 
@@ -103,7 +104,7 @@ TEST_F(Duties, SetDutyRebuildsTheLine) {
     put(file(), QByteArray("Вступ \xff\n## Хто що робить\n") + k.before + "\n- інше\n");
     const QString raw = QString::fromUtf8(k.before);
     const nork::Done done = m->setDuty(t, 2, raw, k.who, k.due);
-    EXPECT_TRUE(done.ok()) << done.error().toStdString();
+    EXPECT_OK(done);
     EXPECT_EQ(bytesOf(file()), QByteArray("Вступ \xff\n## Хто що робить\n") + k.after + "\n- інше\n");
   }
 }
@@ -143,14 +144,14 @@ TEST_F(Duties, SetDutyPutsThePersonOnTheMeetingAndCountsTheChange) {
   put(file(), "## Хто що робить\n- Звіт\n");
   m->issueCache.insert(t, 1);
   const int tick = m->tick();
-  ASSERT_TRUE(m->setDuty(t, 1, "- Звіт", QString("Ніна"), std::nullopt).ok());
+  ASSERT_OK(m->setDuty(t, 1, "- Звіт", QString("Ніна"), std::nullopt));
   EXPECT_TRUE(m->participants(t).contains("Ніна"));
   EXPECT_TRUE(m->knownPeople().contains("Ніна"));
   EXPECT_TRUE(m->issueCache.isEmpty());
   EXPECT_EQ(m->tick(), tick + 1);
 
   // Clearing the person adds nobody.
-  ASSERT_TRUE(m->setDuty(t, 1, "- **Ніна:** Звіт", QString(""), std::nullopt).ok());
+  ASSERT_OK(m->setDuty(t, 1, "- **Ніна:** Звіт", QString(""), std::nullopt));
   EXPECT_EQ(m->participants(t).count("Ніна"), 1);
   EXPECT_FALSE(m->participants(t).contains(""));
 }

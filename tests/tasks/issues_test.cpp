@@ -7,6 +7,7 @@
 #include "library/meeting_files.h"
 #include "library/transcript_turns.h"
 #include "model/model.h"
+#include "result_checks.h"
 #include "tasks/duties.h"
 #include "tasks/split_issues.h"
 #include "temp_home.h"
@@ -56,7 +57,8 @@ TEST_F(Issues, BadTasksAreOpenFormedTasksWithAVagueWhoOrAnUnreadableDue) {
   const MeetItem clear = task("Олена", "15.03.2026");
   MeetItem inProgress = task("Петро", "");
   inProgress.status = QString("progress");
-  m->saveItems(t, {done, oldDone, unformed, question, vagueWho, blankWho, noDue, clear, inProgress});
+  ASSERT_OK(
+      m->saveItems(t, {done, oldDone, unformed, question, vagueWho, blankWho, noDue, clear, inProgress}));
   QStringList ids;
   for (const MeetItem& item : m->badTasks(t)) ids.append(item.id);
   EXPECT_EQ(ids, (QStringList{vagueWho.id, blankWho.id, noDue.id, inProgress.id}));
@@ -77,7 +79,7 @@ TEST_F(Issues, UnnamedSpeakersComeOnceInOrderCaseSensitive) {
 }
 
 TEST_F(Issues, CountSumsTheFourKinds) {
-  m->saveItems(t, {task("", "15.03.2026"), task("Олена", "15.03.2026")});
+  ASSERT_OK(m->saveItems(t, {task("", "15.03.2026"), task("Олена", "15.03.2026")}));
   put(nork::descFile(t, nork::Kind::Problems), "- **Затримка** a\n- **Бюджет** b\n- **Відкинута** c\n");
   m->setDismissed(t, "Відкинута", true);
   put(t, "[00:01] Спікер 1: так\n[00:02] Олена: ні\n");
@@ -105,11 +107,11 @@ TEST_F(Issues, CountIsKeptForTwoSecondsAndRecountedAtOnceAfterAWriter) {
   const auto writers = std::vector<std::pair<const char*, std::function<void()>>>{
       {"setDismissed", [&] { m->setDismissed(t, "Бюджет", true); }},
       {"saveProblem", [&] { m->saveProblem(t, "", QString("- **Склад** c")); }},
-      {"saveItems", [&] { m->saveItems(t, {MeetItem("task", true, "x", "", "Олена", "")}); }},
+      {"saveItems", [&] { ASSERT_OK(m->saveItems(t, {MeetItem("task", true, "x", "", "Олена", "")})); }},
       {"setDuty",
        [&] {
          put(nork::descFile(t, nork::Kind::Short), "## Хто що робить\n- Звіт\n");
-         ASSERT_TRUE(m->setDuty(t, 1, "- Звіт", std::nullopt, std::nullopt).ok());
+         ASSERT_OK(m->setDuty(t, 1, "- Звіт", std::nullopt, std::nullopt));
        }},
   };
   const int expected[] = {1, 2, 3, 4};

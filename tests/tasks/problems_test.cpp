@@ -9,6 +9,7 @@
 #include "file_fixture.h"
 #include "library/meeting_files.h"
 #include "model/model.h"
+#include "result_checks.h"
 #include "tasks/problems.h"
 #include "temp_home.h"
 
@@ -126,8 +127,8 @@ TEST_F(Problems, OrphansAreTheProblemsNoTaskSolves) {
   put(description(), "- **Брак техніки** a\n- **Затримка** b\n- **Звіт** c\n");
   MeetItem point("important", true, "Важливо", "");
   point.problem = "Звіт";
-  m->saveItems(t, {task("Купити", QString("брак техніки")), point,
-                   task("Інше", std::nullopt, QStringList{"Затримка "})});
+  ASSERT_OK(m->saveItems(t, {task("Купити", QString("брак техніки")), point,
+                             task("Інше", std::nullopt, QStringList{"Затримка "})}));
   EXPECT_EQ(m->orphanProblems(t), QStringList{"Звіт"});
   EXPECT_EQ(m->tasksFor(t, "Затримка").size(), 1);
   EXPECT_TRUE(m->tasksFor(t, "Звіт").isEmpty());  // only tasks solve problems
@@ -164,7 +165,7 @@ TEST_F(Problems, RenameMovesTheNewTitleToTheFrontOfEveryLinkedItem) {
   point.also = QStringList{"затримка"};
   const MeetItem a = task("A", QString("Бюджет"), QStringList{" ЗАТРИМКА", "Склад"});
   const MeetItem other = task("B", QString("Бюджет"));
-  m->saveItems(t, {a, point, other});
+  ASSERT_OK(m->saveItems(t, {a, point, other}));
 
   m->saveProblem(t, "- **Затримка** a", QString("- **Затримка поставок.** a"));
   EXPECT_EQ(text(), "- **Затримка поставок.** a\n");
@@ -185,7 +186,8 @@ TEST_F(Problems, RenameMovesTheNewTitleToTheFrontOfEveryLinkedItem) {
 
 TEST_F(Problems, DeleteTakesTheTitleOffEveryTaskAndLogsIt) {
   put(description(), "- **Затримка** a\n\n- **Склад** b\n");
-  m->saveItems(t, {task("A", QString("Затримка")), task("B", QString("Склад"), QStringList{"затримка"})});
+  ASSERT_OK(m->saveItems(
+      t, {task("A", QString("Затримка")), task("B", QString("Склад"), QStringList{"затримка"})}));
   m->saveProblem(t, "- **Затримка** a", std::nullopt);
   EXPECT_EQ(text(), "\n\n- **Склад** b\n");
   const QList<MeetItem> items = m->itemsOf(t);
@@ -224,7 +226,7 @@ TEST_F(Problems, AdditionNeverReplacesADescriptionItCannotRead) {
 TEST_F(Problems, RelinkedTasksGoToTheHubHookOnlyInTheRemoteWorkspace) {
   put(description(), "- **Затримка** a\n");
   const MeetItem a = task("A", QString("Затримка"));
-  m->saveItems(t, {a});
+  ASSERT_OK(m->saveItems(t, {a}));
   QList<std::pair<MeetItem, MeetItem>> sent;
   m->echoTaskEdit = [&](const MeetItem& before, const MeetItem& after) { sent.append({before, after}); };
   m->saveProblem(t, "- **Затримка** a", QString("- **Нова** a"));
@@ -235,7 +237,7 @@ TEST_F(Problems, RelinkedTasksGoToTheHubHookOnlyInTheRemoteWorkspace) {
   home.installGlobals("stev");
   const QString s = nork::transcriptFor("інша");
   put(nork::descFile(s, nork::Kind::Problems), "- **Затримка** a\n");
-  m->saveItems(s, {a});
+  ASSERT_OK(m->saveItems(s, {a}));
   m->saveProblem(s, "- **Затримка** a", QString("- **Нова** a"));
   EXPECT_EQ(sent.size(), 1);
   EXPECT_EQ(m->itemsOf(s)[0].problem, QString("Нова"));

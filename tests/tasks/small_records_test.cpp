@@ -83,11 +83,11 @@ TEST(Attachment, OptionalFieldsStayOutAndReadBackAbsent) {
 }
 
 TEST(Hit, EveryHitIsNew) {
-  const Hit a("/f/m.txt", "Задачі", "текст", 7, QString("T1"));
-  const Hit b("/f/m.txt", "Задачі", "текст", 7, QString("T1"));
+  const Hit a("/f/m.txt", "Задачі", "текст", nork::MeetingTab::split, QString("T1"));
+  const Hit b("/f/m.txt", "Задачі", "текст", nork::MeetingTab::split, QString("T1"));
   EXPECT_NE(a.id, b.id);
   EXPECT_EQ(a.task, "T1");
-  EXPECT_FALSE(Hit("/f/m.txt", "Опис", "x", 1).task);
+  EXPECT_FALSE(Hit("/f/m.txt", "Опис", "x", nork::MeetingTab::shortDescription).task);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include "result_checks.h"
 #include "scripted_dialogs.h"
 #include "task_hub_fixture.h"
 #include "tasks/task_hub.h"
@@ -47,7 +48,7 @@ TEST(ItemEdits, AnUnknownIdWritesNothingAndADuplicateIdChangesTheFirstOnly) {
   MeetItem a = hub.add("Перше");
   MeetItem twin = a;
   twin.title = "Друге";
-  hub.m->saveItems(hub.t, {a, twin});
+  ASSERT_OK(hub.m->saveItems(hub.t, {a, twin}));
   const int tick = hub.m->tick();
   hub.m->updateItem(hub.t, "немає", QString("x"), [](MeetItem& m) { m.title = "?"; });
   EXPECT_EQ(hub.m->tick(), tick);
@@ -223,7 +224,7 @@ TEST(ItemEdits, DeleteRemovesEveryCopyUnpicksItAndClosesOnlyItsCard) {
   dialogs.alertAnswer = 0;
   const MeetItem doomed = hub.add("Звіт", 5);
   const MeetItem other = hub.add("Лист");
-  hub.m->saveItems(hub.t, {doomed, other, doomed});
+  ASSERT_OK(hub.m->saveItems(hub.t, {doomed, other, doomed}));
   hub.m->picked.set({doomed.id, other.id});
 
   hub.m->card.set(nork::CardRef{hub.t, other.id});

@@ -14,6 +14,7 @@
 #include "core/meeting_id.h"
 #include "hub/hub_client.h"
 #include "model/model.h"
+#include "result_checks.h"
 #include "support/hub_stub.h"
 #include "support/temp_home.h"
 #include "tasks/item_queries.h"
@@ -56,7 +57,7 @@ class TaskHub {
     task.hubRow = row;
     QList<MeetItem> list = m->itemsOf(t);
     list.append(task);
-    m->saveItems(t, list);
+    EXPECT_OK(m->saveItems(t, list));
     return task;
   }
   MeetItem stored(const QString& id) const { return *item(t, id); }

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "result_checks.h"
 #include "task_hub_fixture.h"
 
 namespace {
@@ -164,7 +165,7 @@ TEST(TaskPull, AFailedStateMessageLeavesTheLinkAndIsSentAgainWhileThePullWaits) 
   hub.stub.on(statesPath(), HubReply::json(json(R"({"tasks":[{"row":8,"status":"new"}]})")));
   MeetItem task = hub.add("Звіт");
   task.status = "progress";
-  hub.m->saveItems(hub.t, {task});
+  ASSERT_OK(hub.m->saveItems(hub.t, {task}));
   EXPECT_EQ(hub.push(task), std::nullopt);
   EXPECT_EQ(hub.stored(task.id).hubRow, 8);
   ASSERT_TRUE(hub.m->taskOutbox.pending(8));

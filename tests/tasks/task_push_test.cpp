@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/constants.h"
+#include "result_checks.h"
 #include "task_hub_fixture.h"
 #include "tasks/task_hub.h"
 
@@ -78,7 +79,7 @@ TEST(TaskPush, AStateOtherThanNewFollowsTheCreation) {
     MeetItem task = hub.add("Звіт");
     task.status = c.status;
     task.done = c.done;
-    hub.m->saveItems(hub.t, {task});
+    ASSERT_OK(hub.m->saveItems(hub.t, {task}));
     EXPECT_EQ(hub.push(task), std::nullopt);
     QTest::qWait(50);
     const auto expected =
@@ -136,7 +137,7 @@ TEST(TaskPush, AnItemThatVanishedMeanwhileIsNotWrittenBack) {
     done = true;
   };
   auto running = run();
-  hub.m->saveItems(hub.t, {other});
+  ASSERT_OK(hub.m->saveItems(hub.t, {other}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
   EXPECT_EQ(hub.m->itemsOf(hub.t), QList<MeetItem>{other});
 }

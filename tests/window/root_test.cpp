@@ -50,7 +50,7 @@ TEST_F(RootTest, MainAreaFollowsTheModelAndKeepsTheMeetingPageForEveryMeeting) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(root.page(), page);
   EXPECT_EQ(page->transcript(), t);
-  m->tab.set(2);  // not a navigation field: the page stays
+  m->tab.set(nork::MeetingTab::longDescription);  // not a navigation field: the page stays
   root.refresh();
   EXPECT_EQ(root.page(), page);
   m->selected.set(other);

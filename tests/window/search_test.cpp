@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "model/model.h"
+#include "result_checks.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
 #include "ui/kit/look.h"
@@ -170,11 +171,11 @@ TEST_F(Search, ANewerQueryCallsOffTheOlderSearch) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return held.size() == 2; }, 2000));
 
   const QString t = m->items().first();
-  held[0]->addResult(QList<Hit>{Hit(t, "Назва", "стара", 6)});
+  held[0]->addResult(QList<Hit>{Hit(t, "Назва", "стара", nork::MeetingTab::overview)});
   held[0]->finish();
   QTest::qWait(20);
   EXPECT_FALSE(view.ready());
-  held[1]->addResult(QList<Hit>{Hit(t, "Назва", "нова", 6)});
+  held[1]->addResult(QList<Hit>{Hit(t, "Назва", "нова", nork::MeetingTab::overview)});
   held[1]->finish();
   ASSERT_TRUE(settle(view));
   ASSERT_EQ(view.hits().size(), 1);
@@ -187,8 +188,9 @@ TEST_F(Search, CardsGroupByMeetingAndCountOnlyRealMeetings) {
   const QString t = m->items().first();
   QList<MeetItem> many;
   for (int i = 1; i <= 12; ++i) many << task(QString("Кошторис %1").arg(i));
-  m->saveItems(t, many);
-  m->saveItems(nork::globals().looseTasks, {task("Кошторис без зустрічі"), task("Окремий ремонт")});
+  ASSERT_OK(m->saveItems(t, many));
+  ASSERT_OK(
+      m->saveItems(nork::globals().looseTasks, {task("Кошторис без зустрічі"), task("Окремий ремонт")}));
 
   struct Case {
     const char* what;
@@ -299,8 +301,8 @@ TEST_F(Search, OpeningAHitGoesToItsMeetingTabAndCardOrToTheBoard) {
   const QString t = m->items().first();
   const MeetItem mine = task("Зустрічна паралель");
   const MeetItem loose = task("Вільна паралель");
-  m->saveItems(t, {mine});
-  m->saveItems(nork::globals().looseTasks, {loose});
+  ASSERT_OK(m->saveItems(t, {mine}));
+  ASSERT_OK(m->saveItems(nork::globals().looseTasks, {loose}));
   auto root = window();
   m->selected.set(std::nullopt);
 
@@ -315,7 +317,7 @@ TEST_F(Search, OpeningAHitGoesToItsMeetingTabAndCardOrToTheBoard) {
                         Case{"a loose task", "вільна", nork::globals().looseTasks, loose.id, true}}) {
     SCOPED_TRACE(c.what);
     m->card.set(std::nullopt);
-    m->tab.set(0);
+    m->tab.set(nork::MeetingTab::transcript);
     m->showAll.set(false);
     m->allMeet.set(t);
     m->allWho.set("Оля");

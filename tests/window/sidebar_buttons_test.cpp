@@ -16,6 +16,7 @@
 #include "model/model.h"
 #include "recorder/recorder.h"
 #include "recorder/recorder_doubles.h"
+#include "result_checks.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
 #include "ui/kit/colors.h"
@@ -146,11 +147,11 @@ TEST_F(TaskCount, OneCountOffTheMainThreadForTheButtonAndTheBadgeFollowingSaves)
   const QString b = meeting("2025-03-13 09-00 — Друга");
   auto m = std::make_unique<Model>();
   m->reload();
-  m->saveItems(a, {item("task", std::nullopt, std::nullopt), item("task", std::nullopt, true),
-                   item("task", "blocked", true), item("question", std::nullopt, false),
-                   item("important", "new", false), item("task", "new", false, false)});
-  m->saveItems(b, {item("task", "progress", std::nullopt), item("task", "done", false)});
-  m->saveItems(nork::globals().looseTasks, {item("task", std::nullopt, false)});
+  ASSERT_OK(m->saveItems(a, {item("task", std::nullopt, std::nullopt), item("task", std::nullopt, true),
+                             item("task", "blocked", true), item("question", std::nullopt, false),
+                             item("important", "new", false), item("task", "new", false, false)}));
+  ASSERT_OK(m->saveItems(b, {item("task", "progress", std::nullopt), item("task", "done", false)}));
+  ASSERT_OK(m->saveItems(nork::globals().looseTasks, {item("task", std::nullopt, false)}));
 
   nork::AllTasksButton button(*m);
   nork::SideRail rail(*m, [](bool) {});
@@ -167,15 +168,15 @@ TEST_F(TaskCount, OneCountOffTheMainThreadForTheButtonAndTheBadgeFollowingSaves)
   // Saves in a row while a count runs end in one more count, with the last state.
   QList<MeetItem> done = m->itemsOf(b);
   done[0].status = "done";
-  m->saveItems(b, done);
-  m->saveItems(nork::globals().looseTasks, {});
+  ASSERT_OK(m->saveItems(b, done));
+  ASSERT_OK(m->saveItems(nork::globals().looseTasks, {}));
   ASSERT_TRUE(landed(count));
   EXPECT_EQ(count.value(), 2);
   EXPECT_EQ(button.count(), 2);
   EXPECT_EQ(rail.badge()->text(), "2");
 
   // Shown also when 0.
-  m->saveItems(a, {});
+  ASSERT_OK(m->saveItems(a, {}));
   ASSERT_TRUE(landed(count));
   EXPECT_EQ(button.count(), 0);
   EXPECT_FALSE(rail.badge()->isVisibleTo(&rail));

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/kinds.h"
 #include "model/model.h"
 #include "tasks/parse_due.h"
 #include "ui/kit/chips.h"
@@ -22,9 +23,9 @@ QString dueLabel(const MeetItem& item, bool isShort, const QDate& today) {
 }
 
 QColor dueColor(const MeetItem& item, const QDate& today) {
-  const bool late = overdue(item.due, today) && item.state() != QLatin1String("done");
+  const bool late = overdue(item.due, today) && item.state() != state::done;
   if (late) return alarm;
-  if (item.kind == QLatin1String("task") && unclearDue(item, today)) return alarm;
+  if (item.kind == kind::task && unclearDue(item, today)) return alarm;
   return item.due.isEmpty() ? navy : ink2;
 }
 

@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "core/dialogs.h"
+#include "core/kinds.h"
 #include "model/model.h"
 #include "tasks/parse_due.h"
 #include "ui/kit/colors.h"
@@ -15,7 +16,7 @@ QString whoText(const MeetItem& item, bool isShort) {
 }
 
 QColor whoColor(const MeetItem& item) {
-  if (item.kind == QLatin1String("task") && unclearWho(item)) return alarm;
+  if (item.kind == kind::task && unclearWho(item)) return alarm;
   return item.who.isEmpty() ? navy : ink2;
 }
 

@@ -27,8 +27,6 @@ namespace nork {
 
 namespace {
 
-const QColor kError = colorHex(0xDC2626);
-
 QLabel* textLabel(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
   QLabel* label = plainLabel(text, kitFont(size, weight), color, parent);
   label->setWordWrap(true);
@@ -125,8 +123,9 @@ Field::Field(const QString& label, int lines, std::function<void(const QString&)
   edit_->setFont(kitFont(13));
   edit_->setTabChangesFocus(true);
   edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  edit_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid rgba(15,23,42,0.18); border-radius: "
-                                      "5px; background: white; }"));
+  edit_->setStyleSheet(
+      QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 5px; background: white; }")
+          .arg(cssColor(faded(ink, 0.18))));
   layout->addWidget(edit_);
   connect(edit_, &QPlainTextEdit::textChanged, this, [this, edited = std::move(edited)] {
     fit();
@@ -247,7 +246,7 @@ SyncPanel::SyncPanel(Model& m, std::shared_ptr<SyncState> s, QWidget* parent)
   bar->setSpacing(10);
   // Closing leaves a running send to finish: it holds its own state.
   bar->addWidget(new Action(QStringLiteral("Скасувати"), false, [this] { m_.syncing.set(false); }, this));
-  error_ = textLabel({}, 12, QFont::Normal, kError, this);
+  error_ = textLabel({}, 12, QFont::Normal, alarm, this);
   error_->setObjectName(QStringLiteral("error"));
   error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   capLines(error_, 2);

@@ -30,7 +30,7 @@ void paintChip(QPainter& p, const QRectF& rect, const QString& text, const ChipL
 
 QColor kindColor(const QString& kind) {
   if (kind == QStringLiteral("Синхрон")) return green;
-  if (kind == QStringLiteral("Виїзд")) return colorHex(0xD9822B);
+  if (kind == QStringLiteral("Виїзд")) return orange;
   return navy;
 }
 

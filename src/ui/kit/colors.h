@@ -3,6 +3,7 @@
 // The colours of the shared look.
 
 #include <QColor>
+#include <QString>
 
 namespace nork {
 
@@ -10,6 +11,9 @@ namespace nork {
 QColor colorHex(quint32 hex);
 // The colour at the given opacity, 0…1.
 QColor faded(QColor c, double alpha);
+// The colour as a style sheet writes it: "#rrggbb", or "rgba(r, g, b, a)" with
+// the opacity 0…1 when it is not opaque.
+QString cssColor(const QColor& c);
 
 extern const QColor navy;
 extern const QColor navy2;
@@ -20,5 +24,9 @@ extern const QColor muted;
 extern const QColor alarm;
 extern const QColor amber;
 extern const QColor green;
+// Shared by several views besides the colours above: the orange of important
+// items, notes and the "Виїзд" kind, and the dark brown of text beside it.
+extern const QColor orange;
+extern const QColor brown;
 
 }  // namespace nork

@@ -2,13 +2,14 @@
 
 #include <QPainter>
 
+#include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 
 namespace nork {
 
 ChipLook inHubLook() {
   // The colour of the "done" state.
-  return {kitFont(10, QFont::Bold), Qt::white, QColor(21, 128, 61), QMargins(6, 2, 6, 2)};
+  return {kitFont(10, QFont::Bold), Qt::white, green, QMargins(6, 2, 6, 2)};
 }
 
 QString inHubText() { return QStringLiteral("✓ Передано в веб"); }

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/constants.h"
+#include "core/kinds.h"
 #include "core/published.h"
 #include "core/timecode.h"
 #include "library/marks.h"
@@ -83,7 +84,7 @@ QString lastMarkLine(const QList<Mark>& marks) {
   if (marks.isEmpty()) return {};
   const Mark& last = marks.last();
   QString line = QStringLiteral("Останнє: ") + markTitle(last.kind);
-  if (last.kind == QStringLiteral("speaker")) line += QStringLiteral(" ") + last.text.value_or(QString());
+  if (last.kind == kind::speaker) line += QStringLiteral(" ") + last.text.value_or(QString());
   return line + QStringLiteral(", ") + timecode(last.t);
 }
 

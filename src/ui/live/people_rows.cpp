@@ -11,6 +11,7 @@
 #include "core/constants.h"
 #include "core/dialogs.h"
 #include "core/globals.h"
+#include "core/kinds.h"
 #include "core/meeting_id.h"
 #include "core/published.h"
 #include "core/timecode.h"
@@ -65,7 +66,7 @@ void AssignRow::refresh() {
   setVisible(index_.has_value());
   if (!index_) return;
   const Mark& mark = r_.marks().at(*index_);
-  task_ = mark.kind == QStringLiteral("task");
+  task_ = mark.kind == kind::task;
   heading_->setText(markTitle(mark.kind) + QStringLiteral(" · ") + timecode(mark.t) + QStringLiteral(": ") +
                     (task_ ? QStringLiteral("хто виконує?") : QStringLiteral("до кого питання?")));
   const QStringList people = m_.participants(liveTranscript(r_));
@@ -118,7 +119,7 @@ SpeakerTalk speakerTalk(const Recorder& r, double elapsed, const QHash<QString, 
   s.current = r.speaker();
   const QList<Mark>& marks = r.marks();
   for (qsizetype i = marks.size() - 1; i >= 0; --i) {
-    if (marks[i].kind != QStringLiteral("speaker")) continue;
+    if (marks[i].kind != kind::speaker) continue;
     s.lastId = marks[i].id;
     s.talk = std::max(0.0, elapsed - marks[i].t);
     break;

@@ -108,7 +108,8 @@ MeetingBanners::MeetingBanners(Model& m, QWidget* parent) : QWidget(parent), m_(
   texts->addWidget(summary_);
   row->addLayout(texts, 1);
   row->addSpacing(8);
-  split_ = new FaceButton(fixFace(QStringLiteral("Розділити"), alarm), [this] { m_.tab.set(7); }, wrong_);
+  split_ = new FaceButton(
+      fixFace(QStringLiteral("Розділити"), alarm), [this] { m_.tab.set(MeetingTab::split); }, wrong_);
   row->addWidget(split_);
   stack->addWidget(wrong_);
 
@@ -121,12 +122,13 @@ MeetingBanners::MeetingBanners(Model& m, QWidget* parent) : QWidget(parent), m_(
   tooManyText_->setWordWrap(true);
   row->addWidget(tooManyText_, 1);
   row->addSpacing(8);
-  merge_ = new FaceButton(fixFace(QStringLiteral("Запропонувати злиття"), colorHex(0x8A5A14)),
-                          [this] {
-                            m_.tab.set(7);
-                            proposeMerge(m_, txt_);  // runs on; the task split shows its ideas
-                          },
-                          tooMany_);
+  merge_ = new FaceButton(
+      fixFace(QStringLiteral("Запропонувати злиття"), brown),
+      [this] {
+        m_.tab.set(MeetingTab::split);
+        proposeMerge(m_, txt_);  // runs on; the task split shows its ideas
+      },
+      tooMany_);
   row->addWidget(merge_);
   stack->addWidget(tooMany_);
 
@@ -142,7 +144,7 @@ void MeetingBanners::setTranscript(const TranscriptPath& txt) {
 }
 
 void MeetingBanners::refresh() {
-  const bool allowed = !txt_.isEmpty() && !m_.isPending(txt_) && m_.tab() != 7;
+  const bool allowed = !txt_.isEmpty() && !m_.isPending(txt_) && m_.tab() != MeetingTab::split;
   wrongOn_ = allowed && m_.issueCounter(txt_) > 0;
   const int open = allowed ? openTasksCount(txt_) : 0;
   tooManyOn_ = allowed && open > taskLimit;

@@ -16,6 +16,7 @@
 #include <QVariantAnimation>
 
 #include "core/constants.h"
+#include "core/kinds.h"
 #include "model/model.h"
 #include "model/model_chat.h"
 #include "model/model_forming.h"
@@ -178,17 +179,18 @@ ChatView::ChatView(Model& m, TranscriptPath txt, const QString& draft, QWidget* 
   field_->setPlaceholderText(QStringLiteral("Напишіть питання по зустрічі…"));
   field_->setFont(kitFont(14));
   field_->setMinimumHeight(30);
-  field_->setStyleSheet(QStringLiteral(
-      "QLineEdit { background: white; border: 1px solid rgba(15, 23, 42, 0.22); border-radius: 6px; "
-      "padding: 3px 8px; color: #0F172A; }"));
+  field_->setStyleSheet(
+      QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 6px; "
+                     "padding: 3px 8px; color: %2; }")
+          .arg(cssColor(faded(ink, 0.22)), ink.name()));
   field_->setText(draft);
   row->addWidget(field_, 1);
   task_ = lineButton(QStringLiteral("Задача"), input);
   important_ = lineButton(QStringLiteral("Важливо"), input);
   connect(task_, &QAbstractButton::clicked, this,
-          [this] { lineAction(QStringLiteral("task"), field_->text()); });
+          [this] { lineAction(QString(kind::task), field_->text()); });
   connect(important_, &QAbstractButton::clicked, this,
-          [this] { lineAction(QStringLiteral("important"), field_->text()); });
+          [this] { lineAction(QString(kind::important), field_->text()); });
   row->addWidget(task_);
   row->addWidget(important_);
   send_ = new Action(
@@ -230,7 +232,7 @@ void ChatView::send() {
 }
 
 void ChatView::lineAction(const QString& kind, const QString& text) {
-  form(m_, txt_, kind, std::nullopt, text, QStringLiteral("chat"), std::nullopt);
+  form(m_, txt_, kind, std::nullopt, text, QString(source::chat), std::nullopt);
 }
 
 double ChatView::sendOpacity() const {
@@ -279,9 +281,9 @@ QWidget* ChatView::bubble(const QUuid& id, bool mine, const QString& text) {
   auto* toTask = lineButton(QStringLiteral("→ Задача"), line);
   auto* toImportant = lineButton(QStringLiteral("→ Важливо"), line);
   connect(toTask, &QAbstractButton::clicked, this,
-          [this, text] { lineAction(QStringLiteral("task"), text); });
+          [this, text] { lineAction(QString(kind::task), text); });
   connect(toImportant, &QAbstractButton::clicked, this,
-          [this, text] { lineAction(QStringLiteral("important"), text); });
+          [this, text] { lineAction(QString(kind::important), text); });
   actions->addWidget(toTask);
   actions->addWidget(toImportant);
   actions->addStretch(1);

@@ -51,7 +51,7 @@ QLabel* textLine(double size, QFont::Weight weight, double alpha, QWidget* paren
 }
 
 ChipLook changesLook() {
-  return {kitFont(11, QFont::DemiBold), Qt::white, colorHex(0xD9822B), QMargins(7, 2, 7, 2)};
+  return {kitFont(11, QFont::DemiBold), Qt::white, orange, QMargins(7, 2, 7, 2)};
 }
 
 // The meeting's name with the pencil right after it; the whole block takes
@@ -137,9 +137,9 @@ QWidget* emptyPage(const QString& name, QStackedWidget* stack) {
 
 }  // namespace
 
-QString Detail::tabBody(int tab) {
-  if (tab == 6) return QStringLiteral("dash");
-  if (tab == 7) return QStringLiteral("split");
+QString Detail::tabBody(MeetingTab tab) {
+  if (tab == MeetingTab::overview) return QStringLiteral("dash");
+  if (tab == MeetingTab::split) return QStringLiteral("split");
   return QStringLiteral("card");
 }
 

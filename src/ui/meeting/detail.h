@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/meeting_id.h"
+#include "model/meeting_tab.h"
 
 class QBoxLayout;
 class QLabel;
@@ -46,8 +47,9 @@ class Detail : public QWidget {
   // What the body shows; the header actions are shown only on a tab.
   enum class Mode { pending, filing, tab };
   Mode mode() const;
-  // The tab body shown for a Model.tab value: "dash" (6), "split" (7), else "card".
-  static QString tabBody(int tab);
+  // The tab body shown for a Model.tab value: "dash" (overview), "split" (task
+  // split), else "card".
+  static QString tabBody(MeetingTab tab);
 
   // The kind menu as it reads now; its items call Model.setKind.
   QMenu* kindMenu();

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/constants.h"
+#include "core/kinds.h"
 #include "core/timecode.h"
 #include "library/marks.h"
 #include "model/model.h"
@@ -34,8 +35,8 @@
 namespace nork {
 
 QColor itemAccent(const QString& kind) {
-  if (kind == QLatin1String("task")) return navy;
-  if (kind == QLatin1String("important")) return colorHex(0xD9822B);
+  if (kind == nork::kind::task) return navy;
+  if (kind == nork::kind::important) return orange;
   return colorHex(0x16917C);
 }
 
@@ -149,7 +150,7 @@ ItemCard::ItemCard(Model& m, const TranscriptPath& txt, const MeetItem& item, in
 
 void ItemCard::set(const MeetItem& item, int attached) {
   item_ = item;
-  const bool task = item_.kind == QLatin1String("task");
+  const bool task = item_.kind == kind::task;
   pick_->setId(item_.id);
   pick_->setVisible(task && item_.formed);
 
@@ -158,7 +159,7 @@ void ItemCard::set(const MeetItem& item, int attached) {
       {kitFont(11, QFont::DemiBold), Qt::white, item_.formed ? itemAccent(item_.kind) : muted, QMargins(7, 2, 7, 2)});
   time_->setVisible(item_.t.has_value());
   if (item_.t) time_->setText(timecode(*item_.t));
-  chat_->setVisible(item_.source == QLatin1String("chat"));
+  chat_->setVisible(item_.source == source::chat);
   inHub_->setVisible(item_.hubRow.has_value());
   attach_->setVisible(attached > 0);
   attachCount_->setText(QString::number(attached));
@@ -209,7 +210,7 @@ void ItemCard::showDetail() {
 void ItemCard::refreshBusy() { spinner_->setVisible(m_.formingItems().contains(item_.id)); }
 
 void ItemCard::reform(const QString& hint) {
-  nork::form(m_, txt_, item_.kind, item_, hint, QStringLiteral("manual"));
+  nork::form(m_, txt_, item_.kind, item_, hint, QString(source::manual));
 }
 
 void ItemCard::openRework() {

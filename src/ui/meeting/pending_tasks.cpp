@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "core/constants.h"
+#include "core/kinds.h"
+#include "core/log.h"
 #include "model/model.h"
 #include "tasks/parse_due.h"
 #include "ui/board/who_field.h"
@@ -101,24 +103,21 @@ PendingTasks::PendingTasks(Model& m, const TranscriptPath& t, const QString& tex
 void PendingTasks::add() {
   const QString title = field_->text().trimmed();
   if (title.isEmpty()) return;
-  MeetItem task(QStringLiteral("task"), true, title, QString(), defaultWho, defaultDue(),
-                QStringLiteral("manual"));
+  MeetItem task(QString(kind::task), true, title, QString(), defaultWho, defaultDue(),
+                QString(source::manual));
   task.done = false;
-  task.status = QStringLiteral("new");
+  task.status = QString(state::fresh);
   QList<MeetItem> items = m_.itemsOf(t_);
   items.append(task);
-  m_.saveItems(t_, items);
   // A write that failed keeps the typed text; the model has shown the failure.
-  bool saved = false;
-  for (const MeetItem& item : m_.itemsOf(t_)) saved = saved || item.id == task.id;
-  if (saved) field_->clear();
+  if (m_.saveItems(t_, items)) field_->clear();
   m_.tick.set(m_.tick() + 1);
 }
 
 void PendingTasks::removeItem(const QString& id) {
   QList<MeetItem> items = m_.itemsOf(t_);
   items.removeIf([&](const MeetItem& item) { return item.id == id; });
-  m_.saveItems(t_, items);
+  ignoreFailure(m_.saveItems(t_, items), lcModel, "items file (importError shows it)");
   m_.tick.set(m_.tick() + 1);
 }
 
@@ -130,7 +129,7 @@ void PendingTasks::refresh() {
   QStringList ids;
   QHash<QString, MeetItem> tasks;
   for (const MeetItem& item : m_.itemsOf(t_)) {
-    if (item.kind != QLatin1String("task")) continue;
+    if (item.kind != kind::task) continue;
     ids << item.id;
     if (!tasks.contains(item.id)) tasks.insert(item.id, item);  // one row per id, the first
   }

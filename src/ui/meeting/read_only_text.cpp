@@ -16,7 +16,7 @@ ReadOnlyText::ReadOnlyText(const QString& text, QWidget* parent) : QPlainTextEdi
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setBackgroundVisible(false);
   viewport()->setAutoFillBackground(false);
-  setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: #0F172A; }"));
+  setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }").arg(ink.name()));
   setText(text);
 }
 

@@ -374,7 +374,7 @@ void SectionCard::buildNotes() {
     v->addWidget(
         label(QStringLiteral("Під час цього розділу приміток не писали"), 12, QFont::Normal, muted, col));
   for (const NoteLine& n : share_.notes) {
-    auto* box = new Tinted(faded(QColor(217, 130, 43), 0.08), col);
+    auto* box = new Tinted(faded(orange, 0.08), col);
     box->setObjectName(QStringLiteral("noteBox"));
     auto* b = new QVBoxLayout(box);
     b->setContentsMargins(8, 8, 8, 8);

@@ -36,13 +36,13 @@ QWidget* stackPage(const QString& name, QStackedWidget* stack) {
 
 }  // namespace
 
-std::optional<Kind> TabCard::kindOf(int tab) {
+std::optional<Kind> TabCard::kindOf(MeetingTab tab) {
   switch (tab) {
-    case 1:
+    case MeetingTab::shortDescription:
       return Kind::Short;
-    case 2:
+    case MeetingTab::longDescription:
       return Kind::Long;
-    case 3:
+    case MeetingTab::problems:
       return Kind::Problems;
     default:
       return std::nullopt;
@@ -79,7 +79,7 @@ TabCard::TabCard(Model& m, QWidget* parent) : Card(parent), m_(m) {
     if (const auto kind = kindOf(m_.tab())) describe(m_, txt_, *kind);  // runs on; the busy key shows it
   }, generate);
   generateBox->addWidget(generate_, 0, Qt::AlignHCenter);
-  error_ = plainLabel(QString(), kitFont(13), colorHex(0xDC2626), generate);
+  error_ = plainLabel(QString(), kitFont(13), alarm, generate);
   error_->setObjectName(QStringLiteral("error"));
   error_->setWordWrap(true);
   error_->setAlignment(Qt::AlignHCenter);
@@ -146,14 +146,14 @@ TranscriptView* TabCard::transcriptView() const {
 QString TabCard::state() const { return stack_->currentWidget()->objectName(); }
 
 void TabCard::refresh() {
-  const int tab = m_.tab();
+  const MeetingTab tab = m_.tab();
   if (Detail::tabBody(tab) != QLatin1String("card")) return;  // the page shows another body
   auto show = [this](const char* name) { stack_->setCurrentWidget(stack_->findChild<QWidget*>(name)); };
-  if (tab == 5) {
+  if (tab == MeetingTab::tasks) {
     tasks_->place(txt_, [this](const TranscriptPath& t) { return new TasksView(m_, t); });
     return show("tasks");
   }
-  if (tab == 4) {
+  if (tab == MeetingTab::notes) {
     notes_->place(txt_, [this](const TranscriptPath& t) { return new NotesBox(m_, t); });
     return show("notes");
   }

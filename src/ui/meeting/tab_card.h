@@ -9,6 +9,7 @@
 
 #include "core/meeting_id.h"
 #include "library/meeting_files.h"
+#include "model/meeting_tab.h"
 #include "ui/kit/surfaces.h"
 #include "ui/meeting/meeting_place.h"
 
@@ -29,8 +30,8 @@ class TabCard : public Card {
   void setTranscript(const TranscriptPath& txt);
   void refresh();
 
-  // The description kind of a tab: 1 short, 2 long, 3 problems, else none.
-  static std::optional<Kind> kindOf(int tab);
+  // The description kind of a tab: short, long or problems, else none.
+  static std::optional<Kind> kindOf(MeetingTab tab);
 
   // What the card shows: "tasks", "notes", "progress", "generate", "text" or "empty".
   QString state() const;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/constants.h"
+#include "core/kinds.h"
 #include "library/attachments.h"
 #include "model/model.h"
 #include "model/model_forming.h"
@@ -46,7 +47,7 @@ QPushButton* segment(const QString& title, QWidget* parent) {
 }  // namespace
 
 TasksView::TasksView(Model& m, const TranscriptPath& txt, QWidget* parent)
-    : QWidget(parent), m_(m), txt_(txt), stem_(stemOf(txt)), kind_(QStringLiteral("task")) {
+    : QWidget(parent), m_(m), txt_(txt), stem_(stemOf(txt)), kind_(kind::task) {
   setObjectName(QStringLiteral("tasks"));
   banner_ = new QWidget(this);
   banner_->setObjectName(QStringLiteral("banner"));
@@ -255,7 +256,7 @@ void TasksView::formNew() {
   const QString kind = kind_;
   if (addText_) addText_->clear();
   if (add_) add_->close();
-  form(m_, txt_, kind, std::nullopt, text, QStringLiteral("manual"));
+  form(m_, txt_, kind, std::nullopt, text, QString(source::manual));
 }
 
 }  // namespace nork

@@ -45,8 +45,6 @@ constexpr int kLetter = QTextFormat::UserProperty + 2;
 constexpr int kRange = QTextFormat::UserProperty + 3;
 
 const QString kTag = QStringLiteral("Примітка");
-const QColor kNoteAmber = QColor(217, 130, 43);
-const QColor kNoteTime = QColor(138, 90, 20);
 
 QTextCharFormat charFormat(double size, QFont::Weight weight, const QColor& color) {
   QTextCharFormat f;
@@ -172,7 +170,7 @@ void TranscriptTurns::build() {
   const QTextCharFormat headName = charFormat(14, QFont::Bold, Qt::white);
   const QTextCharFormat topic = charFormat(14, QFont::Bold, navy);
   const QTextCharFormat tag = charFormat(11, QFont::DemiBold, Qt::white);
-  const QTextCharFormat noteTime = charFormat(11, QFont::Normal, kNoteTime);
+  const QTextCharFormat noteTime = charFormat(11, QFont::Normal, brown);
   const QTextCharFormat noteText = charFormat(13, QFont::Medium, ink);
   const QTextCharFormat time = charFormat(11, QFont::Normal, audio_ ? navy : muted);
   const QFontMetricsF rangeMetrics(kitFont(12));
@@ -365,13 +363,13 @@ bool TranscriptTurns::paintDecorations(QPainter& p, const QRect& area) {
       });
       const double left = kSide + kIndent;
       const QRectF r(left, top - kNotePadY, width - left + kNotePadX, bottom - top + 2 * kNotePadY);
-      p.fillPath(continuousRect(r, corner), faded(kNoteAmber, 0.1));
+      p.fillPath(continuousRect(r, corner), faded(orange, 0.1));
       const QFontMetricsF fm(kitFont(11, QFont::DemiBold));
       const double x0 = at.x() + firstLine.cursorToX(0);
       const double x1 = at.x() + firstLine.cursorToX(int(kTag.size()));
       const double baseline = top + firstLine.ascent();
       const QRectF pill(x0 - kTagPadX, baseline - fm.ascent() - 2, x1 - x0 + 2 * kTagPadX, fm.height() + 4);
-      p.fillPath(continuousRect(pill, corner), kNoteAmber);
+      p.fillPath(continuousRect(pill, corner), orange);
     } else if (kind == topicBlock) {
       const double x = at.x() + lastLine.x() + lastLine.naturalTextWidth() + 10;
       if (x < right) {

@@ -131,7 +131,7 @@ TranscriptView::TranscriptView(Model& m, const TranscriptPath& txt, QWidget* par
   shape_ = new Action(
       QStringLiteral("Оформити: спікери й абзаци"), true, [this] { shape(m_, txt_); }, header);
   row->addWidget(shape_);
-  failed_ = plainLabel(QStringLiteral("Не вдалося оформити"), kitFont(11), QColor(220, 38, 38), header);
+  failed_ = plainLabel(QStringLiteral("Не вдалося оформити"), kitFont(11), alarm, header);
   row->addWidget(failed_);
 
   row->addStretch(1);

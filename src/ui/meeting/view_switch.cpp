@@ -16,7 +16,7 @@ namespace nork {
 
 namespace {
 
-constexpr int tabs[] = {6, 0, 7};
+constexpr MeetingTab tabs[] = {MeetingTab::overview, MeetingTab::transcript, MeetingTab::split};
 
 class SegmentButton : public QAbstractButton {
  public:
@@ -68,7 +68,7 @@ ViewSwitch::ViewSwitch(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   slide_ = new QPropertyAnimation(highlight_, "geometry", this);
   slide_->setDuration(180);
   slide_->setEasingCurve(QEasingCurve::OutQuad);
-  for (int tab : tabs) {
+  for (MeetingTab tab : tabs) {
     auto* b = new SegmentButton(this);
     b->setFont(kitFont(13, QFont::DemiBold));
     b->setCursor(Qt::PointingHandCursor);
@@ -85,7 +85,9 @@ ViewSwitch::ViewSwitch(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
 QList<ViewSwitch::Segment> ViewSwitch::segments() const {
   const std::optional<QString> open = m_.selected();
   const int issues = open ? m_.issueCounter(*open) : 0;
-  return {{QStringLiteral("Огляд"), 6}, {QStringLiteral("Транскрибація"), 0}, {splitTitle(issues), 7}};
+  return {{QStringLiteral("Огляд"), MeetingTab::overview},
+          {QStringLiteral("Транскрибація"), MeetingTab::transcript},
+          {splitTitle(issues), MeetingTab::split}};
 }
 
 int ViewSwitch::lit() const {

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QWidget>
 
+#include "model/meeting_tab.h"
+
 class QPropertyAnimation;
 
 namespace nork {
@@ -20,7 +22,7 @@ class ViewSwitch : public QWidget {
 
   struct Segment {
     QString title;
-    int tab;
+    MeetingTab tab;
   };
   // The segments as they read now, in order.
   QList<Segment> segments() const;

@@ -22,20 +22,12 @@ std::optional<QString> taskBoardFilter(const Model& m) {
   return m.selected();
 }
 
-void openTaskBoard(Model& m, const std::optional<QString>& meeting) {
-  m.allMeet.set(meeting);
-  m.allWho.set(std::nullopt);
-  m.syncing.set(false);
-  m.showAll.set(true);
-  m.showCal.set(false);
-}
-
 AllTasksButton::AllTasksButton(Model& m, QWidget* parent) : QAbstractButton(parent), m_(m) {
   setText(title());
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   hoverGlow(this);
-  connect(this, &QAbstractButton::clicked, this, [this] { openTaskBoard(m_, taskBoardFilter(m_)); });
+  connect(this, &QAbstractButton::clicked, this, [this] { m_.openTasks(taskBoardFilter(m_)); });
   OpenTaskCount& count = OpenTaskCount::of(m_);
   count_ = count.value();
   connect(&count, &OpenTaskCount::counted, this, [this](int n) {
@@ -43,9 +35,7 @@ AllTasksButton::AllTasksButton(Model& m, QWidget* parent) : QAbstractButton(pare
     count_ = n;
     update();
   });
-  connect(&m_, &Model::changed, this, [this](ModelField f) {
-    if (f == ModelField::showAll) update();
-  });
+  observe(&m_, {ModelField::showAll}, this, [this] { update(); });
 }
 
 QSize AllTasksButton::sizeHint() const {

@@ -15,10 +15,6 @@ class Model;
 // board is not shown yet and the meeting is still listed.
 std::optional<QString> taskBoardFilter(const Model& m);
 
-// Shows the all-tasks board filtered to the meeting (none: all meetings), with
-// no owner filter.
-void openTaskBoard(Model& m, const std::optional<QString>& meeting);
-
 class AllTasksButton : public QAbstractButton {
  public:
   explicit AllTasksButton(Model& m, QWidget* parent = nullptr);

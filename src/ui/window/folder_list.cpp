@@ -182,9 +182,7 @@ Folders::Folders(Model& m, QWidget* parent)
 
   connect(head_->fold(), &QAbstractButton::clicked, this, [this] { setFolded(!folded()); });
   connect(head_->plus(), &QAbstractButton::clicked, this, [this] { m_.newFolder(); });
-  connect(&m_, &Model::changed, this, [this](ModelField field) {
-    if (field == ModelField::lib || field == ModelField::items || field == ModelField::openFolder) refresh();
-  });
+  observe(&m_, {ModelField::lib, ModelField::items, ModelField::openFolder}, this, [this] { refresh(); });
   refresh();
 }
 

@@ -40,9 +40,7 @@ HubStatus::HubStatus(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   column->addWidget(checked_);
   row->addLayout(column);
   row->addStretch(1);
-  connect(&m_, &Model::changed, this, [this](ModelField field) {
-    if (field == ModelField::hubOnline || field == ModelField::hubSeen) refresh();
-  });
+  observe(&m_, {ModelField::hubOnline, ModelField::hubSeen}, this, [this] { refresh(); });
   refresh();
 }
 

@@ -19,9 +19,7 @@ OpenTaskCount& OpenTaskCount::of(Model& m) {
 
 OpenTaskCount::OpenTaskCount(Model& m) : QObject(&m), m_(m) {
   setObjectName(QString::fromLatin1(countName));
-  connect(&m_, &Model::changed, this, [this](ModelField f) {
-    if (f == ModelField::items || f == ModelField::tick) recount();
-  });
+  observe(&m_, {ModelField::items, ModelField::tick}, this, [this] { recount(); });
   recount();
 }
 

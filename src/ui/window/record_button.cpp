@@ -16,8 +16,6 @@ namespace nork {
 
 namespace {
 
-const QColor red = colorHex(0xDC2626);
-
 QFont faceFont() { return kitFont(14, QFont::DemiBold); }
 
 // Draws `text` from `at` with every digit in a cell of the widest digit, so the
@@ -80,7 +78,7 @@ void RecordFace::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box(rect());
   const QPainterPath shape = continuousRect(box, 6);
-  p.fillPath(shape, recording_ ? red : faded(Qt::white, 0.7));
+  p.fillPath(shape, recording_ ? alarm : faded(Qt::white, 0.7));
   innerStroke(p, box, 6, faded(navy, 0.08), 1);
 
   const double mid = box.center().y();
@@ -90,7 +88,7 @@ void RecordFace::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::white);
     p.drawPath(continuousRect(mark, 2));
   } else {
-    p.setBrush(red);
+    p.setBrush(alarm);
     p.drawEllipse(mark);
   }
   p.setFont(faceFont());
@@ -121,7 +119,7 @@ RecordButton::RecordButton(Recorder& r, QWidget* parent) : QWidget(parent), r_(r
   face_ = new RecordFace(this);
   connect(face_, &QAbstractButton::clicked, this, [this] { r_.toggle(); });
   column->addWidget(face_);
-  error_ = plainLabel(QString(), kitFont(12), red, this);
+  error_ = plainLabel(QString(), kitFont(12), alarm, this);
   error_->setWordWrap(true);
   error_->hide();
   column->addWidget(error_);
@@ -129,9 +127,8 @@ RecordButton::RecordButton(Recorder& r, QWidget* parent) : QWidget(parent), r_(r
   tick_ = new QTimer(this);
   tick_->setInterval(1000);
   connect(tick_, &QTimer::timeout, this, &RecordButton::refresh);
-  connect(&r_, &Recorder::changed, this, [this](RecorderField f) {
-    if (f == RecorderField::started || f == RecorderField::paused || f == RecorderField::error) refresh();
-  });
+  observe(&r_, {RecorderField::started, RecorderField::paused, RecorderField::error}, this,
+          [this] { refresh(); });
   refresh();
 }
 

@@ -143,7 +143,7 @@ Root::Root(Model& m, QWidget* parent) : QWidget(parent), m_(m), sideHidden_(sett
     if (!dropping_) hint_->hide();
   });
 
-  connect(&m_, &Model::changed, this, [this] {
+  observeAll(&m_, this, [this] {
     if (scheduled_) return;
     scheduled_ = true;
     QTimer::singleShot(0, this, [this] {

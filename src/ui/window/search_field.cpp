@@ -64,9 +64,7 @@ SearchIcon::SearchIcon(Model& m, QWidget* parent) : QAbstractButton(parent), m_(
   shortcut_ = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), this);
   shortcut_->setContext(Qt::WindowShortcut);
   connect(shortcut_, &QShortcut::activated, this, [this] { toggleSearch(m_); });
-  connect(&m_, &Model::changed, this, [this](ModelField field) {
-    if (field == ModelField::searchOpen) update();
-  });
+  observe(&m_, {ModelField::searchOpen}, this, [this] { update(); });
 }
 
 void SearchIcon::paintEvent(QPaintEvent*) {
@@ -114,9 +112,7 @@ SearchField::SearchField(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   });
   row->addWidget(close_);
 
-  connect(&m_, &Model::changed, this, [this](ModelField field) {
-    if (field == ModelField::query) refresh();
-  });
+  observe(&m_, {ModelField::query}, this, [this] { refresh(); });
   refresh();
 }
 

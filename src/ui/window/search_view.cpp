@@ -343,9 +343,7 @@ SearchView::SearchView(Model& m, QWidget* parent)
   debounce_->setInterval(debounceMs);
   debounce_->setTimerType(Qt::PreciseTimer);
   connect(debounce_, &QTimer::timeout, this, &SearchView::run);
-  connect(&m_, &Model::changed, this, [this](ModelField field) {
-    if (field == ModelField::query) queryChanged();
-  });
+  observe(&m_, {ModelField::query}, this, [this] { queryChanged(); });
   showHits({});
   ready_ = false;
   subtitle_->setText(searchSubtitle(false, {}, globals().looseTasks));
@@ -422,7 +420,7 @@ void SearchView::showHits(const QList<Hit>& hits) {
 void SearchView::open(const Hit& hit) {
   m_.query.set(QString());
   if (hit.t == globals().looseTasks) {
-    openTaskBoard(m_, std::nullopt);
+    m_.openTasks(std::nullopt);
   } else {
     m_.open(hit.t);
     m_.tab.set(hit.tab);

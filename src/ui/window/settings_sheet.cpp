@@ -278,11 +278,11 @@ SettingsSheet::SettingsSheet(Model& m, qint64 days, QWidget* parent) : QWidget(p
       QStringLiteral("Готово"), true, [this] { m_.settingsOpen.set(false); }, this));
   stack->addLayout(foot);
 
-  connect(&m_, &Model::changed, this, [this](ModelField field) {
-    if (field == ModelField::wsNames)
-      for (const auto& [id, label] : names_) label->setText(m_.wsName(id));
-    if (list_ && (field == ModelField::items || field == ModelField::tick || field == ModelField::titles))
-      listAudioLater();
+  observe(&m_, {ModelField::wsNames}, this, [this] {
+    for (const auto& [id, label] : names_) label->setText(m_.wsName(id));
+  });
+  observe(&m_, {ModelField::items, ModelField::tick, ModelField::titles}, this, [this] {
+    if (list_) listAudioLater();
   });
   if (list_) listAudioLater();
 }

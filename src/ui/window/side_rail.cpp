@@ -21,9 +21,6 @@ namespace nork {
 
 namespace {
 
-const QColor recordRed = colorHex(0xDC2626);
-const QColor onlineGreen = colorHex(0x15803D);
-
 QString recordTip(bool recording) {
   return recording ? QStringLiteral("Зупинити запис") : QStringLiteral("Записати, Alt+Super+.");
 }
@@ -106,7 +103,7 @@ void SymbolButton::paintEvent(QPaintEvent*) {
 
 QColor hubDotColor(const std::optional<bool>& online) {
   if (!online) return muted;
-  return *online ? onlineGreen : recordRed;
+  return *online ? green : alarm;
 }
 
 QString hubDotTip(const std::optional<bool>& online) {
@@ -133,14 +130,14 @@ SideRail::SideRail(Model& m, SideHide hide, QWidget* parent)
   column->addWidget(logo, 0, Qt::AlignHCenter);
   column->addSpacing(6);
 
-  record_ = new RailTile(QStringLiteral("record.circle"), recordTip(false), recordRed, strip_);
+  record_ = new RailTile(QStringLiteral("record.circle"), recordTip(false), alarm, strip_);
   connect(record_, &QAbstractButton::clicked, this, [this] { m_.recorder->toggle(); });
   upload_ =
       new RailTile(QStringLiteral("square.and.arrow.up"), QStringLiteral("Завантажити файл"), navy, strip_);
   connect(upload_, &QAbstractButton::clicked, this, [this] { m_.chooseFiles(); });
   tasks_ = new RailTile(QStringLiteral("checklist"), QStringLiteral("Усі задачі"), navy, strip_);
   // The board opens for the open meeting, or for all when it shows already.
-  connect(tasks_, &QAbstractButton::clicked, this, [this] { openTaskBoard(m_, taskBoardFilter(m_)); });
+  connect(tasks_, &QAbstractButton::clicked, this, [this] { m_.openTasks(taskBoardFilter(m_)); });
   search_ = new RailTile(QStringLiteral("magnifyingglass"), QStringLiteral("Пошук, Ctrl+F"), navy, strip_);
   connect(search_, &QAbstractButton::clicked, this, [this] {
     hide_(false);
@@ -175,7 +172,7 @@ SideRail::SideRail(Model& m, SideHide hide, QWidget* parent)
   badge_->setMinimumSize(16, 16);
   badge_->hide();
 
-  connect(&m_, &Model::changed, this, [this] { refresh(); });
+  observeAll(&m_, this, [this] { refresh(); });
   // The badge shows the library's shared count, made off the main thread.
   OpenTaskCount& count = OpenTaskCount::of(m_);
   open_ = count.value();
@@ -183,9 +180,7 @@ SideRail::SideRail(Model& m, SideHide hide, QWidget* parent)
     open_ = n;
     refresh();
   });
-  connect(m_.recorder.get(), &Recorder::changed, this, [this](RecorderField f) {
-    if (f == RecorderField::started) refresh();
-  });
+  observe(m_.recorder.get(), {RecorderField::started}, this, [this] { refresh(); });
   refresh();
 }
 

@@ -196,7 +196,7 @@ Sidebar::Sidebar(Model& m, SideHide hide, QWidget* parent) : QWidget(parent), m_
   content->addSpacing(4);
   content->addWidget(settings);
 
-  connect(&m_, &Model::changed, this, [this] { scheduleRefresh(); });
+  observeAll(&m_, this, [this] { scheduleRefresh(); });
   refresh();
 }
 

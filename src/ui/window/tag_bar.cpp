@@ -59,11 +59,8 @@ TagBar::TagBar(Model& m, QWidget* parent)
 
   connect(head_->fold(), &QAbstractButton::clicked, this, [this] { setFolded(!folded()); });
   connect(head_->plus(), &QAbstractButton::clicked, this, [this] { openAdding(); });
-  connect(&m_, &Model::changed, this, [this](ModelField field) {
-    if (field == ModelField::lib || field == ModelField::items || field == ModelField::openTags ||
-        field == ModelField::tick)
-      refresh();
-  });
+  observe(&m_, {ModelField::lib, ModelField::items, ModelField::openTags, ModelField::tick}, this,
+          [this] { refresh(); });
   refresh();
 }
 

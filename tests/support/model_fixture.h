@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "core/globals.h"
-#include "model/model.h"
 #include "file_fixture.h"
+#include "model/model.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
 
