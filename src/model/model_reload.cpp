@@ -43,13 +43,10 @@ void Model::reload() {
   purgeTrash(now);
   setIfChanged(trash, trashItems());
 
-  const FolderListing listing = listFolder(g.folder);
+  const FolderListing listing = reloadChecks.list(g.folder);
   QStringList urls;
-  QHash<QString, QString> byStem;
-  for (const TranscriptEntry& e : listing.transcripts) {
-    urls << e.path;
-    byStem.insert(e.stem, e.path);
-  }
+  urls.reserve(listing.transcripts.size());
+  for (const TranscriptEntry& e : listing.transcripts) urls << e.path;
   setIfChanged(items, urls);
 
   const QStringList failed = fileLines(g.failedFile);
@@ -60,6 +57,9 @@ void Model::reload() {
         [&](QList<Importing>& rows) { rows.removeIf([&](const Importing& r) { return r.id == id; }); });
   };
   const QList<Importing> rows = importing();
+  QHash<QString, QString> byStem;  // only while something is being imported
+  if (!rows.isEmpty())
+    for (const TranscriptEntry& e : listing.transcripts) byStem.insert(e.stem, e.path);
   for (const Importing& row : rows) {
     if (const auto listed = byStem.constFind(row.id); listed != byStem.constEnd()) {
       const QString t = *listed;
@@ -87,7 +87,7 @@ void Model::reload() {
 
   if (!jobs) return;
   ReloadChecks& checks = reloadChecks;
-  checks.beginPass(listing, now.toMSecsSinceEpoch() * 1000000);
+  checks.beginPass(now.toMSecsSinceEpoch() * 1000000);
   const QList<TranscriptEntry>& entries = listing.transcripts;
 
   for (const TranscriptEntry& e : entries) {
@@ -103,7 +103,7 @@ void Model::reload() {
   }
 
   for (const TranscriptEntry& e : entries) {
-    if (titles().contains(e.name) || naming.contains(e.name)) continue;
+    if (checks.titled(e, titles()) || naming.contains(e.name)) continue;
     jobs->makeTitle(e.path, false);
     break;
   }
