@@ -45,6 +45,7 @@ constexpr int kSnippetLead = 60;
 constexpr int kLinesPerText = 2;
 constexpr int kOverviewTab = 6;
 constexpr int kTranscriptTab = 0;
+constexpr size_t kKeptFormBytes = 4 << 20;
 
 // Lower case of the characters that need no care in the search form: a
 // character maps here when it is no combining mark, lower-cases to one
@@ -309,7 +310,13 @@ QString textOf(const QByteArray& bytes) {
 // Whether the search form of the texts, one after the other, holds every word;
 // none when the bytes cannot answer it and the text must be decoded.
 std::optional<bool> bytesHoldAll(Parts parts, const Query& query) {
+  // One buffer a thread, kept for the next text unless an unusually long one grew it.
   thread_local std::string formed;
+  struct Trim {
+    ~Trim() {
+      if (formed.capacity() > kKeptFormBytes) std::string().swap(formed);
+    }
+  } trim;
   formed.clear();
   for (const QByteArray* part : parts)
     if (!appendSearchForm(*part, formed)) return std::nullopt;
