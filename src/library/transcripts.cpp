@@ -7,11 +7,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
 
 #include "core/globals.h"
 #include "core/meeting_id.h"

@@ -4,11 +4,9 @@
 // listing of each folder and from answers kept while the files behind them are
 // unchanged, so that a pass over a large library reads almost nothing.
 
-#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
-#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -57,8 +55,8 @@ class ReloadChecks {
   };
   // What is kept about one meeting.
   struct Facts {
-    QString
-        json;  // "<stem>.json", the name of its files in the marks, tasks, sections and suggestions folders
+    // "<stem>.json": its files' name in the marks, tasks, sections and suggestions folders.
+    QString json;
     int pass = -1;  // the pass that last looked at the marks and items files
     FileStamp marks, items;
     bool kept = false;
