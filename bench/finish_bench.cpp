@@ -3,9 +3,10 @@
 //
 // The same work done by the FFmpeg command line, for comparison (run in the
 // folder "source" of the fixture):
-//   ffmpeg -y -i "concat:$(ls *.p*.aac | paste -sd '|')" -i *.sys.caf \
-//     -filter_complex "[1:a]adelay=1500:all=1[s];[0:a][s]amix=inputs=2:normalize=0:duration=longest" \
+//   ffmpeg -y -i "concat:$(ls *.p*.aac | paste -sd '|')" -i *.sys.caf
+//     -filter_complex "[1:a]adelay=1500:all=1[s];[0:a][s]amix=inputs=2:normalize=0:duration=longest"
 //     -c:a aac -b:a 128k out.m4a
+// (one command line)
 #include <benchmark/benchmark.h>
 #include <QDir>
 #include <QFile>

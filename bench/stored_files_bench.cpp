@@ -11,7 +11,7 @@ static void BM_ReadTextTranscript(benchmark::State& state) {
   QByteArray line = QByteArray("[00:12:31] Мирдан: обговорюємо бюджет на наступний квартал\n");
   QByteArray bytes;
   while (bytes.size() < state.range(0)) bytes += line;
-  nork::writeFileAtomic(path, bytes);
+  if (!nork::writeFileAtomic(path, bytes)) state.SkipWithError("the transcript could not be written");
   for (auto _ : state) benchmark::DoNotOptimize(nork::readText(path));
   state.SetBytesProcessed(state.iterations() * bytes.size());
 }

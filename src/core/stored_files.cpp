@@ -254,6 +254,27 @@ std::optional<QString> readText(const QString& path, qint64 cap) {
   return text.isNull() ? QStringLiteral("") : text;
 }
 
+std::optional<QByteArray> readBytesIn(int dir, const QByteArray& name, qint64 cap) {
+  if (name.isEmpty() || name.contains('/')) return std::nullopt;
+  Fd fd(::openat(dir, name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) return std::nullopt;
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > cap) return std::nullopt;
+  // Read in place, so the bytes are copied once, and no further than the size
+  // seen at opening: no extra read to find the end.
+  QByteArray out(qsizetype(st.st_size), Qt::Uninitialized);
+  qsizetype have = 0;
+  while (have < out.size()) {
+    const ssize_t n = ::read(fd.get(), out.data() + have, size_t(out.size() - have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    have += n;
+  }
+  out.truncate(have);
+  return out;
+}
+
 QString brokenCopyName(const QString& fileName, const QString& stamp) {
   const QByteArray tail = (QStringLiteral(".broken-") + stamp).toUtf8();
   QByteArray head = fileName.toUtf8();

@@ -50,6 +50,11 @@ Result<std::unique_ptr<QFile>> openRegular(const QString& path);
 // readFile's bytes, or none when it fails.
 std::optional<QByteArray> readBytes(const QString& path, qint64 cap = storeCap::text);
 
+// readBytes of the entry `name` (a plain name) of a folder held open as `dir`,
+// without walking the folder's path again; of a file that grows meanwhile, the
+// bytes it held when it was opened.
+std::optional<QByteArray> readBytesIn(int dir, const QByteArray& name, qint64 cap = storeCap::text);
+
 // The file's text as UTF-8 with every ill-formed sequence and every U+FFFD
 // dropped; none when readBytes gives none. An empty file gives "".
 std::optional<QString> readText(const QString& path, qint64 cap = storeCap::text);

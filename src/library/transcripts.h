@@ -47,6 +47,10 @@ struct TranscriptEntry {
   QString stem;
   FileStamp stamp;
   bool folder = false;  // a folder named like a transcript has no size
+  bool shaped = false;  // a speaker-shaped transcript lies beside it
+  // The lister's number for this name, the same at each of its passes for as
+  // long as the name is listed; -1 from a lister of one pass.
+  int id = -1;
 
   // Invalid when the time could not be read.
   QDateTime modified() const;
@@ -54,18 +58,34 @@ struct TranscriptEntry {
   qint64 size() const { return stamp.exists && !folder ? stamp.size : -1; }
 };
 
-// One pass over the transcript folder: the transcripts, newest first, and the
-// stems that have a speaker-shaped transcript beside them.
+// One pass over the transcript folder: the transcripts, newest first.
 struct FolderListing {
   QList<TranscriptEntry> transcripts;
-  QSet<QString> shaped;
 };
 
-// Every entry of `folder` whose name ends exactly in ".txt", hidden entries
-// and folders included, whose stem may name a file; sorted newest first by
-// modification time, stably, an unreadable time sorting last. Placeholders of
-// files not yet synced to this computer (".icloud") are passed over: nothing
-// here can ask for their download. A folder that cannot be listed gives nothing.
+// Lists one transcript folder pass after pass. Every entry whose name ends
+// exactly in ".txt", hidden entries and folders included, whose stem may name
+// a file; sorted newest first by modification time, stably, an unreadable
+// time sorting last. Placeholders of files not yet synced to this computer
+// (".icloud") are passed over: nothing here can ask for their download. A
+// folder that cannot be listed gives nothing. What each name means is worked
+// out once and kept while the name is listed, so that a pass over an
+// unchanged folder costs little more than reading it.
+class TranscriptLister {
+ public:
+  TranscriptLister();
+  ~TranscriptLister();
+  TranscriptLister(TranscriptLister&&) noexcept;
+  TranscriptLister& operator=(TranscriptLister&&) noexcept;
+
+  FolderListing list(const QString& folder);
+
+ private:
+  struct Names;
+  std::unique_ptr<Names> names_;
+};
+
+// One pass of a lister of its own.
 FolderListing listFolder(const QString& folder);
 
 // The transcripts of the global transcript folder, newest first.

@@ -44,13 +44,10 @@ void Model::reload() {
   purgeTrash(now);
   setIfChanged(trash, trashItems());
 
-  const FolderListing listing = listFolder(g.folder);
+  const FolderListing listing = reloadChecks.list(g.folder);
   QStringList urls;
-  QHash<QString, QString> byStem;
-  for (const TranscriptEntry& e : listing.transcripts) {
-    urls << e.path;
-    byStem.insert(e.stem, e.path);
-  }
+  urls.reserve(listing.transcripts.size());
+  for (const TranscriptEntry& e : listing.transcripts) urls << e.path;
   setIfChanged(items, urls);
 
   const QStringList failed = fileLines(g.failedFile);
@@ -61,6 +58,9 @@ void Model::reload() {
         [&](QList<Importing>& rows) { rows.removeIf([&](const Importing& r) { return r.id == id; }); });
   };
   const QList<Importing> rows = importing();
+  QHash<QString, QString> byStem;  // only while something is being imported
+  if (!rows.isEmpty())
+    for (const TranscriptEntry& e : listing.transcripts) byStem.insert(e.stem, e.path);
   for (const Importing& row : rows) {
     if (const auto listed = byStem.constFind(row.id); listed != byStem.constEnd()) {
       const QString t = *listed;
@@ -95,7 +95,7 @@ void Model::reload() {
 
   if (!jobs) return;
   ReloadChecks& checks = reloadChecks;
-  checks.beginPass(listing, now.toMSecsSinceEpoch() * 1000000);
+  checks.beginPass(now.toMSecsSinceEpoch() * 1000000);
   // A meeting whose recognition failed has nothing for the AI jobs to read;
   // once recognised again it is taken like a new one.
   QList<TranscriptEntry> entries;
@@ -116,7 +116,7 @@ void Model::reload() {
   }
 
   for (const TranscriptEntry& e : entries) {
-    if (titles().contains(e.name) || naming.contains(e.name)) continue;
+    if (checks.titled(e, titles()) || naming.contains(e.name)) continue;
     jobs->makeTitle(e.path, false);
     break;
   }

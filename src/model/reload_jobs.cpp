@@ -21,10 +21,9 @@ constexpr qint64 kRacyNs = 2'000'000'000;
 
 }  // namespace
 
-void ReloadChecks::beginPass(const FolderListing& folder, qint64 nowNs) {
+void ReloadChecks::beginPass(qint64 nowNs) {
   ++pass_;
   nowNs_ = nowNs;
-  shaped_ = folder.shaped;
   const Globals& g = globals();
   relist(marks_, g.marksDir);
   relist(sections_, g.sectionsDir);
@@ -38,14 +37,14 @@ void ReloadChecks::beginPass(const FolderListing& folder, qint64 nowNs) {
 // Both folders name their files <stem>.json.
 void ReloadChecks::forget(const FolderWatch::Changes& changes) {
   if (changes.all) {
-    for (MarkAnswers& a : markAnswers_) a.watched = false;
+    for (auto& [name, facts] : facts_) facts.watched = false;
     return;
   }
   for (const QByteArray& raw : changes.names) {
     if (!raw.endsWith(".json")) continue;
-    const auto it = markAnswers_.find(QFile::decodeName(raw.chopped(5)) + ".txt");
+    const auto it = facts_.find(QFile::decodeName(raw.chopped(5)) + ".txt");
     // A reported write is read again even when it left the stamp as it was.
-    if (it != markAnswers_.end()) it->watched = it->kept = false;
+    if (it != facts_.end()) it->second.watched = it->second.kept = false;
   }
 }
 
@@ -57,18 +56,39 @@ void ReloadChecks::relist(Listed& listed, const QString& dir) const {
   listed.stamp = stamp;
   listed.names = namesIn(dir, ".json");
   listed.trusted = settled(stamp);
+  ++listed.version;
 }
 
 bool ReloadChecks::settled(const FileStamp& stamp) const {
   return stamp.exists && stamp.modifiedNs < nowNs_ - kRacyNs;
 }
 
-const ReloadChecks::MarkAnswers& ReloadChecks::marksOf(const TranscriptEntry& transcript) {
-  MarkAnswers& a = markAnswers_[transcript.name];
+ReloadChecks::Facts& ReloadChecks::factsOf(const TranscriptEntry& transcript) {
+  const auto id = size_t(transcript.id);
+  if (transcript.id >= 0 && id < byId_.size() && byId_[id]) return *byId_[id];
+  Facts& facts = facts_[transcript.name];
+  if (facts.json.isEmpty()) facts.json = transcript.stem + ".json";
+  if (transcript.id >= 0) {
+    if (id >= byId_.size()) byId_.resize(id + 1, nullptr);
+    byId_[id] = &facts;
+  }
+  return facts;
+}
+
+// The answer kept from the same listing, or looked up again in a new one.
+bool ReloadChecks::inListing(const Facts& facts, const Listed& listed, InListing& kept) const {
+  if (kept.version != listed.version) {
+    kept.version = listed.version;
+    kept.listed = listed.names.contains(facts.json);
+  }
+  return kept.listed;
+}
+
+const ReloadChecks::Facts& ReloadChecks::marksOf(const TranscriptEntry& transcript) {
+  Facts& a = factsOf(transcript);
   if (a.pass == pass_) return a;
   a.pass = pass_;
-  const QString json = transcript.stem + ".json";
-  if (!marks_.names.contains(json)) {
+  if (!inListing(a, marks_, a.inMarks)) {
     a.kept = false;
     a.needsMarks = a.sections = false;
     return a;
@@ -77,6 +97,7 @@ const ReloadChecks::MarkAnswers& ReloadChecks::marksOf(const TranscriptEntry& tr
   if (a.kept && a.watched) return a;
   // A watch is taken as told of every change only for a plain file with one
   // name: a write through another name or a link's target goes unreported.
+  const QString& json = a.json;
   const bool watched =
       marksWatch_.live() && tasksWatch_.live() && marksDir_.soleFile(json) && tasksDir_.soleFile(json, true);
   const FileStamp marks = marksDir_.stampOf(json);
@@ -101,26 +122,40 @@ bool ReloadChecks::hasSectionMarks(const TranscriptEntry& transcript) {
 }
 
 bool ReloadChecks::hasSpeakers(const TranscriptEntry& transcript) {
-  const auto it = speakers_.constFind(transcript.name);
-  if (it != speakers_.constEnd() && it->stamp == transcript.stamp) return it->value;
+  Facts& facts = factsOf(transcript);
+  if (facts.speakersStamp == transcript.stamp) return facts.speakers;
   const bool value = nork::hasSpeakers(transcript.path);
-  if (settled(transcript.stamp))
-    speakers_.insert(transcript.name, {transcript.stamp, value});
-  else
-    speakers_.remove(transcript.name);
+  if (settled(transcript.stamp)) {
+    facts.speakersStamp = transcript.stamp;
+    facts.speakers = value;
+  } else {
+    facts.speakersStamp.reset();
+  }
   return value;
 }
 
-bool ReloadChecks::sectionsExist(const TranscriptEntry& transcript) const {
-  return sections_.names.contains(transcript.stem + ".json");
+bool ReloadChecks::titled(const TranscriptEntry& transcript, const QMap<QString, QString>& titles) {
+  // Holding the map makes any change to the model's own a copy of its own.
+  if (!titles.isSharedWith(titles_) || titlesVersion_ == 0) {
+    titles_ = titles;
+    ++titlesVersion_;
+  }
+  Facts& facts = factsOf(transcript);
+  if (facts.inTitles.version != titlesVersion_) {
+    facts.inTitles.version = titlesVersion_;
+    facts.inTitles.listed = titles.contains(transcript.name);
+  }
+  return facts.inTitles.listed;
 }
 
-bool ReloadChecks::suggestionsExist(const TranscriptEntry& transcript) const {
-  return suggestions_.names.contains(transcript.stem + ".json");
+bool ReloadChecks::sectionsExist(const TranscriptEntry& transcript) {
+  Facts& facts = factsOf(transcript);
+  return inListing(facts, sections_, facts.inSections);
 }
 
-bool ReloadChecks::shapedExists(const TranscriptEntry& transcript) const {
-  return shaped_.contains(transcript.stem);
+bool ReloadChecks::suggestionsExist(const TranscriptEntry& transcript) {
+  Facts& facts = factsOf(transcript);
+  return inListing(facts, suggestions_, facts.inSuggestions);
 }
 
 }  // namespace nork

@@ -6,6 +6,7 @@
 // order of the walk.
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -14,6 +15,8 @@
 #include <optional>
 
 #include "model/meeting_tab.h"
+#include "hub/sync_records.h"
+#include "library/library_records.h"
 
 class QThreadPool;
 
@@ -47,20 +50,15 @@ bool matchesAll(const QString& text, const QStringList& words);
 // word ("…" first) when the word lies further in.
 QString snippet(const QString& line, const QStringList& words);
 
-// What the search needs to know of one meeting besides its files; taken from
-// the shared state on the main thread so the files can be read elsewhere.
-struct SearchMeeting {
-  QString t;            // the transcript
-  QString displayName;  // the name the list shows
-  QString names;        // every name of the meeting joined with blanks
-  QStringList people;   // participants other than the owner
-  QStringList tags;     // names of its tags, in the library's order
-  QStringList folders;  // names of its folders, in the library's order
-};
-
+// The shared state the search reads, taken on the main thread. The copies
+// share their data with the model's, so taking them costs next to nothing;
+// what each meeting is called is worked out where its files are read.
 struct SearchInput {
   QString looseTasks;
-  QList<SearchMeeting> meetings;  // in list order
+  QStringList meetings;  // transcripts, in list order
+  QMap<QString, QString> titles, fullTitles;
+  SyncMap synced;
+  Library lib;
 };
 
 // The walk over the files; safe to run on any thread but one of

@@ -107,6 +107,27 @@ TEST_F(Reload, StartsOneTitleJobPerPassNewestFirstAndNoneTwice) {
   EXPECT_EQ(jobs->of("title"), (QStringList{"в.txt", "б.txt", "а.txt"}));
 }
 
+// Whether a meeting has a title is kept between passes only while the titles
+// are the same: a title given or taken away counts at the next pass.
+TEST_F(Reload, TitlesChangedBetweenPassesCountAtTheNextPass) {
+  transcriber.transcript("а", "a", 300);
+  transcriber.transcript("б", "a", 200);
+  m->reload();
+  m->naming.clear();
+  m->titles.update([](nork::NameMap& t) { t.insert("б.txt", "Б"); });
+  m->reload();
+  m->naming.clear();
+  m->titles.update([](nork::NameMap& t) {
+    t.remove("б.txt");
+    t.insert("а.txt", "А");
+  });
+  m->reload();
+  m->naming.clear();
+  m->titles.set({{"а.txt", "А"}, {"б.txt", "Б"}});
+  m->reload();
+  EXPECT_EQ(jobs->of("title"), (QStringList{"б.txt", "а.txt", "б.txt"}));
+}
+
 TEST_F(Reload, MakesTheFinalTitleOnlyWhenTheTranscriptIsQuietAndNotInWork) {
   transcriber.transcript("свіжа", "a", 30);
   transcriber.transcript("в роботі", "a", 500);

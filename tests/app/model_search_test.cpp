@@ -9,6 +9,7 @@
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/meeting_id.h"
+#include "core/stored_files.h"
 #include "library/attachments.h"
 #include "library/meeting_files.h"
 #include "library/transcript_turns.h"
@@ -168,6 +169,59 @@ TEST_F(ModelSearch, BlankProblemsGiveNoHitsEvenWhenTheNotesWould) {
   // With problems written, the notes after them count as problem lines.
   write(nork::descFile(a, Kind::Problems), "проблема\n");
   EXPECT_EQ(shown(m->search("бюджет")), QStringList({"Проблема | бюджет | 6"}));
+}
+
+// Most texts are tested on their bytes. Whatever a text holds (every letter of
+// the Cyrillic block in both cases, Latin, Greek, signs that lower-case into
+// another script, combining marks, emoji, broken UTF-8) and wherever a word
+// falls in it, a meeting is found exactly when its text, as read, holds the
+// word in the search form.
+TEST_F(ModelSearch, EveryScriptAndCaseIsFoundExactlyWhereTheTextFormHoldsIt) {
+  QString cyrillic;
+  for (char16_t c = 0x400; c < 0x460; ++c) cyrillic += QChar(c);
+  const QList<QByteArray> cores{
+      cyrillic.toUtf8(),
+      cyrillic.toLower().toUpper().toUtf8(),
+      "Квартальний ЗВІТ про ҐРУНТ і Їжу, ґрунт і їжа",
+      "STRASSE Straße ΣΊΣΥΦΟΣ σίσυφος Ǆemal ǅemal",
+      "температура 5 \u212A і k, кут 40\u212B і Å",
+      "Йосип " + QStringLiteral("Йосип").normalized(QString::NormalizationForm_D).toUtf8() + " e\u0301",
+      "\U0001F600 емодзі КВАРЦИТ \u2C00 Ⰰ",
+      "«Лапки» — тире… ’апостроф та ІНШЕ",
+      "квар\xFF"
+      "цит і бю\xE2\x80"
+      "джет",
+  };
+  QStringList all;
+  QHash<QString, QString> read;  // each transcript's text as the program reads it
+  int n = 0;
+  for (const QByteArray& core : cores) {
+    for (int pad = 0; pad < 34; pad += 3) {
+      const QString t =
+          meeting(QString("2025-01-%1 10-00 — Текст %2").arg(1 + n % 28, 2, 10, QChar('0')).arg(n));
+      ++n;
+      home.write(QDir(home.path()).relativeFilePath(t),
+                 QByteArray(pad, pad % 2 ? 'x' : '_') + core + " кінець");
+      all << t;
+      read.insert(t, *nork::readText(t));
+    }
+  }
+  m->items.set(all);
+
+  QStringList words{"кварцит",    "ЙОСИП",   "é",     "ґрунт",     "ЇЖУ",    "strasse",
+                    "STRAßE",     "σίσυφος", "ǆemal", "k",         "\u212A", "å",
+                    "\U0001F600", "\u2C30",  "—",     "’АПОСТРОФ", "бюджет", "цит"};
+  for (int at = 0; at + 3 <= int(cyrillic.size()); at += 5) {
+    words << cyrillic.mid(at, 3) << cyrillic.mid(at, 3).toLower();
+  }
+  for (const QString& word : words) {
+    QStringList found, expected;
+    for (const Hit& h : m->search(word))
+      if (h.kind == "Транскрибація") found << h.t;
+    for (const QString& t : all)
+      if (nork::matchesAll(read.value(t), nork::searchWords(word))) expected << t;
+    EXPECT_EQ(found, expected) << word.toStdString();
+  }
 }
 
 TEST_F(ModelSearch, TranscriptIsReadWhenThereIsNoShapedText) {

@@ -7,6 +7,7 @@
 
 #include <climits>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +163,20 @@ TEST(ReadBytes, OnlyRegularFilesUpToTheirCapAndNeverWaiting) {
   EXPECT_FALSE(nork::readBytes(home.file("fifo.json")).has_value());
   EXPECT_FALSE(nork::readBytes(home.file("zero.json")).has_value());
   EXPECT_FALSE(readText(home.file("fifo.json")).has_value());
+
+  // The same by name in a folder held open; a name never leads elsewhere.
+  const int dir = ::open(QFile::encodeName(home.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  EXPECT_EQ(nork::readBytesIn(dir, "big.json", 1001), QByteArray(1001, 'x'));
+  EXPECT_FALSE(nork::readBytesIn(dir, "big.json", 1000).has_value());
+  home.write("порожній.txt", "");
+  EXPECT_EQ(nork::readBytesIn(dir, QStringLiteral("порожній.txt").toUtf8()), QByteArray());
+  for (const QByteArray name : {"fifo.json", "zero.json", "missing.json", ".", "..", ""})
+    EXPECT_FALSE(nork::readBytesIn(dir, name).has_value()) << name.constData();
+  QDir().mkpath(home.file("inner"));
+  home.write("inner/file.json", "x");
+  EXPECT_FALSE(nork::readBytesIn(dir, "inner/file.json").has_value());
+  ::close(dir);
   ::alarm(0);
 }
 

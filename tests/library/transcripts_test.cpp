@@ -10,8 +10,8 @@
 
 #include "core/globals.h"
 #include "file_fixture.h"
-#include "model/reload_jobs.h"
 #include "library/transcripts.h"
+#include "model/reload_jobs.h"
 #include "temp_home.h"
 
 namespace {
@@ -80,6 +80,61 @@ TEST_F(TranscriptListing, AnUnlistableFolderGivesNothing) {
   EXPECT_TRUE(nork::transcripts().isEmpty());
 }
 
+// A lister kept from pass to pass gives, after every kind of change, what a
+// fresh listing of the folder gives: names, order, stamps and shaped texts.
+TEST_F(TranscriptListing, AKeptListerListsAsAFreshOneAfterEveryChange) {
+  const QDateTime base = QDateTime::currentDateTime().addDays(-3);
+  nork::TranscriptLister lister;
+  QHash<QString, int> ids;  // by path, at the last pass
+  const auto same = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const auto kept = lister.list(nork::globals().folder).transcripts;
+    const auto fresh = nork::listFolder(nork::globals().folder).transcripts;
+    ASSERT_EQ(kept.size(), fresh.size());
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(kept[i].path, fresh[i].path);
+      EXPECT_EQ(kept[i].name, fresh[i].name);
+      EXPECT_EQ(kept[i].stem, fresh[i].stem);
+      EXPECT_EQ(kept[i].stamp, fresh[i].stamp);
+      EXPECT_EQ(kept[i].shaped, fresh[i].shaped) << kept[i].name.toStdString();
+      EXPECT_EQ(fresh[i].id, -1);
+    }
+    ids.clear();
+    for (const auto& e : kept) ids.insert(e.path, e.id);
+  };
+  QStringList names;
+  for (int i = 0; i < 40; ++i) {
+    names << at(QString("2025-02-%1 09-00 — Нарада %2.txt").arg(1 + i % 28, 2, 10, QChar('0')).arg(i));
+    setAge(put(names.last()), base.addSecs(i * 60));
+  }
+  same("first pass");
+  same("nothing changed");
+  const QHash<QString, int> first = ids;
+
+  setAge(names[3], base.addDays(2));  // newest now
+  same("one moved to the top");
+  setAge(names[5], base.addSecs(7 * 60));  // the same time as another
+  setAge(names[6], base.addSecs(7 * 60));
+  same("two with one time");
+  put(at("2025-02-01 09-00 — Нарада 0 · оформлено.md"));
+  same("a shaped text came");
+  QFile::remove(at("2025-02-01 09-00 — Нарада 0 · оформлено.md"));
+  same("the shaped text went");
+  QFile::remove(names[10]);
+  ASSERT_TRUE(QFile::rename(names[11], at("Перейменована.txt")));
+  setAge(put(at("Нова.txt")), base.addSecs(30));
+  same("removed, renamed and new");
+  for (int i = 20; i < 40; ++i) QFile::remove(names[i]);
+  same("half of them gone");
+
+  // A name keeps its number while it is listed.
+  for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+    if (first.contains(it.key())) {
+      EXPECT_EQ(it.value(), first.value(it.key())) << it.key().toStdString();
+    }
+  }
+}
+
 // The modification time in nanoseconds, as stat gives it.
 timespec mtimeOf(const QString& path) {
   struct stat st {};
@@ -113,8 +168,8 @@ TEST_F(TranscriptListing, KeptAnswersFollowEveryChangeOfTheirFiles) {
   nork::ReloadChecks checks;
   const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
   const auto pass = [&] {
-    const auto listing = nork::listFolder(nork::globals().folder);
-    checks.beginPass(listing, now);
+    const auto listing = checks.list(nork::globals().folder);
+    checks.beginPass(now);
     return listing.transcripts.value(0);
   };
 
@@ -168,7 +223,7 @@ TEST_F(TranscriptListing, KeptMarkAnswersSeeChangesTheStampHides) {
   nork::ReloadChecks checks;
   const auto pass = [&] {
     const auto listing = nork::listFolder(nork::globals().folder);
-    checks.beginPass(listing, QDateTime::currentMSecsSinceEpoch() * 1000000);
+    checks.beginPass(QDateTime::currentMSecsSinceEpoch() * 1000000);
     return listing.transcripts.value(0);
   };
   const auto settle = [&] {

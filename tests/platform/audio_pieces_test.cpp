@@ -92,4 +92,27 @@ TEST(AudioPieces, CodedInPiecesPlaysAsOneEncodersFile) {
   }
 }
 
+// The live microphone is coded with the encoder's quick search: another
+// coding of the same sound, as faithful as the default one's.
+TEST(AudioPieces, QuickCodingGivesTheSameSoundForLessSearch) {
+  TempHome home;
+  const Pcm source = glide(44100, 4.0);
+  const auto codedAs = [&](const QString& name, bool quick) -> std::optional<Pcm> {
+    ffmpeg::AudioWriter writer;
+    writer.setQuick(quick);
+    const QString path = home.file(name);
+    if (!writer.open(path, ffmpeg::AudioFormat::Adts, source.rate, source.channels, 128000) ||
+        !writer.write(source.samples.data(), source.frames()) || !writer.finish())
+      return std::nullopt;
+    const auto decoded = decodeAudio(path);
+    return decoded ? std::optional<Pcm>(decoded->pcm) : std::nullopt;
+  };
+  const auto plain = codedAs("звичайний.aac", false);
+  const auto quick = codedAs("швидкий.aac", true);
+  ASSERT_TRUE(plain && quick);
+  EXPECT_EQ(quick->frames(), plain->frames());
+  EXPECT_NE(quick->samples, plain->samples);  // the option reached the encoder
+  EXPECT_LT(worstError(*quick, source), std::max(0.06, worstError(*plain, source) * 1.5));
+}
+
 }  // namespace

@@ -301,6 +301,7 @@ struct EncoderSetup {
   int channels = 0;
   int64_t bitRate = 0;
   bool globalHeader = false;
+  bool quick = false;
 };
 
 AVCodecContext* openEncoder(const EncoderSetup& setup) {
@@ -312,7 +313,12 @@ AVCodecContext* openEncoder(const EncoderSetup& setup) {
   enc->time_base = AVRational{1, setup.rate};
   enc->bit_rate = setup.bitRate;
   if (setup.globalHeader) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (avcodec_open2(enc, setup.codec, nullptr) < 0) avcodec_free_context(&enc);
+  AVDictionary* options = nullptr;
+  // The AAC encoder's quick search for its quantisers: about a third of the
+  // CPU of the default one.
+  if (setup.quick && setup.codec->id == AV_CODEC_ID_AAC) av_dict_set(&options, "aac_coder", "fast", 0);
+  if (avcodec_open2(enc, setup.codec, &options) < 0) avcodec_free_context(&enc);
+  av_dict_free(&options);
   return enc;
 }
 
@@ -551,6 +557,10 @@ void AudioWriter::setThreads(int threads, qint64 pieceFrames) {
   pieceFrames_ = std::max<qint64>(0, pieceFrames);
 }
 
+void AudioWriter::setQuick(bool quick) {
+  quick_ = quick;
+}
+
 bool AudioWriter::open(const QString& path, AudioFormat kind, int rate, int channels, int bitRate) {
   quietLibraries();
   d_ = std::make_unique<Impl>();
@@ -587,6 +597,7 @@ bool AudioWriter::open(const QString& path, AudioFormat kind, int rate, int chan
   setup.channels = channels;
   if (codecId == AV_CODEC_ID_AAC) setup.bitRate = bitRate > 0 ? bitRate : (channels == 1 ? 128000 : 192000);
   setup.globalHeader = d_->format->oformat->flags & AVFMT_GLOBALHEADER;
+  setup.quick = quick_;
   AVCodecContext* enc = d_->encoder = openEncoder(setup);
   d_->packet = av_packet_alloc();
   d_->frame = av_frame_alloc();

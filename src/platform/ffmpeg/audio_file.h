@@ -66,6 +66,10 @@ class AudioWriter {
   // encoders code side by side. Other formats always use one thread.
   void setThreads(int threads, qint64 pieceFrames = 0);
 
+  // Before open(): AAC is coded with less search for the best quantisers, for
+  // audio coded live, as it is recorded. Other formats are not affected.
+  void setQuick(bool quick);
+
   // Creates (or truncates) the file. `bitRate` 0 picks one for AAC by channel count.
   bool open(const QString& path, AudioFormat format, int rate, int channels, int bitRate = 0);
   bool write(const float* interleaved, qint64 frames);
@@ -80,6 +84,7 @@ class AudioWriter {
   std::unique_ptr<Impl> d_;
   int threads_ = 1;
   qint64 pieceFrames_ = 0;
+  bool quick_ = false;
 };
 
 }  // namespace nork::ffmpeg

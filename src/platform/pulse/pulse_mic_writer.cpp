@@ -25,6 +25,9 @@ class PulseMicWriter final : public ChunkWriter {
   bool prepare() override {
     if (prepared_) return true;
     if (stopped_) return false;
+    // Coded as it comes in, for the whole meeting: the quick coder keeps the
+    // recorder's CPU low.
+    writer_.setQuick(true);
     if (!writer_.open(path_, ffmpeg::AudioFormat::Adts, micRate, micChannels, micBitRate)) {
       QFile::remove(path_);
       return false;
