@@ -155,6 +155,41 @@ TEST_F(AiJobs, OneJobPerMeetingAndKindHowEverOftenItIsStarted) {
   EXPECT_EQ(test::bytesOf(descFile(a, Kind::Short)), QByteArray("новий"));
 }
 
+// The busy key goes only once the reply is in its file. A run started the
+// moment the key goes (a second press, the next periodic pass) then always
+// writes after the first one, and the newer reply stays.
+TEST_F(AiJobs, TheBusyKeyStaysUntilTheReplyIsWrittenSoANewerReplyWins) {
+  const QString t = meeting("2025-03-07 10-00 — Бюджет, друга спроба");
+  const QString file = descFile(t, Kind::Short);
+  const QString k = key(t, Kind::Short);
+  tool->setSteps({StandIn::step("старий опис"), StandIn::step("новий опис")});
+
+  QList<std::optional<QByteArray>> whenFreed;  // the file each time the key went
+  bool wasBusy = false;
+  bool restarted = false;
+  const auto connection = QObject::connect(m.get(), &Model::changed, [&](ModelField field) {
+    if (field != ModelField::busy) return;
+    const bool busy = m->busy().contains(k);
+    const bool freed = wasBusy && !busy;
+    wasBusy = busy;  // before the start below changes it again
+    if (!freed) return;
+    whenFreed << test::bytesOf(file);
+    if (!restarted) {
+      restarted = true;
+      generate(*m, t, Kind::Short);
+    }
+  });
+  EXPECT_TRUE(run(t, Kind::Short));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return whenFreed.size() == 2; }, 60000));
+  QObject::disconnect(connection);
+
+  EXPECT_EQ(whenFreed,
+            (QList<std::optional<QByteArray>>{QByteArray("старий опис"), QByteArray("новий опис")}));
+  EXPECT_EQ(tool->calls().size(), 2);
+  EXPECT_EQ(test::bytesOf(file), QByteArray("новий опис"));
+  EXPECT_TRUE(m->errors().isEmpty());
+}
+
 TEST_F(AiJobs, FailuresShowUnderTheMeetingAndKeepTheEarlierFile) {
   const QString t = meeting("2025-03-07 10-00 — Нарада");
   const QString file = put(descFile(t, Kind::Problems), "попередні проблеми");
