@@ -163,12 +163,16 @@ TEST_F(AiTool, AToolPastItsTimeIsStoppedWithItsWholeGroup) {
   struct Case {
     const char* name;
     bool ignoreTerm;
+    bool helper;  // leaves a child in its group
+    bool helperIgnoresTerm;
     QString before;
     QString failure;
   };
   const QList<Case> cases{
-      {"stops when asked", false, "половина відповіді", "половина відповіді"},
-      {"ignores SIGTERM and leaves a child", true, "", "Nork AI не відповів"},
+      {"stops when asked", false, false, false, "половина відповіді", "половина відповіді"},
+      {"ignores SIGTERM and leaves a child", true, true, true, "", "Nork AI не відповів"},
+      // The tool goes at once; the helper it leaves goes with it.
+      {"stops but its helper ignores SIGTERM", false, true, true, "", "Nork AI не відповів"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,7 +181,8 @@ TEST_F(AiTool, AToolPastItsTimeIsStoppedWithItsWholeGroup) {
     step.insert("sleepMs", 120000);
     step.insert("stdoutBefore", c.before);
     step.insert("ignoreTerm", c.ignoreTerm);
-    step.insert("child", c.ignoreTerm);
+    step.insert("child", c.helper);
+    step.insert("childIgnoresTerm", c.helperIgnoresTerm);
     tool->setSteps(QJsonArray{step});
     QElapsedTimer clock;
     clock.start();
@@ -187,8 +192,10 @@ TEST_F(AiTool, AToolPastItsTimeIsStoppedWithItsWholeGroup) {
     const QList<test::StandInCall> calls = tool->calls();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return gone(calls[0].pid); }, 10000));
+    EXPECT_EQ(calls[0].childPid != 0, c.helper);
     if (calls[0].childPid) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return gone(calls[0].childPid); }, 10000));
+      if (!gone(calls[0].childPid)) ::kill(pid_t(calls[0].childPid), SIGKILL);  // never left behind
     }
     EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
   }

@@ -10,10 +10,13 @@
 #include <QCryptographicHash>
 #include "app/app.h"
 #include "audio_fixtures.h"
+#include "core/constants.h"
 #include "core/defaults.h"
+#include "core/kinds.h"
 #include "core/meeting_id.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "hub_stub.h"
+#include "library/marks.h"
 #include "model/model.h"
 #include "notification_server.h"
 #include "platform/dbus/dbus_notifications.h"
@@ -24,6 +27,7 @@
 #include "qt_printers.h"
 #include "recorder/audio_finish.h"
 #include "recorder/instance_lock.h"
+#include "recorder/recorder.h"
 #include "scoped_env.h"
 #include "scripted_dialogs.h"
 #include "standin.h"
@@ -122,6 +126,37 @@ TEST_F(LaunchSequence, WiresTheHooksListsTheMeetingsAndAsksTheHub) {
   QTest::qWait(200);
   EXPECT_EQ(metaRequests(), 1) << "no check before its period";
   EXPECT_TRUE(server.calls().isEmpty());
+}
+
+// The fixed keys reach the operation each one names on this App's recorder.
+TEST_F(LaunchSequence, TheFixedKeysDriveThisAppsRecorder) {
+  install();
+  start();
+  Recorder& r = *m().recorder;
+  r.stem = "2025-03-07 10-00 — Нарада з Олею";
+  m().togglePerson(transcriptFor(r.stem), "Оля Петренко");
+  const QStringList people = m().participants(transcriptFor(r.stem));
+  ASSERT_EQ(people.size(), 2);
+  r.started.set(QDateTime::currentDateTime().addSecs(-30));
+  test::ScriptedDialogs dialogs;  // the stop question is answered "no"
+
+  const auto lastMark = [&r] { return r.marks().isEmpty() ? Mark{} : r.marks().last(); };
+  for (const quint32 id : {3u, 4u, 5u}) {
+    hotKeyAction(id);
+    EXPECT_EQ(lastMark().kind, markKinds[int(id) - 3].kind) << "key " << id;
+  }
+  hotKeyAction(6);
+  EXPECT_EQ(lastMark().kind, QString(kind::section));
+  EXPECT_EQ(r.sectionCount(), 2);
+  for (const quint32 id : {8u, 7u}) {
+    hotKeyAction(id);
+    EXPECT_EQ(lastMark().kind, QString(kind::speaker)) << "key " << id;
+    EXPECT_EQ(lastMark().text, people[int(id) - 7]) << "key " << id;
+  }
+  EXPECT_EQ(r.marks().size(), 6);
+  for (const quint32 id : {1u, 2u}) hotKeyAction(id);
+  EXPECT_EQ(dialogs.stopsAsked, 2);
+  EXPECT_TRUE(r.started().has_value());
 }
 
 TEST_F(LaunchSequence, EveryPeriodStartsAPassThatAsksTheHubFirst) {

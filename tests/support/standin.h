@@ -32,8 +32,8 @@ class StandIn {
   // steps and no recorded calls. A step is an object with any of: "stdout",
   // "stderr", "exit", "sleepMs", "readStdin" (default true), "crash",
   // "writeFiles": [{"path", "content"}] where "{argN}" and "{after:-of}" expand,
-  // "ignoreTerm", "child" (a child left sleeping) and "stdoutBefore" (printed
-  // before the sleep).
+  // "ignoreTerm", "child" (a child left sleeping), "childIgnoresTerm" (that
+  // child alone ignores SIGTERM) and "stdoutBefore" (printed before the sleep).
   // Call n uses step n; the last step repeats. Fails the current test on error.
   static StandIn install(const QString& path, const QJsonArray& steps = {});
 

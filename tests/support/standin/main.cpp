@@ -3,10 +3,11 @@
 // <own path>.script.json: {"calls": [step, ...]}; call n uses step n, the last
 // step repeats. A step: {"stdout", "stderr", "exit", "sleepMs", "readStdin",
 // "writeFiles": [{"path", "content"}], "crash", "ignoreTerm", "child",
-// "stdoutBefore"}. In writeFiles, "{argN}" is the N-th argument and
+// "childIgnoresTerm", "stdoutBefore"}. In writeFiles, "{argN}" is the N-th argument and
 // "{after:OPT}" the argument following OPT. "ignoreTerm" ignores SIGTERM;
-// "child" leaves a child sleeping in the background with the same outputs;
-// "stdoutBefore" is printed before the sleep.
+// "child" leaves a child sleeping in the background with the same outputs,
+// which "childIgnoresTerm" makes ignore SIGTERM on its own; "stdoutBefore" is
+// printed before the sleep.
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
   if (step.value(QStringLiteral("child")).toBool()) {
     child = ::fork();
     if (child == 0) {
+      if (step.value(QStringLiteral("childIgnoresTerm")).toBool()) ::signal(SIGTERM, SIG_IGN);
       ::sleep(600);
       ::_exit(0);
     }
