@@ -22,15 +22,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "lock_holder.h"
-#include "scripted_dialogs.h"
-#include "core/globals.h"
-#include "model/model.h"
 #include "app/single_instance.h"
+#include "child_guard.h"
+#include "core/globals.h"
 #include "hub_stub.h"
+#include "lock_holder.h"
+#include "model/model.h"
+#include "platform/x11/atoms.h"
 #include "private_bus.h"
 #include "recorder/instance_lock.h"
-#include "platform/x11/atoms.h"
+#include "scripted_dialogs.h"
 #include "temp_home.h"
 #include "xvfb.h"
 
@@ -46,6 +47,7 @@ class Nork {
  public:
   explicit Nork(const QProcessEnvironment& env) {
     p.setProcessEnvironment(env);
+    test::dieWithTest(p);
     p.start(NORK_APP_PATH, {});
   }
   ~Nork() {
