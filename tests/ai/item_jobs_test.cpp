@@ -146,8 +146,9 @@ TEST_F(ItemJobs, MarkRepliesOfEveryShapeGiveOneItemPerMark) {
       EXPECT_EQ(got[i].t, times[i]);
       EXPECT_EQ(got[i].kind, kinds[i]);
       EXPECT_EQ(got[i].source, "mark");
-      if (!got[i].formed)
+      if (!got[i].formed) {
         EXPECT_EQ(got[i].detail, "У цьому місці запису не вдалось знайти, що саме малось на увазі.");
+      }
     }
     EXPECT_EQ(lastTitle(), "Задачі сформовано");
     EXPECT_EQ(lastBody(), c.body);
