@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFuture>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +14,7 @@
 #include "model/model.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
+#include "ui/kit/debounce.h"
 #include "ui/kit/look.h"
 #include "ui/window/root.h"
 #include "ui/window/search_field.h"
@@ -56,9 +56,9 @@ class Search : public ::testing::Test {
       auto* view = new SearchView(model);
       view->setRunner([this, &model](const QString& query) {
         searched << query;
-        sinceLastKey.emplace_back(lastKey.isValid() ? lastKey.elapsed() : -1);
         return model.searchLater(query);
       });
+      if (heldTime) view->debounce().holdTime();
       return view;
     });
     root->sidebar()->setPlace(nork::SidebarPlace::searchIcon, new nork::SearchIcon(*m));
@@ -90,8 +90,7 @@ class Search : public ::testing::Test {
   nork::test::ScriptedDialogs dialogs;
   std::unique_ptr<Model> m;
   QStringList searched;
-  std::vector<qint64> sinceLastKey;
-  QElapsedTimer lastKey;
+  bool heldTime = false;  // the results page's wait runs on the test's clock
 };
 
 TEST(SearchMarks, EveryOccurrenceOfEachWordInAnyCase) {
@@ -120,31 +119,31 @@ TEST_F(Search, ThreeQuickKeystrokesRunOneSearchAfterTheLast) {
   meeting("2025-03-07 09-15 — Нарада", "[00:01] Оля: бюджет на квартал\n");
   meeting("2025-03-08 10-00 — Звіт", "[00:01] Петро: бюджет затвердили\n");
   load();
+  heldTime = true;
   auto root = window();
   nork::SearchIcon* icon = root->sidebar()->findChild<nork::SearchIcon*>();
   QTest::mouseClick(icon, Qt::LeftButton);
   ASSERT_TRUE(m->searchOpen());
   ASSERT_TRUE(QTest::qWaitFor([&] { return field(*root)->edit()->hasFocus(); }, 2000));
 
-  qint64 longestGap = 0;
+  // Each key comes a little before the wait is over and starts it again.
+  using std::chrono::milliseconds;
+  const milliseconds wait(SearchView::debounceMs);
   for (const char* key : {"б", "ю", "д"}) {
-    if (lastKey.isValid()) longestGap = std::max(longestGap, lastKey.elapsed());
     type(field(*root)->edit(), QString::fromUtf8(key));
-    lastKey.start();
-    QTest::qWait(40);
+    // The page comes with the first letter; its wait starts on the held clock.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results(*root) != nullptr; }, 5000));
+    results(*root)->debounce().pass(wait - milliseconds(1));
   }
-  longestGap = std::max(longestGap, lastKey.elapsed());
-  if (longestGap >= SearchView::debounceMs - 20) GTEST_SKIP() << "the machine is too busy to type quickly";
   EXPECT_EQ(m->query(), "бюд");
   SearchView* view = results(*root);
-  ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->subtitle()->text(), "Шукаю…");
   EXPECT_TRUE(searched.isEmpty());
 
+  view->debounce().pass(milliseconds(1));
+  EXPECT_EQ(searched, QStringList{"бюд"});
   ASSERT_TRUE(settle(*view));
   EXPECT_EQ(searched, QStringList{"бюд"});
-  ASSERT_EQ(sinceLastKey.size(), 1u);
-  EXPECT_GE(sinceLastKey[0], SearchView::debounceMs - 10);
   EXPECT_EQ(view->subtitle()->text(), "Знайдено: 2, зустрічей: 2");
   EXPECT_EQ(view->cards().size(), 2);
   EXPECT_EQ(results(*root), view);  // one page for the whole search

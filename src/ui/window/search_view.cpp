@@ -8,7 +8,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -16,6 +15,7 @@
 #include "library/day_groups.h"
 #include "model/model.h"
 #include "ui/kit/colors.h"
+#include "ui/kit/debounce.h"
 #include "ui/kit/hover.h"
 #include "ui/kit/look.h"
 #include "ui/kit/surfaces.h"
@@ -224,11 +224,8 @@ SearchView::SearchView(Model& m, QWidget* parent)
   scroll_->viewport()->setGraphicsEffect(new FadeEdges(10, 26, scroll_));
   page->addWidget(scroll_, 1);
 
-  debounce_ = new QTimer(this);
-  debounce_->setSingleShot(true);
-  debounce_->setInterval(debounceMs);
-  debounce_->setTimerType(Qt::PreciseTimer);
-  connect(debounce_, &QTimer::timeout, this, &SearchView::run);
+  debounce_ = new Debounce(
+      std::chrono::milliseconds(debounceMs), [this] { run(); }, this);
   connect(&m_, &Model::changed, this, [this](ModelField field) {
     if (field == ModelField::query) queryChanged();
   });
@@ -257,7 +254,7 @@ void SearchView::queryChanged() {
   if (running_) running_->cancel();
   ready_ = false;
   subtitle_->setText(searchSubtitle(false, hits_, globals().looseTasks));
-  debounce_->start();
+  debounce_->poke();
 }
 
 void SearchView::run() {

@@ -19,12 +19,12 @@ class QFutureWatcherBase;
 class QLabel;
 class QScrollArea;
 class QTextLayout;
-class QTimer;
 template <typename T>
 class QFuture;
 
 namespace nork {
 
+class Debounce;
 class Model;
 
 // Where the query's words stand in a text: for each word in query order,
@@ -101,6 +101,8 @@ class SearchView : public QWidget {
   QLabel* subtitle() const { return subtitle_; }
   // The result cards in order.
   QList<QWidget*> cards() const;
+  // The wait between the last change of the query and its search.
+  Debounce& debounce() const { return *debounce_; }
 
  private:
   void queryChanged();
@@ -112,7 +114,7 @@ class SearchView : public QWidget {
   QList<Hit> hits_;
   bool ready_ = false;
   quint64 generation_ = 0;
-  QTimer* debounce_;
+  Debounce* debounce_;
   QPointer<QFutureWatcherBase> running_;
   QLabel* subtitle_;
   QScrollArea* scroll_;
