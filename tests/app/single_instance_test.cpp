@@ -31,6 +31,7 @@
 #include "platform/x11/atoms.h"
 #include "private_bus.h"
 #include "recorder/instance_lock.h"
+#include "scoped_env.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
 #include "xvfb.h"
@@ -67,6 +68,14 @@ QProcessEnvironment environment(const QString& busAddress) {
   else
     env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
   return env;
+}
+
+// A runtime folder as Qt wants it (the owner's alone): any other makes Qt
+// fall back to one of its own in the shared temporary folder.
+QString runtimeFolder(const QString& path) {
+  QDir().mkpath(path);
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return path;
 }
 
 // Every entry under `root` with its size and modification time.
@@ -187,8 +196,7 @@ TEST(SingleInstance, ASecondStartShowsTheRunningCopyAndEnds) {
     env.insert("NORK_HUB", secondHub.apiBase());
     if (withBus) {
       // Only the bus leads to the first copy: its socket is in another runtime folder.
-      QDir().mkpath(home.file("other-run"));
-      env.insert("XDG_RUNTIME_DIR", home.file("other-run"));
+      env.insert("XDG_RUNTIME_DIR", runtimeFolder(home.file("other-run")));
     }
     Nork second(env);
     ASSERT_TRUE(second.p.waitForFinished(20000));
@@ -231,9 +239,8 @@ TEST(SingleInstance, AStartThatReachesNobodyLeavesTheRecordingAlone) {
   }
   const QStringList before = tree(globals().dataRoot);
 
-  QDir().mkpath(home.file("other-run"));
   auto env = environment({});
-  env.insert("XDG_RUNTIME_DIR", home.file("other-run"));
+  env.insert("XDG_RUNTIME_DIR", runtimeFolder(home.file("other-run")));
   Nork second(env);
   ASSERT_TRUE(second.p.waitForFinished(20000));
   EXPECT_EQ(second.p.exitStatus(), QProcess::NormalExit);
@@ -250,7 +257,7 @@ TEST(SingleInstance, AStartThatReachesNobodyLeavesTheRecordingAlone) {
 // in full in the new workspace: one copy runs in the end.
 TEST(SingleInstance, AWorkspaceSwitchWaitsForTheQuittingCopy) {
   test::TempHome home;
-  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  test::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", QByteArray());
   home.installGlobals("kalyn");
   const QString oldLock = instanceLockPath();
   LockHolder quitting(oldLock);  // this copy, slow to go
