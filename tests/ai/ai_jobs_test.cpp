@@ -130,9 +130,7 @@ TEST_F(AiJobs, EachDescriptionSendsItsOwnPromptAndMaterial) {
 }
 
 TEST_F(AiJobs, OneJobPerMeetingAndKindHowEverOftenItIsStarted) {
-  QJsonObject slow = StandIn::step("опис");
-  slow.insert("sleepMs", 1500);
-  tool->setSteps({slow});
+  tool->setSteps({StandIn::gated("answer", StandIn::step("опис"))});
   const QString a = meeting("2025-03-07 10-00 — А");
   const QString b = meeting("2025-03-07 11-00 — Б");
   for (int i = 0; i < 3; ++i) {
@@ -142,6 +140,8 @@ TEST_F(AiJobs, OneJobPerMeetingAndKindHowEverOftenItIsStarted) {
   }
   EXPECT_EQ(m->busy(), TextSet({key(a, Kind::Short), key(a, Kind::Long), key(b, Kind::Short)}));
   EXPECT_FALSE(QCoro::waitFor(describe(*m, a, Kind::Short)));
+  ASSERT_TRUE(tool->waitForCalls(3, 30000));
+  tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->busy().isEmpty(); }, 60000));
   EXPECT_EQ(tool->calls().size(), 3);
   // No job failed; if one did, say which and why.
@@ -400,7 +400,7 @@ TEST_F(AiSections, TheReloadStartsTheSectionsJobOnce) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(sectionsFile(t)); }, 60000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->sectioning().isEmpty(); }, 10000));
   m->reload();
-  QTest::qWait(300);
+  EXPECT_TRUE(m->sectioning().isEmpty()) << "a job starts at once, or not at all";
   EXPECT_EQ(tool->calls().size(), 1);
 }
 
@@ -428,8 +428,8 @@ TEST(AiNotificationButtons, WriteTheirDescriptionOfAListedMeeting) {
     // A meeting no longer listed is opened only.
     const QString gone = globals().folder + "/2025-03-06 10-00 — Зникла.txt";
     Q_EMIT app.notifications().answered("короткий опис", {{"txt", gone}});
-    QTest::qWait(300);
     EXPECT_EQ(app.model().selected(), gone);
+    EXPECT_TRUE(app.model().busy().isEmpty()) << "a description starts at once, or not at all";
     EXPECT_EQ(tool.calls().size(), 1);
   }
   hotKeyAction = nullptr;

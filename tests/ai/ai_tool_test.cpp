@@ -131,10 +131,9 @@ TEST_F(AiTool, TheWorkFolderIsTheUsersOwnAndKeepsNothing) {
 }
 
 TEST_F(AiTool, TheInputFileIsPrivateWhileTheToolRuns) {
-  QJsonObject slow = StandIn::step("так");
-  slow.insert("readStdin", false);
-  slow.insert("sleepMs", 3000);
-  tool->setSteps(QJsonArray{slow});
+  QJsonObject held = StandIn::step("так");
+  held.insert("readStdin", false);
+  tool->setSteps(QJsonArray{StandIn::gated("answer", held)});
   auto task = askClaude("p", "таємна нарада");
   ASSERT_TRUE(tool->waitForCalls(1, 30000));
   const QStringList files = leftIn(aiWorkFolder());
@@ -146,6 +145,7 @@ TEST_F(AiTool, TheInputFileIsPrivateWhileTheToolRuns) {
     ASSERT_EQ(::stat(QFile::encodeName(aiWorkFolder() + "/" + name).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << name.toStdString();
   }
+  tool->openGate("answer");
   EXPECT_TRUE(wait(std::move(task)).ok());
   EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
 }
@@ -213,11 +213,11 @@ TEST_F(AiTool, EndlessOutputIsCutOffAtTheCap) {
 }
 
 TEST_F(AiTool, RunsSideBySideWithoutSharingFiles) {
-  QJsonObject step = StandIn::step("так");
-  step.insert("sleepMs", 500);
-  tool->setSteps(QJsonArray{step});
+  tool->setSteps(QJsonArray{StandIn::gated("answer", StandIn::step("так"))});
   auto a = askClaude("p", "перша");
   auto b = askClaude("p", "друга");
+  ASSERT_TRUE(tool->waitForCalls(2, 30000));  // both run at once
+  tool->openGate("answer");
   EXPECT_EQ(wait(std::move(a)).value(), "так");
   EXPECT_EQ(wait(std::move(b)).value(), "так");
   QList<QByteArray> inputs;
@@ -284,11 +284,15 @@ TEST(Notify, PostsWithTheTranscriptPathAndOnlyAskedForButtons) {
   ASSERT_TRUE(answered.wait(5000));
   EXPECT_EQ(answered[0][1].toMap(), QVariantMap({{"txt", "/t/2025-03-07 10-00 — <Нарада>.txt"}}));
 
-  // With no notifier nothing is posted.
+  // With no notifier nothing is posted: the next notice after it is the third.
   setNotifier(nullptr);
   notify("x", "y", "/t/c.txt", false);
-  QTest::qWait(200);
-  EXPECT_EQ(server.calls().size(), 2);
+  setNotifier(&n);
+  notify("Після", "z", "/t/z.txt", false);
+  setNotifier(nullptr);
+  ASSERT_TRUE(server.waitForCalls(3));
+  ASSERT_EQ(server.calls().size(), 3);
+  EXPECT_EQ(server.calls().last().summary, "Після");
 }
 
 }  // namespace

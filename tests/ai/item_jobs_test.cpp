@@ -247,7 +247,7 @@ TEST_F(ItemJobs, TheReloadFormsTheMarksOfAMeetingOnce) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Model::itemsFile(t)); }, 60000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->forming().isEmpty(); }, 10000));
   m->reload();
-  QTest::qWait(300);
+  EXPECT_TRUE(m->forming().isEmpty()) << "a job starts at once, or not at all";
   EXPECT_EQ(tool->calls().size(), 1);
   EXPECT_EQ(stored().value(0).title, "Кошторис");
 }

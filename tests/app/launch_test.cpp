@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDateTime>
 #include <QFile>
@@ -92,12 +93,36 @@ class AppFixture : public ::testing::Test {
   static QVariant stored(const QString& key) { return openDefaults()->value(key); }
   static QStringList storedList(const QString& key) { return stored(key).toStringList(); }
   int metaRequests() const { return int(stub.requestsTo("/api/nork_meta").size()); }
+  // Waits until every notice posted so far has reached the service: a marker
+  // posted the same way comes after them.
+  void settleNotices() {
+    const QString marker = kMarker + QString::number(++markers_);
+    app->notifications().post(Notification{marker, {}, {}, {}});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto calls = server.calls();
+          return std::any_of(calls.cbegin(), calls.cend(),
+                             [&](const auto& c) { return c.summary == marker; });
+        },
+        30000));
+  }
+  // The notices that reached the service, markers left out.
+  QList<test::NotifyCall> notices() const {
+    QList<test::NotifyCall> out;
+    for (const test::NotifyCall& call : server.calls())
+      if (!call.summary.startsWith(kMarker)) out << call;
+    return out;
+  }
 
   test::TempHome home;
   test::HubStub stub;
   test::PrivateBus bus;
   NotificationServer server{bus.connect("server")};
   std::unique_ptr<App> app;
+
+ private:
+  inline static const QString kMarker = QStringLiteral("маркер ");
+  int markers_ = 0;
 };
 
 using LaunchSequence = AppFixture;
@@ -123,8 +148,8 @@ TEST_F(LaunchSequence, WiresTheHooksListsTheMeetingsAndAsksTheHub) {
   ASSERT_TRUE(stub.waitForRequests(1));
   EXPECT_EQ(stub.requests().first().path, "/api/nork_meta");
   EXPECT_TRUE(QTest::qWaitFor([&] { return m().hubOnline() == true; }, 3000));
-  QTest::qWait(200);
-  EXPECT_EQ(metaRequests(), 1) << "no check before its period";
+  EXPECT_EQ(app->checks(), 0) << "no check before its period";
+  EXPECT_EQ(metaRequests(), 1);
   EXPECT_TRUE(server.calls().isEmpty());
 }
 
@@ -183,25 +208,25 @@ TEST_F(LaunchSequence, WithoutALoginNoPassReachesTheHub) {
   // The checks still run: a transcript that arrives is announced.
   transcript("2025-03-09 10-00 — Нова");
   ASSERT_TRUE(server.waitForCalls(1));
-  QTest::qWait(300);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->passesEnded() >= 2; }, 30000));
   EXPECT_TRUE(stub.requests().isEmpty());
   EXPECT_EQ(m().hubOnline(), false);
 }
 
 TEST_F(LaunchSequence, APassStillWaitingForTheHubIsNotStartedTwice) {
   install();
-  stub.on("/api/nork_meta", [] {
-    HubReply r = HubReply::json(QJsonObject{});
-    r.delayMs = 2000;
-    return r;
-  }());
+  stub.on("/api/nork_meta", HubReply::gated("meta"));
   start(100);
   // The launch's own ask and the first check's pass; later checks skip theirs.
   ASSERT_TRUE(stub.waitForRequests(2));
-  QTest::qWait(700);
+  const int checks = app->checks();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->checks() >= checks + 3; }, 30000));
   EXPECT_EQ(metaRequests(), 2);
+  EXPECT_EQ(app->passesEnded(), 0);
   // Once that pass is over, the next check starts one again.
-  EXPECT_TRUE(stub.waitForRequests(3, 6000));
+  stub.openGate("meta");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->passesEnded() >= 1; }, 30000));
+  EXPECT_TRUE(stub.waitForRequests(3, 30000));
 }
 
 // What the first start marks as announced, and what the first check then announces.
@@ -233,7 +258,7 @@ TEST_F(LaunchSequence, FirstRunMarking) {
     openDefaults()->setValue(other, QStringList{"чуже.txt"});
     if (c.before) openDefaults()->setValue(key, *c.before);
     if (c.existing) transcript("2025-03-01 09-00 — Стара", 100);
-    const int before = int(server.calls().size());
+    const int before = int(notices().size());
     start();
     EXPECT_EQ(app->seenKey(), key);
     EXPECT_EQ(stored(key).typeId() == QMetaType::QString, false);
@@ -241,9 +266,8 @@ TEST_F(LaunchSequence, FirstRunMarking) {
 
     transcript("2025-03-02 09-00 — Нова", 0);
     app->check();
-    EXPECT_TRUE(server.waitForCalls(before + c.announced));
-    QTest::qWait(100);
-    EXPECT_EQ(int(server.calls().size()) - before, c.announced);
+    settleNotices();
+    EXPECT_EQ(int(notices().size()) - before, c.announced);
     EXPECT_EQ(storedList(other), QStringList{"чуже.txt"}) << "the other workspace's list is left alone";
     app.reset();
   }
@@ -280,10 +304,9 @@ TEST_F(PeriodicCheck, AnnouncesEachNewTranscriptOnceNewestFirst) {
   app->check();
   QFile::rename(d, globals().folder + "/2025-03-08 12-00 — Д2.txt");
   app->check();
-  ASSERT_TRUE(server.waitForCalls(4));
-  QTest::qWait(150);
-  ASSERT_EQ(server.calls().size(), 4);
-  EXPECT_EQ(server.calls().last().body, "2025-03-08 12-00 — Д2");
+  settleNotices();
+  ASSERT_EQ(notices().size(), 4);
+  EXPECT_EQ(notices().last().body, "2025-03-08 12-00 — Д2");
 }
 
 using NotificationAnswers = AppFixture;
@@ -318,7 +341,10 @@ TEST_F(NotificationAnswers, OpenTheListedMeetingOnItsOverview) {
                                                  "org.freedesktop.Notifications", "ActionInvoked");
   fake << id << QString("default");
   spoof.send(fake);
-  QTest::qWait(300);
+  // Once the bus has it, the program gets it before the answers to anything
+  // it asks later.
+  spoof.interface()->serviceOwner("org.freedesktop.DBus");
+  settleNotices();
   EXPECT_EQ(m().selected(), other);
 
   // The meeting went away since: the answer still opens the application on it.

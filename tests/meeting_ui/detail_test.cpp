@@ -362,7 +362,7 @@ TEST_F(HubAudioDetailTest, AnotherMeetingOpenedWhileTheFirstOnesAudioLoadsKeepsI
     bytes = *bytesOf(tmp);
   }
   hub.putAudio(hubName, bytes);
-  hub.holdAudio(800);
+  hub.holdAudio();
   link(kStem, hubName);
   m->selected.set(txt);
   auto d = page(txt);
@@ -374,6 +374,7 @@ TEST_F(HubAudioDetailTest, AnotherMeetingOpenedWhileTheFirstOnesAudioLoadsKeepsI
   d->setTranscript(other);
   EXPECT_EQ(m->player->file(), std::optional<QString>(second));
 
+  hub.releaseAudio();
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Model::heardFile(hubName)); }, 20000));
   QCoreApplication::processEvents();
   EXPECT_EQ(m->player->file(), std::optional<QString>(second));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtTest/QTest>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QFutureWatcher>
@@ -63,9 +64,8 @@ TEST_F(RecognizeTest, RunsWhisperOnAConvertedCopyWithTheFixedArguments) {
   EXPECT_EQ(calls[0].argv,
             QStringList({"-m", home.file("whisper/models/ggml-large-v3-turbo.bin"), "-l", "uk", "-t", "8",
                          "-mc", "0", "-f", wav, "-otxt", "-osrt", "-of", base, "-np"}));
-  static const QRegularExpression work(
-      "^" + QRegularExpression::escape(temp()) +
-      "/[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}/a\\.wav$");
+  const QRegularExpression work("^" + QRegularExpression::escape(temp()) +
+                                "/[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}/a\\.wav$");
   EXPECT_TRUE(work.match(wav).hasMatch()) << wav.toStdString();
   EXPECT_TRUE(tempEntries().isEmpty()) << "the work folder is removed";
   EXPECT_TRUE(QFile::exists(base + ".txt"));
@@ -163,23 +163,23 @@ TEST_F(RecognizeTest, HungWhisperIsStoppedAndFails) {
 }
 
 TEST_F(RecognizeTest, RecognizeLaterKeepsTheCallingThreadFree) {
-  QJsonObject slow = writesOutputs();
-  slow["sleepMs"] = 3000;
-  installCli({slow});
+  const StandIn cli = installCli({StandIn::gated("answer", writesOutputs())});
 
-  QElapsedTimer clock;
-  clock.start();
   QFutureWatcher<bool> watcher;
   QSignalSpy finished(&watcher, &QFutureWatcher<bool>::finished);
+  // The run cannot end before the gate opens: a call that waited for it would never return.
   watcher.setFuture(nork::recognizeLater(input));
-  EXPECT_LT(clock.elapsed(), 2000) << "the call must not wait for the run";
+  EXPECT_FALSE(watcher.isFinished());
   int ticks = 0;
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
   ticker.start(20);
+  ASSERT_TRUE(cli.waitForCalls(1, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks > 5; }, 60000)) << "the event loop keeps running meanwhile";
+  EXPECT_FALSE(watcher.isFinished());
+  cli.openGate("answer");
   ASSERT_TRUE(finished.wait(60000));
   EXPECT_TRUE(watcher.result());
-  EXPECT_GT(ticks, 5) << "the event loop kept running meanwhile";
 }
 
 // ---------------------------------------------------------------- the converted audio

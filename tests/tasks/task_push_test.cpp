@@ -50,14 +50,16 @@ TEST(TaskPush, ALinkIsRecordedWithItsHistoryLineAndNoEcho) {
   TaskHub hub;
   hub.stub.on(newPath(), row(42));
   const MeetItem task = hub.add("Звіт");
+  const quint64 handed = hub.handedIn();
   EXPECT_EQ(hub.push(task), std::nullopt);
   const MeetItem linked = hub.stored(task.id);
   EXPECT_EQ(linked.hubRow, 42);
   EXPECT_EQ(linked.hubSub, QString("Задачі з нарад"));
   ASSERT_EQ(linked.history.value_or(QStringList{}).size(), 1);
   EXPECT_TRUE(linked.history->first().endsWith(" · Закинуто в проєкт: Задачі з нарад, рядок 42"));
-  QTest::qWait(100);
-  EXPECT_TRUE(hub.stub.requestsTo(setPath()).isEmpty());  // a new task needs no state message
+  // A new task needs no state message.
+  EXPECT_EQ(hub.handedIn(), handed);
+  EXPECT_TRUE(hub.stub.requestsTo(setPath()).isEmpty());
 }
 
 TEST(TaskPush, AStateOtherThanNewFollowsTheCreation) {
@@ -80,7 +82,7 @@ TEST(TaskPush, AStateOtherThanNewFollowsTheCreation) {
     task.done = c.done;
     hub.m->saveItems(hub.t, {task});
     EXPECT_EQ(hub.push(task), std::nullopt);
-    QTest::qWait(50);
+    ASSERT_TRUE(hub.settled(8));
     const auto expected =
         c.sent ? QList<QJsonObject>{QJsonObject{{"row", 8}, {"status", *c.sent}}} : QList<QJsonObject>{};
     EXPECT_EQ(hub.bodies(setPath()), expected) << c.sent.value_or("none");

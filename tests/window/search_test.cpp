@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
@@ -156,21 +157,30 @@ TEST_F(Search, ANewerQueryCallsOffTheOlderSearch) {
   load();
   m->query.set("бю");
   SearchView view(*m);
+  view.debounce().holdTime();
+  const std::chrono::milliseconds wait(SearchView::debounceMs);
   QList<std::shared_ptr<QPromise<QList<Hit>>>> held;
   view.setRunner([&](const QString&) {
     held << std::make_shared<QPromise<QList<Hit>>>();
     held.last()->start();
     return held.last()->future();
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return held.size() == 1; }, 2000));
+  view.debounce().pass(wait);
+  ASSERT_EQ(held.size(), 1);
   m->query.set("бюд");
   EXPECT_TRUE(held[0]->isCanceled());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return held.size() == 2; }, 2000));
+  view.debounce().pass(wait);
+  ASSERT_EQ(held.size(), 2);
 
+  // A watcher of the older search set up after the view's hears the end after it.
   const QString t = m->items().first();
+  QFutureWatcher<QList<Hit>> older;
+  bool olderHeard = false;
+  QObject::connect(&older, &QFutureWatcherBase::finished, [&] { olderHeard = true; });
+  older.setFuture(held[0]->future());
   held[0]->addResult(QList<Hit>{Hit(t, "Назва", "стара", 6)});
   held[0]->finish();
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return olderHeard; }, 30000));
   EXPECT_FALSE(view.ready());
   held[1]->addResult(QList<Hit>{Hit(t, "Назва", "нова", 6)});
   held[1]->finish();

@@ -216,8 +216,7 @@ TEST_F(SettingsSheetView, AStoredValueOutsideTheRangeIsShownAsReadAndNotWrittenB
 TEST_F(SettingsSheetView, KalynShowsTheServerNoteAndNeverWritesTheDays) {
   install("kalyn");
   meetingWithAudio("2026-12-10 09-30 — Нарада", "20261210 0930 — Нарада.m4a", hour);
-  SettingsSheet sheet(*m);
-  QTest::qWait(50);
+  SettingsSheet sheet(*m);  // here the audio is not listed at all, not even later
   EXPECT_EQ(sheet.daysStepper(), nullptr);
   EXPECT_EQ(sheet.audioList(), nullptr);
   EXPECT_TRUE(sheet.rows().isEmpty());
