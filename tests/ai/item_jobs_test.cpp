@@ -66,10 +66,10 @@ class ItemJobs : public ::testing::Test {
     t = put(globals().folder + "/" + kStem + ".txt", kText);
   }
 
-  void answer(const QString& reply, int sleepMs = 0) {
-    QJsonObject step = StandIn::step(reply);
-    if (sleepMs) step.insert("sleepMs", sleepMs);
-    tool->setSteps({step});
+  // With `held` the answer waits until the test opens the gate "answer".
+  void answer(const QString& reply, bool held = false) {
+    const QJsonObject step = StandIn::step(reply);
+    tool->setSteps({held ? StandIn::gated("answer", step) : step});
     tool->clearCalls();
   }
   void marks() { put(globals().marksDir + "/" + kStem + ".json", kMarks); }
@@ -229,11 +229,12 @@ TEST_F(ItemJobs, NoMarksNoRunAndOneItemJobPerMeeting) {
 
   marks();
   problems();
-  answer("[]", 1500);
+  answer("[]", true);
   formFromMarks(*m, t);
   EXPECT_EQ(m->forming(), TextSet({t}));
   QCoro::waitFor(generateTasks(*m, t));
   QCoro::waitFor(formFromMarks(*m, t));
+  tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->forming().isEmpty(); }, 30000));
   EXPECT_EQ(tool->calls().size(), 1);
 }
@@ -390,7 +391,7 @@ TEST_F(ItemJobs, FormingKeysAndWhatIsNeverStarted) {
   EXPECT_TRUE(m->formingItems().isEmpty());
   EXPECT_TRUE(tool->calls().isEmpty());
 
-  answer(R"({"title":"Кошторис"})", 1500);
+  answer(R"({"title":"Кошторис"})", true);
   const MeetItem old = task("Стара");
   items({old});
   form(*m, t, "task", std::nullopt, "кошторис");
@@ -400,6 +401,7 @@ TEST_F(ItemJobs, FormingKeysAndWhatIsNeverStarted) {
   form(*m, t, "task", old, "");
   form(*m, t, "task", old, "знову");
   EXPECT_EQ(m->formingItems(), TextSet({t, "Брак техніки", old.id}));
+  tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->formingItems().isEmpty(); }, 30000));
   EXPECT_EQ(tool->calls().size(), 3);
   EXPECT_TRUE(notes.posted.isEmpty());
@@ -497,10 +499,11 @@ TEST_F(ItemJobs, EditsMadeWhileTheToolRunsSurvive) {
   MeetItem first = task("Перша");
   items({first});
   const auto whileRunning = [&](auto job, const std::function<void()>& edit, const QString& reply) {
-    answer(reply, 1500);
+    answer(reply, true);
     job();
     ASSERT_TRUE(tool->waitForCalls(1, 30000));
     edit();
+    tool->openGate("answer");
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return m->forming().isEmpty() && m->formingItems().isEmpty(); }, 30000));
   };
