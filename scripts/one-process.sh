@@ -6,9 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/../build"
 
-# Those left out (ai, app, meeting_ui) take a minute or more as one process.
-whole=(test_harness test_hotkeys test_hub test_library test_live test_platform test_portable test_recorder
-  test_tasks test_ui test_window)
+# meeting_ui is left out: it takes minutes whole, and its playback tests start
+# a second sound server in one process, which the player does not outlive yet.
+whole=(test_ai test_app test_harness test_hotkeys test_hub test_library test_live test_platform test_portable
+  test_recorder test_tasks test_ui test_window)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/nork-one-process-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
