@@ -299,7 +299,9 @@ TEST(AppProcess, EndsCleanlyOnSigtermAtAnyMomentOfTheLaunch) {
     test::TempHome home;
     test::ProgramRun run({}, true);
     ASSERT_TRUE(run.started());
-    if (!moment.isEmpty()) ASSERT_TRUE(run.waitForStage(moment)) << run.stages().join(' ').toStdString();
+    if (!moment.isEmpty()) {
+      ASSERT_TRUE(run.waitForStage(moment)) << run.stages().join(' ').toStdString();
+    }
     run.process.terminate();
     ASSERT_TRUE(run.waitForEnd());
     EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);

@@ -401,7 +401,7 @@ TEST_F(ViewerTest, WebEngineOnlyWhenAPageOpens) {
 
   HubStub hub;
   ASSERT_TRUE(hub.isListening());
-  hub.on("/task/5", HubReply{200, "<html><body>Задача</body></html>", "text/html; charset=utf-8"});
+  hub.on("/task/5", HubReply::raw(200, "<html><body>Задача</body></html>", "text/html; charset=utf-8"));
   m->viewer.set(Viewer({}, 0, false, QUrl(hub.base() + "/task/5")));
   QCoreApplication::processEvents();
   FileViewer* v = host->viewer();
