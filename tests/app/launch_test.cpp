@@ -62,6 +62,10 @@ class AppFixture : public ::testing::Test {
   void TearDown() override {
     app.reset();
     hotKeyAction = nullptr;
+    // A portable pass still running would write its queue into the home after it is gone;
+    // once it is over, no tick starts another.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Portable::shared().busy(); }, 30000));
+    delete &Portable::shared();
   }
   void install(const QString& workspace = "kalyn", bool login = true) { install(home, workspace, login); }
   void install(const test::TempHome& in, const QString& workspace, bool login = true) {
