@@ -10,8 +10,9 @@ build: deps
 	cmake --preset dev
 	cmake --build --preset dev -j $(JOBS)
 
+# Every test in its own process, with a private TMPDIR that must stay empty.
 test: build
-	cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	JOBS=$(JOBS) bash scripts/run-tests.sh
 
 run: build
 	./build/nork

@@ -59,6 +59,10 @@ class App : public QObject {
   // Announces the transcripts not announced before, reloads the meeting list
   // and starts a pass of hub work unless the last one still runs.
   void check();
+  // Checks made and passes of hub work ended since launch: a test waits for
+  // the next one instead of for a time.
+  int checks() const { return checks_; }
+  int passesEnded() const { return passesEnded_; }
   // Reloads, selects the meeting, opens `tab` and brings the main window up.
   void show(const QString& transcript, MeetingTab tab);
 
@@ -113,6 +117,8 @@ class App : public QObject {
   QTimer* checkTimer_ = nullptr;
   int checkInterval_ = 10000;
   bool passing_ = false;  // a hub pass runs; the next check skips its own
+  int checks_ = 0;
+  int passesEnded_ = 0;
   void setPanelFrame(const QRect& frame);
 
   QRect placed_;              // the panel frame the program itself set last

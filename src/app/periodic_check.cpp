@@ -39,8 +39,11 @@ const HubStep hubSteps[] = {&Model::pingHub, &Model::refreshSync, &Model::pullTa
 struct PassEnd {
   QPointer<App> app;
   bool* passing;
+  int* ended;
   ~PassEnd() {
-    if (app) *passing = false;
+    if (!app) return;
+    *passing = false;
+    ++*ended;
   }
 };
 
@@ -55,6 +58,7 @@ void App::markFirstRun() {
 }
 
 void App::check() {
+  ++checks_;
   QStringList seen = seen_.value();
   QSet<QString> known(seen.cbegin(), seen.cend());
   for (const QString& transcript : transcripts()) {
@@ -73,7 +77,7 @@ void App::check() {
 }
 
 QCoro::Task<void> App::hubPass() {
-  const PassEnd end{this, &passing_};
+  const PassEnd end{this, &passing_, &passesEnded_};
   for (const HubStep step : hubSteps) {
     if (!end.app) co_return;
     co_await (m_.get()->*step)();

@@ -67,7 +67,6 @@ QCoro::Task<bool> describe(Model& model, TranscriptPath transcript, Kind kind) {
 
   const Result<QString> reply = co_await askClaude(request->prompt, request->input);
   if (!m) co_return false;
-  setBusy(*m, k, false);
 
   QString failure;
   if (reply) {
@@ -77,6 +76,9 @@ QCoro::Task<bool> describe(Model& model, TranscriptPath transcript, Kind kind) {
         QtConcurrent::run(aiPool(), [file, bytes] { return writeFileAtomic(file, bytes); });
     const Done written = co_await writing;
     if (!m) co_return written.ok();
+    // Held until the file is written: a run started earlier would let an older
+    // reply land over a newer one.
+    setBusy(*m, k, false);
     if (written) {
       m->tick.set(m->tick() + 1);
       notify(QStringLiteral("Готово: ") + kind.id(), stemOf(transcript), transcript, false);
@@ -85,6 +87,7 @@ QCoro::Task<bool> describe(Model& model, TranscriptPath transcript, Kind kind) {
     // A reply that could not be kept is a failure with its reason, not a blank.
     failure = written.error();
   } else {
+    setBusy(*m, k, false);
     failure = reply.error();
   }
   setError(*m, k, failure);

@@ -40,7 +40,6 @@ QCoro::Task<void> refine(Model& model, TranscriptPath transcript, Kind kind, QSt
 
   const Result<QString> reply = co_await askClaude(request.prompt, request.input);
   if (!m) co_return;
-  setBusy(*m, k, false);
 
   if (reply) {
     const QString file = descFile(transcript, kind);
@@ -49,10 +48,14 @@ QCoro::Task<void> refine(Model& model, TranscriptPath transcript, Kind kind, QSt
         QtConcurrent::run(aiPool(), [file, bytes] { return writeFileAtomic(file, bytes); });
     const Done written = co_await writing;
     if (!m) co_return;
+    // Held until the file is written, so no later run's reply lands first.
+    setBusy(*m, k, false);
     if (written) {
       m->tick.set(m->tick() + 1);
       co_return;
     }
+  } else {
+    setBusy(*m, k, false);
   }
   notify(QStringLiteral("Не вдалося уточнити"), reply.error(), transcript, false);
 }

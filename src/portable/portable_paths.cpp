@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 
 #include "core/globals.h"
 
@@ -15,11 +16,18 @@ bool portableSwitch(const std::optional<QString>& envValue, const QString& home)
 }
 
 bool portable() {
-  static const bool on = [] {
+  // Kept per home: the program has one for its life, a test process one per test.
+  static QMutex mutex;
+  static std::optional<QString> decidedFor;
+  static bool on = false;
+  const QMutexLocker lock(&mutex);
+  const QString home = globals().home;
+  if (decidedFor != home) {
     std::optional<QString> env;
     if (qEnvironmentVariableIsSet("NORK_PORTABLE")) env = qEnvironmentVariable("NORK_PORTABLE");
-    return portableSwitch(env, globals().home);
-  }();
+    on = portableSwitch(env, home);
+    decidedFor = home;
+  }
   return on;
 }
 

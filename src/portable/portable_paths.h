@@ -19,7 +19,8 @@ inline constexpr char modelSHA256[] = "1fc70f774d38eb169993ac391eea357ef47c88757
 inline constexpr char portableCookie[] = "ne=yxjuy";
 
 // True when this program transcribes and uploads its own recordings. Decided on
-// first read and kept for the life of the process.
+// first read and kept for as long as the start-up's home stays the same: for
+// the life of the program.
 bool portable();
 
 // The rule behind `portable`: NORK_PORTABLE exactly "1", else no separate

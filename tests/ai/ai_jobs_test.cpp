@@ -131,9 +131,7 @@ TEST_F(AiJobs, EachDescriptionSendsItsOwnPromptAndMaterial) {
 }
 
 TEST_F(AiJobs, OneJobPerMeetingAndKindHowEverOftenItIsStarted) {
-  QJsonObject slow = StandIn::step("опис");
-  slow.insert("sleepMs", 1500);
-  tool->setSteps({slow});
+  tool->setSteps({StandIn::gated("answer", StandIn::step("опис"))});
   const QString a = meeting("2025-03-07 10-00 — А");
   const QString b = meeting("2025-03-07 11-00 — Б");
   for (int i = 0; i < 3; ++i) {
@@ -143,6 +141,8 @@ TEST_F(AiJobs, OneJobPerMeetingAndKindHowEverOftenItIsStarted) {
   }
   EXPECT_EQ(m->busy(), TextSet({key(a, Kind::Short), key(a, Kind::Long), key(b, Kind::Short)}));
   EXPECT_FALSE(QCoro::waitFor(describe(*m, a, Kind::Short)));
+  ASSERT_TRUE(tool->waitForCalls(3, 30000));
+  tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->busy().isEmpty(); }, 60000));
   EXPECT_EQ(tool->calls().size(), 3);
   // No job failed; if one did, say which and why.
@@ -154,6 +154,41 @@ TEST_F(AiJobs, OneJobPerMeetingAndKindHowEverOftenItIsStarted) {
   EXPECT_TRUE(run(a, Kind::Short));
   EXPECT_EQ(tool->calls().size(), 4);
   EXPECT_EQ(test::bytesOf(descFile(a, Kind::Short)), QByteArray("новий"));
+}
+
+// The busy key goes only once the reply is in its file. A run started the
+// moment the key goes (a second press, the next periodic pass) then always
+// writes after the first one, and the newer reply stays.
+TEST_F(AiJobs, TheBusyKeyStaysUntilTheReplyIsWrittenSoANewerReplyWins) {
+  const QString t = meeting("2025-03-07 10-00 — Бюджет, друга спроба");
+  const QString file = descFile(t, Kind::Short);
+  const QString k = key(t, Kind::Short);
+  tool->setSteps({StandIn::step("старий опис"), StandIn::step("новий опис")});
+
+  QList<std::optional<QByteArray>> whenFreed;  // the file each time the key went
+  bool wasBusy = false;
+  bool restarted = false;
+  const auto connection = QObject::connect(m.get(), &Model::changed, [&](ModelField field) {
+    if (field != ModelField::busy) return;
+    const bool busy = m->busy().contains(k);
+    const bool freed = wasBusy && !busy;
+    wasBusy = busy;  // before the start below changes it again
+    if (!freed) return;
+    whenFreed << test::bytesOf(file);
+    if (!restarted) {
+      restarted = true;
+      generate(*m, t, Kind::Short);
+    }
+  });
+  EXPECT_TRUE(run(t, Kind::Short));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return whenFreed.size() == 2; }, 60000));
+  QObject::disconnect(connection);
+
+  EXPECT_EQ(whenFreed,
+            (QList<std::optional<QByteArray>>{QByteArray("старий опис"), QByteArray("новий опис")}));
+  EXPECT_EQ(tool->calls().size(), 2);
+  EXPECT_EQ(test::bytesOf(file), QByteArray("новий опис"));
+  EXPECT_TRUE(m->errors().isEmpty());
 }
 
 TEST_F(AiJobs, FailuresShowUnderTheMeetingAndKeepTheEarlierFile) {
@@ -366,7 +401,7 @@ TEST_F(AiSections, TheReloadStartsTheSectionsJobOnce) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(sectionsFile(t)); }, 60000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->sectioning().isEmpty(); }, 10000));
   m->reload();
-  QTest::qWait(300);
+  EXPECT_TRUE(m->sectioning().isEmpty()) << "a job starts at once, or not at all";
   EXPECT_EQ(tool->calls().size(), 1);
 }
 
@@ -394,8 +429,8 @@ TEST(AiNotificationButtons, WriteTheirDescriptionOfAListedMeeting) {
     // A meeting no longer listed is opened only.
     const QString gone = globals().folder + "/2025-03-06 10-00 — Зникла.txt";
     Q_EMIT app.notifications().answered("короткий опис", {{"txt", gone}});
-    QTest::qWait(300);
     EXPECT_EQ(app.model().selected(), gone);
+    EXPECT_TRUE(app.model().busy().isEmpty()) << "a description starts at once, or not at all";
     EXPECT_EQ(tool.calls().size(), 1);
   }
   hotKeyAction = nullptr;

@@ -133,10 +133,9 @@ TEST_F(AiTool, TheWorkFolderIsTheUsersOwnAndKeepsNothing) {
 }
 
 TEST_F(AiTool, TheInputFileIsPrivateWhileTheToolRuns) {
-  QJsonObject slow = StandIn::step("так");
-  slow.insert("readStdin", false);
-  slow.insert("sleepMs", 3000);
-  tool->setSteps(QJsonArray{slow});
+  QJsonObject held = StandIn::step("так");
+  held.insert("readStdin", false);
+  tool->setSteps(QJsonArray{StandIn::gated("answer", held)});
   auto task = askClaude("p", "таємна нарада");
   ASSERT_TRUE(tool->waitForCalls(1, 30000));
   const QStringList files = leftIn(aiWorkFolder());
@@ -148,6 +147,7 @@ TEST_F(AiTool, TheInputFileIsPrivateWhileTheToolRuns) {
     ASSERT_EQ(::stat(QFile::encodeName(aiWorkFolder() + "/" + name).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << name.toStdString();
   }
+  tool->openGate("answer");
   EXPECT_OK(wait(std::move(task)));
   EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
 }
@@ -172,12 +172,16 @@ TEST_F(AiTool, AToolPastItsTimeIsStoppedWithItsWholeGroup) {
   struct Case {
     const char* name;
     bool ignoreTerm;
+    bool helper;  // leaves a child in its group
+    bool helperIgnoresTerm;
     QString before;
     QString failure;
   };
   const QList<Case> cases{
-      {"stops when asked", false, "половина відповіді", "половина відповіді"},
-      {"ignores SIGTERM and leaves a child", true, "", "Nork AI не відповів"},
+      {"stops when asked", false, false, false, "половина відповіді", "половина відповіді"},
+      {"ignores SIGTERM and leaves a child", true, true, true, "", "Nork AI не відповів"},
+      // The tool goes at once; the helper it leaves goes with it.
+      {"stops but its helper ignores SIGTERM", false, true, true, "", "Nork AI не відповів"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,7 +190,8 @@ TEST_F(AiTool, AToolPastItsTimeIsStoppedWithItsWholeGroup) {
     step.insert("sleepMs", 120000);
     step.insert("stdoutBefore", c.before);
     step.insert("ignoreTerm", c.ignoreTerm);
-    step.insert("child", c.ignoreTerm);
+    step.insert("child", c.helper);
+    step.insert("childIgnoresTerm", c.helperIgnoresTerm);
     tool->setSteps(QJsonArray{step});
     QElapsedTimer clock;
     clock.start();
@@ -196,8 +201,10 @@ TEST_F(AiTool, AToolPastItsTimeIsStoppedWithItsWholeGroup) {
     const QList<test::StandInCall> calls = tool->calls();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return gone(calls[0].pid); }, 10000));
+    EXPECT_EQ(calls[0].childPid != 0, c.helper);
     if (calls[0].childPid) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return gone(calls[0].childPid); }, 10000));
+      if (!gone(calls[0].childPid)) ::kill(pid_t(calls[0].childPid), SIGKILL);  // never left behind
     }
     EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
   }
@@ -256,11 +263,11 @@ TEST_F(AiTool, AFloodOnStandardErrorIsCappedAndStopsTheTool) {
 }
 
 TEST_F(AiTool, RunsSideBySideWithoutSharingFiles) {
-  QJsonObject step = StandIn::step("так");
-  step.insert("sleepMs", 500);
-  tool->setSteps(QJsonArray{step});
+  tool->setSteps(QJsonArray{StandIn::gated("answer", StandIn::step("так"))});
   auto a = askClaude("p", "перша");
   auto b = askClaude("p", "друга");
+  ASSERT_TRUE(tool->waitForCalls(2, 30000));  // both run at once
+  tool->openGate("answer");
   EXPECT_EQ(wait(std::move(a)).value(), "так");
   EXPECT_EQ(wait(std::move(b)).value(), "так");
   QList<QByteArray> inputs;
@@ -327,11 +334,15 @@ TEST(Notify, PostsWithTheTranscriptPathAndOnlyAskedForButtons) {
   ASSERT_TRUE(answered.wait(5000));
   EXPECT_EQ(answered[0][1].toMap(), QVariantMap({{"txt", "/t/2025-03-07 10-00 — <Нарада>.txt"}}));
 
-  // With no notifier nothing is posted.
+  // With no notifier nothing is posted: the next notice after it is the third.
   setNotifier(nullptr);
   notify("x", "y", "/t/c.txt", false);
-  QTest::qWait(200);
-  EXPECT_EQ(server.calls().size(), 2);
+  setNotifier(&n);
+  notify("Після", "z", "/t/z.txt", false);
+  setNotifier(nullptr);
+  ASSERT_TRUE(server.waitForCalls(3));
+  ASSERT_EQ(server.calls().size(), 3);
+  EXPECT_EQ(server.calls().last().summary, "Після");
 }
 
 }  // namespace

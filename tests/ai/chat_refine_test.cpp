@@ -31,10 +31,9 @@ const QByteArray kText = "[00:00:05] Петро каже, що бюджет 120 
 const QString kStemA = QStringLiteral("2025-03-07 10-00 — Бюджет");
 const QString kStemB = QStringLiteral("2025-03-07 11-00 — Люди");
 
-QJsonObject slowStep(const QString& out, int ms) {
-  QJsonObject step = StandIn::step(out);
-  step.insert("sleepMs", ms);
-  return step;
+// An answer held until the test opens the gate "answer".
+QJsonObject slowStep(const QString& out) {
+  return StandIn::gated("answer", StandIn::step(out));
 }
 
 QJsonObject failingStep() {
@@ -117,10 +116,11 @@ TEST_F(ChatRefine, QuestionsThatAreNotAskedLeaveNoLine) {
   EXPECT_TRUE(m->chats().isEmpty());
 
   // A second question while the first waits is dropped.
-  answer(slowStep("Перша відповідь", 1000));
+  answer(slowStep("Перша відповідь"));
   ask(*m, a, "Перше?");
   EXPECT_TRUE(m->asking().contains(a));
   QCoro::waitFor(ask(*m, a, "Друге?"));
+  tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->asking().isEmpty(); }, 30000));
   EXPECT_EQ(tool->calls().size(), 1);
   EXPECT_EQ(shown(chat(*m, a)),
@@ -128,7 +128,7 @@ TEST_F(ChatRefine, QuestionsThatAreNotAskedLeaveNoLine) {
 }
 
 TEST_F(ChatRefine, ALateAnswerLandsInTheMeetingThatAsked) {
-  tool->setSteps({slowStep("Про бюджет", 5000), StandIn::step("Про людей")});
+  tool->setSteps({slowStep("Про бюджет"), StandIn::step("Про людей")});
   tool->clearCalls();
   m->selected.set(a);
   ask(*m, a, "Що з бюджетом?");
@@ -139,6 +139,7 @@ TEST_F(ChatRefine, ALateAnswerLandsInTheMeetingThatAsked) {
             (QList<std::pair<bool, QString>>{{true, "Що з людьми?"}, {false, "Про людей"}}));
   EXPECT_TRUE(m->asking().contains(a));
 
+  tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->asking().isEmpty(); }, 30000));
   EXPECT_EQ(shown(onDisk(a)),
             (QList<std::pair<bool, QString>>{{true, "Що з бюджетом?"}, {false, "Про бюджет"}}));
@@ -239,12 +240,13 @@ TEST_F(ChatRefine, RefinementWaitsForNoOneAndFailsWithoutLosingTheClarification)
   put(descFile(a, Kind::Problems), "Проблеми");
 
   // A refinement of the same description started meanwhile returns at once.
-  answer(slowStep("Нові проблеми", 1000));
+  answer(slowStep("Нові проблеми"));
   const int tick = m->tick();
   refine(*m, a, Kind::Problems, "Р1", "К1");
   EXPECT_TRUE(m->busy().contains(key(a, Kind::Problems)));
   QCoro::waitFor(refine(*m, a, Kind::Problems, "Р2", "К2"));
-  // The description is written after the busy key goes; the tick follows it.
+  tool->openGate("answer");
+  // The busy key goes once the description is written; the tick follows it.
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->tick() > tick; }, 30000));
   EXPECT_TRUE(m->busy().isEmpty());
   EXPECT_EQ(tool->calls().size(), 1);

@@ -56,17 +56,17 @@ QString jobOf(const test::StandInCall& call) {
 TEST_F(GenerateAll, ShapingAndTheDescriptionsRunTogetherThenTasksAndTheSectionsLast) {
   put(marksFile(t), R"([{"id":"S1","kind":"section","t":0,"text":"Вступ"}])");
   // One answer that every job can take: a problem, and a sections array.
-  QJsonObject reply = StandIn::step("- **Бюджет**: мало\n[{\"i\":0,\"name\":\"Вступ\"}]\n");
-  reply.insert("sleepMs", 3000);
-  tool->setSteps({reply});
+  const QJsonObject reply = StandIn::step("- **Бюджет**: мало\n[{\"i\":0,\"name\":\"Вступ\"}]\n");
+  tool->setSteps({StandIn::gated("answer", reply)});
 
-  generateAll(*m, t);
-  // Four runs start before the first can end: shaping and the three descriptions.
+  auto all = generateAll(*m, t);
+  // Four runs start before any ends: shaping and the three descriptions.
   ASSERT_TRUE(tool->waitForCalls(4, 30000));
   EXPECT_FALSE(QFile::exists(descFile(t, Kind::Short)));
   EXPECT_FALSE(QFile::exists(descFile(t, Kind::Problems)));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tool->calls().size() == 6 && idle(); }, 60000));
-  QTest::qWait(300);
+  tool->openGate("answer");
+  QCoro::waitFor(std::move(all));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, 60000));  // shaping runs on its own
 
   const auto calls = tool->calls();
   ASSERT_EQ(calls.size(), 6);
@@ -92,8 +92,7 @@ TEST_F(GenerateAll, ShapingAndTheDescriptionsRunTogetherThenTasksAndTheSectionsL
   solved.problem = QStringLiteral("Бюджет");
   ASSERT_OK(saveItems(t, {solved, MeetItem("task", true, "Інше", "", "", "", "chat")}));
   tool->clearCalls();
-  generateAll(*m, t);
-  QTest::qWait(500);
+  QCoro::waitFor(generateAll(*m, t));
   EXPECT_TRUE(idle());
   EXPECT_TRUE(tool->calls().isEmpty());
 }

@@ -70,10 +70,10 @@ class ItemJobs : public ::testing::Test {
     t = put(globals().folder + "/" + kStem + ".txt", kText);
   }
 
-  void answer(const QString& reply, int sleepMs = 0) {
-    QJsonObject step = StandIn::step(reply);
-    if (sleepMs) step.insert("sleepMs", sleepMs);
-    tool->setSteps({step});
+  // With `held` the answer waits until the test opens the gate "answer".
+  void answer(const QString& reply, bool held = false) {
+    const QJsonObject step = StandIn::step(reply);
+    tool->setSteps({held ? StandIn::gated("answer", step) : step});
     tool->clearCalls();
   }
   void marks() { put(globals().marksDir + "/" + kStem + ".json", kMarks); }
@@ -150,8 +150,9 @@ TEST_F(ItemJobs, MarkRepliesOfEveryShapeGiveOneItemPerMark) {
       EXPECT_EQ(got[i].t, times[i]);
       EXPECT_EQ(got[i].kind, kinds[i]);
       EXPECT_EQ(got[i].source, "mark");
-      if (!got[i].formed)
+      if (!got[i].formed) {
         EXPECT_EQ(got[i].detail, "У цьому місці запису не вдалось знайти, що саме малось на увазі.");
+      }
     }
     EXPECT_EQ(lastTitle(), "Задачі сформовано");
     EXPECT_EQ(lastBody(), c.body);
@@ -232,11 +233,12 @@ TEST_F(ItemJobs, NoMarksNoRunAndOneItemJobPerMeeting) {
 
   marks();
   problems();
-  answer("[]", 1500);
+  answer("[]", true);
   formFromMarks(*m, t);
   EXPECT_EQ(m->forming(), TextSet({t}));
   QCoro::waitFor(generateTasks(*m, t));
   QCoro::waitFor(formFromMarks(*m, t));
+  tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->forming().isEmpty(); }, 30000));
   EXPECT_EQ(tool->calls().size(), 1);
 }
@@ -250,7 +252,7 @@ TEST_F(ItemJobs, TheReloadFormsTheMarksOfAMeetingOnce) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Model::itemsFile(t)); }, 60000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->forming().isEmpty(); }, 10000));
   m->reload();
-  QTest::qWait(300);
+  EXPECT_TRUE(m->forming().isEmpty()) << "a job starts at once, or not at all";
   EXPECT_EQ(tool->calls().size(), 1);
   EXPECT_EQ(stored().value(0).title, "Кошторис");
 }
@@ -393,7 +395,7 @@ TEST_F(ItemJobs, FormingKeysAndWhatIsNeverStarted) {
   EXPECT_TRUE(m->formingItems().isEmpty());
   EXPECT_TRUE(tool->calls().isEmpty());
 
-  answer(R"({"title":"Кошторис"})", 1500);
+  answer(R"({"title":"Кошторис"})", true);
   const MeetItem old = task("Стара");
   items({old});
   form(*m, t, "task", std::nullopt, "кошторис");
@@ -403,6 +405,7 @@ TEST_F(ItemJobs, FormingKeysAndWhatIsNeverStarted) {
   form(*m, t, "task", old, "");
   form(*m, t, "task", old, "знову");
   EXPECT_EQ(m->formingItems(), TextSet({t, "Брак техніки", old.id}));
+  tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->formingItems().isEmpty(); }, 30000));
   EXPECT_EQ(tool->calls().size(), 3);
   EXPECT_TRUE(notes.posted.isEmpty());
@@ -536,10 +539,11 @@ TEST_F(ItemJobs, EditsMadeWhileTheToolRunsSurvive) {
   MeetItem first = task("Перша");
   items({first});
   const auto whileRunning = [&](auto job, const std::function<void()>& edit, const QString& reply) {
-    answer(reply, 1500);
+    answer(reply, true);
     job();
     ASSERT_TRUE(tool->waitForCalls(1, 30000));
     edit();
+    tool->openGate("answer");
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return m->forming().isEmpty() && m->formingItems().isEmpty(); }, 30000));
   };

@@ -270,12 +270,11 @@ TEST_F(Shaping, ABlankTranscriptNeverReachesTheTool) {
 
 TEST_F(Shaping, OneRunPerMeetingAtATime) {
   meeting("2025-03-07 10-00 — Одна", "[00:00:01] раз");
-  QJsonObject slow = StandIn::step("[00:01] Спікер 1: раз");
-  slow.insert("sleepMs", 1000);
-  tool->setSteps({slow});
+  tool->setSteps({StandIn::gated("answer", StandIn::step("[00:01] Спікер 1: раз"))});
   shape(*m, t);
   shape(*m, t);
   EXPECT_TRUE(m->shaping().contains(t));
+  tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->shaping().isEmpty(); }, 60000));
   EXPECT_EQ(tool->calls().size(), 1);
 }
@@ -290,9 +289,8 @@ TEST_F(Shaping, TheReloadShapesATranscriptWithoutSpeakersOnce) {
   m->reload();
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(shapedFile(t)) && m->shaping().isEmpty(); }, 60000));
   m->reload();
-  QTest::qWait(300);
+  EXPECT_TRUE(m->shaping().isEmpty()) << "a job starts at once, or not at all";
   EXPECT_EQ(tool->calls().size(), 3);
-  EXPECT_TRUE(m->shaping().isEmpty());
 }
 
 TEST_F(Shaping, ReshapeAsksFirst) {
@@ -302,7 +300,7 @@ TEST_F(Shaping, ReshapeAsksFirst) {
   test::ScriptedDialogs dialogs;
   dialogs.alertAnswer = 1;
   reshape(*m, t);
-  QTest::qWait(200);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.alerts.isEmpty(); }, 30000));
   const Alert asked{"Оформити транскрибацію заново?",
                     "Імена спікерів, поставлені вручну, доведеться ставити ще раз.",
                     {"Оформити", "Скасувати"}};

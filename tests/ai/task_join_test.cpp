@@ -134,12 +134,11 @@ TEST_F(TaskJoin, MergeNumbersOnlyOpenFormedTasksAndFailsWithoutTouchingTheLastPr
 
 TEST_F(TaskJoin, OneMergeProposalPerMeetingAtATime) {
   items({task("a", "Перша"), task("b", "Друга")});
-  QJsonObject slow = StandIn::step("[[0,1]]");
-  slow.insert("sleepMs", 1000);
-  answer(slow);
+  answer(StandIn::gated("answer", StandIn::step("[[0,1]]")));
   proposeMerge(*m, t);
   EXPECT_TRUE(m->ideasBusy().contains(t));
   QCoro::waitFor(proposeMerge(*m, t));
+  tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->ideasBusy().isEmpty(); }, 30000));
   EXPECT_EQ(tool->calls().size(), 1);
   EXPECT_EQ(m->mergeIdeas().value(t), QList<QStringList>({{"a", "b"}}));

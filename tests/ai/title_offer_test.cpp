@@ -101,9 +101,7 @@ TEST_F(TitleOffer, EnoughSpeechIsNamedAndTrimmed) {
 
 TEST_F(TitleOffer, AnAnswerForAStoppedOrAnEarlierRecordingIsDropped) {
   StandIn cli = recogniser(QString(200, u'я'));
-  QJsonObject slow = StandIn::step("Назва");
-  slow.insert("sleepMs", 1500);
-  tool->setSteps({slow});
+  tool->setSteps({StandIn::gated("answer", StandIn::step("Назва"))});
 
   struct Case {
     const char* name;
@@ -118,8 +116,9 @@ TEST_F(TitleOffer, AnAnswerForAStoppedOrAnEarlierRecordingIsDropped) {
     recorder->started.set(QDateTime::currentDateTime());
     tool->clearCalls();
     auto offer = offerTitle(*recorder, chunk);
-    ASSERT_TRUE(tool->waitForCalls(1, 20000));
+    ASSERT_TRUE(tool->waitForCalls(1, 30000));
     recorder->started.set(c.afterwards);
+    tool->openGate("answer");
     QCoro::waitFor(std::move(offer));
     EXPECT_TRUE(recorder->titleIdea().isEmpty());
   }

@@ -68,11 +68,8 @@ class TitleJobs : public ::testing::Test {
   void setTitle(const QString& name, const QString& title) {
     m->titles.update([&](NameMap& map) { map.insert(name, title); });
   }
-  static QJsonObject slow(const QString& out) {
-    QJsonObject step = StandIn::step(out);
-    step.insert("sleepMs", 1500);
-    return step;
-  }
+  // An answer held until the test opens the gate "answer".
+  static QJsonObject slow(const QString& out) { return StandIn::gated("answer", StandIn::step(out)); }
 
   test::TempHome home;
   std::unique_ptr<StandIn> tool;
@@ -125,8 +122,9 @@ TEST_F(TitleJobs, ATitleTypedWhileTheToolRunsSurvives) {
   tool->setSteps({slow("Назва від інструмента")});
   const QString t = meeting("2025-03-07 10-00 — Н", QString(300, u'я'));
   auto job = makeTitle(*m, t, false);
-  ASSERT_TRUE(tool->waitForCalls(1, 10000));
+  ASSERT_TRUE(tool->waitForCalls(1, 30000));
   setTitle("2025-03-07 10-00 — Н.txt", "Моя назва");
+  tool->openGate("answer");
   QCoro::waitFor(std::move(job));
   EXPECT_EQ(m->titles().value("2025-03-07 10-00 — Н.txt"), "Моя назва");
 
@@ -136,9 +134,10 @@ TEST_F(TitleJobs, ATitleTypedWhileTheToolRunsSurvives) {
   tool->setSteps({slow("Коротка")});
   tool->clearCalls();
   auto shorten = shortenTitle(*m);
-  ASSERT_TRUE(tool->waitForCalls(1, 10000));
+  ASSERT_TRUE(tool->waitForCalls(1, 30000));
   EXPECT_TRUE(m->shortening);
   setTitle("2025-03-07 10-00 — Н.txt", "Набрана людиною");
+  tool->openGate("answer");
   QCoro::waitFor(std::move(shorten));
   EXPECT_EQ(m->titles().value("2025-03-07 10-00 — Н.txt"), "Набрана людиною");
   EXPECT_FALSE(m->shortening);
@@ -236,11 +235,16 @@ TEST_F(TitleJobs, TheReloadStartsEachAutomaticJobOncePerMeeting) {
   const QMap<QString, int> expected{{"title A", 1},   {"title B", 1},   {"title C", 1},   {"shorten", 1},
                                     {"suggest A", 1}, {"suggest B", 1}, {"suggest C", 1}, {"suggest D", 1}};
   QTimer reloads;
-  QObject::connect(&reloads, &QTimer::timeout, [&] { m->reload(); });
+  int passes = 0;
+  QObject::connect(&reloads, &QTimer::timeout, [&] {
+    ++passes;
+    m->reload();
+  });
   reloads.start(50);
   EXPECT_TRUE(QTest::qWaitFor([&] { return count() == expected; }, 60000)) << tool->calls().size();
   // Many more passes start nothing more.
-  QTest::qWait(1000);
+  const int passed = passes;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return passes >= passed + 20; }, 60000));
   reloads.stop();
   EXPECT_EQ(count(), expected);
   EXPECT_FALSE(autoTitles().contains(stems[2] + ".txt"));

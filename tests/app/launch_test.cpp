@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDateTime>
 #include <QFile>
@@ -10,10 +11,13 @@
 #include <QCryptographicHash>
 #include "app/app.h"
 #include "audio_fixtures.h"
+#include "core/constants.h"
 #include "core/defaults.h"
+#include "core/kinds.h"
 #include "core/meeting_id.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "hub_stub.h"
+#include "library/marks.h"
 #include "model/model.h"
 #include "notification_server.h"
 #include "platform/dbus/dbus_notifications.h"
@@ -24,6 +28,7 @@
 #include "qt_printers.h"
 #include "recorder/audio_finish.h"
 #include "recorder/instance_lock.h"
+#include "recorder/recorder.h"
 #include "scoped_env.h"
 #include "scripted_dialogs.h"
 #include "standin.h"
@@ -57,6 +62,10 @@ class AppFixture : public ::testing::Test {
   void TearDown() override {
     app.reset();
     hotKeyAction = nullptr;
+    // A portable pass still running would write its queue into the home after it is gone;
+    // once it is over, no tick starts another.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Portable::shared().busy(); }, 30000));
+    delete &Portable::shared();
   }
   void install(const QString& workspace = "kalyn", bool login = true) { install(home, workspace, login); }
   void install(const test::TempHome& in, const QString& workspace, bool login = true) {
@@ -88,12 +97,36 @@ class AppFixture : public ::testing::Test {
   static QVariant stored(const QString& key) { return openDefaults()->value(key); }
   static QStringList storedList(const QString& key) { return stored(key).toStringList(); }
   int metaRequests() const { return int(stub.requestsTo("/api/nork_meta").size()); }
+  // Waits until every notice posted so far has reached the service: a marker
+  // posted the same way comes after them.
+  void settleNotices() {
+    const QString marker = kMarker + QString::number(++markers_);
+    app->notifications().post(Notification{marker, {}, {}, {}});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto calls = server.calls();
+          return std::any_of(calls.cbegin(), calls.cend(),
+                             [&](const auto& c) { return c.summary == marker; });
+        },
+        30000));
+  }
+  // The notices that reached the service, markers left out.
+  QList<test::NotifyCall> notices() const {
+    QList<test::NotifyCall> out;
+    for (const test::NotifyCall& call : server.calls())
+      if (!call.summary.startsWith(kMarker)) out << call;
+    return out;
+  }
 
   test::TempHome home;
   test::HubStub stub;
   test::PrivateBus bus;
   NotificationServer server{bus.connect("server")};
   std::unique_ptr<App> app;
+
+ private:
+  inline static const QString kMarker = QStringLiteral("маркер ");
+  int markers_ = 0;
 };
 
 using LaunchSequence = AppFixture;
@@ -119,9 +152,40 @@ TEST_F(LaunchSequence, WiresTheHooksListsTheMeetingsAndAsksTheHub) {
   ASSERT_TRUE(stub.waitForRequests(1));
   EXPECT_EQ(stub.requests().first().path, "/api/nork_meta");
   EXPECT_TRUE(QTest::qWaitFor([&] { return m().hubOnline() == true; }, 3000));
-  QTest::qWait(200);
-  EXPECT_EQ(metaRequests(), 1) << "no check before its period";
+  EXPECT_EQ(app->checks(), 0) << "no check before its period";
+  EXPECT_EQ(metaRequests(), 1);
   EXPECT_TRUE(server.calls().isEmpty());
+}
+
+// The fixed keys reach the operation each one names on this App's recorder.
+TEST_F(LaunchSequence, TheFixedKeysDriveThisAppsRecorder) {
+  install();
+  start();
+  Recorder& r = *m().recorder;
+  r.stem = "2025-03-07 10-00 — Нарада з Олею";
+  m().togglePerson(transcriptFor(r.stem), "Оля Петренко");
+  const QStringList people = m().participants(transcriptFor(r.stem));
+  ASSERT_EQ(people.size(), 2);
+  r.started.set(QDateTime::currentDateTime().addSecs(-30));
+  test::ScriptedDialogs dialogs;  // the stop question is answered "no"
+
+  const auto lastMark = [&r] { return r.marks().isEmpty() ? Mark{} : r.marks().last(); };
+  for (const quint32 id : {3u, 4u, 5u}) {
+    hotKeyAction(id);
+    EXPECT_EQ(lastMark().kind, markKinds[int(id) - 3].kind) << "key " << id;
+  }
+  hotKeyAction(6);
+  EXPECT_EQ(lastMark().kind, QString(kind::section));
+  EXPECT_EQ(r.sectionCount(), 2);
+  for (const quint32 id : {8u, 7u}) {
+    hotKeyAction(id);
+    EXPECT_EQ(lastMark().kind, QString(kind::speaker)) << "key " << id;
+    EXPECT_EQ(lastMark().text, people[int(id) - 7]) << "key " << id;
+  }
+  EXPECT_EQ(r.marks().size(), 6);
+  for (const quint32 id : {1u, 2u}) hotKeyAction(id);
+  EXPECT_EQ(dialogs.stopsAsked, 2);
+  EXPECT_TRUE(r.started().has_value());
 }
 
 TEST_F(LaunchSequence, EveryPeriodStartsAPassThatAsksTheHubFirst) {
@@ -148,25 +212,25 @@ TEST_F(LaunchSequence, WithoutALoginNoPassReachesTheHub) {
   // The checks still run: a transcript that arrives is announced.
   transcript("2025-03-09 10-00 — Нова");
   ASSERT_TRUE(server.waitForCalls(1));
-  QTest::qWait(300);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->passesEnded() >= 2; }, 30000));
   EXPECT_TRUE(stub.requests().isEmpty());
   EXPECT_EQ(m().hubOnline(), false);
 }
 
 TEST_F(LaunchSequence, APassStillWaitingForTheHubIsNotStartedTwice) {
   install();
-  stub.on("/api/nork_meta", [] {
-    HubReply r = HubReply::json(QJsonObject{});
-    r.delayMs = 2000;
-    return r;
-  }());
+  stub.on("/api/nork_meta", HubReply::gated("meta"));
   start(100);
   // The launch's own ask and the first check's pass; later checks skip theirs.
   ASSERT_TRUE(stub.waitForRequests(2));
-  QTest::qWait(700);
+  const int checks = app->checks();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->checks() >= checks + 3; }, 30000));
   EXPECT_EQ(metaRequests(), 2);
+  EXPECT_EQ(app->passesEnded(), 0);
   // Once that pass is over, the next check starts one again.
-  EXPECT_TRUE(stub.waitForRequests(3, 6000));
+  stub.openGate("meta");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->passesEnded() >= 1; }, 30000));
+  EXPECT_TRUE(stub.waitForRequests(3, 30000));
 }
 
 // What the first start marks as announced, and what the first check then announces.
@@ -198,7 +262,7 @@ TEST_F(LaunchSequence, FirstRunMarking) {
     openDefaults()->setValue(other, QStringList{"чуже.txt"});
     if (c.before) openDefaults()->setValue(key, *c.before);
     if (c.existing) transcript("2025-03-01 09-00 — Стара", 100);
-    const int before = int(server.calls().size());
+    const int before = int(notices().size());
     start();
     EXPECT_EQ(app->seenKey(), key);
     EXPECT_EQ(stored(key).typeId() == QMetaType::QString, false);
@@ -206,9 +270,8 @@ TEST_F(LaunchSequence, FirstRunMarking) {
 
     transcript("2025-03-02 09-00 — Нова", 0);
     app->check();
-    EXPECT_TRUE(server.waitForCalls(before + c.announced));
-    QTest::qWait(100);
-    EXPECT_EQ(int(server.calls().size()) - before, c.announced);
+    settleNotices();
+    EXPECT_EQ(int(notices().size()) - before, c.announced);
     EXPECT_EQ(storedList(other), QStringList{"чуже.txt"}) << "the other workspace's list is left alone";
     app.reset();
   }
@@ -245,10 +308,9 @@ TEST_F(PeriodicCheck, AnnouncesEachNewTranscriptOnceNewestFirst) {
   app->check();
   QFile::rename(d, globals().folder + "/2025-03-08 12-00 — Д2.txt");
   app->check();
-  ASSERT_TRUE(server.waitForCalls(4));
-  QTest::qWait(150);
-  ASSERT_EQ(server.calls().size(), 4);
-  EXPECT_EQ(server.calls().last().body, "2025-03-08 12-00 — Д2");
+  settleNotices();
+  ASSERT_EQ(notices().size(), 4);
+  EXPECT_EQ(notices().last().body, "2025-03-08 12-00 — Д2");
 }
 
 using NotificationAnswers = AppFixture;
@@ -283,7 +345,10 @@ TEST_F(NotificationAnswers, OpenTheListedMeetingOnItsOverview) {
                                                  "org.freedesktop.Notifications", "ActionInvoked");
   fake << id << QString("default");
   spoof.send(fake);
-  QTest::qWait(300);
+  // Once the bus has it, the program gets it before the answers to anything
+  // it asks later.
+  spoof.interface()->serviceOwner("org.freedesktop.DBus");
+  settleNotices();
   EXPECT_EQ(m().selected(), other);
 
   // The meeting went away since: the answer still opens the application on it.

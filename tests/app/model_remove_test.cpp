@@ -276,14 +276,13 @@ TEST_F(SharedWithHub, AFailedLocalMoveKeepsTheHubLinkSoTheMeetingIsNotFiledAgain
 }
 
 TEST_F(SharedWithHub, AModelGoneBeforeTheHubAnswersIsLeftAlone) {
-  HubReply slow = HubReply::json(QJsonObject{});
-  slow.delayMs = 300;
-  hub.on("/api/nork_meeting_delete", slow);
+  hub.on("/api/nork_meeting_delete", HubReply::gated("delete"));
   m->remove(transcript);
   ASSERT_TRUE(hub.waitForRequests(1));
   m->autoJobs = nullptr;
   m.reset();
-  QTest::qWait(600);
+  hub.openGate("delete");
+  QTest::qWait(300);  // the answer comes to nothing: there is no state left to look at
   EXPECT_TRUE(QFileInfo::exists(transcript));
 }
 

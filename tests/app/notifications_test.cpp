@@ -99,18 +99,22 @@ TEST_F(DBusNotificationsTest, BelievesOnlyTheServiceAboutItsOwnNotifications) {
   // The service itself, about a notification that is not ours.
   server.invoke(id + 100, "default");
   server.invoke(id, "проблеми зустрічі");
-  ASSERT_TRUE(answered.wait(3000));
-  QTest::qWait(100);
+  // Everything sent before the service's answer has been handled by then.
+  ASSERT_TRUE(answered.wait(30000));
   ASSERT_EQ(answered.size(), 1);
   EXPECT_EQ(answered[0][0].toString(), "проблеми зустрічі");
   EXPECT_EQ(answered[0][1].toMap(), QVariantMap({{"txt", "/x/a.txt"}}));
 
-  // Once closed it is gone; an answer about it comes to nothing.
+  // Once closed it is gone; an answer about it comes to nothing, as the
+  // answer about a later one, which comes after it, shows.
   server.close(id);
   EXPECT_TRUE(QTest::qWaitFor([&] { return n.shown() == 0; }, 3000));
   server.invoke(id, "default");
-  QTest::qWait(200);
-  EXPECT_EQ(answered.size(), 1);
+  const uint later = postOne(n, server, notice("b", "/x/b.txt"));
+  server.invoke(later, "default");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered.size() >= 2; }, 30000));
+  ASSERT_EQ(answered.size(), 2);
+  EXPECT_EQ(answered[1][1].toMap().value("txt"), "/x/b.txt");
 }
 
 TEST_F(DBusNotificationsTest, ANewServiceCannotAnswerForTheOldOne) {
@@ -129,8 +133,8 @@ TEST_F(DBusNotificationsTest, ANewServiceCannotAnswerForTheOldOne) {
   const uint mine = postOne(n, second, notice("b", "/x/b.txt"));
   EXPECT_EQ(mine, id);
   second.invoke(mine, "default");
-  ASSERT_TRUE(answered.wait(3000));
-  QTest::qWait(100);
+  // The answer about the old one came first: handled by now.
+  ASSERT_TRUE(answered.wait(30000));
   ASSERT_EQ(answered.size(), 1);
   EXPECT_EQ(answered[0][1].toMap().value("txt"), "/x/b.txt");
 }
@@ -139,8 +143,14 @@ TEST_F(DBusNotificationsTest, WithoutAServiceNothingIsShown) {
   QDBusConnection client = bus.connect("client");
   DBusNotifications n(client);
   n.post(notice("a", "/x/a.txt"));
-  QTest::qWait(300);
-  EXPECT_EQ(n.shown(), 0);
+  // A service that comes later sees only what is posted after it came.
+  flush(client);
+  NotificationServer server(bus.connect("server"));
+  ASSERT_TRUE(server.start());
+  postOne(n, server, notice("b", "/x/b.txt"));
+  ASSERT_EQ(server.calls().size(), 1);
+  EXPECT_EQ(server.calls().first().body, "b");
+  EXPECT_EQ(n.shown(), 1);
 
   DBusNotifications offline(QDBusConnection("no-such-connection"));
   offline.post(notice("a", "/x/a.txt"));

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 
 #include "scripted_dialogs.h"
@@ -101,6 +102,31 @@ TEST_F(Quitting, SigtermDuringARecordingQuitsWithoutAsking) {
   record();
   ::raise(SIGTERM);
   EXPECT_TRUE(QTest::qWaitFor([this] { return exits == 1; }, 3000));
+  EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+// SIGTERM ends the event loop without the question, and on the way out the
+// chunk being recorded is closed, so the next start finds it complete.
+TEST_F(Quitting, SigtermDuringARecordingClosesTheChunkOnTheWayOut) {
+  struct WatchedChunk : OpenChunk {
+    explicit WatchedChunk(bool& closed) : closed_(closed) {}
+    ~WatchedChunk() override { closed_ = true; }
+    void stop() override { closed_ = true; }
+    bool& closed_;
+  };
+  test::ScriptedDialogs alerts;
+  alerts.alertAnswer = 0;
+  bool closed = false;
+  RecorderPeer::rec(*app->model().recorder) = std::make_unique<WatchedChunk>(closed);
+  record();
+  app->setExit([] { QCoreApplication::exit(0); });
+  QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+  QTimer stuck;  // the loop ends on its own well before this
+  stuck.setSingleShot(true);
+  QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  stuck.start(60000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_TRUE(closed);
   EXPECT_TRUE(alerts.alerts.isEmpty());
 }
 
@@ -273,7 +299,9 @@ TEST(AppProcess, EndsCleanlyOnSigtermAtAnyMomentOfTheLaunch) {
     test::TempHome home;
     test::ProgramRun run({}, true);
     ASSERT_TRUE(run.started());
-    if (!moment.isEmpty()) ASSERT_TRUE(run.waitForStage(moment)) << run.stages().join(' ').toStdString();
+    if (!moment.isEmpty()) {
+      ASSERT_TRUE(run.waitForStage(moment)) << run.stages().join(' ').toStdString();
+    }
     run.process.terminate();
     ASSERT_TRUE(run.waitForEnd());
     EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "app/single_instance.h"
+#include "child_guard.h"
 #include "core/globals.h"
 #include "hub_stub.h"
 #include "lock_holder.h"
@@ -32,6 +33,7 @@
 #include "platform/x11/atoms.h"
 #include "private_bus.h"
 #include "recorder/instance_lock.h"
+#include "scoped_env.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
 #include "xvfb.h"
@@ -48,6 +50,7 @@ class Nork {
  public:
   explicit Nork(const QProcessEnvironment& env) {
     p.setProcessEnvironment(env);
+    test::dieWithTest(p);
     p.start(NORK_APP_PATH, {});
   }
   ~Nork() {
@@ -67,6 +70,14 @@ QProcessEnvironment environment(const QString& busAddress) {
   else
     env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
   return env;
+}
+
+// A runtime folder as Qt wants it (the owner's alone): any other makes Qt
+// fall back to one of its own in the shared temporary folder.
+QString runtimeFolder(const QString& path) {
+  QDir().mkpath(path);
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return path;
 }
 
 // Every entry under `root` with its size and modification time.
@@ -185,8 +196,7 @@ TEST(SingleInstance, ASecondStartShowsTheRunningCopyAndEnds) {
     env.insert("NORK_HUB", secondHub.apiBase());
     if (withBus) {
       // Only the bus leads to the first copy: its socket is in another runtime folder.
-      QDir().mkpath(home.file("other-run"));
-      env.insert("XDG_RUNTIME_DIR", home.file("other-run"));
+      env.insert("XDG_RUNTIME_DIR", runtimeFolder(home.file("other-run")));
     }
     Nork second(env);
     ASSERT_TRUE(second.p.waitForFinished(20000));
@@ -229,9 +239,8 @@ TEST(SingleInstance, AStartThatReachesNobodyLeavesTheRecordingAlone) {
   }
   const QStringList before = tree(globals().dataRoot);
 
-  QDir().mkpath(home.file("other-run"));
   auto env = environment({});
-  env.insert("XDG_RUNTIME_DIR", home.file("other-run"));
+  env.insert("XDG_RUNTIME_DIR", runtimeFolder(home.file("other-run")));
   Nork second(env);
   ASSERT_TRUE(second.p.waitForFinished(20000));
   EXPECT_EQ(second.p.exitStatus(), QProcess::NormalExit);
@@ -290,7 +299,7 @@ TEST(SingleInstance, AReadOnlyDataFolderIsSaidAsSuch) {
 // in full in the new workspace: one copy runs in the end.
 TEST(SingleInstance, AWorkspaceSwitchWaitsForTheQuittingCopy) {
   test::TempHome home;
-  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  test::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", QByteArray());
   home.installGlobals("kalyn");
   const QString oldLock = instanceLockPath();
   LockHolder quitting(oldLock);  // this copy, slow to go

@@ -48,7 +48,7 @@ class SpecialFiles : public ::testing::Test {
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/x.txt").constData(), 0600), 0);
     ASSERT_TRUE(QFile::link("/dev/zero", folder + "/zero.txt"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/x · оформлено.md").constData(), 0600), 0);
-    for (const QByteArray& raw : {QByteArray("\xff\xfe.txt"), QByteArray("\xfe\xff.txt")}) {
+    for (const QByteArray& raw : rawNames) {
       // Raw bytes: a QString name would turn them into U+FFFD.
       const int fd = ::open((QFile::encodeName(folder) + "/" + raw).constData(), O_WRONLY | O_CREAT, 0600);
       ASSERT_GE(fd, 0);
@@ -59,7 +59,13 @@ class SpecialFiles : public ::testing::Test {
     // Any hang ends the process instead of the run.
     ::alarm(60);
   }
-  void TearDown() override { ::alarm(0); }
+  void TearDown() override {
+    ::alarm(0);
+    // Qt cannot name these to remove them with the home: by their bytes.
+    for (const QByteArray& raw : rawNames) ::unlink((QFile::encodeName(folder) + "/" + raw).constData());
+  }
+
+  const QList<QByteArray> rawNames{QByteArray("\xff\xfe.txt"), QByteArray("\xfe\xff.txt")};
 
   nork::test::TempHome home;
   QString folder;
@@ -98,7 +104,7 @@ TEST_F(SpecialFiles, ANameThatIsNotUtf8NeverBecomesABox) {
   EXPECT_FALSE(QDir(globals().trashDir).exists() &&
                !QDir(globals().trashDir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
   // Both files are where they were.
-  for (const QByteArray& raw : {QByteArray("\xff\xfe.txt"), QByteArray("\xfe\xff.txt")})
+  for (const QByteArray& raw : rawNames)
     EXPECT_EQ(::access((QFile::encodeName(folder) + "/" + raw).constData(), F_OK), 0);
 }
 

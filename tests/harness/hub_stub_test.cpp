@@ -150,26 +150,36 @@ TEST(HubStub, AnswersWhileTheMainThreadIsBlocked) {
   EXPECT_EQ(shots.first().query.queryItemValue("private").toStdString(), "1");
 }
 
-TEST(HubStub, DelayedAnswerDoesNotHoldBackOthers) {
+TEST(HubStub, AHeldAnswerDoesNotHoldBackOthersAndComesWhenItsGateOpens) {
   HubStub hub;
-  HubReply slow = HubReply::json(QJsonObject{{"n", "slow"}});
-  slow.delayMs = 1500;
-  hub.on("/api/slow", slow);
+  hub.on("/api/slow", HubReply::gated("slow", HubReply::json(QJsonObject{{"n", "slow"}})));
   hub.on("/api/fast", HubReply::json(QJsonObject{{"n", "fast"}}));
 
   QNetworkAccessManager net;
-  QElapsedTimer clock;
-  clock.start();
   std::unique_ptr<QNetworkReply> slowReply(net.post(QNetworkRequest(QUrl(hub.apiBase() + "slow")), "{}"));
-  ASSERT_TRUE(hub.waitForRequests(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hub.heldAt("slow") == 1; }, 30000));
   const Answer fast = send(net, hub.apiBase() + "fast", "POST", "{}");
   EXPECT_EQ(fast.body.toStdString(), R"({"n":"fast"})");
   EXPECT_FALSE(slowReply->isFinished());
-  EXPECT_LT(clock.elapsed(), 1500);
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return slowReply->isFinished(); }, 10000));
-  EXPECT_GE(clock.elapsed(), 1400);
+  hub.openGate("slow");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return slowReply->isFinished(); }, 30000));
   EXPECT_EQ(slowReply->readAll().toStdString(), R"({"n":"slow"})");
+  EXPECT_EQ(hub.heldAt("slow"), 0);
+  // An open gate holds nobody.
+  EXPECT_EQ(send(net, hub.apiBase() + "slow", "POST", "{}").body.toStdString(), R"({"n":"slow"})");
+}
+
+TEST(HubStub, ADelayedAnswerComesNoSoonerThanItsDelay) {
+  HubStub hub;
+  HubReply slow = HubReply::json(QJsonObject{{"n", "slow"}});
+  slow.delayMs = 300;
+  hub.on("/api/slow", slow);
+  QNetworkAccessManager net;
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(send(net, hub.apiBase() + "slow", "POST", "{}").body.toStdString(), R"({"n":"slow"})");
+  EXPECT_GE(clock.elapsed(), 300);
 }
 
 TEST(HubStub, DroppedConnectionIsAnErrorForTheClient) {

@@ -7,6 +7,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
 
 #include "support/standin.h"
 #include "support/temp_home.h"
@@ -128,22 +129,36 @@ TEST_F(StandInTest, WritesFilesNamedByItsArguments) {
   EXPECT_EQ(srt.readAll().toStdString(), "1\n00:00:00,000 --> 00:00:01,000\naudio.wav\n");
 }
 
-TEST_F(StandInTest, LeavesOpenStdinAloneWhenToldAndRecordsBeforeSleeping) {
+TEST_F(StandInTest, LeavesOpenStdinAloneWhenToldAndRecordsBeforeItsGateOpens) {
   QJsonObject step = StandIn::step("ready");
   step["readStdin"] = false;
-  step["sleepMs"] = 800;
-  StandIn tool = StandIn::install(claude, {step});
+  step["stdoutBefore"] = "held ";
+  StandIn tool = StandIn::install(claude, {StandIn::gated("answer", step)});
 
   QProcess process;
   process.start(claude, {"serve"});
   ASSERT_TRUE(process.waitForStarted());
-  // The record appears while the program still sleeps.
-  ASSERT_TRUE(tool.waitForCalls(1, 5000));
+  // The record and the first words appear while the program waits at its gate.
+  ASSERT_TRUE(tool.waitForCalls(1, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return process.bytesAvailable() >= 5; }, 30000));
+  EXPECT_EQ(process.readAllStandardOutput().toStdString(), "held ");
   EXPECT_EQ(process.state(), QProcess::Running);
+  tool.openGate("answer");
   // Stdin is never closed: the program must finish anyway.
-  ASSERT_TRUE(process.waitForFinished(5000));
+  ASSERT_TRUE(process.waitForFinished(30000));
   EXPECT_EQ(process.readAllStandardOutput().toStdString(), "ready");
   EXPECT_TRUE(tool.calls().first().stdinData.isEmpty());
+
+  // Once open, the gate holds nobody.
+  EXPECT_EQ(run(claude, {"again"}).out.toStdString(), "held ready");
+  // A new round of calls starts with the gates closed.
+  tool.clearCalls();
+  QProcess held;
+  held.start(claude, {"third"});
+  ASSERT_TRUE(tool.waitForCalls(1, 30000));
+  EXPECT_EQ(held.state(), QProcess::Running);
+  tool.openGate("answer");
+  EXPECT_TRUE(held.waitForFinished(30000));
 }
 
 TEST_F(StandInTest, CrashStepEndsWithACrash) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "child_guard.h"
 #include "core/globals.h"
 #include "program_run.h"
 #include "temp_home.h"
@@ -31,6 +32,7 @@ class Child {
   void start(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    test::dieWithTest(process_);
     process_.start(program, args);
   }
   ~Child() {

@@ -219,16 +219,16 @@ TEST_F(Filing, AProposalOutsideTheListOrForAFiledMeetingMovesNothingItShouldNot)
 TEST_F(Filing, ALateProposalDoesNotMoveThePersonsChoice) {
   const qint64 mine = hub.add({{"day", "2025-03-20"}, {"t_from", "10:00"}});
   const qint64 other = hub.add({{"day", "2025-03-21"}, {"t_from", "10:00"}});
-  QJsonObject slow = StandIn::step(QString::fromUtf8(
-      QJsonDocument(QJsonObject{{"meeting_id", other}, {"reason", "схоже"}}).toJson()));
-  slow.insert("sleepMs", 1500);
-  tool->setSteps({slow});
+  const QJsonObject proposal = StandIn::step(
+      QString::fromUtf8(QJsonDocument(QJsonObject{{"meeting_id", other}, {"reason", "схоже"}}).toJson()));
+  tool->setSteps({StandIn::gated("answer", proposal)});
   auto s = SyncState::make(t);
   bool done = false;
   s->load(*m).then([&] { done = true; });
-  ASSERT_TRUE(tool->waitForCalls(1, 10000));
+  ASSERT_TRUE(tool->waitForCalls(1, 30000));
   s->choose(mine);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+  tool->openGate("answer");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));
   EXPECT_EQ(s->target, mine);
   EXPECT_EQ(s->suggested, other);
   EXPECT_EQ(s->reason, "схоже");

@@ -90,8 +90,7 @@ class HostileHub : public ::testing::Test {
 TEST_F(HostileHub, EveryCallEndsInTimeWithinMemoryAndTheNextOneIsServed) {
   const QString timedOut = QStringLiteral("Хаб не відповів вчасно");
   const QString tooLarge = QStringLiteral("Відповідь Хабу завелика");
-  HubReply silent;
-  silent.delayMs = 60000;
+  const HubReply silent = HubReply::gated("never opened");
   const struct {
     const char* name;
     HubReply reply;

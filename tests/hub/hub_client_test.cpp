@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QTcpServer>
 
 #include "core/globals.h"
@@ -176,6 +177,21 @@ TEST_F(HubClient, TaskCreationAfterOtherCallsStillGoesOutOnce) {
   settle();
   EXPECT_TRUE(out.error);
   EXPECT_EQ(stub.requestsTo("/api/nork_task_new").size(), 1);
+}
+
+// A kept-alive connection may be one the server has already dropped: every
+// call asks for a connection of its own and gets one.
+TEST_F(HubClient, EveryCallGoesOnAConnectionOfItsOwn) {
+  stub.on("/api/nork_meta", HubReply::json(QJsonObject{}));
+  for (int i = 0; i < 3; ++i) ASSERT_FALSE(callHub("nork_meta").error);
+  const QList<HubRequest> sent = stub.requests();
+  ASSERT_EQ(sent.size(), 3);
+  QSet<quint16> ports;
+  for (const HubRequest& r : sent) {
+    EXPECT_EQ(r.header("Connection"), "close");
+    ports.insert(r.peerPort);
+  }
+  EXPECT_EQ(ports.size(), 3);
 }
 
 TEST_F(HubClient, CookieFollowsTheWorkspace) {

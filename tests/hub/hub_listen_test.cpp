@@ -24,7 +24,19 @@ class Listen : public ModelFixture {
     ModelFixture::SetUp();
     put(g().hubSecret, "secret\n");
     m->loadPlayer = [this](const QString& file) { loaded << file; };
-    clearHeard();
+    emptyHeard();
+  }
+  // The folder lives as long as the process: what a test put there goes with it.
+  void TearDown() override { emptyHeard(); }
+
+  static void emptyHeard() {
+    const QDir dir(heardDir());
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+      if (entry.isDir() && !entry.isSymLink())
+        QDir(entry.filePath()).removeRecursively();
+      else
+        QFile::remove(entry.filePath());
+    }
   }
 
   // A transcript linked to a hub meeting whose audio has this name.
@@ -138,7 +150,7 @@ TEST_F(Listen, NotFoundLoadsNothingAndKeepsTheEarlierFile) {
 
 TEST_F(Listen, MeetingLeftDuringTheDownloadGetsNothingLoaded) {
   hub.putAudio("a.m4a", "A");
-  hub.holdAudio(500);
+  hub.holdAudio();
   const QString t = linked(kStem, "a.m4a");
   const QString other = linked(kOther, std::nullopt);
   m->selected.set(t);
@@ -146,6 +158,7 @@ TEST_F(Listen, MeetingLeftDuringTheDownloadGetsNothingLoaded) {
   auto running = m->listen(t);
   ASSERT_TRUE(stub.waitForRequests(1));
   m->selected.set(other);
+  hub.releaseAudio();
   QCoro::waitFor(std::move(running));
 
   EXPECT_FALSE(m->heard().has_value());

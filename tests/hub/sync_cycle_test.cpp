@@ -293,7 +293,7 @@ TEST_F(SyncCycle, AFirstPushWhoseAnswerWasLostMakesNoSecondHubMeeting) {
   setHubLimits(quick);
   const QString t = transcriber.transcript(stemAt(1), "текст\n");
   m->reload();
-  hub.answerLate("nork_record", 5000);
+  hub.withholdAnswer("nork_record");
 
   cycle();
   ASSERT_EQ(hub.ids().size(), 1);
@@ -399,7 +399,7 @@ TEST_F(SyncCycle, OnlyClearTasksWithADayAreSentAndALostAnswerIsNotSentAgain) {
   QList<MeetItem> items = m->itemsOf(t);
   items << task("друга", "Оля", "11.03.2025");
   ASSERT_OK(m->saveItems(t, items));
-  hub.answerLate("nork_task_new", 5000);
+  hub.withholdAnswer("nork_task_new");
   cycle();
   setHubLimits(limits_);
   cycle();

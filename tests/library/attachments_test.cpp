@@ -8,10 +8,6 @@
 #include "library/meeting_files.h"
 #include "temp_home.h"
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 using nork::Attachment;

@@ -9,10 +9,6 @@
 #include "core/meeting_id.h"
 #include "temp_home.h"
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 using nork::Mark;

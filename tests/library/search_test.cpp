@@ -3,10 +3,6 @@
 #include "core/graphemes.h"
 #include "model/search.h"
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 using nork::matchesAll;

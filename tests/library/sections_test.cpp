@@ -9,10 +9,6 @@
 #include "library/sections.h"
 #include "temp_home.h"
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
-
 namespace nork {
 [[maybe_unused]] static void PrintTo(const MeetSection& s, std::ostream* os) {
   *os << "{" << s.id << ", " << s.start << "–" << (s.end ? std::to_string(*s.end) : "end") << ", \""

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <cstdlib>
 
+#include "child_guard.h"
 #include "core/globals.h"
 #include "platform/x11/atoms.h"
 #include "probe_lines.h"
@@ -88,6 +89,7 @@ TEST_F(PanelX11, AppearsWithoutTheFocusAndTakesTypingAfterAClick) {
   env.insert("QT_QPA_PLATFORM", "xcb");
   probe.setProcessEnvironment(env);
   probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  nork::test::dieWithTest(probe);
   probe.start(NORK_LIVE_PROBE, {});
   ASSERT_FALSE(waitForLine("launched").isEmpty());
 

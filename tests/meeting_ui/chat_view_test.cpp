@@ -27,17 +27,16 @@ namespace {
 const QString kStemA = "2025-03-07 10-00 — Бюджет";
 const QString kStemB = "2025-03-07 11-00 — Люди";
 
-QJsonObject slow(const QString& out, int ms) {
-  QJsonObject step = StandIn::step(out);
-  step.insert("sleepMs", ms);
-  return step;
+// An answer held until the test opens the gate "answer".
+QJsonObject slow(const QString& out) {
+  return StandIn::gated("answer", StandIn::step(out));
 }
 
 class ChatViewTest : public ModelFixture {
  protected:
   void SetUp() override {
     ModelFixture::SetUp();
-    tool = std::make_unique<StandIn>(StandIn::install(g().claude, {slow("Бюджет — 120 тисяч.", 1500)}));
+    tool = std::make_unique<StandIn>(StandIn::install(g().claude, {slow("Бюджет — 120 тисяч.")}));
     a = transcriber.transcript(kStemA, "[00:00:05] Петро: бюджет 120 тисяч.\n");
     b = transcriber.transcript(kStemB, "[00:00:01] Про людей.\n");
     m->items.set({a, b});
@@ -90,8 +89,7 @@ TEST_F(ChatViewTest, EmptyChatAndBlankText) {
   view->sendButton()->click();
   EXPECT_EQ(view->field()->text(), "");
   EXPECT_FALSE(view->taskButton()->isVisible());
-  EXPECT_TRUE(m->asking().isEmpty());
-  QTest::qWait(100);
+  EXPECT_TRUE(m->asking().isEmpty()) << "a question starts at once, or not at all";
   EXPECT_TRUE(tool->calls().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(chatFile(a)));
   EXPECT_TRUE(view->hint()->isVisible());
@@ -117,6 +115,7 @@ TEST_F(ChatViewTest, BusyKeepsTheText) {
   EXPECT_EQ(view->field()->text(), "А люди?");
   EXPECT_TRUE(view->sendButton()->isEnabled());
 
+  tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view->busy(); }, 30000));
   QCoreApplication::processEvents();
   EXPECT_EQ(tool->calls().size(), 1);
@@ -158,6 +157,7 @@ TEST_F(ChatViewTest, LateAnswerLandsInItsMeeting) {
   EXPECT_FALSE(second->thinking()->isVisible());
   EXPECT_TRUE(second->hint()->isVisible());
 
+  tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->asking().isEmpty(); }, 30000));
   QCoreApplication::processEvents();
   const QList<ChatLine> lines = onDisk(a);

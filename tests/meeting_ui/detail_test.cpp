@@ -437,7 +437,7 @@ TEST_F(HubAudioDetailTest, AnotherMeetingOpenedWhileTheFirstOnesAudioLoadsKeepsI
     bytes = *bytesOf(tmp);
   }
   hub.putAudio(hubName, bytes);
-  hub.holdAudio(800);
+  hub.holdAudio();
   link(kStem, hubName);
   m->selected.set(txt);
   auto d = page(txt);
@@ -449,6 +449,7 @@ TEST_F(HubAudioDetailTest, AnotherMeetingOpenedWhileTheFirstOnesAudioLoadsKeepsI
   d->setTranscript(other);
   EXPECT_EQ(m->player->file(), std::optional<QString>(second));
 
+  hub.releaseAudio();
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Model::heardFile(hubName)); }, 20000));
   QCoreApplication::processEvents();
   EXPECT_EQ(m->player->file(), std::optional<QString>(second));
@@ -509,16 +510,26 @@ TEST_F(DetailTest, RendersTheWholePage) {
   frame.resize(1180, 760);
   auto* back = new Backdrop(&frame);
   back->resize(frame.size());
-  d.release()->setParent(&frame);
-  Detail* shown = frame.findChild<Detail*>();
+  Detail* shown = d.release();
+  shown->setParent(&frame);
   shown->resize(frame.size());
   frame.show();
   shown->show();
   QCoreApplication::processEvents();
   const QImage shot = frame.grab().toImage();
-  EXPECT_FALSE(shot.isNull());
+  ASSERT_FALSE(shot.isNull());
   if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty())
     shot.save(dir + "/meeting_page.png");
+  // The backdrop's navy sky above and its light ground below, the player's white card on the sky.
+  const qreal dpr = shot.devicePixelRatio();
+  const QColor sky = shot.pixelColor(QPoint(2, 2) * dpr);
+  EXPECT_GT(sky.blue(), sky.red() + 30);
+  EXPECT_LT(sky.lightness(), 120);
+  EXPECT_GT(shot.pixelColor(QPoint(2, frame.height() - 3) * dpr).lightness(), 200);
+  QWidget* player = shown->playerCard();
+  ASSERT_TRUE(player->isVisible());
+  const QPoint inCard = player->mapTo(&frame, QPoint(player->width() - 6, 6)) * dpr;
+  EXPECT_GT(shot.pixelColor(inCard).lightness(), 245) << "the player's card";
 }
 
 }  // namespace

@@ -95,9 +95,7 @@ class MeetingBodyTest : public ModelFixture {
 
 TEST_F(MeetingBodyTest, GenerateShowsProgressThenTheTextWithItsActions) {
   const QString markdown = "# Короткий опис\n- **Бюджет** погоджено\nОлена готує `план`.\n";
-  QJsonObject slow = StandIn::step(markdown);
-  slow.insert("sleepMs", 1500);
-  StandIn tool = StandIn::install(g().claude, {slow});
+  StandIn tool = StandIn::install(g().claude, {StandIn::gated("answer", StandIn::step(markdown))});
 
   auto d = page(txt);
   m->tab.set(MeetingTab::shortDescription);
@@ -108,8 +106,9 @@ TEST_F(MeetingBodyTest, GenerateShowsProgressThenTheTextWithItsActions) {
   EXPECT_FALSE(card->errorLabel()->isVisible());
 
   QTest::mouseClick(card->generateButton(), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return card->state() == "progress"; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card->state() == "progress"; }, 30000));
   EXPECT_EQ(d->generateAll()->state(), GenerateAll::State::running);
+  tool.openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return card->state() == "text"; }, 15000));
   EXPECT_EQ(tool.calls().size(), 1);
   EXPECT_EQ(d->generateAll()->state(), GenerateAll::State::button);
@@ -129,10 +128,11 @@ TEST_F(MeetingBodyTest, GenerateShowsProgressThenTheTextWithItsActions) {
   EXPECT_EQ(prose->findChildren<QWidget*>("bullet").size(), 1);
 
   // A job started elsewhere shows as progress too, and the old text stays until then.
-  tool.setSteps({slow});
+  tool.clearCalls();  // the gate closes again
   QTest::mouseClick(card->regenerateButton(), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return card->state() == "progress"; }, 3000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return card->state() == "text"; }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card->state() == "progress"; }, 30000));
+  tool.openGate("answer");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card->state() == "text"; }, 30000));
 
   // The transcript tab: no "Перегенерувати", and the file is the transcript itself.
   m->tab.set(MeetingTab::transcript);

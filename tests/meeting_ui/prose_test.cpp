@@ -103,6 +103,10 @@ TEST(Prose, InlineMarkdownEscapesEverythingFromOutside) {
       {"---", "---"},
       {"1. пункт", "1. пункт"},
       {"> цитата", "цитата"},
+      // A link reference definition shows nothing as Markdown: the line as it
+      // stands, still escaped.
+      {"[1]: https://example.com/?a=1&b=2 \"<b>назва</b>\"",
+       "[1]: https://example.com/?a=1&amp;b=2 &quot;&lt;b&gt;назва&lt;/b&gt;&quot;"},
   };
   for (const auto& r : rows) EXPECT_EQ(proseInline(r.line), r.html) << r.line.toStdString();
 }

@@ -145,8 +145,8 @@ TEST_F(SectionsTest, TheHeaderShowsTheJobsState) {
 TEST_F(SectionsTest, TheButtonChangesNothingForAMeetingWithoutSections) {
   auto b = block();
   b->button()->click();
-  QTest::qWait(300);
-  EXPECT_TRUE(m->sectioning().isEmpty());
+  // A job that starts holds its mark from the first moment and gives it back when it ends.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m->sectioning().isEmpty(); }, 30000));
   EXPECT_TRUE(m->errors().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(sectionsFile(txt)));
   EXPECT_TRUE(b->cards().isEmpty());

@@ -146,8 +146,8 @@ TEST_P(TaskFields, EveryEditIsWrittenWithItsHistoryAndLinkedOnesReachTheHub) {
   EXPECT_EQ(hub.stored(local.id).due, "");
   expectHistory(hub.stored(local.id), "Термін: прибрано");
 
+  // Whatever goes to the hub goes through the row's queue, handed in at once.
   ASSERT_TRUE(hub.settled(41));
-  QTest::qWait(300);
   QJsonObject sent;
   for (const QJsonObject& body : hub.bodies(setPath())) {
     EXPECT_EQ(body.value("row").toInteger(), 41) << "only the linked task goes to the hub";

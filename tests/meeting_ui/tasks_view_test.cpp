@@ -266,11 +266,8 @@ TEST_F(TasksViewTest, EmptyStateBannerAndButtons) {
 }
 
 TEST_F(TasksViewTest, AnItemFormedByTheToolAppearsOnTheNextTick) {
-  tool->setSteps({[] {
-    QJsonObject step = StandIn::step(R"({"title":"Спитати про бюджет","who":"Олена"})");
-    step.insert("sleepMs", 300);
-    return step;
-  }()});
+  tool->setSteps(
+      {StandIn::gated("answer", StandIn::step(R"({"title":"Спитати про бюджет","who":"Олена"})"))});
   auto v = view(txt);
   v->openAdd();
   ASSERT_TRUE(v->addPopover()->isVisible());
@@ -281,6 +278,7 @@ TEST_F(TasksViewTest, AnItemFormedByTheToolAppearsOnTheNextTick) {
   EXPECT_TRUE(m->formingItems().contains(txt));
   settle();
   EXPECT_TRUE(v->addSpinner()->isVisible());
+  tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return v->shownItems().size() == 1; }, 20000));
   const MeetItem item = v->shownItems().first();
   EXPECT_EQ(item.title, "Спитати про бюджет");
@@ -367,11 +365,7 @@ TEST_F(TasksViewTest, ReformingKeepsTheIdAndRunsWithABlankHint) {
   MeetItem task = made("Кошторис", "Олена");
   task.detail = "Хтось (?) має зробити";
   ASSERT_OK(m->saveItems(txt, {task}));
-  tool->setSteps({[] {
-    QJsonObject step = StandIn::step(R"({"title":"Кошторис на квітень"})");
-    step.insert("sleepMs", 300);
-    return step;
-  }()});
+  tool->setSteps({StandIn::gated("answer", StandIn::step(R"({"title":"Кошторис на квітень"})"))});
   auto v = view(txt);
   ItemCard* card = v->card(task.id);
   EXPECT_EQ(card->detail()->findChild<QLabel*>()
@@ -402,6 +396,7 @@ TEST_F(TasksViewTest, ReformingKeepsTheIdAndRunsWithABlankHint) {
   EXPECT_FALSE(card->reworkPopover()->isVisible());
   EXPECT_TRUE(m->formingItems().contains(task.id));
   EXPECT_TRUE(card->spinner()->isVisible());
+  tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->formingItems().isEmpty(); }, 20000));
   settle();
   EXPECT_EQ(v->card(task.id), card);

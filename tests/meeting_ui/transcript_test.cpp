@@ -391,8 +391,8 @@ TEST_F(TranscriptViewTest, ALongUnshapedTranscriptIsShapedOnceWhenShown) {
     m->shapeFailed.set(r.failed ? PathSet{txt} : PathSet{});
     auto v = view(r.raw);
     EXPECT_EQ(m->shaping().contains(txt), r.shapes);
+    // The tool records its call before it answers.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m->shaping().contains(txt); }, 10000));
-    QTest::qWait(50);
     EXPECT_EQ(tool->calls().size(), r.shapes ? 1 : 0);
     if (r.shapes) {
       // The shaped turns replace the paragraphs; a later refresh or a second
@@ -402,7 +402,7 @@ TEST_F(TranscriptViewTest, ALongUnshapedTranscriptIsShapedOnceWhenShown) {
       m->tick.set(m->tick() + 1);
       v->hide();
       v->show();
-      QTest::qWait(50);
+      EXPECT_FALSE(m->shaping().contains(txt)) << "shaping starts at once, or not at all";
       EXPECT_EQ(tool->calls().size(), 1);
     }
   }
@@ -416,7 +416,7 @@ TEST_F(TranscriptViewTest, AFailedAutomaticShapingIsNotRepeatedOnTheNextShowing)
   EXPECT_TRUE(v->failedNote()->isVisible());
   v->hide();
   v->show();
-  QTest::qWait(100);
+  EXPECT_FALSE(m->shaping().contains(txt)) << "shaping starts at once, or not at all";
   EXPECT_EQ(tool->calls().size(), 1);
 }
 

@@ -428,14 +428,23 @@ TEST_F(ViewerTest, MediaWithoutASoundServer) {
 TEST_F(ViewerTest, WebEngineOnlyWhenAPageOpens) {
   ScopedEnv sandbox("QTWEBENGINE_DISABLE_SANDBOX", "1");
   ScopedEnv flags("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+  // The engine's profile keeps writing where it started until the process
+  // ends, long after this test's home is gone.
+  const QByteArray lasting = QFile::encodeName(TempHome::processRoot() + "/home");
+  ScopedEnv cache("XDG_CACHE_HOME", lasting + "/.cache");
+  ScopedEnv data("XDG_DATA_HOME", lasting + "/.local/share");
+  // An earlier test of the same process may have mapped the engine for good.
+  const bool mappedBefore = mapped("libQt6WebEngineCore");
   open({file("a.txt", "А")});
   open({file("b.png", pngBytes(10, 10, Qt::red))});
-  EXPECT_FALSE(mapped("libQt6WebEngineCore"));
+  if (!mappedBefore) {
+    EXPECT_FALSE(mapped("libQt6WebEngineCore"));
+  }
   m->viewer.set(std::nullopt);
 
   HubStub hub;
   ASSERT_TRUE(hub.isListening());
-  hub.on("/task/5", HubReply{200, "<html><body>Задача</body></html>", "text/html; charset=utf-8"});
+  hub.on("/task/5", HubReply::raw(200, "<html><body>Задача</body></html>", "text/html; charset=utf-8"));
   m->viewer.set(Viewer({}, 0, false, QUrl(hub.base() + "/task/5")));
   QCoreApplication::processEvents();
   FileViewer* v = host->viewer();
@@ -461,12 +470,16 @@ TEST_F(ViewerTest, WebEngineOnlyWhenAPageOpens) {
 
 // Without the web engine a page goes to the browser and the viewer closes.
 TEST_F(ViewerTest, WithoutTheWebEngineThePageGoesToTheBrowser) {
+  // An earlier test of the same process may have mapped the engine for good.
+  const bool mappedBefore = mapped("libQt6WebEngineCore");
   ScopedEnv module("NORK_TEST_WEB_MODULE", home.file("no/nork-web.so").toUtf8());
   const QUrl page("https://hub.example/task/5");
   m->viewer.set(Viewer({}, 0, false, page));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !m->viewer().has_value(); }, 5000));
   EXPECT_EQ(dialogs.opened, QList<QUrl>{page});
-  EXPECT_FALSE(mapped("libQt6WebEngineCore"));
+  if (!mappedBefore) {
+    EXPECT_FALSE(mapped("libQt6WebEngineCore"));
+  }
   QCoreApplication::processEvents();
   EXPECT_EQ(host->viewer(), nullptr);
 }

@@ -126,9 +126,16 @@ TEST(Launcher, TheInstallStepPutsAValidLauncherAndItsIconInTheMenu) {
   EXPECT_TRUE(QFileInfo(prefix.path() + "/bin/nork").isExecutable());
   const QString icon = prefix.path() + "/share/icons/hicolor/scalable/apps/nork.svg";
   ASSERT_TRUE(QFileInfo::exists(icon));
-  const QPixmap drawn = QIcon(icon).pixmap(64, 64);
-  EXPECT_FALSE(drawn.isNull()) << "the icon draws";
-  drawn.save(QDir::currentPath() + "/nork_icon.png");
+  // The icon as drawn: a rounded navy square, the white microphone, the red dot.
+  const QImage drawn = QIcon(icon).pixmap(64, 64).toImage();
+  ASSERT_EQ(drawn.size(), QSize(64, 64));
+  EXPECT_EQ(drawn.pixelColor(1, 1).alpha(), 0) << "outside the rounded square";
+  const QColor square = drawn.pixelColor(14, 50);
+  EXPECT_GT(square.blue(), square.red() + 40) << "navy";
+  EXPECT_EQ(drawn.pixelColor(32, 22).rgb(), QColor(Qt::white).rgb()) << "the microphone";
+  const QColor dot = drawn.pixelColor(46, 17);
+  EXPECT_GT(dot.red(), 180) << "the red dot";
+  EXPECT_LT(dot.green(), 80) << "the red dot";
 
   // The start-at-login entry is the same launcher with this program's path.
   test::TempHome home;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "child_guard.h"
 #include "platform/x11/atoms.h"
 #include "probe_lines.h"
 #include "temp_home.h"
@@ -86,6 +87,7 @@ TEST_F(PanelWindowX11, FloatsAboveOnEveryDesktopWithoutTakingFocus) {
   env.insert("QT_QPA_PLATFORM", "xcb");
   probe.setProcessEnvironment(env);
   probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  nork::test::dieWithTest(probe);
   probe.start(NORK_PANEL_PROBE, {});
   const QString panelLine = waitForLine("panel ");
   ASSERT_FALSE(panelLine.isEmpty());
@@ -155,6 +157,7 @@ TEST_F(PanelWindowX11, StopQuestionActivatesTheWindowWhileAnotherProgramHasTheFo
   env.insert("QT_QPA_PLATFORM", "xcb");
   probe.setProcessEnvironment(env);
   probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  nork::test::dieWithTest(probe);
   probe.start(NORK_PANEL_PROBE, {"front"});
   const QString mainLine = waitForLine("main ");
   ASSERT_FALSE(mainLine.isEmpty());

@@ -31,6 +31,7 @@ TEST(HubAuth, HeaderPrefersAUsableTokenThenTheTrimmedSecret) {
       {"not JSON", "token=abc", "s", "X-NORK-Secret", "s"},
       {"top level a list", R"(["t"])", "s", "X-NORK-Secret", "s"},
       {"token that would split the header", R"({"token":"a\r\nX-Evil: 1"})", "s", "X-NORK-Secret", "s"},
+      {"token with a DEL byte", QByteArray(R"({"token":"a)") + '\x7f' + R"(b"})", "s", "X-NORK-Secret", "s"},
       {"secret only", std::nullopt, "\t s\r\n\n", "X-NORK-Secret", "s"},
       {"blank secret", std::nullopt, " \n\t", std::nullopt, std::nullopt},
       {"secret over two lines", std::nullopt, "a\nb", std::nullopt, std::nullopt},

@@ -95,6 +95,11 @@ TEST(HubLogin, EachAnswerOfTheHubEndsInTheTokenKeptOrThePromptAgainWithItsReason
        "Не вдалося увійти",
        {},
        {}},
+      {"token with a DEL byte",
+       HubReply::json(QJsonObject{{"token", QString("a") + QChar(0x7f) + "b"}}),
+       "Не вдалося увійти",
+       {},
+       {}},
       {"token under another status",
        HubReply::json(QJsonObject{{"token", "tk"}}, 500),
        "Не вдалося увійти",
@@ -124,6 +129,7 @@ TEST(HubLogin, EachAnswerOfTheHubEndsInTheTokenKeptOrThePromptAgainWithItsReason
       EXPECT_EQ(modeOf(authFile()), mode_t(0600));
       EXPECT_EQ(hubAuth()->value, c.stored.value("token").toString());
     } else {
+      ASSERT_EQ(d.loginsAsked.size(), 2) << "asked again";
       EXPECT_EQ(d.loginsAsked.at(1).info, c.again + "\n\n" + hint);
       EXPECT_TRUE(d.toasts.isEmpty());
       EXPECT_FALSE(QFileInfo::exists(authFile()));

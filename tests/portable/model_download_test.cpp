@@ -108,7 +108,7 @@ TEST(ModelDownload, TheRightFileIsStreamedVerifiedAndMovedIntoPlaceWithProgressI
   // In place: never fetched again.
   s.dialogs.toasts.clear();
   Portable::shared().ensureModel();
-  QTest::qWait(200);
+  EXPECT_FALSE(Portable::shared().downloading()) << "a download starts at once, or not at all";
   EXPECT_EQ(s.gets().size(), 1);
   EXPECT_TRUE(s.dialogs.toasts.isEmpty());
 }

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "portable/portable_paths.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 
 namespace nork::test {
@@ -40,7 +41,7 @@ TEST(Portable, SwitchFollowsTheVariableThenTheSeparateProgram) {
 TEST(Portable, SwitchIsReadOnceForTheProcess) {
   TempHome home;
   home.installGlobals("kalyn");
-  qunsetenv("NORK_PORTABLE");
+  ScopedEnv unset("NORK_PORTABLE", QByteArray());
   QFile::remove(home.file("whisper/bin/nork-kalyn"));
   EXPECT_TRUE(portable());
   home.write("whisper/bin/nork-kalyn", "");

@@ -14,6 +14,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
 
+#include "child_guard.h"
 #include "core/defaults.h"
 #include "core/globals.h"
 #include "recorder/audio_finish.h"
@@ -113,6 +114,7 @@ TEST_F(RecorderPulseTest, RecordingRotatesPausesStopsAndFinishesIntoOneFile) {
 TEST_F(RecorderPulseTest, KilledRunIsRecoveredWithAtMostOneChunkLost) {
   QProcess probe;
   probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  nork::test::dieWithTest(probe);
   pulse.play("mic", micTone);
   pulse.play("spk", sysTone);
   ASSERT_TRUE(pulse.waitForSound("micsrc"));

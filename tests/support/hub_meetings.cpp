@@ -54,9 +54,9 @@ QMap<qint64, QJsonObject> HubMeetings::tasks() const {
   return tasks_;
 }
 
-void HubMeetings::answerLate(const QString& action, int ms) {
+void HubMeetings::withholdAnswer(const QString& action) {
   QMutexLocker lock(&mutex_);
-  late_[action] = ms;
+  withheld_.insert(action);
 }
 
 void HubMeetings::dropAfterActing(const QString& action, int times) {
@@ -79,9 +79,18 @@ void HubMeetings::putAudio(const QString& name, const QByteArray& bytes) {
   audio_.insert(name, bytes);
 }
 
-void HubMeetings::holdAudio(int ms) {
+namespace {
+const QString kAudioGate = QStringLiteral("hub audio");
+const QString kWithheld = QStringLiteral("withheld");  // never opened
+}  // namespace
+
+void HubMeetings::holdAudio() {
   QMutexLocker lock(&mutex_);
-  audioDelayMs_ = ms;
+  audioHeld_ = true;
+}
+
+void HubMeetings::releaseAudio() {
+  stub_.openGate(kAudioGate);
 }
 
 void HubMeetings::failNext(const QString& action, int times) {
@@ -105,11 +114,11 @@ HubReply HubMeetings::answer(const HubRequest& request) {
     return HubReply::error(QStringLiteral("збій Хабу"), 500);
   }
   HubReply reply = carryOut(action, request);
-  reply.delayMs = std::max(reply.delayMs, late_.take(action));
   if (drops_.value(action) > 0) {
     --drops_[action];
     reply.dropConnection = true;
   }
+  if (withheld_.remove(action)) reply.gate = kWithheld;
   return reply;
 }
 
@@ -182,7 +191,7 @@ HubReply HubMeetings::carryOut(const QString& action, const HubRequest& request)
     HubReply reply;
     reply.body = audio_.value(name);
     reply.contentType = "audio/mp4";
-    reply.delayMs = audioDelayMs_;
+    if (audioHeld_) reply.gate = kAudioGate;
     return reply;
   }
   return HubReply::error(QStringLiteral("no script for ") + request.path, 404);

@@ -12,6 +12,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QMap>
 #include <QtCore/QMutex>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include "hub_stub.h"
@@ -40,18 +41,19 @@ class HubMeetings {
   QMap<qint64, QJsonObject> tasks() const;
 
   void putAudio(const QString& name, const QByteArray& bytes);
-  // Audio answers wait this long, so a test can act during a download.
-  void holdAudio(int ms);
+  // Audio answers wait until releaseAudio, so a test can act during a download.
+  void holdAudio();
+  void releaseAudio();
 
   // The next `times` requests of the action are recorded and answered with
   // status 500, changing nothing.
   void failNext(const QString& action, int times = 1);
-  // The next request of the action is carried out, but its answer comes only
-  // after `ms`: a caller that gave up earlier never learns what was made.
-  void answerLate(const QString& action, int ms);
   // The next `times` requests of the action are carried out, and then the
   // connection closes without an answer.
   void dropAfterActing(const QString& action, int times = 1);
+  // The next request of the action is carried out, but its answer never
+  // comes: the caller gives up and never learns what was made.
+  void withholdAnswer(const QString& action);
 
  private:
   HubReply answer(const HubRequest& request);
@@ -63,14 +65,14 @@ class HubMeetings {
   QMap<qint64, QJsonObject> meetings_;
   QHash<QString, QByteArray> audio_;
   QHash<QString, int> failures_;
-  QHash<QString, int> late_;
   QHash<QString, int> drops_;
+  QSet<QString> withheld_;
   QJsonArray people_;
   QMap<qint64, QJsonObject> tasks_;
   qint64 nextRow_ = 500;
   qint64 nextId_ = 100;
   int stamp_ = 0;
-  int audioDelayMs_ = 0;
+  bool audioHeld_ = false;
 };
 
 }  // namespace nork::test

@@ -4,6 +4,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtHttpServer/QAbstractHttpServer>
@@ -78,6 +79,11 @@ HubReply HubReply::drip(int ms) {
   reply.body = "{\"a\":\"";
   reply.endless = true;
   reply.dripMs = ms;
+  return reply;
+}
+
+HubReply HubReply::gated(const QString& gate, HubReply reply) {
+  reply.gate = gate;
   return reply;
 }
 
@@ -191,15 +197,25 @@ void stream(QTcpSocket* socket, const HubReply& reply) {
   pump->start(reply.dripMs > 0 ? reply.dripMs : 1);
 }
 
-void answer(QTcpSocket* socket, const HubReply& reply) {
+// As a real server does, a client that asked to close the connection gets
+// the answer and then the close.
+void answer(QTcpSocket* socket, const HubReply& reply, bool close) {
   if (reply.dropConnection) {
     socket->abort();
     return;
   }
   if (socket->state() != QAbstractSocket::ConnectedState) return;
-  socket->write(serialize(reply));
+  if (streams(reply)) {
+    socket->write(serialize(reply));
+    socket->flush();
+    stream(socket, reply);
+    return;
+  }
+  HubReply closing = reply;
+  if (close) closing.headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
+  socket->write(serialize(closing));
   socket->flush();
-  if (streams(reply)) stream(socket, reply);
+  if (close) socket->disconnectFromHost();
 }
 
 }  // namespace
@@ -218,16 +234,24 @@ class HubServer final : public QAbstractHttpServer {
     recorded.rawQuery = request.url().query(QUrl::FullyEncoded);
     recorded.headers = request.headers();
     recorded.body = request.body();
+    recorded.peerPort = socket->peerPort();
 
     const HubReply reply = stub_->dispatch(recorded);
+    const bool close =
+        recorded.header(QStringLiteral("Connection")).compare("close", Qt::CaseInsensitive) == 0;
+    if (!reply.gate.isEmpty() && !stub_->passes(reply.gate)) {
+      // Answered when the gate opens; forgotten with a connection the client closed.
+      held_[reply.gate].append({QPointer<QTcpSocket>(socket), {reply, close}});
+      return true;
+    }
 
     // Never act on the socket inside the library's read handler; the timer
     // is a child of the socket, so it dies with a connection the client closed.
     auto* timer = new QTimer(socket);
     timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, socket, [timer, socket, reply] {
+    QObject::connect(timer, &QTimer::timeout, socket, [timer, socket, reply, close] {
       timer->deleteLater();
-      answer(socket, reply);
+      answer(socket, reply, close);
     });
     timer->start(qMax(0, reply.delayMs));
     return true;
@@ -235,8 +259,20 @@ class HubServer final : public QAbstractHttpServer {
 
   void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
 
+ public:
+  // On the server thread.
+  void release(const QString& gate) {
+    for (const auto& [socket, held] : held_.take(gate)) {
+      if (!socket) continue;
+      QTimer::singleShot(qMax(0, held.first.delayMs), socket.data(),
+                         [socket = socket.data(), held] { answer(socket, held.first, held.second); });
+    }
+  }
+
  private:
   HubStub* stub_;
+  // Answers held at each gate, with whether the client asked to close.
+  QHash<QString, QList<QPair<QPointer<QTcpSocket>, QPair<HubReply, bool>>>> held_;
 };
 
 namespace {
@@ -391,6 +427,29 @@ bool HubStub::waitForRequests(int count, int timeoutMs) const {
     return requests_.size() >= count;
   };
   return QTest::qWaitFor(arrived, timeoutMs);
+}
+
+void HubStub::openGate(const QString& gate) {
+  {
+    QMutexLocker lock(&mutex_);
+    openGates_.insert(gate);
+    held_.remove(gate);
+  }
+  HubServer* server = server_;
+  QMetaObject::invokeMethod(
+      server_, [server, gate] { server->release(gate); }, Qt::BlockingQueuedConnection);
+}
+
+int HubStub::heldAt(const QString& gate) const {
+  QMutexLocker lock(&mutex_);
+  return held_.value(gate);
+}
+
+bool HubStub::passes(const QString& gate) {
+  QMutexLocker lock(&mutex_);
+  if (openGates_.contains(gate)) return true;
+  ++held_[gate];
+  return false;
 }
 
 HubReply HubStub::dispatch(const HubRequest& request) {

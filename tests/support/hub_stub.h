@@ -9,6 +9,7 @@
 #include <QtCore/QList>
 #include <QtCore/QMutex>
 #include <QtCore/QPair>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QUrlQuery>
 
@@ -27,6 +28,7 @@ struct HubRequest {
   QString rawQuery;                              // as it came on the request line, still percent-encoded
   QList<QPair<QByteArray, QByteArray>> headers;  // as received, in order
   QByteArray body;
+  quint16 peerPort = 0;  // the client's end of the connection it came on
 
   // Value of the first header with this name (case-insensitive); empty if absent.
   QString header(const QString& name) const;
@@ -55,6 +57,9 @@ struct HubReply {
   int dripMs = 0;
   QByteArray tail;
   int streamForMs = 120000;
+  // Held until the test opens the gate of this name (HubStub::openGate);
+  // answered at once when it is already open.
+  QString gate;
 
   static HubReply json(const QJsonObject& object, int status = 200);
   static HubReply json(const QJsonArray& array, int status = 200);
@@ -69,6 +74,8 @@ struct HubReply {
   static HubReply drip(int ms);
   // {"error": <chars x's>} with `status`, streamed.
   static HubReply hugeError(qint64 chars, int status = 500);
+  // `reply` held until the gate of that name opens.
+  static HubReply gated(const QString& gate, HubReply reply = HubReply::json(QJsonObject{}));
   // Any body with its own content type.
   static HubReply raw(int status, const QByteArray& body, const QByteArray& type) {
     HubReply reply;
@@ -115,15 +122,25 @@ class HubStub {
   // Spins the caller's event loop until at least `count` requests have arrived.
   bool waitForRequests(int count, int timeoutMs = 5000) const;
 
+  // Sends every answer held at the gate and lets later ones through at once.
+  void openGate(const QString& gate);
+  // Answers held at the gate now.
+  int heldAt(const QString& gate) const;
+
  private:
   friend class HubServer;
   // Called on the server thread: records the request and picks its answer.
   HubReply dispatch(const HubRequest& request);
+  // Called on the server thread: whether an answer at the gate goes now;
+  // counts it as held when not.
+  bool passes(const QString& gate);
 
   mutable QMutex mutex_;
   QList<HubRequest> requests_;
   QHash<QString, HubReply> standing_;
   QHash<QString, QList<HubReply>> queued_;
+  QSet<QString> openGates_;
+  QHash<QString, int> held_;
   std::function<HubReply(const HubRequest&)> any_;
 
   QThread* thread_ = nullptr;

@@ -3,14 +3,15 @@
 // Another copy of the program as a file lock sees it: a child process that
 // holds a lock on the file for as long as it lives.
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace nork::test {
 
@@ -22,9 +23,13 @@ class LockHolder {
     const QByteArray native = QFile::encodeName(path);
     int ready[2];
     if (::pipe(ready) != 0) return;
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
-      // Only async-signal-safe calls in the child of a threaded process.
+      // Only async-signal-safe calls in the child of a threaded process. It
+      // goes with the test, also one that crashed.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(1);
       const int fd = ::open(native.constData(), O_RDWR | O_CREAT, 0600);
       struct flock range {};
       range.l_type = lockType;

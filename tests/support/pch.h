@@ -7,3 +7,4 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include "qt_printers.h"

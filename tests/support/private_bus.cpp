@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QUuid>
 
+#include "child_guard.h"
+
 namespace nork::test {
 
 PrivateBus::PrivateBus() {
@@ -27,6 +29,7 @@ PrivateBus::PrivateBus() {
   if (!file.open(QIODevice::WriteOnly) || file.write(config) != config.size()) return;
   file.close();
 
+  dieWithTest(daemon_);
   daemon_.setStandardErrorFile(QProcess::nullDevice());  // warns about its fd limit as root
   daemon_.start(QStringLiteral("dbus-daemon"),
                 {QStringLiteral("--config-file=") + file.fileName(), QStringLiteral("--print-address"),

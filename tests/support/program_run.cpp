@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <csignal>
 
+#include "child_guard.h"
+
 namespace nork::test {
 
 ProgramRun::ProgramRun(const QProcessEnvironment& extra, bool termBlocked, const QStringList& args) {
@@ -13,12 +15,14 @@ ProgramRun::ProgramRun(const QProcessEnvironment& extra, bool termBlocked, const
   process.setProcessEnvironment(env);
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   if (termBlocked) {
-    process.setChildProcessModifier([] {
+    dieWithTest(process, [] {
       sigset_t term;
       sigemptyset(&term);
       sigaddset(&term, SIGTERM);
       ::sigprocmask(SIG_BLOCK, &term, nullptr);
     });
+  } else {
+    dieWithTest(process);
   }
   process.start(NORK_APP_PATH, args);
 }

@@ -9,6 +9,7 @@
 #include <QtCore/QThread>
 #include <atomic>
 
+#include "child_guard.h"
 #include "platform/pulse/pulse_capture.h"
 
 namespace nork::test {
@@ -46,6 +47,7 @@ bool PulseDaemon::start() {
   qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
   qputenv("PULSE_RUNTIME_PATH", (dir() + "/runtime").toUtf8());
   daemon_.setProcessChannelMode(QProcess::MergedChannels);
+  dieWithTest(daemon_);
   daemon_.setStandardOutputFile(dir() + "/daemon.log");
   // -n: no default configuration, only the modules named here.
   daemon_.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "-L",
@@ -96,6 +98,7 @@ bool PulseDaemon::start() {
 bool PulseDaemon::pactl(const QStringList& args) {
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
+  dieWithTest(p);
   p.start("pactl", args);
   return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
@@ -103,6 +106,7 @@ bool PulseDaemon::pactl(const QStringList& args) {
 void PulseDaemon::play(const QString& sink, const QString& wav) {
   auto p = std::make_unique<QProcess>();
   p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  dieWithTest(*p);
   p->start("paplay", {"--device=" + sink, wav});
   p->waitForStarted(5000);
   plays_.push_back(std::move(p));

@@ -56,6 +56,16 @@ QJsonObject StandIn::whisperStep(const QString& text) {
   return out;
 }
 
+QJsonObject StandIn::gated(const QString& gate, QJsonObject step) {
+  step[QStringLiteral("gate")] = gate;
+  return step;
+}
+
+void StandIn::openGate(const QString& gate) const {
+  QFile open(path_ + QStringLiteral(".gate-") + gate);
+  if (!open.open(QIODevice::WriteOnly)) ADD_FAILURE() << "cannot open the gate " << gate.toStdString();
+}
+
 void StandIn::setSteps(const QJsonArray& steps) {
   QFile script(path_ + QStringLiteral(".script.json"));
   if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -98,6 +108,9 @@ QList<StandInCall> StandIn::calls() const {
 void StandIn::clearCalls() {
   QFile::remove(path_ + QStringLiteral(".calls.jsonl"));
   QFile::remove(path_ + QStringLiteral(".count"));
+  const QFileInfo self(path_);
+  for (const QString& gate : self.dir().entryList({self.fileName() + QStringLiteral(".gate-*")}, QDir::Files))
+    QFile::remove(self.dir().filePath(gate));
 }
 
 bool StandIn::waitForCalls(int count, int timeoutMs) const {

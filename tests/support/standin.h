@@ -32,20 +32,25 @@ class StandIn {
   // steps and no recorded calls. A step is an object with any of: "stdout",
   // "stderr", "exit", "sleepMs", "readStdin" (default true), "crash",
   // "writeFiles": [{"path", "content"}] where "{argN}" and "{after:-of}" expand,
-  // "ignoreTerm", "child" (a child left sleeping) and "stdoutBefore" (printed
-  // before the sleep).
+  // "ignoreTerm", "child" (a child left sleeping), "childIgnoresTerm" (that
+  // child alone ignores SIGTERM), "stdoutBefore" (printed before the sleep)
+  // and "gate" (the rest waits until the test opens the gate of that name).
   // Call n uses step n; the last step repeats. Fails the current test on error.
   static StandIn install(const QString& path, const QJsonArray& steps = {});
 
   // A step printing `out` and exiting with `exitCode`; add fields as needed.
   static QJsonObject step(const QString& out, int exitCode = 0);
+  // `step` held until the gate of that name opens.
+  static QJsonObject gated(const QString& gate, QJsonObject step);
   // A whisper-cli step: writes `text` as the transcript and one cue of it as
   // the subtitles, both beside its "-of" output base.
   static QJsonObject whisperStep(const QString& text);
 
   void setSteps(const QJsonArray& steps);
   QList<StandInCall> calls() const;  // in call order
-  void clearCalls();                 // also restarts the step numbering
+  void clearCalls();                 // also restarts the step numbering, closes every gate
+  // Lets every call held at the gate go on, and later ones pass at once.
+  void openGate(const QString& gate) const;
   // Spins the caller's event loop until `count` calls have started.
   bool waitForCalls(int count, int timeoutMs = 5000) const;
   QString path() const { return path_; }

@@ -9,6 +9,11 @@
 namespace nork::test {
 
 namespace {
+QString& processFolder() {
+  static QString root;
+  return root;
+}
+
 const char* const kVars[] = {"HOME",           "NORK_HOME",      "XDG_CONFIG_HOME", "XDG_DATA_HOME",
                              "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "NORK_WORKSPACE",
                              "NORK_HUB"};
@@ -30,6 +35,15 @@ void TempHome::pointEnvironmentAt(const QString& root) {
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
   qunsetenv("NORK_WORKSPACE");
   qunsetenv("NORK_HUB");
+}
+
+QString TempHome::processRoot() {
+  return processFolder();
+}
+
+void TempHome::setProcessRoot(const QString& root) {
+  processFolder() = root;
+  pointEnvironmentAt(root);
 }
 
 TempHome::TempHome() : dir_(QDir::tempPath() + "/nork-home-XXXXXX") {

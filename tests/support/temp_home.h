@@ -28,6 +28,11 @@ class TempHome {
 
   // Points the home at <root>/home and the runtime folder at <root>/run.
   static void pointEnvironmentAt(const QString& root);
+  // The folder the test process lives in and removes at its end (the test
+  // main's), for what outlives every single test: a library that keeps
+  // writing into the folders it found at its start.
+  static QString processRoot();
+  static void setProcessRoot(const QString& root);
 
  private:
   QTemporaryDir dir_;

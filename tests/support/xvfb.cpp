@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 
+#include "child_guard.h"
+
 namespace nork::test {
 
 Xvfb::~Xvfb() {
@@ -17,6 +19,7 @@ bool Xvfb::start(const QString& screen) {
   if (xvfb.isEmpty()) return false;
   // -displayfd names the display once the server accepts clients.
   server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  dieWithTest(server_);
   server_.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen});
   if (!server_.waitForStarted(5000)) return false;
   QByteArray number;

@@ -118,9 +118,8 @@ TEST(Discuss, PullReplacesTheListOnlyWhenItDiffers) {
 
 TEST(Discuss, AnOlderAnswerArrivingLastDoesNotReplaceANewerOne) {
   TaskHub hub;
-  auto old = HubReply::json(json(R"({"tasks":[{"row":1,"name":"Стара"}]})"));
-  old.delayMs = 400;
-  hub.stub.onceOn(discussPath(), old);
+  hub.stub.onceOn(discussPath(),
+                  HubReply::gated("old", HubReply::json(json(R"({"tasks":[{"row":1,"name":"Стара"}]})"))));
   hub.stub.on(discussPath(), HubReply::json(json(R"({"tasks":[{"row":1,"name":"Нова"}]})")));
   int finished = 0;
   auto run = [&]() -> QCoro::Task<> {
@@ -130,6 +129,8 @@ TEST(Discuss, AnOlderAnswerArrivingLastDoesNotReplaceANewerOne) {
   auto first = run();
   ASSERT_TRUE(hub.waitFor(discussPath(), 1));
   auto second = run();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }));
+  hub.stub.openGate("old");
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }));
   ASSERT_EQ(hub.m->discuss().size(), 1);
   EXPECT_EQ(hub.m->discuss()[0].name, "Нова");

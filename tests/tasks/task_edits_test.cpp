@@ -123,13 +123,11 @@ TEST(ItemEdits, EditsOfALinkedTaskEchoOnlyInTheRemoteWorkspace) {
       hub.stub.on(setPath(), HubReply::json(QJsonObject{}));
       hub.m->hubPeople = {{3, "Петро"}, {4, "Петро"}};
       const MeetItem task = hub.add("Звіт", 5);
+      const quint64 handed = hub.handedIn();
       hub.m->updateItem(hub.t, task.id, QString("зміна"), c.edit);
       const bool sent = c.body && ws == "kalyn";
-      if (sent) {
-        ASSERT_TRUE(hub.waitFor(setPath(), 1));
-      }
+      EXPECT_EQ(hub.handedIn() != handed, sent);
       ASSERT_TRUE(hub.settled(5));
-      QTest::qWait(50);
       EXPECT_EQ(hub.bodies(setPath()), sent ? QList<QJsonObject>{json(c.body)} : QList<QJsonObject>{});
     }
   }
@@ -141,20 +139,22 @@ TEST(ItemEdits, AnUnlinkedItemIsNeverSentWhateverChanged) {
   MeetItem after = before;
   after.title = "Б";
   after.who = "Олена";
+  const quint64 handed = hub.handedIn();
   hub.m->sendTaskEdit(before, after);
-  QTest::qWait(100);
+  EXPECT_EQ(hub.handedIn(), handed);
   EXPECT_TRUE(hub.stub.requests().isEmpty());
 }
 
 TEST(ItemEdits, QuickEditsOfOneTaskReachTheHubInOrderTheLatestWinning) {
   TaskHub hub("kalyn");
-  auto slow = HubReply::json(QJsonObject{});
-  slow.delayMs = 300;
-  hub.stub.on(setPath(), slow);
+  hub.stub.on(setPath(), HubReply::gated("set"));
   const MeetItem task = hub.add("Звіт", 5);
   for (const QString title : {"Один", "Два", "Три"})
     hub.m->updateItem(hub.t, task.id, QString("Назва"), [&](MeetItem& m) { m.title = title; });
   hub.m->updateItem(hub.t, task.id, QString("Термін"), [](MeetItem& m) { m.due = "09.03.2026"; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hub.stub.heldAt("set") == 1; }, 30000));
+  EXPECT_EQ(hub.bodies(setPath()).size(), 1);
+  hub.stub.openGate("set");
   ASSERT_TRUE(hub.settled(5));
   // One request at a time: the first as it was, the ones that waited behind it
   // merged into one with the newest values.
@@ -238,7 +238,7 @@ TEST(ItemEdits, DeleteRemovesEveryCopyUnpicksItAndClosesOnlyItsCard) {
   hub.m->deleteTask(hub.t, other);
   EXPECT_FALSE(hub.m->card().has_value());
   EXPECT_TRUE(hub.m->itemsOf(hub.t).isEmpty());
-  QTest::qWait(50);
+  EXPECT_EQ(hub.handedIn(), 0u);
   EXPECT_TRUE(hub.stub.requests().isEmpty());
 }
 
@@ -269,7 +269,7 @@ TEST(ItemEdits, AddTaskAppendsAHandMadeTaskAndSendsNothing) {
   ASSERT_EQ(loose.size(), 1);
   EXPECT_EQ(loose[0].status, QString("new"));
   EXPECT_EQ(loose[0].done, false);
-  QTest::qWait(50);
+  EXPECT_EQ(hub.handedIn(), 0u);
   EXPECT_TRUE(hub.stub.requests().isEmpty());
 }
 

@@ -71,6 +71,8 @@ class TaskHub {
   bool waitFor(const QString& path, int count, int ms = 5000) const {
     return QTest::qWaitFor([&] { return stub.requestsTo(path).size() >= count; }, ms);
   }
+  // Changes handed to the outbox so far: what is never handed in is never sent.
+  quint64 handedIn() const { return m->taskOutbox.stamp(); }
   // Until nothing of the row waits for the hub.
   bool settled(qint64 row, int ms = 5000) const {
     return QTest::qWaitFor([&] { return !m->taskOutbox.pending(row); }, ms);

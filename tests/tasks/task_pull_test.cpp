@@ -44,7 +44,7 @@ TEST(TaskPull, TheRemoteWorkspaceTakesOverStateNameAssigneeAndDueWithOneLineEach
                                         "Назва з вебу", "Статус із проєкту: Виконано"}));
   EXPECT_EQ(hub.bodies(nork::test::statesPath()), QList<QJsonObject>{json(R"({"rows":[4]})")});
   // Taken over, not echoed back.
-  QTest::qWait(100);
+  EXPECT_EQ(hub.handedIn(), 0u);
   EXPECT_TRUE(hub.stub.requestsTo(setPath()).isEmpty());
 
   // A steady hub writes nothing more.
@@ -138,9 +138,7 @@ TEST(TaskPull, AnAnswerAskedForBeforeALocalChangeDoesNotUndoIt) {
   hub.stub.on(setPath(), HubReply::json(QJsonObject{}));
   // Someone blocked the task on the hub; the answer saying so is on its way
   // when the user here finishes it.
-  auto old = states(R"([{"row":4,"status":"blocked"}])");
-  old.delayMs = 300;
-  hub.stub.on(statesPath(), old);
+  hub.stub.on(statesPath(), HubReply::gated("old", states(R"([{"row":4,"status":"blocked"}])")));
   const MeetItem task = hub.add("Звіт", 4);
   bool pulled = false;
   auto run = [&]() -> QCoro::Task<> {
@@ -151,6 +149,8 @@ TEST(TaskPull, AnAnswerAskedForBeforeALocalChangeDoesNotUndoIt) {
   ASSERT_TRUE(hub.waitFor(statesPath(), 1));
   hub.m->setState(hub.t, task.id, "done");
   ASSERT_TRUE(hub.settled(4));  // the hub has it before the old answer arrives
+  EXPECT_FALSE(pulled);
+  hub.stub.openGate("old");
   ASSERT_TRUE(QTest::qWaitFor([&] { return pulled; }));
   EXPECT_EQ(hub.stored(task.id).state(), "done");
 }
@@ -159,9 +159,7 @@ TEST(TaskPull, AFailedStateMessageLeavesTheLinkAndIsSentAgainWhileThePullWaits) 
   TaskHub hub;
   hub.stub.on(nork::test::newPath(), HubReply::json(QJsonObject{{"row", 8}}));
   hub.stub.onceOn(setPath(), HubReply::error("зайнято", 500));
-  auto later = HubReply::json(QJsonObject{});
-  later.delayMs = 300;
-  hub.stub.on(setPath(), later);
+  hub.stub.on(setPath(), HubReply::gated("resend"));
   hub.stub.on(statesPath(), HubReply::json(json(R"({"tasks":[{"row":8,"status":"new"}]})")));
   MeetItem task = hub.add("Звіт");
   task.status = "progress";
@@ -171,6 +169,7 @@ TEST(TaskPull, AFailedStateMessageLeavesTheLinkAndIsSentAgainWhileThePullWaits) 
   ASSERT_TRUE(hub.m->taskOutbox.pending(8));
   hub.pull();  // the hub still says "new": not taken over while the resend is out
   EXPECT_EQ(hub.stored(task.id).state(), "progress");
+  hub.stub.openGate("resend");
   ASSERT_TRUE(hub.settled(8));
   EXPECT_EQ(hub.bodies(setPath()), QList<QJsonObject>(2, json(R"({"row":8,"status":"progress"})")));
 }
@@ -204,9 +203,7 @@ TEST(TaskPull, FailuresChangeNothingAndOnePullRunsAtATime) {
   hub.pull();
   EXPECT_TRUE(hub.stub.requests().isEmpty());  // nothing linked, nothing asked
 
-  auto slow = states(R"([{"row":4,"status":"done"}])");
-  slow.delayMs = 300;
-  hub.stub.on(statesPath(), slow);
+  hub.stub.on(statesPath(), HubReply::gated("slow", states(R"([{"row":4,"status":"done"}])")));
   const MeetItem task = hub.add("Звіт", 4);
   int finished = 0;
   auto run = [&]() -> QCoro::Task<> {
@@ -215,6 +212,8 @@ TEST(TaskPull, FailuresChangeNothingAndOnePullRunsAtATime) {
   };
   auto first = run();
   auto second = run();
+  ASSERT_TRUE(hub.waitFor(statesPath(), 1));
+  hub.stub.openGate("slow");
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }));
   EXPECT_EQ(hub.stub.requestsTo(statesPath()).size(), 1);
   EXPECT_EQ(logged(hub.stored(task.id)), QStringList{"Статус із проєкту: Виконано"});

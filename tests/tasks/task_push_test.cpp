@@ -15,10 +15,13 @@ using nork::test::newPath;
 using nork::test::setPath;
 using nork::test::TaskHub;
 
-HubReply row(qint64 n, int delayMs = 0) {
-  auto reply = HubReply::json(QJsonObject{{"row", n}});
-  reply.delayMs = delayMs;
-  return reply;
+HubReply row(qint64 n) {
+  return HubReply::json(QJsonObject{{"row", n}});
+}
+
+// The row's answer held until the test opens the gate "row".
+HubReply heldRow(qint64 n) {
+  return HubReply::gated("row", row(n));
 }
 
 TEST(TaskPush, TheBodyCarriesExactlyOneOfTheAssigneeKeys) {
@@ -51,14 +54,16 @@ TEST(TaskPush, ALinkIsRecordedWithItsHistoryLineAndNoEcho) {
   TaskHub hub;
   hub.stub.on(newPath(), row(42));
   const MeetItem task = hub.add("Звіт");
+  const quint64 handed = hub.handedIn();
   EXPECT_EQ(hub.push(task), std::nullopt);
   const MeetItem linked = hub.stored(task.id);
   EXPECT_EQ(linked.hubRow, 42);
   EXPECT_EQ(linked.hubSub, QString("Задачі з нарад"));
   ASSERT_EQ(linked.history.value_or(QStringList{}).size(), 1);
   EXPECT_TRUE(linked.history->first().endsWith(" · Закинуто в проєкт: Задачі з нарад, рядок 42"));
-  QTest::qWait(100);
-  EXPECT_TRUE(hub.stub.requestsTo(setPath()).isEmpty());  // a new task needs no state message
+  // A new task needs no state message.
+  EXPECT_EQ(hub.handedIn(), handed);
+  EXPECT_TRUE(hub.stub.requestsTo(setPath()).isEmpty());
 }
 
 TEST(TaskPush, AStateOtherThanNewFollowsTheCreation) {
@@ -81,7 +86,7 @@ TEST(TaskPush, AStateOtherThanNewFollowsTheCreation) {
     task.done = c.done;
     ASSERT_OK(hub.m->saveItems(hub.t, {task}));
     EXPECT_EQ(hub.push(task), std::nullopt);
-    QTest::qWait(50);
+    ASSERT_TRUE(hub.settled(8));
     const auto expected =
         c.sent ? QList<QJsonObject>{QJsonObject{{"row", 8}, {"status", *c.sent}}} : QList<QJsonObject>{};
     EXPECT_EQ(hub.bodies(setPath()), expected) << c.sent.value_or("none");
@@ -127,7 +132,7 @@ TEST(TaskPush, FailuresLeaveTheItemAsItWasWithTheirTexts) {
 
 TEST(TaskPush, AnItemThatVanishedMeanwhileIsNotWrittenBack) {
   TaskHub hub;
-  hub.stub.on(newPath(), row(8, 200));
+  hub.stub.on(newPath(), heldRow(8));
   const MeetItem task = hub.add("Звіт");
   const MeetItem other = hub.add("Інше");
   bool done = false;
@@ -137,14 +142,16 @@ TEST(TaskPush, AnItemThatVanishedMeanwhileIsNotWrittenBack) {
     done = true;
   };
   auto running = run();
+  ASSERT_TRUE(hub.waitFor(newPath(), 1));
   ASSERT_OK(hub.m->saveItems(hub.t, {other}));
+  hub.stub.openGate("row");
   ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
   EXPECT_EQ(hub.m->itemsOf(hub.t), QList<MeetItem>{other});
 }
 
 TEST(TaskPush, OneItemIsNeverPushedTwiceAtOnceNorAgainFromAStaleCopy) {
   TaskHub hub;
-  hub.stub.on(newPath(), row(8, 300));
+  hub.stub.on(newPath(), heldRow(8));
   const MeetItem task = hub.add("Звіт");
   std::optional<QString> firstError, secondError;
   bool firstDone = false;
@@ -162,6 +169,7 @@ TEST(TaskPush, OneItemIsNeverPushedTwiceAtOnceNorAgainFromAStaleCopy) {
   ASSERT_TRUE(hub.waitFor(newPath(), 1));
   secondError = hub.push(task);
   EXPECT_EQ(secondError, QString("Задачу вже передають у веб"));
+  hub.stub.openGate("row");
   ASSERT_TRUE(QTest::qWaitFor([&] { return firstDone; }));
   EXPECT_EQ(firstError, std::nullopt);
   // The copy taken before the link: the file says it is linked, nothing is sent.
@@ -172,7 +180,7 @@ TEST(TaskPush, OneItemIsNeverPushedTwiceAtOnceNorAgainFromAStaleCopy) {
 
 TEST(TaskPush, ChangesMadeWhileTheRowWasCreatedFollowIt) {
   TaskHub hub;
-  hub.stub.on(newPath(), row(8, 300));
+  hub.stub.on(newPath(), heldRow(8));
   hub.stub.on(setPath(), HubReply::json(QJsonObject{}));
   hub.m->hubPeople = {{3, "Петро"}};
   const MeetItem task = hub.add("Звіт");
@@ -187,6 +195,7 @@ TEST(TaskPush, ChangesMadeWhileTheRowWasCreatedFollowIt) {
   hub.m->setState(hub.t, task.id, "progress");
   hub.m->updateItem(hub.t, task.id, QString("Відповідальний: Петро"), [](MeetItem& m) { m.who = "Петро"; });
   EXPECT_TRUE(hub.stub.requestsTo(setPath()).isEmpty());  // not linked yet
+  hub.stub.openGate("row");
   ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
   ASSERT_TRUE(hub.settled(8));
   EXPECT_EQ(hub.bodies(setPath()), QList<QJsonObject>({json(R"({"row":8,"status":"progress"})"),

@@ -65,13 +65,27 @@ void setModified(const QString& path, const QDateTime& when) {
   ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
-void savePng(QWidget& w, const QString& name) {
+// Draws the sheet at its full size and checks what the picture shows: its own
+// ground in the corner and the filled navy "Готово" button. Saved to look at
+// only when NORK_TEST_SNAPSHOTS names a folder.
+void expectDrawn(QWidget& w, const QString& name) {
   // Sized by hand: a window's adjustSize stops at two thirds of the small offscreen screen.
   w.resize(w.sizeHint());
   EXPECT_EQ(w.layout()->totalHeightForWidth(w.width()), w.height());
   const QImage image = w.grab().toImage();
-  EXPECT_FALSE(image.isNull());
-  image.save(QDir::currentPath() + "/" + name);
+  ASSERT_FALSE(image.isNull());
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty())
+    image.save(dir + "/" + name);
+
+  QWidget* done = nullptr;
+  for (auto* action : w.findChildren<nork::Action*>())
+    if (action->text() == "Готово") done = action;
+  ASSERT_NE(done, nullptr);
+  const QPoint inside = done->mapTo(&w, QPoint(6, done->height() / 2)) * image.devicePixelRatio();
+  EXPECT_EQ(image.pixelColor(inside).rgb(), nork::navy.rgb()) << "the filled button";
+  const QColor corner = image.pixelColor(1, 1);
+  EXPECT_NE(corner.rgb(), nork::navy.rgb());
+  EXPECT_GT(corner.lightness(), 200) << "the sheet's light ground";
 }
 
 TEST(QuarantineCountdown, DaysLeftColourAndOrder) {
@@ -192,7 +206,7 @@ TEST_F(SettingsSheetView, StevListsAudioNewestFirstAndTheStepperWritesTheDaysAtO
   m->tick.set(m->tick() + 1);
   waitListed(sheet, 2);
 
-  savePng(sheet, "settings_sheet_stev.png");
+  expectDrawn(sheet, "settings_sheet_stev.png");
 }
 
 TEST_F(SettingsSheetView, AStoredValueOutsideTheRangeIsShownAsReadAndNotWrittenBack) {
@@ -216,8 +230,7 @@ TEST_F(SettingsSheetView, AStoredValueOutsideTheRangeIsShownAsReadAndNotWrittenB
 TEST_F(SettingsSheetView, KalynShowsTheServerNoteAndNeverWritesTheDays) {
   install("kalyn");
   meetingWithAudio("2026-12-10 09-30 — Нарада", "20261210 0930 — Нарада.m4a", hour);
-  SettingsSheet sheet(*m);
-  QTest::qWait(50);
+  SettingsSheet sheet(*m);  // here the audio is not listed at all, not even later
   EXPECT_EQ(sheet.daysStepper(), nullptr);
   EXPECT_EQ(sheet.audioList(), nullptr);
   EXPECT_TRUE(sheet.rows().isEmpty());
@@ -228,7 +241,7 @@ TEST_F(SettingsSheetView, KalynShowsTheServerNoteAndNeverWritesTheDays) {
       texts.contains("Записи цього проєкту зберігаються на сервері й не видаляються. На комп'ютері вони "
                      "лежать лише до підтвердження сервера."));
   EXPECT_FALSE(QFile::exists(globals().quarantineFile));
-  savePng(sheet, "settings_sheet_kalyn.png");
+  expectDrawn(sheet, "settings_sheet_kalyn.png");
 }
 
 TEST_F(SettingsSheetView, WorkspaceRowsMarkTheRunningOneAndRenameInPlace) {

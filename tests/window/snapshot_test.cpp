@@ -59,6 +59,14 @@ TEST(SnapshotRun, WritesThePictureOfTheWindow) {
   QImage picture;
   ASSERT_TRUE(QTest::qWaitFor([&] { return picture.load(out); }, 60000));
   EXPECT_EQ(picture.size() / picture.devicePixelRatio(), QSize(1180, 760));
+  // The window as drawn: the navy sky over the page, its light ground below,
+  // and the light sidebar on the left over both.
+  const qreal dpr = picture.devicePixelRatio();
+  const QColor sky = picture.pixelColor(QPoint(1170, 10) * dpr);
+  EXPECT_GT(sky.blue(), sky.red() + 30);
+  EXPECT_LT(sky.lightness(), 120);
+  EXPECT_GT(picture.pixelColor(QPoint(1170, 750) * dpr).lightness(), 200);
+  EXPECT_GT(picture.pixelColor(QPoint(140, 600) * dpr).lightness(), 200);
   EXPECT_EQ(run.process.state(), QProcess::Running);
   if (const QByteArray keep = qgetenv("NORK_TEST_KEEP_SNAPSHOT"); !keep.isEmpty())
     picture.save(QString(keep));

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QLibrary>
 #include <QStringList>
 #include <QWidget>
@@ -34,11 +35,16 @@ QStringList modulePlaces() {
   return places;
 }
 
-// Loaded once, on first use; stays loaded for the life of the process.
+// Loaded once, on first use; stays loaded for the life of the process. Looked
+// for again only when a test names another place.
 const WebModule& webModule() {
-  static const WebModule module = [] {
+  static QHash<QString, WebModule> byPlaces;
+  const QStringList places = modulePlaces();
+  const QString key = places.join(QLatin1Char('\n'));
+  if (const auto it = byPlaces.constFind(key); it != byPlaces.constEnd()) return *it;
+  const WebModule module = [&places] {
     WebModule found;
-    for (const QString& place : modulePlaces()) {
+    for (const QString& place : places) {
       if (!QFileInfo::exists(place)) continue;
       auto* library = new QLibrary(place);
       if (!library->load()) {
@@ -53,7 +59,7 @@ const WebModule& webModule() {
     }
     return found;
   }();
-  return module;
+  return *byPlaces.insert(key, module);
 }
 
 }  // namespace

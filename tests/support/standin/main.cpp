@@ -3,10 +3,13 @@
 // <own path>.script.json: {"calls": [step, ...]}; call n uses step n, the last
 // step repeats. A step: {"stdout", "stderr", "exit", "sleepMs", "readStdin",
 // "writeFiles": [{"path", "content"}], "crash", "ignoreTerm", "child",
-// "stdoutBefore"}. In writeFiles, "{argN}" is the N-th argument and
+// "childIgnoresTerm", "stdoutBefore", "gate"}. In writeFiles, "{argN}" is the N-th argument and
 // "{after:OPT}" the argument following OPT. "ignoreTerm" ignores SIGTERM;
-// "child" leaves a child sleeping in the background with the same outputs;
-// "stdoutBefore" is printed before the sleep.
+// "gate" holds the answer (after "stdoutBefore" and the sleep) until the file
+// <own path>.gate-<name> exists; "child" leaves a child sleeping in the
+// background with the same outputs,
+// which "childIgnoresTerm" makes ignore SIGTERM on its own; "stdoutBefore" is
+// printed before the sleep.
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -130,6 +133,7 @@ int main(int argc, char** argv) {
   if (step.value(QStringLiteral("child")).toBool()) {
     child = ::fork();
     if (child == 0) {
+      if (step.value(QStringLiteral("childIgnoresTerm")).toBool()) ::signal(SIGTERM, SIG_IGN);
       ::sleep(600);
       ::_exit(0);
     }
@@ -160,6 +164,11 @@ int main(int argc, char** argv) {
 
   if (const int sleepMs = step.value(QStringLiteral("sleepMs")).toInt(); sleepMs > 0)
     QThread::msleep(sleepMs);
+  // Held until the test opens the gate, however long that takes.
+  if (const QString gate = step.value(QStringLiteral("gate")).toString(); !gate.isEmpty()) {
+    const QString open = self + QStringLiteral(".gate-") + gate;
+    while (!QFileInfo::exists(open)) QThread::msleep(5);
+  }
 
   for (const QJsonValue& entry : step.value(QStringLiteral("writeFiles")).toArray()) {
     const QJsonObject file = entry.toObject();
