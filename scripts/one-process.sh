@@ -6,10 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/../build"
 
-# meeting_ui is left out: it takes minutes whole, and its playback tests start
-# a second sound server in one process, which the player does not outlive yet.
-whole=(test_ai test_app test_harness test_hotkeys test_hub test_library test_live test_platform test_portable
-  test_recorder test_tasks test_ui test_window)
+# The meeting page's suites are left out: they take minutes whole, and the
+# playback tests start a second sound server in one process. The hub and
+# portable suites are left out until the worker's and the sync's once-per-run
+# log notes can be reset between tests.
+whole=(test_ai test_app test_core test_harness test_hotkeys test_library test_model test_platform
+  test_recorder test_tasks test_ui_kit test_ui_live test_ui_window)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/nork-one-process-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
