@@ -41,6 +41,8 @@ void trackChild(qint64 pid, bool group) {
   if (pid <= 0) return;
   const QMutexLocker lock(&mutex);
   children().insert(pid, group);
+  // Started while the program quits: it missed the round of endChildren.
+  if (ending) signalChild(pid, group, SIGTERM);
 }
 
 void untrackChild(qint64 pid) {
