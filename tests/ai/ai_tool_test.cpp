@@ -13,6 +13,7 @@
 
 #include "ai/ai_tool.h"
 #include "ai/notify.h"
+#include "child_guard.h"
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "library/sections.h"
@@ -29,6 +30,7 @@
 namespace nork {
 namespace {
 
+using test::processGone;
 using test::StandIn;
 
 // waitFor wants a result with a default value.
@@ -49,14 +51,6 @@ QStringList leftIn(const QString& folder) {
 }
 
 // A process that is gone, or dead and waiting to be reaped by someone else.
-bool gone(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return true;
-  const QByteArray line = stat.readAll();
-  const qsizetype close = line.lastIndexOf(')');
-  return close >= 0 && line.mid(close + 2, 1) == "Z";
-}
-
 class AiTool : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -200,11 +194,11 @@ TEST_F(AiTool, AToolPastItsTimeIsStoppedWithItsWholeGroup) {
     EXPECT_EQ(r.error(), c.failure);
     const QList<test::StandInCall> calls = tool->calls();
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return gone(calls[0].pid); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(calls[0].pid); }, 10000));
     EXPECT_EQ(calls[0].childPid != 0, c.helper);
     if (calls[0].childPid) {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return gone(calls[0].childPid); }, 10000));
-      if (!gone(calls[0].childPid)) ::kill(pid_t(calls[0].childPid), SIGKILL);  // never left behind
+      EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(calls[0].childPid); }, 10000));
+      if (!processGone(calls[0].childPid)) ::kill(pid_t(calls[0].childPid), SIGKILL);  // never left behind
     }
     EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
   }
@@ -229,8 +223,8 @@ TEST_F(AiTool, QuittingEndsARunningToolWithItsWholeGroup) {
   const Result<QString> r = wait(std::move(run));
   EXPECT_FALSE(r.ok());
   EXPECT_LT(clock.elapsed(), 20000);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return gone(call.pid); }, 10000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return gone(call.childPid); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(call.pid); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(call.childPid); }, 10000));
   EXPECT_EQ(leftIn(aiWorkFolder()), QStringList());
 }
 

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include "child_guard.h"
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "program_run.h"
@@ -17,15 +18,6 @@
 
 namespace nork::test {
 namespace {
-
-// Gone, or dead and waiting to be reaped by someone else.
-bool gone(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return true;
-  const QByteArray line = stat.readAll();
-  const qsizetype close = line.lastIndexOf(')');
-  return close >= 0 && line.mid(close + 2, 1) == "Z";
-}
 
 class Children : public ::testing::Test {
  protected:
@@ -63,8 +55,8 @@ TEST_F(Children, AQuitEndsTheAiToolWithEveryHelperOfItsGroup) {
   run.process.terminate();
   ASSERT_TRUE(run.waitForEnd());
   EXPECT_EQ(run.process.exitCode(), 0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return gone(call.pid); }, 10000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return gone(call.childPid); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(call.pid); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(call.childPid); }, 10000));
   EXPECT_FALSE(QFileInfo::exists(call.cwd)) << "the run's folder went with it";
 }
 
@@ -76,7 +68,7 @@ TEST_F(Children, AfterACrashTheToolEndsAndTheNextStartRemovesTheFolderLeft) {
 
   crashing.process.kill();
   ASSERT_TRUE(crashing.waitForEnd());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return gone(call.pid); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(call.pid); }, 10000));
   ASSERT_TRUE(QFileInfo(call.cwd).isDir()) << "a crash leaves the folder";
   EXPECT_TRUE(QFileInfo(call.cwd).fileName().startsWith("nork-ai-"));
 

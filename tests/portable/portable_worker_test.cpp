@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "child_guard.h"
 #include "core/globals.h"
 #include "platform/child_processes.h"
 #include "portable/portable.h"
@@ -46,15 +47,6 @@ TEST(PortableStem, FromTheAudioFileName) {
       {"a.b.flac", "a.b"},
   };
   for (const Case& c : cases) EXPECT_EQ(audioStem(c.name), c.stem) << c.name.toStdString();
-}
-
-// Gone, or dead and waiting to be reaped by someone else.
-bool processGone(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return true;
-  const QByteArray line = stat.readAll();
-  const qsizetype close = line.lastIndexOf(')');
-  return close >= 0 && line.mid(close + 2, 1) == "Z";
 }
 
 class PortableWorkerTest : public ::testing::Test {

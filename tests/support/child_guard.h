@@ -4,6 +4,7 @@
 // outlive it, also when it crashes or is killed: the kernel sends them
 // SIGKILL as soon as the test's thread that started them ends.
 
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <functional>
 
@@ -27,6 +28,15 @@ inline void dieWithTest(QProcess& process, std::function<void()> more = {}) {
     dieWithParent(parent);
     if (more) more();
   });
+}
+
+// Gone, or dead and waiting to be reaped by someone else.
+inline bool processGone(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray line = stat.readAll();
+  const qsizetype close = line.lastIndexOf(')');
+  return close >= 0 && line.mid(close + 2, 1) == "Z";
 }
 
 }  // namespace nork::test
