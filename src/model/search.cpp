@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "core/blanks.h"
 #include "core/constants.h"
@@ -237,9 +238,14 @@ bool containsAll(const QString& formed, const QStringList& words) {
 class OpenFolders {
  public:
   OpenFolders(const QStringList& held, const QStringList& listed) {
+    // A folder that is not there holds nothing to look up.
+    const auto missing = [] { return errno == ENOENT || errno == ENOTDIR; };
     for (const QString& dir : held) {
       const int fd = ::open(QFile::encodeName(dir).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-      if (fd >= 0) folders_.append({dir, fd, std::nullopt});
+      if (fd >= 0)
+        folders_.append({dir, fd, std::nullopt});
+      else if (missing())
+        folders_.append({dir, -1, QSet<QString>()});
     }
     for (const QString& dir : listed) {
       if (DIR* d = ::opendir(QFile::encodeName(dir).constData())) {
@@ -247,6 +253,8 @@ class OpenFolders {
         while (const dirent* e = ::readdir(d)) names.insert(QFile::decodeName(e->d_name));
         ::closedir(d);
         folders_.append({dir, -1, std::move(names)});
+      } else if (missing()) {
+        folders_.append({dir, -1, QSet<QString>()});
       }
     }
   }

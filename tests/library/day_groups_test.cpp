@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "library/day_groups.h"
 #include "core/graphemes.h"
+#include "library/day_groups.h"
 
 namespace {
 
@@ -59,6 +59,12 @@ TEST(DayGroups, CharactersAreWhatAPersonSees) {
   EXPECT_EQ(nork::leftGraphemes(shortI + "ab", 1), shortI);
   EXPECT_EQ(nork::rightGraphemes("ab" + shortI, 2), "b" + shortI);
   EXPECT_EQ(nork::leftGraphemes("abc", 10), "abc");
+  EXPECT_EQ(nork::rightGraphemes("abc", 10), "abc");
+  EXPECT_EQ(nork::graphemeCount("2025-03-14 10-30"), 16);
+  // A line break of two code units is one character; other control characters one each.
+  EXPECT_EQ(nork::graphemeCount("a\r\nb"), 3);
+  EXPECT_EQ(nork::rightGraphemes("a\r\n", 1), "\r\n");
+  EXPECT_EQ(nork::graphemeCount("a\tb"), 3);
 
   const QString stem = "2025-03-14 1" + shortI + "-30 — Запис";
   EXPECT_EQ(nork::rowParts("/f/" + stem + ".txt").when, "14.03.2025, 1" + shortI + ":30");
