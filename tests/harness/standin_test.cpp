@@ -155,6 +155,7 @@ TEST_F(StandInTest, LeavesOpenStdinAloneWhenToldAndRecordsBeforeItsGateOpens) {
   tool.clearCalls();
   QProcess held;
   held.start(claude, {"third"});
+  ASSERT_TRUE(held.waitForStarted(30000));
   ASSERT_TRUE(tool.waitForCalls(1, 30000));
   EXPECT_EQ(held.state(), QProcess::Running);
   tool.openGate("answer");

@@ -12,7 +12,9 @@
 #include <QtCore/QLocale>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include <atomic>
 #include <future>
+#include <thread>
 
 #include "core/defaults.h"
 #include "core/globals.h"
@@ -586,14 +588,23 @@ TEST_F(RecorderTest, StopDuringAStalledCaptureStartReturnsAtOnce) {
   auto r = recording();
   ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
 
-  QElapsedTimer took;
-  took.start();
+  // The server answers only when the test lets it, or a watchdog half a minute
+  // on: a stop that waited for it would return only then.
+  std::promise<void> stopReturned;
+  std::atomic<bool> freedByWatchdog = false;
+  std::thread watchdog([&, returned = stopReturned.get_future()] {
+    if (returned.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return;
+    freedByWatchdog = true;
+    server.set_value();
+  });
   r->stop();
-  EXPECT_LT(took.elapsed(), 100);
+  stopReturned.set_value();
+  watchdog.join();
+  EXPECT_FALSE(freedByWatchdog) << "stop waited for the stalled server";
   EXPECT_FALSE(r->started());
   EXPECT_TRUE(r->joining());
 
-  server.set_value();  // the server answers; the capture comes up and delivers
+  if (!freedByWatchdog) server.set_value();  // the server answers; the capture comes up and delivers
   ASSERT_TRUE(settle([&] { return audio->releasesNow() == 1; }));
   EXPECT_FALSE(audio->capturingNow()) << "the start's thread finished the cancel";
   ASSERT_TRUE(settle([&] { return !r->joining(); }));

@@ -164,8 +164,10 @@ TEST_F(SysTapTest, NothingCapturesOrRecreatesTheTrackAfterStop) {
   audio->output = "hdmi";
   std::thread follower([&] { tap->follow(); });
   inStart.get_future().wait();
+  // The server answers only when the test lets it: a stop that waited for it
+  // would not return at all.
   auto stopped = std::async(std::launch::async, [&] { tap->stop(); });
-  EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(100)), std::future_status::ready)
+  EXPECT_EQ(stopped.wait_for(std::chrono::seconds(30)), std::future_status::ready)
       << "stop does not wait for the stalled server";
   stopped.get();
   const QByteArray kept = readBytes(track);
@@ -202,7 +204,8 @@ TEST_F(SysTapTest, StopDuringAStalledStartCancelsIt) {
   auto started = std::async(std::launch::async, [&] { return tap->start(); });
   inStart.get_future().wait();
   auto stopped = std::async(std::launch::async, [&] { tap->stop(); });
-  EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(100)), std::future_status::ready);
+  EXPECT_EQ(stopped.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "stop does not wait for the stalled server";
   goOn.set_value();
   EXPECT_FALSE(started.get()) << "a cancelled start is no capture";
   EXPECT_FALSE(audio->capturingNow());
