@@ -179,7 +179,7 @@ TEST(HubStub, ADelayedAnswerComesNoSoonerThanItsDelay) {
   QElapsedTimer clock;
   clock.start();
   EXPECT_EQ(send(net, hub.apiBase() + "slow", "POST", "{}").body.toStdString(), R"({"n":"slow"})");
-  EXPECT_GE(clock.elapsed(), 300);
+  EXPECT_GE(clock.elapsed(), 280) << "a coarse timer may fire up to 5 % early";
 }
 
 TEST(HubStub, DroppedConnectionIsAnErrorForTheClient) {
