@@ -509,6 +509,8 @@ TEST_F(RecorderTest, AskStopStopsOnlyOnConfirmationAndNotWhileJoining) {
   ASSERT_TRUE(settle([&] { return r->started().has_value(); }));
   r->askStop();
   EXPECT_EQ(asks.stopsAsked, 2) << "no question while joining";
+  // The first recording's join ends before the test's home goes.
+  r->waitForFinish();
 }
 
 TEST_F(RecorderTest, WaitForFinishCompletesAPendingStopAtOnce) {
