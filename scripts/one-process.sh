@@ -6,32 +6,45 @@
 set -euo pipefail
 cd "$(dirname "$0")/../build"
 
-# The meeting page's suites are left out: they take minutes whole, and the
-# playback tests start a second sound server in one process. The hub and
-# portable suites are left out until the worker's and the sync's once-per-run
-# log notes can be reset between tests.
-whole=(test_ai test_app test_core test_harness test_hotkeys test_library test_model test_platform
-  test_recorder test_tasks test_ui_kit test_ui_live test_ui_window)
+# The meeting page's suite is left out: it takes minutes whole.
+whole=(test_ai test_app test_core test_harness test_hotkeys test_hub test_library test_meeting
+  test_model test_platform test_portable test_recorder test_tasks test_ui_board test_ui_hub
+  test_ui_kit test_ui_live test_ui_window)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/nork-one-process-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-status=0
-for exe in "${whole[@]}"; do
-  dir="$scratch/$exe"
+# One executable: its verdict goes to $scratch/<exe>.verdict, its output to .log.
+run_whole() {
+  local exe=$1 dir="$scratch/$1" start verdict
   mkdir "$dir"
   start=$(date +%s)
   if TMPDIR="$dir" QT_QPA_PLATFORM=offscreen TZ=Europe/Kiev "tests/$exe" --gtest_shuffle --gtest_repeat=2 \
     --gtest_brief=1 >"$scratch/$exe.log" 2>&1; then
-    echo "$exe as one process, shuffled, twice: passed in $(($(date +%s) - start)) s"
+    verdict="passed in $(($(date +%s) - start)) s"
   else
-    echo "$exe as one process, shuffled, twice: FAILED"
-    grep -E 'FAILED|Failure|left the environment|seed' "$scratch/$exe.log" | head -40 || true
-    status=1
+    verdict=FAILED
   fi
   if [[ -n $(find "$dir" -mindepth 1 -maxdepth 1) ]]; then
-    echo "$exe as one process left in TMPDIR:"
-    find "$dir" -mindepth 1 | sed "s|^$dir/|  |" | head -50
+    verdict="$verdict, left in TMPDIR: $(find "$dir" -mindepth 1 | sed "s|^$dir/||" | head -20 | tr '\n' ' ')"
+  fi
+  echo "$verdict" >"$scratch/$exe.verdict"
+}
+
+# Mostly waiting on children and timers: a few at once.
+jobs=${JOBS:-4}
+for exe in "${whole[@]}"; do
+  while (($(jobs -rp | wc -l) >= jobs)); do wait -n || true; done
+  run_whole "$exe" &
+done
+wait
+
+status=0
+for exe in "${whole[@]}"; do
+  verdict=$(cat "$scratch/$exe.verdict")
+  echo "$exe as one process, shuffled, twice: $verdict"
+  if [[ $verdict != passed* || $verdict == *"left in TMPDIR"* ]]; then
+    grep -E 'FAILED|Failure|left the environment|seed' "$scratch/$exe.log" | head -40 || true
     status=1
   fi
 done

@@ -11,11 +11,9 @@ trap 'rm -rf "$scratch"' EXIT
 
 status=0
 TMPDIR="$scratch" QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" || status=1
-# Reported, not yet failed on: now and then a test home gets a recorder's
-# audio/tmp folder after the test removed it, and which test does so is not
-# found yet.
 if [[ -n $(find "$scratch" -mindepth 1 -maxdepth 1) ]]; then
-  echo "warning: the suite left in TMPDIR:"
+  echo "the suite left in TMPDIR:"
   find "$scratch" -mindepth 1 | sed "s|^$scratch/|  |" | head -50
+  status=1
 fi
 exit $status

@@ -133,6 +133,8 @@ class Model : public QObject, private Announcer<ModelField> {
   // Tasks whose creation may have reached the hub though no answer came back:
   // the cycle leaves them to the person instead of making a second row.
   TextSet heldTasks;
+  // Hub meetings already said to be left out of the pulls for a key that names no file.
+  QSet<qint64> unpullableTold;
   // Planned meetings: on the remote hub at once, else kept in plans.json.
   QCoro::Task<void> planMeeting(QString day, QString time, QString title, QString note);
   void savePlans();

@@ -99,11 +99,10 @@ QCoro::Task<void> pushChanged(QPointer<Model> m, QList<Meeting> listed) {
 
 // A hub meeting whose key cannot name a local file is left out of the pulls,
 // said once per run.
-bool pullable(const Meeting& meeting) {
+bool pullable(Model& m, const Meeting& meeting) {
   if (keyUsable(meeting)) return true;
-  static QSet<qint64> told;
-  if (!told.contains(meeting.id)) {
-    told.insert(meeting.id);
+  if (!m.unpullableTold.contains(meeting.id)) {
+    m.unpullableTold.insert(meeting.id);
     qCDebug(lcHub) << "hub meeting" << meeting.id << "left out: its key names no file:" << *meeting.key;
   }
   return false;
@@ -119,7 +118,7 @@ bool plausible(const SyncMap& synced, const QList<Meeting>& meetings) {
 
 QCoro::Task<void> pullChanged(QPointer<Model> m, QList<Meeting> listed) {
   for (const Meeting& meeting : listed) {
-    if (!pullable(meeting)) continue;
+    if (!pullable(*m, meeting)) continue;
     const TranscriptName name = m->fileFor(meeting);
     const SyncMap links = m->synced();
     const auto found = links.constFind(name);

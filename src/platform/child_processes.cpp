@@ -82,4 +82,8 @@ bool childrenEnding() {
   return ending;
 }
 
+void resumeChildren() {
+  ending = false;
+}
+
 }  // namespace nork

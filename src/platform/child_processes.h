@@ -27,4 +27,8 @@ void endChildren(std::chrono::milliseconds grace);
 // endChildren has begun: a child that ends now was ended, it did not fail.
 bool childrenEnding();
 
+// The quit was called off: children started from now on are left to run.
+// Tests end the children and go on in the same process.
+void resumeChildren();
+
 }  // namespace nork

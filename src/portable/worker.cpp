@@ -83,13 +83,13 @@ bool listable(const QString& name) {
                       [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
-void skipOnce(const QString& name) {
+void skipOnce(const QFileInfo& file) {
   static QMutex mutex;
   static QSet<QString> told;
   const QMutexLocker lock(&mutex);
-  if (told.contains(name)) return;
-  told.insert(name);
-  qCDebug(lcPortable) << "left alone: a control character in the name" << name;
+  if (told.contains(file.absoluteFilePath())) return;
+  told.insert(file.absoluteFilePath());
+  qCDebug(lcPortable) << "left alone: a control character in the name" << file.fileName();
 }
 
 }  // namespace
@@ -124,7 +124,7 @@ QList<QFileInfo> newAudio(const QSet<QString>& seen) {
     const QString name = entry.fileName();
     if (name.startsWith(u'.') || !audioExts.contains(entry.suffix().toLower())) continue;
     if (!listable(name)) {
-      skipOnce(name);
+      skipOnce(entry);
       continue;
     }
     if (seen.contains(audioKey(entry))) continue;

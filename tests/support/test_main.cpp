@@ -10,6 +10,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "platform/child_processes.h"
 #include "portable/portable.h"
 #include "temp_home.h"
 
@@ -32,6 +33,8 @@ class Leftovers : public ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo& test) override {
     // Made afresh when the next test asks for it, with no login, timer or retry pending.
     delete &nork::Portable::shared();
+    // A test that played the quit leaves the next one's children running.
+    nork::resumeChildren();
 
     const QProcessEnvironment now = QProcessEnvironment::systemEnvironment();
     QStringList names = before_.keys() + now.keys();

@@ -339,6 +339,7 @@ SearchView::SearchView(Model& m, QWidget* parent)
   page->addWidget(list_, 1);
 
   debounce_ = new QTimer(this);
+  debounce_->setObjectName(QStringLiteral("debounce"));
   debounce_->setSingleShot(true);
   debounce_->setInterval(debounceMs);
   debounce_->setTimerType(Qt::PreciseTimer);

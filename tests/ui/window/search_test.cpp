@@ -8,6 +8,8 @@
 #include <QPromise>
 #include <QShortcut>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <cmath>
 
 #include "app/window_views.h"
@@ -127,19 +129,23 @@ TEST_F(Search, ThreeQuickKeystrokesRunOneSearchAfterTheLast) {
   ASSERT_TRUE(m->searchOpen());
   ASSERT_TRUE(QTest::qWaitFor([&] { return field(*root)->edit()->hasFocus(); }, 2000));
 
-  qint64 longestGap = 0;
-  for (const char* key : {"б", "ю", "д"}) {
-    if (lastKey.isValid()) longestGap = std::max(longestGap, lastKey.elapsed());
-    type(field(*root)->edit(), QString::fromUtf8(key));
-    lastKey.start();
-    countSearches(*root);
-    QTest::qWait(40);
-  }
-  longestGap = std::max(longestGap, lastKey.elapsed());
-  if (longestGap >= SearchView::debounceMs - 20) GTEST_SKIP() << "the machine is too busy to type quickly";
-  EXPECT_EQ(m->query(), "бюд");
+  type(field(*root)->edit(), "б");
+  countSearches(*root);
   SearchView* view = results(*root);
   ASSERT_NE(view, nullptr);
+  auto* debounce = view->findChild<QTimer*>("debounce");
+  ASSERT_NE(debounce, nullptr);
+  ASSERT_TRUE(debounce->isActive());
+  // The event loop stands between the keys, so the wait cannot run out
+  // however busy the machine is; half a wait passes before each key.
+  for (const char* key : {"ю", "д"}) {
+    QThread::msleep(SearchView::debounceMs / 2);
+    type(field(*root)->edit(), QString::fromUtf8(key));
+    lastKey.start();
+    EXPECT_GT(debounce->remainingTime(), SearchView::debounceMs * 3 / 4) << "each key starts the wait again";
+  }
+  EXPECT_EQ(m->query(), "бюд");
+  EXPECT_EQ(results(*root), view);
   EXPECT_EQ(view->subtitle()->text(), "Шукаю…");
   EXPECT_TRUE(searched.isEmpty());
 
