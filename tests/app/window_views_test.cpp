@@ -8,6 +8,7 @@
 
 #include "app/window_views.h"
 #include "hub_stub.h"
+#include "library/meeting_files.h"
 #include "model_fixture.h"
 #include "ui/kit/places.h"
 #include "ui/window/root.h"
@@ -53,6 +54,10 @@ class WindowViews : public ModelFixture {
 TEST_F(WindowViews, EveryPlaceHasItsViewButThoseOfPartsNotBuiltYet) {
   const QString t = transcriber.transcript("2025-03-07 10-00 — Бюджет відділу", "[00:01] Олена: бюджет\n");
   const QString pending = g().folder + "/2025-03-08 09-00 — Нарада — друга.txt";
+  QFile problems(descFile(t, Kind::Problems));  // the overview keeps a place for its problems block
+  ASSERT_TRUE(problems.open(QIODevice::WriteOnly));
+  problems.write("- **Бюджет** не погоджено\n");
+  problems.close();
   m->reload();
   m->importing.set({{"2025-03-08 09-00 — Нарада — друга", "Запис", ""}});
   root.reset(mainWindowView(*m));

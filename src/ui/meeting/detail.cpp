@@ -29,6 +29,7 @@
 #include "ui/meeting/banners.h"
 #include "ui/meeting/full_title.h"
 #include "ui/meeting/head_actions.h"
+#include "ui/meeting/meet_dash.h"
 #include "ui/meeting/meeting_place.h"
 #include "ui/meeting/pending_view.h"
 #include "ui/meeting/player_bar.h"
@@ -249,7 +250,7 @@ Detail::Detail(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   cardBox->setContentsMargins(0, 0, 0, 0);
   card_ = new TabCard(m_, cardPage);
   cardBox->addWidget(card_);
-  emptyPage(QStringLiteral("dash"), tabs_);
+  dash_ = std::make_unique<MeetingPlace<MeetDash>>(emptyPage(QStringLiteral("dash"), tabs_));
   emptyPage(QStringLiteral("split"), tabs_);
   page->addWidget(body_, 1);
 
@@ -265,6 +266,10 @@ Detail::Detail(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
 }
 
 Detail::~Detail() = default;
+
+MeetDash* Detail::dash() const {
+  return dash_->view();
+}
 
 QWidget* Detail::slot(const QString& name) const {
   return findChild<QWidget*>(name);
@@ -354,6 +359,11 @@ void Detail::refresh() {
     card_->setTranscript(txt_);
     card_->refresh();
   }
+  // The dashboard lives while the overview shows, and starts afresh each time.
+  if (now == Mode::tab && m_.tab() == MeetingTab::overview)
+    dash_->place(txt_, [this](const TranscriptPath& t) { return new MeetDash(m_, t); });
+  else
+    dash_->clear();
 
   if (isVisible() && identity() != opened_) openAudio();
 }

@@ -27,6 +27,7 @@ class FullTitle;
 class GenerateAll;
 class HeadButtons;
 class MeetingBanners;
+class MeetDash;
 template <typename View>
 class MeetingPlace;
 class Model;
@@ -71,6 +72,8 @@ class Detail : public QWidget {
   MeetingBanners* banners() const { return banners_; }
   TabCard* card() const { return card_; }
   PendingView* pendingView() const { return pending_; }
+  // The overview, while it shows.
+  MeetDash* dash() const;
   // Player and banners side by side (true) or stacked, when both show.
   bool sideBySide() const;
 
@@ -118,6 +121,7 @@ class Detail : public QWidget {
   TabCard* card_;
   PendingView* pending_;
   std::unique_ptr<MeetingPlace<SyncPanel>> filing_;
+  std::unique_ptr<MeetingPlace<MeetDash>> dash_;
 };
 
 }  // namespace nork
