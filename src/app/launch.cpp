@@ -17,6 +17,7 @@
 #include "app/action_switches.h"
 #include "app/app.h"
 #include "app/menus.h"
+#include "app/hotkey_snapshot.h"
 #include "app/panel_snapshot.h"
 #include "app/snapshot.h"
 #include "core/async.h"
@@ -79,6 +80,10 @@ void App::launch() {
   // A switch that renders a view to a picture runs alone and ends the program.
   if (const auto plan = panelSnapshotPlan(QCoreApplication::arguments())) {
     runPanelSnapshot(*m_, *plan);
+    return;
+  }
+  if (const auto path = hotKeySnapshotPath(QCoreApplication::arguments())) {
+    hkSnapshotTest(*path);
     return;
   }
   // Folders a crashed run left with meeting texts and audio in them go; off

@@ -6,6 +6,7 @@
 
 #include "app/action_switches.h"
 #include "app/app.h"
+#include "app/hotkey_snapshot.h"
 #include "app/panel_snapshot.h"
 #include "app/quit_guard.h"
 #include "app/single_instance.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
   // and ends before it reads any store. A switch that draws a picture runs
   // alone and touches no running copy.
   nork::SingleInstance instance;
-  if (!nork::panelSnapshotPlan(args)) {
+  if (!nork::panelSnapshotPlan(args) && !nork::hotKeySnapshotPath(args)) {
     instance.setHandOver(nork::importPaths(args));
     if (const auto status = instance.claim()) {
       if (*status != 0) return *status;

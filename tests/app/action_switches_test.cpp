@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -9,6 +10,7 @@
 
 #include "core/globals.h"
 #include "file_fixture.h"
+#include "hotkeys/hotkey_registry.h"
 #include "library/meeting_files.h"
 #include "private_bus.h"
 #include "program_run.h"
@@ -102,6 +104,7 @@ TEST(ActionSwitches, ASwitchMissingItsArgumentsSaysWhatItNeedsAndFails) {
       {{"--snapshot", home.file("знімок.png"), "--generate"}, "--snapshot: потрібні"},
       {{"--panel-snapshot", home.file("панель.png")},
        "--panel-snapshot: потрібні шлях до файлу PNG і режим панелі"},
+      {{"--hk-snapshot"}, "--hk-snapshot: потрібен шлях до файлу PNG"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -109,6 +112,28 @@ TEST(ActionSwitches, ASwitchMissingItsArgumentsSaysWhatItNeedsAndFails) {
     EXPECT_EQ(ended.code, 2);
     EXPECT_TRUE(ended.err.contains(c.says)) << ended.err.toStdString();
   }
+  EXPECT_FALSE(QFile::exists(nork::globals().libraryFile));
+}
+
+// The hot-key settings drawn to a picture, with the user's own key on its cap,
+// by a start that opens no window and ends by itself.
+TEST(ActionSwitches, TheHotKeySettingsPictureIsDrawnAndTheProgramEnds) {
+  nork::test::TempHome home;
+  home.installGlobals();
+  nork::HotKeys::set("clip", nork::HotKey{11, 0x1000, "Ctrl+B"});
+  const QString out = home.file("знімки/клавіші — налаштування.png");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(out).path()));
+  const Ended drawn = runToEnd({"--hk-snapshot", out});
+  EXPECT_EQ(drawn.code, 0) << drawn.err.toStdString();
+  const QImage picture(out);
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.width(), 440);
+  EXPECT_GT(picture.height(), 120);
+  EXPECT_EQ(picture.pixelColor(3, 3), QColor(Qt::white));
+  // Three key caps in a column at the same place: tinted, not white.
+  int tinted = 0;
+  for (int y = 0; y < picture.height(); ++y) tinted += picture.pixelColor(200, y) != QColor(Qt::white);
+  EXPECT_GT(tinted, 3 * 15);
   EXPECT_FALSE(QFile::exists(nork::globals().libraryFile));
 }
 

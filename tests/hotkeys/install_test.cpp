@@ -7,30 +7,13 @@
 #include "hotkeys/fixed_hotkeys.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "platform/global_hotkeys.h"
+#include "fake_hotkeys.h"
 #include "platform/x11/key_positions.h"
 
 namespace nork {
 namespace {
 
-// A service that holds every key but the codes it is told are taken.
-class FakeHotKeys : public GlobalHotKeys {
- public:
-  struct Registration {
-    quint32 id, code, mods;
-  };
-  bool up = true;
-  QMap<quint32, int> refuse;  // code → status
-  QList<Registration> registered;
-
-  bool available() const override { return up; }
-  int registerKey(quint32 id, quint32 code, quint32 mods, HotKeyRef& ref) override {
-    if (refuse.contains(code)) return refuse[code];
-    registered.append({id, code, mods});
-    ref = HotKeyRef{code + 1000, mods};
-    return 0;
-  }
-  void unregisterKey(const HotKeyRef&) override {}
-};
+using test::FakeHotKeys;
 
 class InstallHotKey : public ::testing::Test {
  protected:
@@ -59,7 +42,7 @@ TEST_F(InstallHotKey, RegistersTheElevenKeysAndReportsEachTakenOne) {
     const bool refused = i == 5 || i == 10;
     ASSERT_EQ(hotKeyRefs[i].has_value(), !refused) << "entry " << i;
     if (!refused) {
-      EXPECT_EQ(hotKeyRefs[i]->keycode, fixedHotKeys[i].code + 1000);
+      EXPECT_EQ(hotKeyRefs[i]->keycode, fixedHotKeys[i].code);
     }
   }
 }

@@ -25,6 +25,7 @@ namespace {
 constexpr quint8 altKey = 64, superKey = 133, capsKey = 66, numLockKey = 77;
 constexpr quint8 key1 = 10, key2 = 11, key3 = 12, key4 = 13, key5 = 14, key6 = 15, key7 = 16;
 constexpr quint8 periodKey = 60, slashKey = 61;
+constexpr quint8 shiftKey = 50, controlKey = 37, keyV = 55, graveKey = 49;
 
 // A program whose standard output is read line by line.
 class Child {
@@ -59,6 +60,10 @@ class Child {
   QStringList lines() {
     read();
     return lines_;
+  }
+  void write(const QString& line) {
+    process_.write((line + '\n').toUtf8());
+    process_.waitForBytesWritten(3000);
   }
 
  private:
@@ -98,9 +103,9 @@ class X11HotKeys : public ::testing::Test {
     return e;
   }
 
-  void startProbe() {
+  void startProbe(const QStringList& args = {}) {
     probe = std::make_unique<Child>();
-    probe->start(NORK_HOTKEYS_PROBE, {}, env());
+    probe->start(NORK_HOTKEYS_PROBE, args, env());
     ASSERT_TRUE(probe->waitForLine("ready")) << probe->lines().join('\n').toStdString();
   }
 
@@ -216,6 +221,46 @@ TEST_F(X11HotKeys, ATakenCombinationIsReportedAndTheOthersStillWork) {
   ASSERT_TRUE(probe->waitForLine("mark important"));
   const QStringList all = probe->lines();
   EXPECT_EQ(all.mid(all.indexOf("ready") + 1).join(" | ").toStdString(), "mark important");
+}
+
+// A grab another client holds, by X modifier bits and keycode: true when the
+// server let it have the combination, which this program then no longer holds.
+bool grabbedByOther(xcb_connection_t* x, xcb_window_t root, quint16 mods, quint8 key) {
+  xcb_generic_error_t* error = xcb_request_check(
+      x, xcb_grab_key_checked(x, 0, root, mods, key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+  const bool got = error == nullptr;
+  std::free(error);
+  if (got) std::free(xcb_request_check(x, xcb_ungrab_key_checked(x, key, root, mods)));
+  return got;
+}
+
+// The three changeable keys on the real server: presses reach their actions,
+// a key another client holds is told about, and a slot registered twice holds
+// one grab that one withdrawal lets go.
+TEST_F(X11HotKeys, TheChangeableKeysAreGrabbedOnceAndATakenOneIsTold) {
+  const quint16 shiftSuper = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4;
+  xcb_generic_error_t* error = xcb_request_check(
+      x, xcb_grab_key_checked(x, 0, root, shiftSuper, key2, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+  ASSERT_EQ(error, nullptr);
+
+  startProbe({"--slots"});
+  const QStringList start = probe->lines();
+  EXPECT_EQ(start.mid(0, start.indexOf("ready")).join(" | ").toStdString(),
+            "status shotclip 0 | toast Shift+Super+2 зайнята іншою програмою — «Скрін» не запустити клавішею. "
+            "Змініть у Налаштуваннях 6 | status shot 10 | status clip 0");
+
+  press({shiftKey, superKey, keyV});
+  ASSERT_TRUE(probe->waitForLine("clip"));
+  press({controlKey, graveKey});
+  ASSERT_TRUE(probe->waitForLine("shot quick"));
+
+  probe->write("register clip");
+  ASSERT_TRUE(probe->waitForLine("status clip 0"));
+  EXPECT_FALSE(grabbedByOther(x, root, shiftSuper, keyV));
+  probe->write("unregister clip");
+  ASSERT_TRUE(probe->waitForLine("unregistered clip"));
+  EXPECT_TRUE(grabbedByOther(x, root, shiftSuper, keyV)) << "no second grab left behind";
+  EXPECT_EQ(logIds(), (QStringList{"hotkey id 100", "hotkey id 201"}));
 }
 
 // The program itself, once ready, acts on a key pressed on its display.

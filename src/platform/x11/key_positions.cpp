@@ -36,4 +36,10 @@ std::optional<quint8> x11KeycodeFor(quint32 code) {
   return quint8(*evdev + 8);
 }
 
+std::optional<quint32> codeForX11Keycode(quint32 keycode) {
+  for (const auto& [virtualCode, evdev] : positions)
+    if (evdev + 8 == keycode) return virtualCode;
+  return std::nullopt;
+}
+
 }  // namespace nork

@@ -16,4 +16,8 @@ std::optional<quint32> evdevCodeFor(quint32 code);
 // The X keycode at the position of `code`.
 std::optional<quint8> x11KeycodeFor(quint32 code);
 
+// The stored virtual key code of the key at an X keycode; none for keys a
+// stored code cannot name.
+std::optional<quint32> codeForX11Keycode(quint32 keycode);
+
 }  // namespace nork

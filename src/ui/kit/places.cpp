@@ -14,7 +14,7 @@ const QStringList& laterPlaces() {
       QStringLiteral("pdfChooser"), QStringLiteral("placeRow"),       QStringLiteral("problemsBody"),
       QStringLiteral("split"),      QStringLiteral("attachBlock"),    QStringLiteral("calendar"),
       QStringLiteral("allTasks"),   QStringLiteral("updatePill"),     QStringLiteral("miniCalendar"),
-      QStringLiteral("updateRow"),  QStringLiteral("hotKeySettings"), QStringLiteral("shotSettings")};
+      QStringLiteral("updateRow"),  QStringLiteral("shotSettings")};
   return names;
 }
 

@@ -16,13 +16,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <tuple>
 
 #include "core/async.h"
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "core/stored_files.h"
+#include "hotkeys/hotkey_registry.h"
 #include "library/meeting_files.h"
 #include "library/quarantine.h"
 #include "model/model.h"
@@ -33,6 +33,7 @@
 #include "ui/kit/places.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/stepper.h"
+#include "ui/hotkeys/hotkey_field.h"
 #include "ui/window/hub_status.h"
 
 namespace nork {
@@ -179,10 +180,6 @@ QList<AudioEntry> listMeetingAudio(const QString& audioDir, const MeetingNames& 
   });
 }
 
-QString defaultHotKeyLabel(const QString& slot) {
-  return slot == QLatin1String("clip") ? QStringLiteral("Shift+Super+V") : QStringLiteral("Shift+Super+2");
-}
-
 int toInt(qint64 v) {
   return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
@@ -320,9 +317,7 @@ QWidget* SettingsSheet::leftColumn() {
       text(QStringLiteral("Запис зберігається шматками, після стопу вони зводяться в "
                           "один. При збої втрачається максимум незбережений кінець."),
            11, QFont::Normal, muted, recording));
-  std::function<QString(const QString&)> label = settingsHooks().hotKeyLabel;
-  if (!label) label = defaultHotKeyLabel;
-  recording->content->addWidget(text(hotKeyLine(label(QStringLiteral("shot")), label(QStringLiteral("clip"))),
+  recording->content->addWidget(text(hotKeyLine(HotKeys::label(QStringLiteral("shot")), HotKeys::label(QStringLiteral("clip"))),
                                      11, QFont::Normal, muted, recording));
   blocks->addWidget(recording);
 
@@ -350,20 +345,19 @@ QWidget* SettingsSheet::leftColumn() {
   }
   blocks->addWidget(program);
 
-  // The two blocks whose contents come from other parts of the program.
-  for (const auto& [title, name, make] :
-       {std::tuple(QStringLiteral("Клавіші"), QStringLiteral("hotKeySettings"),
-                   settingsHooks().hotKeySettings),
-        std::tuple(QStringLiteral("Скріни"), QStringLiteral("shotSettings"), settingsHooks().shotSettings)}) {
-    auto* block = new Block(title, column);
-    QWidget* place = makePlace(name, block);
-    if (make) {
-      place->layout()->addWidget(make());
-      place->show();
-    }
-    block->content->addWidget(place);
-    blocks->addWidget(block);
+  auto* keys = new Block(QStringLiteral("Клавіші"), column);
+  keys->content->addWidget(new HotKeySettings(keys));
+  blocks->addWidget(keys);
+
+  // The screenshot tool's own block.
+  auto* shots = new Block(QStringLiteral("Скріни"), column);
+  QWidget* place = makePlace(QStringLiteral("shotSettings"), shots);
+  if (const auto make = settingsHooks().shotSettings) {
+    place->layout()->addWidget(make());
+    place->show();
   }
+  shots->content->addWidget(place);
+  blocks->addWidget(shots);
   blocks->addStretch(1);
   return column;
 }

@@ -24,13 +24,10 @@ class Stepper;
 struct SettingsHooks {
   // The updater's row, with the test whether a recording runs.
   std::function<QWidget*(std::function<bool()> recording)> updateRow;
-  // The contents of the "Клавіші" and "Скріни" blocks.
-  std::function<QWidget*()> hotKeySettings;
+  // The contents of the "Скріни" block.
   std::function<QWidget*()> shotSettings;
   // Restarts the floating bar's tour; without it the sheet has no tour button.
   std::function<void()> startTour;
-  // The label of a hot-key slot's current key; unset gives the slots' defaults.
-  std::function<QString(const QString& slot)> hotKeyLabel;
 };
 SettingsHooks& settingsHooks();
 

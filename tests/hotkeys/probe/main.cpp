@@ -1,12 +1,18 @@
 // The hot-key tests' program on a real X display: the real service and dispatcher,
 // with targets that print what they are asked to do. Prints "ready" once the fixed
-// keys are registered and runs until it is ended.
+// keys are registered and runs until it is ended. With "--slots" it registers the
+// three changeable keys too, prints their toasts, and takes the lines
+// "register <slot>" and "unregister <slot>" on standard input.
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <cstdio>
+#include <iostream>
+#include <string>
 
+#include "core/dialogs.h"
 #include "core/globals.h"
 #include "hotkeys/fixed_hotkeys.h"
-#include "hotkeys/fixed_hotkeys.h"
+#include "hotkeys/hotkey_registry.h"
 #include "platform/global_hotkeys.h"
 
 namespace {
@@ -35,6 +41,8 @@ int main(int argc, char** argv) {
     say("participants " + transcript);
     return QStringList{"Мирдан", "Олена"};
   };
+  t.clipToggle = [] { say("clip"); };
+  t.shotBegin = [](bool quick) { say(quick ? "shot quick" : "shot"); };
   nork::hotKeyAction = nork::makeHotKeyDispatcher(t);
 
   if (!nork::globalHotKeys().available()) {
@@ -42,6 +50,30 @@ int main(int argc, char** argv) {
     return 1;
   }
   nork::installHotKey();
+  QSocketNotifier input(0, QSocketNotifier::Read);
+  if (app.arguments().contains("--slots")) {
+    nork::installToast(
+        [](const QString& text, double seconds) { say(QString("toast %1 %2").arg(text).arg(seconds)); });
+    for (const QString name : {"shotclip", "shot", "clip"})
+      say(QString("status %1 %2").arg(name).arg(nork::HotKeys::registerSlot(name)));
+    QObject::connect(&input, &QSocketNotifier::activated, [&input] {
+      std::string line;
+      if (!std::getline(std::cin, line)) {
+        input.setEnabled(false);
+        return;
+      }
+      const QStringList words = QString::fromStdString(line).split(' ');
+      if (words.size() != 2) return;
+      if (words[0] == "register")
+        say(QString("status %1 %2").arg(words[1]).arg(nork::HotKeys::registerSlot(words[1])));
+      if (words[0] == "unregister") {
+        nork::HotKeys::unregister(words[1]);
+        say("unregistered " + words[1]);
+      }
+    });
+  } else {
+    input.setEnabled(false);
+  }
   say("ready");
   return app.exec();
 }

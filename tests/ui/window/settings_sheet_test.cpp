@@ -27,6 +27,8 @@
 #include "ui/kit/stepper.h"
 #include "ui/window/hub_status.h"
 #include "ui/window/quarantine_rows.h"
+#include "hotkeys/hotkey_registry.h"
+#include "platform/global_hotkeys.h"
 #include "ui/window/settings_sheet.h"
 
 namespace nork {
@@ -288,11 +290,10 @@ TEST_F(SettingsSheetView, RecordingBlockWritesItsDefaultsAndNamesTheHotKeys) {
         "Shift+Super+V буфер"));
   }
   settings::partMinutes.set(1);
-  settingsHooks().hotKeyLabel = [](const QString& slot) {
-    return slot == "shot" ? "Ctrl+Shift+S" : "Super+B";
-  };
+  // The line names the keys the user chose.
+  HotKeys::set("shot", HotKey{1, hotKeyControl | hotKeyShift, "Ctrl+Shift+S"});
+  HotKeys::set("clip", HotKey{11, hotKeyCommand, "Super+B"});
   SettingsSheet sheet(*m);
-  settingsHooks().hotKeyLabel = {};
   auto* part = findOne<PartSetting>(sheet);
   EXPECT_EQ(part->minutes()->text(), "Шматки запису: 1 хв");
   EXPECT_TRUE(part->system()->isChecked());

@@ -1,0 +1,65 @@
+#include "app/hotkey_snapshot.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cstdio>
+
+#include "core/log.h"
+#include "ui/hotkeys/hotkey_field.h"
+#include "ui/kit/colors.h"
+#include "ui/kit/places.h"
+#include "ui/window/settings_sheet.h"
+
+namespace nork {
+
+std::optional<QString> hotKeySnapshotPath(const QStringList& args) {
+  const qsizetype at = args.indexOf(QStringLiteral("--hk-snapshot"), 1);
+  if (at < 1) return std::nullopt;
+  return at + 1 < args.size() ? args.at(at + 1) : QString();
+}
+
+void hkSnapshotTest(const QString& path) {
+  if (path.isEmpty()) {
+    std::fputs("--hk-snapshot: потрібен шлях до файлу PNG\n", stderr);
+    QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
+    return;
+  }
+  auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setAutoFillBackground(true);
+  QPalette palette = window->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  window->setPalette(palette);
+  auto* column = new QVBoxLayout(window);
+  column->setContentsMargins(18, 18, 18, 18);
+  column->setSpacing(12);
+  column->addWidget(new HotKeySettings(window));
+  auto* divider = new QWidget(window);
+  divider->setFixedHeight(1);
+  divider->setAutoFillBackground(true);
+  QPalette line = divider->palette();
+  line.setColor(QPalette::Window, faded(ink, 0.12));
+  divider->setPalette(line);
+  column->addWidget(divider);
+  // The screenshot tool's settings, when it has them.
+  QWidget* shots = makePlace(QStringLiteral("shotSettings"), window);
+  if (const auto make = settingsHooks().shotSettings) {
+    shots->layout()->addWidget(make());
+    shots->show();
+  }
+  column->addWidget(shots);
+  column->addStretch(1);
+  window->setFixedWidth(440);
+  window->move(-5000, 0);
+  window->adjustSize();
+  window->show();
+  QTimer::singleShot(1000, window, [window, path] {
+    if (!window->grab().save(path, "PNG")) qCDebug(lcApp) << "the hot-key picture was not written";
+    QCoreApplication::exit(0);
+  });
+}
+
+}  // namespace nork
