@@ -44,6 +44,9 @@ TEST_F(CreateFormTest, StartsOnTheEventAtTheSlotsTimeOrAtTen) {
   auto slot = form("2025-05-20", QString("15:00"));
   ASSERT_TRUE(plan(*slot));
   EXPECT_EQ(plan(*slot)->timeField()->time(), QTime(15, 0));
+
+  const QString folder = qEnvironmentVariable("NORK_TEST_SNAPSHOTS");
+  if (!folder.isEmpty()) slot->grab().save(folder + "/create_form.png");
 }
 
 TEST_F(CreateFormTest, SwitchingDiscardsWhatWasTypedAndShowsTheTaskPlace) {
