@@ -14,8 +14,7 @@ const QStringList& laterPlaces() {
       QStringLiteral("pdfChooser"), QStringLiteral("placeRow"),       QStringLiteral("dash"),
       QStringLiteral("split"),      QStringLiteral("attachBlock"),    QStringLiteral("calendar"),
       QStringLiteral("allTasks"),   QStringLiteral("updatePill"),
-      QStringLiteral("updateRow"),  QStringLiteral("hotKeySettings"), QStringLiteral("shotSettings"),
-      QStringLiteral("taskForm")};
+      QStringLiteral("updateRow"),  QStringLiteral("hotKeySettings"), QStringLiteral("shotSettings")};
   return names;
 }
 

@@ -28,7 +28,8 @@ class Model;
 
 class PlanForm : public QWidget {
  public:
-  // `close` is called once the plan has been handed over.
+  // `close` is called once the plan has been handed over, possibly from within
+  // the button's press: it may hide the form or delete it later, not at once.
   PlanForm(Model& m, QString day, std::function<void()> close, const QDateTime& time = at(std::nullopt),
            QWidget* parent = nullptr);
 

@@ -57,7 +57,6 @@ TEST_F(CreateFormTest, SwitchingDiscardsWhatWasTypedAndShowsTheTaskPlace) {
   EXPECT_FALSE(plan(*f));
   ASSERT_TRUE(isPlace(f->shown()));
   EXPECT_EQ(f->shown()->objectName(), "taskForm");
-  EXPECT_TRUE(laterPlaces().contains("taskForm"));
 
   f->eventChoice()->click();
   ASSERT_TRUE(plan(*f));

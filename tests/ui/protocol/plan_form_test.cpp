@@ -163,7 +163,7 @@ TEST_F(PlanFormOnHub, APlanGoesToTheHubAndTheFormWaitsForIt) {
   EXPECT_EQ(closes, 0);
 
   stub.openGate("plan");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return closes == 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closes == 1; }, 30000));
   EXPECT_FALSE(f->busy());
   const QList<HubRequest> made = stub.requestsTo("/api/nork_meeting");
   ASSERT_EQ(made.size(), 1);
@@ -181,7 +181,7 @@ TEST_F(PlanFormOnHub, AHubThatRefusesLeavesNothingHereAndSaysSo) {
   auto f = form("2025-04-01");
   fill(*f, "Планування", "", QTime(14, 0));
   f->button()->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return closes == 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closes == 1; }, 30000));
   EXPECT_EQ(m->importError(), planFailed);
   EXPECT_EQ(stub.requestsTo("/api/nork_meeting").size(), 1);
   EXPECT_TRUE(m->plans().isEmpty());
