@@ -1,6 +1,7 @@
 #include "app/window_views.h"
 
 #include "model/model.h"
+#include "ui/calendar/mini_calendar.h"
 #include "ui/live/live_panel.h"
 #include "ui/window/all_tasks_button.h"
 #include "ui/window/folder_list.h"
@@ -25,6 +26,7 @@ Root* mainWindowView(Model& m) {
   side.setPlace(SidebarPlace::hubStatus, new HubStatus(m));
   side.setPlace(SidebarPlace::searchIcon, new SearchIcon(m));
   side.setPlace(SidebarPlace::searchField, new SearchField(m));
+  side.setPlace(SidebarPlace::miniCalendar, new MiniCalendar(m));
   root->refresh();
   return root;
 }

@@ -10,11 +10,20 @@ const char* kPlace = "norkPlace";
 }  // namespace
 
 const QStringList& laterPlaces() {
+  // clang-format off
   static const QStringList names = {
-      QStringLiteral("pdfChooser"), QStringLiteral("placeRow"),       QStringLiteral("problemsBody"),
-      QStringLiteral("split"),      QStringLiteral("attachBlock"),    QStringLiteral("calendar"),
-      QStringLiteral("allTasks"),   QStringLiteral("updatePill"),     QStringLiteral("miniCalendar"),
-      QStringLiteral("updateRow"),  QStringLiteral("shotSettings")};
+      QStringLiteral("pdfChooser"),
+      QStringLiteral("placeRow"),
+      QStringLiteral("problemsBody"),
+      QStringLiteral("split"),
+      QStringLiteral("attachBlock"),
+      QStringLiteral("calendar"),
+      QStringLiteral("allTasks"),
+      QStringLiteral("updatePill"),
+      QStringLiteral("updateRow"),
+      QStringLiteral("shotSettings"),
+  };
+  // clang-format on
   return names;
 }
 

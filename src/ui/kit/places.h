@@ -15,7 +15,7 @@ namespace nork {
 // Places left empty until their part is built: the PDF export's choice, the
 // placement header, the problems block, the task split, the meeting's files
 // block, the calendar, the task board and the task card, the updater's pill
-// and row, the mini calendar, and the hot-key and screenshot settings.
+// and row, and the hot-key and screenshot settings.
 const QStringList& laterPlaces();
 
 // Names `widget` as a place and returns it.

@@ -110,6 +110,7 @@ Sidebar::Sidebar(Model& m, SideHide hide, QWidget* parent) : QWidget(parent), m_
   for (const char* name : {"upload", "record", "allTasks", "searchIcon", "searchField", "updatePill",
                            "hubStatus", "miniCalendar"})
     places_ << markPlace(holder(pane_), QString::fromLatin1(name));
+  place(SidebarPlace::miniCalendar)->layout()->setContentsMargins(0, 6, 0, 0);
 
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(6);
