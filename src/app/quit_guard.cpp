@@ -8,6 +8,8 @@
 
 #include "recorder/recorder.h"
 #include "core/dialogs.h"
+#include "core/log.h"
+#include "core/result.h"
 
 namespace nork {
 
@@ -22,7 +24,9 @@ bool shouldTerminate(Recorder& recorder, QuitReason reason) {
                                QStringLiteral("Зупинити запис і вийти з Nork?"),
                                {QStringLiteral("Лишитись"), QStringLiteral("Зупинити й вийти")}});
   if (answer != 1) return false;
-  if (const auto halted = recorder.halt()) Recorder::finish(*halted, Recorder::tmpDir());
+  // The chunks stay where the next start finds and joins them if this fails.
+  if (const auto halted = recorder.halt())
+    ignoreFailure(Recorder::finish(*halted, Recorder::tmpDir()), lcApp, "the recording was not joined at quit");
   return true;
 }
 

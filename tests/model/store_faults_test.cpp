@@ -91,7 +91,7 @@ QString failure(const nork::Done& done) {
 const QList<Store>& stores() {
   static const QList<Store> all = {
       {"library.json", [](const QString&) { return globals().libraryFile; },
-       [](Model& m, const QString& t, int n) {
+       [](Model& m, const QString&, int n) {
          m.lib.update([&](nork::Library& lib) { lib.people = QStringList{QString::number(n)}; });
          m.saveLib();
          return reported(m);
@@ -284,8 +284,9 @@ TEST_P(StoreFaults, OldBytesStayOrAreKeptAsideAndNothingOutsideChanges) {
       }
     }
     // A failure names the file (defaults only report their status).
-    if (!failed.isEmpty() && QByteArray(store.name) != "defaults.json")
+    if (!failed.isEmpty() && QByteArray(store.name) != "defaults.json") {
       EXPECT_TRUE(failed.contains(QFileInfo(path).fileName().left(40))) << failed.toStdString();
+    }
     EXPECT_EQ(folderHash(home.file("outside")), sentinel) << "nothing outside the data root changes";
     EXPECT_EQ(leftovers(dir), QStringList());
     ::alarm(0);

@@ -107,7 +107,7 @@ TEST_F(LiveViews, DurationPillTurnsAmberAtTwentyMinutesAndBlinksFromForty) {
     EXPECT_EQ(pill.warning, c.warning) << c.elapsed;
   }
   // A closed section of 50 minutes stays plain and warns of nothing.
-  r().marks.set({Mark{.kind = QStringLiteral("section"), .t = 3000}});
+  r().marks.set({Mark{.kind = QStringLiteral("section"), .t = 3000, .text = {}}});
   const SectionPill closed = sectionPill(r(), 0, 3100);
   EXPECT_EQ(closed.text, "Розділ закрито · 50:00 · дописане піде в його час");
   EXPECT_EQ(closed.tone, SectionPill::Tone::plain);
@@ -267,7 +267,7 @@ TEST_F(LiveViews, TalkTimerAsksEveryFiveMinutesOfOneSpeaker) {
 TEST_F(LiveViews, AssignRowAsksForTheLatestTaskOrQuestion) {
   AssignRow row(r(), *m);
   EXPECT_TRUE(row.isHidden());
-  r().marks.set({Mark{.kind = QStringLiteral("task"), .t = 205}});
+  r().marks.set({Mark{.kind = QStringLiteral("task"), .t = 205, .text = {}}});
   ASSERT_FALSE(row.isHidden());
   EXPECT_EQ(row.heading()->text(), "Задача · 3:25: хто виконує?");
   ASSERT_EQ(row.buttons().size(), 3);
@@ -401,7 +401,7 @@ TEST_F(LiveViews, ClockMarkKeysAndLastMarkLine) {
 
   EXPECT_TRUE(panel.lastMarkLabel()->isHidden());
   EXPECT_EQ(panel.markKeys()[0]->title(), "Задача");
-  r().marks.set({Mark{.kind = "task", .t = 20}, Mark{.kind = "task", .t = 187}});
+  r().marks.set({Mark{.kind = "task", .t = 20, .text = {}}, Mark{.kind = "task", .t = 187, .text = {}}});
   EXPECT_EQ(panel.markKeys()[0]->title(), "Задача · 2");
   EXPECT_EQ(panel.markKeys()[1]->title(), "Важливо");
   EXPECT_EQ(panel.lastMarkLabel()->text(), "Останнє: Задача, 3:07");
@@ -410,7 +410,7 @@ TEST_F(LiveViews, ClockMarkKeysAndLastMarkLine) {
 }
 
 TEST_F(LiveViews, FileBlockListsTheShownSectionsFilesAndTakesDrops) {
-  r().marks.set({Mark{.kind = "section", .t = 60}, Mark{.kind = "section", .t = 120}});
+  r().marks.set({Mark{.kind = "section", .t = 60, .text = {}}, Mark{.kind = "section", .t = 120, .text = {}}});
   QList<Attachment> all{Attachment("без часу.pdf"),
                         Attachment("другий.png", std::nullopt, std::nullopt, 130.0),
                         Attachment("перший.png", std::nullopt, std::nullopt, 70.0),
@@ -516,7 +516,7 @@ namespace {
 TEST_F(LiveViews, PanelMidMeeting) {
   m->togglePerson(live(), "Олена");
   r().marks.set({Mark{.kind = "section", .t = 0, .text = QStringLiteral("Вступ")}, speakerMark(20, "Олена"),
-                 Mark{.kind = "task", .t = 205}});
+                 Mark{.kind = "task", .t = 205, .text = {}}});
   r().sysState.set(QStringLiteral("Пишеться і звук системи"));
   r().part.set(2);
   double now = 381;  // an odd second: the key does not blink
@@ -540,7 +540,7 @@ TEST_F(LiveViews, AShortPanelLaysNoRowOverAnother) {
   m->togglePerson(live(), "Олена");
   m->togglePerson(live(), "Мирдан");
   r().marks.set({Mark{.kind = "section", .t = 0, .text = QStringLiteral("Вступ")}, speakerMark(20, "Олена"),
-                 Mark{.kind = "task", .t = 205}});
+                 Mark{.kind = "task", .t = 205, .text = {}}});
   r().secNotes.set({QStringLiteral("Нотатка першого розділу")});
   double now = 381;
   LivePanel panel(r(), *m, {}, at(now));
