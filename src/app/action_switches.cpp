@@ -28,6 +28,8 @@ std::optional<QString> missingArgument(const QStringList& args) {
     return QStringLiteral(
         "--panel-snapshot: потрібні шлях до файлу PNG і режим панелі, наприклад: "
         "--panel-snapshot панель.png dock");
+  if (const qsizetype at = args.indexOf(QStringLiteral("--pdf-test"), 1); at > 0 && !has(at + 1))
+    return QStringLiteral("--pdf-test: потрібен шлях до файлу PDF, наприклад: --pdf-test звіт.pdf");
   return std::nullopt;
 }
 
