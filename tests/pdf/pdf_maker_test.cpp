@@ -4,8 +4,16 @@
 
 #include <QDir>
 #include <QTest>
+#include <iostream>
 
+#include <QElapsedTimer>
+
+#include "core/globals.h"
+#include "core/stored_files.h"
+#include "library/meeting_files.h"
 #include "pdf/pdf_maker.h"
+#include "pdf/report_document.h"
+#include "tasks/items_store.h"
 #include "pdf_print.h"
 
 namespace nork::test {
@@ -55,6 +63,41 @@ TEST_F(PdfMakerTest, ALongReportIsSeveralA4LandscapePages) {
   const QString text = poppler("pdftotext", dest, {"-layout"});
   EXPECT_TRUE(text.contains("Нарада — бюджет відділу"));
   EXPECT_TRUE(text.contains("Задача: купити ноутбуки"));
+}
+
+// A three-hour meeting with every section: the report runs to many pages and
+// holds the meeting's title and its tasks. Prints how long the print took.
+TEST_F(PdfMakerTest, AThreeHourMeetingWithEverySection) {
+  home.installGlobals("stev");
+  const QString txt = globals().folder + "/2026-12-13 12-03 — Нарада — бюджет відділу.txt";
+  QString transcript;
+  for (int t = 0; t < 3 * 3600; t += 6)
+    transcript += QString("[%1:%2:%3] Олена: обговорили бюджет, план продажу і техніку на %4 грн.\n")
+                      .arg(t / 3600, 2, 10, QChar('0'))
+                      .arg(t / 60 % 60, 2, 10, QChar('0'))
+                      .arg(t % 60, 2, 10, QChar('0'))
+                      .arg(t);
+  ASSERT_TRUE(writeFileAtomic(txt, transcript.toUtf8()));
+  ASSERT_TRUE(writeFileAtomic(descFile(txt, Kind::Short), "Команда обговорила бюджет. Далі план."));
+  ASSERT_TRUE(writeFileAtomic(descFile(txt, Kind::Long), "# Хід\nДовгий опис."));
+  ASSERT_TRUE(writeFileAtomic(descFile(txt, Kind::Problems), "- **Брак техніки.** Немає ноутбуків."));
+  MeetItem task("task", true, "Купити ноутбуки", "", "Олена", "20.12.2026");
+  task.problem = "Брак техніки";
+  ASSERT_TRUE(saveItems(txt, {task}));
+
+  QElapsedTimer clock;
+  clock.start();
+  const QString html = pdfHtml({"Нарада — бюджет відділу", "Нарада", {"Власник"}}, txt, allPdfSections(), "звіт.pdf");
+  const QString dest = home.file("звіт.pdf");
+  EXPECT_EQ(print(html, dest), true);
+  std::cout << "three-hour meeting: " << clock.elapsed() << " ms to the PDF" << std::endl;
+
+  const QString info = poppler("pdfinfo", dest);
+  EXPECT_GT(QRegularExpression("Pages:\\s+(\\d+)").match(info).captured(1).toInt(), 20) << info.toStdString();
+  const QString text = poppler("pdftotext", dest);
+  EXPECT_TRUE(text.contains("Нарада — бюджет відділу"));
+  EXPECT_TRUE(text.contains("Купити ноутбуки"));
+  EXPECT_TRUE(text.contains("[02:59:54] Олена"));
 }
 
 TEST_F(PdfMakerTest, NoFileWrittenIsAFailure) {

@@ -68,6 +68,9 @@ TEST_F(PdfChooserTest, RowsSayWhatIsThereWhatCanBeWrittenAndWhatIsEmpty) {
     EXPECT_EQ(box->isChecked(), r.ticked) << r.text.toStdString();
   }
 
+  if (const QString folder = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !folder.isEmpty())
+    view->grab().save(folder + "/pdf_chooser.png");
+
   // Marks to form tasks from make the tasks row available, and it was picked.
   Mark mark;
   mark.kind = "task";
@@ -105,6 +108,8 @@ TEST_F(PdfChooserTest, MissingTextsAreWrittenInOrderAndAFailureStopsTheExport) {
   EXPECT_EQ(view->busy(), "Nork AI пише: короткий опис…");
   EXPECT_FALSE(view->createButton()->isVisible());
   EXPECT_EQ(tool->calls().size(), 1);  // the second waits for the first
+  if (const QString folder = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !folder.isEmpty())
+    view->grab().save(folder + "/pdf_chooser_busy.png");
   tool->openGate("short");
   ASSERT_TRUE(tool->waitForCalls(2, 30000));
   EXPECT_EQ(view->busy(), "Nork AI пише: довгий опис…");
@@ -118,6 +123,8 @@ TEST_F(PdfChooserTest, MissingTextsAreWrittenInOrderAndAFailureStopsTheExport) {
   EXPECT_EQ(readText(descFile(txt, Kind::Short)), "Короткий опис зустрічі.");
   EXPECT_EQ(view->row(PdfSection::Short)->text(), "Короткий опис");
   EXPECT_FALSE(QFileInfo::exists(m->pdfFile(txt)));
+  if (const QString folder = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !folder.isEmpty())
+    view->grab().save(folder + "/pdf_chooser_failed.png");
 }
 
 TEST_F(PdfChooserTest, WithEveryTextThereTheReportIsPrintedAndOpened) {
