@@ -13,8 +13,8 @@
 #include "library/meeting_files.h"
 #include "pdf/pdf_maker.h"
 #include "pdf/report_document.h"
-#include "tasks/items_store.h"
 #include "pdf_print.h"
+#include "tasks/items_store.h"
 
 namespace nork::test {
 namespace {
@@ -87,7 +87,8 @@ TEST_F(PdfMakerTest, AThreeHourMeetingWithEverySection) {
 
   QElapsedTimer clock;
   clock.start();
-  const QString html = pdfHtml({"Нарада — бюджет відділу", "Нарада", {"Власник"}}, txt, allPdfSections(), "звіт.pdf");
+  const QString html =
+      pdfHtml({"Нарада — бюджет відділу", "Нарада", {"Власник"}}, txt, allPdfSections(), "звіт.pdf");
   const QString dest = home.file("звіт.pdf");
   EXPECT_EQ(print(html, dest), true);
   std::cout << "three-hour meeting: " << clock.elapsed() << " ms to the PDF" << std::endl;
