@@ -59,9 +59,17 @@ PdfChooser::PdfChooser(Model& m, const TranscriptPath& txt, QWidget* parent)
   create_->setGraphicsEffect(new QGraphicsOpacityEffect(create_));
   box->addWidget(create_, 0, Qt::AlignLeft);
 
-  // Descriptions and tasks written meanwhile, by this choice or elsewhere.
-  observe(&m_, {ModelField::tick, ModelField::busy, ModelField::forming}, this, [this] { refresh(); });
+  // Descriptions and tasks written meanwhile, by this choice or elsewhere;
+  // a closed popover reads nothing until it shows again.
+  observe(&m_, {ModelField::tick, ModelField::busy, ModelField::forming}, this, [this] {
+    if (isVisible()) refresh();
+  });
   refresh();
+}
+
+void PdfChooser::showEvent(QShowEvent* event) {
+  refresh();
+  QWidget::showEvent(event);
 }
 
 void PdfChooser::refresh() {

@@ -39,6 +39,9 @@ class PdfChooser : public QWidget {
   QCheckBox* row(PdfSection section) const { return rows_.value(section); }
   Action* createButton() const { return create_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void setBusy(const QString& text);
   void setError(const QString& text);
