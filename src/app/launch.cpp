@@ -26,6 +26,7 @@
 #include "library/meeting_files.h"
 #include "model/model.h"
 #include "model/model_ai.h"
+#include "model/model_pdf.h"
 #include "platform/private_folders.h"
 #include "portable/portable.h"
 #include "recorder/recorder.h"
@@ -63,7 +64,8 @@ void listRecovered(Model& m, const QStringList& names) {
 
 // The switches that act on the running application. "--generate" writes the
 // short description of the newest meeting listed now; "--import" takes the
-// paths after it, up to the next switch.
+// paths after it, up to the next switch; "--pdf-test" exports the test meeting
+// to the path after it.
 void runActionSwitches(Model& m, const QStringList& args) {
   if (args.indexOf(QStringLiteral("--generate"), 1) > 0 && !m.items().isEmpty())
     generate(m, m.items().first(), Kind::Short);
@@ -72,6 +74,8 @@ void runActionSwitches(Model& m, const QStringList& args) {
     for (const QString& path : importPaths(args)) urls << QUrl::fromLocalFile(path);
     m.importFiles(urls);
   }
+  if (const qsizetype at = args.indexOf(QStringLiteral("--pdf-test"), 1); at > 0 && at + 1 < args.size())
+    pdfTest(m, args.at(at + 1));
 }
 
 }  // namespace

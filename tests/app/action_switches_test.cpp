@@ -90,6 +90,50 @@ Ended runToEnd(const QStringList& args,
           QString::fromUtf8(p.readAllStandardError())};
 }
 
+// The real program: "--pdf-test" prints the test meeting's report over
+// whatever file was at the path, maps the web engine only for it, and keeps
+// running.
+TEST(ActionSwitches, PdfTestExportsTheTestMeeting) {
+  nork::test::TempHome home;
+  home.installGlobals();
+  const nork::Globals& g = nork::globals();
+  put(g.folder + "/2025-03-07 10-00 — Планування.txt", "[00:01] Інша нарада.\n");
+  const QString t =
+      put(g.folder + "/2025-03-06 12-03 — Нарада 120335 — бюджет.txt", "[00:01] Обговорили план.\n");
+  put(nork::descFile(t, nork::Kind::Short), "Вирішили купити ноутбуки.");
+  const QString out = put(home.file("звіти/тест — звіт.pdf"), "старий файл");
+
+  QProcessEnvironment env;
+  env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+  nork::test::ProgramRun run(env, false, {"--pdf-test", out});
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.waitForStage("ready")) << run.stages().join(' ').toStdString();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return nork::test::bytesOf(out).value_or("").startsWith("%PDF"); }, 120000));
+  QProcess text;
+  text.start("pdftotext", {out, "-"});
+  ASSERT_TRUE(text.waitForFinished(60000));
+  const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+  EXPECT_TRUE(printed.contains("Нарада 120335 — бюджет")) << printed.toStdString();
+  EXPECT_TRUE(printed.contains("Вирішили купити ноутбуки."));
+  EXPECT_TRUE(printed.contains("тест — звіт.pdf · створено"));
+  EXPECT_EQ(run.process.state(), QProcess::Running);
+}
+
+// Without "--pdf-test" the running program never maps the web engine.
+TEST(ActionSwitches, TheIdleProgramLeavesTheWebEngineOut) {
+  nork::test::TempHome home;
+  home.installGlobals();
+  put(nork::globals().folder + "/2025-03-06 12-03 — Нарада 120335 — бюджет.txt", "[00:01] План.\n");
+  nork::test::ProgramRun run;
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.waitForStage("ready"));
+  QFile maps(QString("/proc/%1/maps").arg(run.process.processId()));
+  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(maps.readAll().contains("libQt6WebEngineCore"));
+}
+
 // A switch without the arguments it needs says so in Ukrainian and fails,
 // before it opens any window or store.
 TEST(ActionSwitches, ASwitchMissingItsArgumentsSaysWhatItNeedsAndFails) {
@@ -105,6 +149,7 @@ TEST(ActionSwitches, ASwitchMissingItsArgumentsSaysWhatItNeedsAndFails) {
       {{"--panel-snapshot", home.file("панель.png")},
        "--panel-snapshot: потрібні шлях до файлу PNG і режим панелі"},
       {{"--hk-snapshot"}, "--hk-snapshot: потрібен шлях до файлу PNG"},
+      {{"--pdf-test"}, "--pdf-test: потрібен шлях до файлу PDF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());

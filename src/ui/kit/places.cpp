@@ -12,7 +12,6 @@ const char* kPlace = "norkPlace";
 const QStringList& laterPlaces() {
   // clang-format off
   static const QStringList names = {
-      QStringLiteral("pdfChooser"),
       QStringLiteral("placeRow"),
       QStringLiteral("problemsBody"),
       QStringLiteral("split"),

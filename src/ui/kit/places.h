@@ -12,10 +12,10 @@ class QWidget;
 
 namespace nork {
 
-// Places left empty until their part is built: the PDF export's choice, the
-// placement header, the problems block, the task split, the meeting's files
-// block, the calendar, the task board and the task card, the updater's pill
-// and row, and the hot-key and screenshot settings.
+// Places left empty until their part is built: the placement header, the
+// problems block, the task split, the meeting's files block, the calendar,
+// the task board and the task card, the updater's pill and row, and the
+// screenshot settings.
 const QStringList& laterPlaces();
 
 // Names `widget` as a place and returns it.

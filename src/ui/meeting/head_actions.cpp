@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "ai/descriptions.h"
@@ -17,6 +18,7 @@
 #include "ui/kit/small_spinner.h"
 #include "ui/kit/surfaces.h"
 #include "ui/meeting/face_button.h"
+#include "ui/pdf/pdf_chooser.h"
 
 namespace nork {
 
@@ -110,10 +112,20 @@ void HeadButtons::showPdf() {
     auto* box = new QVBoxLayout(popover_);
     box->setContentsMargins(0, 0, 0, 0);
     // The PDF export's choice for the meeting on screen goes here.
-    box->addWidget(makePlace(QStringLiteral("pdfChooser"), popover_));
+    pdfPlace_ = makePlace(QStringLiteral("pdfChooser"), popover_);
+    box->addWidget(pdfPlace_);
     // Closing the panel, however it happens, turns the flag back off.
     connect(popover_, &Popover::closed, this, [this] { m_.pdfOpen.set(false); });
   }
+  // Each opening starts from the first choice, unless an export of this
+  // meeting is still under way there.
+  if (!chooser_ || chooser_->transcript() != txt_ || chooser_->busy().isEmpty()) {
+    delete chooser_;
+    chooser_ = new PdfChooser(m_, txt_, pdfPlace_);
+    pdfPlace_->layout()->addWidget(chooser_);
+    pdfPlace_->show();
+  }
+  popover_->adjustSize();
   popover_->popUp();
 }
 

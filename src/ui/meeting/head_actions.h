@@ -3,10 +3,12 @@
 // The meeting page's header actions: the first row (delete, the PDF choice,
 // the chat, filing into the hub) and the generate-all control of the second.
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
 #include "core/meeting_id.h"
+#include "ui/pdf/pdf_chooser.h"
 
 class QLabel;
 
@@ -27,6 +29,7 @@ class HeadButtons : public QWidget {
   FaceButton* chatButton() const { return chat_; }
   FaceButton* hubButton() const { return hub_; }
   Popover* pdfPopover() const { return popover_; }
+  PdfChooser* pdfChooser() const { return chooser_; }
 
  private:
   void showPdf();
@@ -38,6 +41,8 @@ class HeadButtons : public QWidget {
   FaceButton* chat_;
   FaceButton* hub_;
   Popover* popover_ = nullptr;
+  QWidget* pdfPlace_ = nullptr;
+  QPointer<PdfChooser> chooser_;
 };
 
 // "Генерую…" while a description of the meeting is written or its tasks are

@@ -234,6 +234,9 @@ TEST_F(MeetingBodyTest, HeaderButtonsAndTheGenerateControl) {
   EXPECT_TRUE(m->pdfOpen());
   ASSERT_TRUE(head->pdfPopover());
   EXPECT_TRUE(head->pdfPopover()->isVisible());
+  ASSERT_TRUE(head->pdfChooser());
+  EXPECT_TRUE(head->pdfChooser()->isVisible());
+  EXPECT_EQ(head->pdfChooser()->transcript(), txt);
   head->pdfPopover()->close();  // as a click outside does
   EXPECT_FALSE(m->pdfOpen());
 
