@@ -6,6 +6,7 @@
 // `changed` and read the fields they show.
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -340,6 +341,23 @@ class Model : public QObject, private Announcer<ModelField> {
   TextSet pushingTasks;
   // ---- end of task edits and the hub ----
 
+  // ---- Weekly protocol (model_proto.cpp) ----------------------------------
+  // Reads the protocol of a day ("yyyy-MM-dd") into proto and its day into
+  // protoDay; a failure keeps both and sets protoError. An answer older than
+  // one already taken, or for a day other than the one last asked for here,
+  // changes nothing. Never throws.
+  QCoro::Task<void> loadProto(QString day);
+  // Sends a protocol action, then reloads the day and pulls the discussion
+  // rows whatever became of it; a failed action's text lands in protoError
+  // after the reload. True when the action itself went through.
+  QCoro::Task<bool> protoCall(QString action, QJsonObject body, QString day);
+  // Writes the protocol of `sat` (comments by task row) in front of the
+  // Saturday meeting's details, an earlier protocol there replaced. Nothing is
+  // sent without a meeting or while the protocol held is of another day.
+  // True when the hub took it.
+  QCoro::Task<bool> saveProto(QString sat, QMap<qint64, QString> notes);
+  // ---- end of weekly protocol ----
+
   // ---- Problems, duties and the task-split issues (model_issues.cpp) ----
   // What the meeting still lacks: bad tasks, problems without a task, unnamed
   // speakers and vague duties, counted for a short while from issueCache.
@@ -377,6 +395,10 @@ class Model : public QObject, private Announcer<ModelField> {
   bool pullingStates_ = false;
   quint64 discussAsked_ = 0;
   quint64 discussTaken_ = 0;
+  quint64 protoAsked_ = 0;
+  quint64 protoTaken_ = 0;
+  QString protoWant_;
+  QCoro::Task<void> fetchProto(QString day);
 
   static TextMap loadTextMap(const QString& path);
   static QDateTime startOfMonth();

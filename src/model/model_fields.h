@@ -29,6 +29,7 @@
   P(discuss, QList<Discuss>)                                           \
   P(proto, std::optional<ProtoData>)                                   \
   P(protoError, QString)                                               \
+  P(protoDay, QString)                                                 \
   P(plans, QList<PlanMeet>, loadPlans(globals().plansFile))            \
   P(tab, MeetingTab, MeetingTab::overview)                             \
   C(recorder, std::unique_ptr<Recorder>, std::make_unique<Recorder>()) \

@@ -1,14 +1,11 @@
 #include "tasks/discuss.h"
 
-#include <QLocale>
-
+#include "core/days.h"
 #include "core/json_decode.h"
 
 namespace nork {
 
 namespace {
-
-const QString dayForm = QStringLiteral("yyyy-MM-dd");
 
 void insertIf(QJsonObject& obj, const char* key, const std::optional<QString>& value) {
   if (value) obj.insert(QLatin1String(key), *value);
@@ -52,11 +49,10 @@ std::optional<QList<Discuss>> decodeDiscuss(const QByteArray& bytes) {
 QString saturday(const std::optional<QString>& day, const QDate& today) {
   QDate start = today;
   if (day) {
-    const QDate read = QDate::fromString(*day, dayForm);
-    if (read.isValid()) start = read;
+    if (const auto read = parseDay(*day)) start = *read;
   }
   const int weekday = start.dayOfWeek() % 7 + 1;  // Sunday 1 … Saturday 7
-  return QLocale::c().toString(start.addDays((14 - weekday) % 7), dayForm);
+  return dayText(start.addDays((14 - weekday) % 7));
 }
 
 QString discussDay(const Discuss& d, const QDate& today) {

@@ -11,6 +11,8 @@
 #include <QtGlobal>
 #include <optional>
 
+#include "tasks/protocol.h"
+
 namespace nork {
 
 // A hub task row up for discussion.
@@ -44,8 +46,5 @@ QString discussDay(const Discuss& d, const QDate& today = QDate::currentDate());
 // The hub's web page of a task row: the base with "/api/" made "/", then
 // "#task=<row>". None when that is no web address.
 std::optional<QUrl> hubTaskURL(const QString& hubBase, qint64 row);
-
-// The weekly protocol as the hub sends it.
-struct ProtoData {};
 
 }  // namespace nork
