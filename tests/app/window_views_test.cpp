@@ -8,6 +8,7 @@
 
 #include "app/window_views.h"
 #include "hub_stub.h"
+#include "library/meeting_files.h"
 #include "model_fixture.h"
 #include "ui/kit/places.h"
 #include "ui/window/root.h"
@@ -52,6 +53,8 @@ class WindowViews : public ModelFixture {
 
 TEST_F(WindowViews, EveryPlaceHasItsViewButThoseOfPartsNotBuiltYet) {
   const QString t = transcriber.transcript("2025-03-07 10-00 — Бюджет відділу", "[00:01] Олена: бюджет\n");
+  // A problem without a task, so the task split shows its row.
+  put(descFile(t, Kind::Problems), "- **Брак техніки.** Ноутбуків не вистачає.\n");
   const QString pending = g().folder + "/2025-03-08 09-00 — Нарада — друга.txt";
   m->reload();
   m->importing.set({{"2025-03-08 09-00 — Нарада — друга", "Запис", ""}});

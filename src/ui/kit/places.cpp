@@ -11,10 +11,10 @@ const char* kPlace = "norkPlace";
 
 const QStringList& laterPlaces() {
   static const QStringList names = {
-      QStringLiteral("pdfChooser"), QStringLiteral("placeRow"),       QStringLiteral("dash"),
-      QStringLiteral("split"),      QStringLiteral("attachBlock"),    QStringLiteral("calendar"),
-      QStringLiteral("allTasks"),   QStringLiteral("updatePill"),     QStringLiteral("miniCalendar"),
-      QStringLiteral("updateRow"),  QStringLiteral("hotKeySettings"), QStringLiteral("shotSettings")};
+      QStringLiteral("pdfChooser"),     QStringLiteral("placeRow"),     QStringLiteral("dash"),
+      QStringLiteral("attachBlock"),    QStringLiteral("calendar"),     QStringLiteral("allTasks"),
+      QStringLiteral("updatePill"),     QStringLiteral("miniCalendar"), QStringLiteral("updateRow"),
+      QStringLiteral("hotKeySettings"), QStringLiteral("shotSettings"), QStringLiteral("problemLink")};
   return names;
 }
 

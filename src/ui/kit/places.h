@@ -13,7 +13,8 @@ class QWidget;
 namespace nork {
 
 // Places left empty until their part is built: the PDF export's choice, the
-// placement header, the dashboard and the task split, the meeting's files
+// placement header, the dashboard, the task link of a problem in
+// the task split, the meeting's files
 // block, the calendar, the task board and the task card, the updater's pill
 // and row, the mini calendar, and the hot-key and screenshot settings.
 const QStringList& laterPlaces();

@@ -34,6 +34,7 @@
 #include "ui/meeting/player_bar.h"
 #include "ui/meeting/tab_card.h"
 #include "ui/meeting/view_switch.h"
+#include "ui/split/split_view.h"
 
 namespace nork {
 
@@ -250,7 +251,7 @@ Detail::Detail(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   card_ = new TabCard(m_, cardPage);
   cardBox->addWidget(card_);
   emptyPage(QStringLiteral("dash"), tabs_);
-  emptyPage(QStringLiteral("split"), tabs_);
+  split_ = std::make_unique<MeetingPlace<SplitView>>(emptyPage(QStringLiteral("split"), tabs_));
   page->addWidget(body_, 1);
 
   observe(&m_,
@@ -265,6 +266,10 @@ Detail::Detail(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
 }
 
 Detail::~Detail() = default;
+
+SplitView* Detail::splitView() const {
+  return split_->view();
+}
 
 QWidget* Detail::slot(const QString& name) const {
   return findChild<QWidget*>(name);
@@ -353,6 +358,8 @@ void Detail::refresh() {
   } else if (tabBody(m_.tab()) == QLatin1String("card")) {
     card_->setTranscript(txt_);
     card_->refresh();
+  } else if (tabBody(m_.tab()) == QLatin1String("split")) {
+    split_->place(txt_, [this](const TranscriptPath& t) { return new SplitView(m_, t); });
   }
 
   if (isVisible() && identity() != opened_) openAudio();

@@ -32,6 +32,7 @@ class MeetingPlace;
 class Model;
 class PendingView;
 class PlayerBar;
+class SplitView;
 class SyncPanel;
 class TabCard;
 class ViewSwitch;
@@ -71,6 +72,8 @@ class Detail : public QWidget {
   MeetingBanners* banners() const { return banners_; }
   TabCard* card() const { return card_; }
   PendingView* pendingView() const { return pending_; }
+  // The task split of the meeting on screen, once its tab has shown.
+  SplitView* splitView() const;
   // Player and banners side by side (true) or stacked, when both show.
   bool sideBySide() const;
 
@@ -118,6 +121,7 @@ class Detail : public QWidget {
   TabCard* card_;
   PendingView* pending_;
   std::unique_ptr<MeetingPlace<SyncPanel>> filing_;
+  std::unique_ptr<MeetingPlace<SplitView>> split_;
 };
 
 }  // namespace nork
