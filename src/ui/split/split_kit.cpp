@@ -1,5 +1,6 @@
 #include "ui/split/split_kit.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -9,7 +10,6 @@
 #include "model/model.h"
 #include "ui/kit/chip_layouts.h"
 #include "ui/kit/colors.h"
-#include "ui/kit/hover.h"
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/text_button.h"
@@ -31,7 +31,7 @@ SplitBlock::SplitBlock(const QString& title, const QString& text, QWidget* paren
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(10);
-  column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  column->setAlignment(Qt::AlignTop);
   auto* head = new QVBoxLayout;
   head->setSpacing(2);
   title_ = plainLabel(title, kitFont(15, QFont::Bold), navy, this);
@@ -49,7 +49,7 @@ SplitRow::SplitRow(int spacing, QWidget* parent) : QWidget(parent) {
   box_ = new QVBoxLayout(this);
   box_->setContentsMargins(10, 10, 10, 10);
   box_->setSpacing(spacing);
-  box_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  box_->setAlignment(Qt::AlignTop);
 }
 
 void SplitRow::paintEvent(QPaintEvent*) {
@@ -60,7 +60,7 @@ void SplitRow::paintEvent(QPaintEvent*) {
 
 PersonChip::PersonChip(const QString& name, bool current, std::function<void()> action, QWidget* parent)
     : ChipButton(name, std::move(action), parent), current_(current) {
-  hoverGlow(this);
+  setAttribute(Qt::WA_Hover);
 }
 
 void PersonChip::setCurrent(bool current) {
@@ -74,8 +74,16 @@ QSize PersonChip::sizeHint() const {
 }
 
 ChipLook PersonChip::look() const {
-  return {kitFont(12, QFont::DemiBold), current_ ? QColor(Qt::white) : navy,
-          current_ ? navy : faded(navy, 0.08), QMargins(10, 0, 10, 0)};
+  // The hover glow is painted here: the page's faded edges are a graphics
+  // effect already, and Qt draws an effect inside another one out of place.
+  const bool glow = underMouse();
+  const QColor back = current_ ? (glow ? navy.lighter(125) : navy) : faded(navy, glow ? 0.14 : 0.08);
+  return {kitFont(12, QFont::DemiBold), current_ ? QColor(Qt::white) : navy, back, QMargins(10, 0, 10, 0)};
+}
+
+bool PersonChip::event(QEvent* event) {
+  if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) update();
+  return ChipButton::event(event);
 }
 
 PeopleChips::PeopleChips(const QString& ask, std::function<void(const QString&)> choose, QWidget* parent)

@@ -62,6 +62,7 @@ class PersonChip : public ChipButton {
 
  protected:
   ChipLook look() const override;
+  bool event(QEvent* event) override;
 
  private:
   bool current_;

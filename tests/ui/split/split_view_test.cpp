@@ -11,6 +11,7 @@
 #include "core/constants.h"
 #include "core/stored_files.h"
 #include "library/meeting_files.h"
+#include "library/transcript_turns.h"
 #include "model/model.h"
 #include "model_fixture.h"
 #include "result_checks.h"
@@ -251,6 +252,38 @@ TEST_F(SplitViewTest, ProblemsWithoutATaskAndTheirOneButton) {
   EXPECT_TRUE(v->problemRows().isEmpty());
   EXPECT_TRUE(seen(v->problemsDone()));
   EXPECT_FALSE(seen(v->createAllButton()));
+}
+
+TEST_F(SplitViewTest, TheFiveBlocksStandInOrderDownThePage) {
+  QList<MeetItem> six;
+  for (int i = 1; i <= 6; ++i)
+    six << task(QString::number(i), QString("Задача %1").arg(i), i == 1 ? "" : "Олена");
+  six[1].problem = "Брак техніки";
+  items(six);
+  ASSERT_OK(writeFileAtomic(descFile(t, Kind::Problems),
+                            "- **Брак техніки.** Ноутбуків не вистачає.\n- **Затримки "
+                            "оплат:** Бухгалтерія не встигає.\n"));
+  ASSERT_OK(
+      writeFileAtomic(descFile(t, Kind::Short),
+                      "## Хто що робить\n- **Олена:** звіт (до 19.12.2031)\n- **Не визначено:** кошторис\n"));
+  ASSERT_OK(
+      writeFileAtomic(shapedFile(t), "[00:00:05] Спікер 1: бюджет на квартал\n[00:00:09] Олена: так\n"));
+  m->remember("Петро");
+  auto v = view();
+  v->resize(900, 2400);
+  QCoreApplication::processEvents();
+  const QList<QWidget*> blocks{v->tasksBlock(), v->mergeBlock(), v->problemsBlock(), v->dutiesBlock(),
+                               v->speakersBlock()};
+  for (int i = 1; i < blocks.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(seen(blocks[i]));
+    EXPECT_GE(blocks[i]->y(), blocks[i - 1]->y() + blocks[i - 1]->height() + 16);
+    // Every block takes the page's width.
+    EXPECT_EQ(blocks[i]->width(), blocks[0]->width());
+  }
+  EXPECT_EQ(v->tasksBlock()->x(), 28);
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty())
+    v->widget()->grab().save(dir + "/split_view.png");
 }
 
 TEST_F(SplitViewTest, TheMeetingPageShowsItOnItsTabAndAFreshOneForAnotherMeeting) {
