@@ -266,6 +266,7 @@ TEST_F(SplitViewTest, TheFiveBlocksStandInOrderDownThePage) {
   ASSERT_OK(
       writeFileAtomic(descFile(t, Kind::Short),
                       "## Хто що робить\n- **Олена:** звіт (до 19.12.2031)\n- **Не визначено:** кошторис\n"));
+  ASSERT_OK(writeFileAtomic(t, "бюджет на квартал, так\n"));
   ASSERT_OK(
       writeFileAtomic(shapedFile(t), "[00:00:05] Спікер 1: бюджет на квартал\n[00:00:09] Олена: так\n"));
   m->remember("Петро");
