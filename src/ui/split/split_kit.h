@@ -1,6 +1,6 @@
 #pragma once
 
-// The pieces every block of the task split is built from: the block card, the
+// What every block of the task split is built from: the block card, the
 // person chip, the row of people with "＋ Інший", the check line of a block
 // whose goal is met and the light row background.
 
