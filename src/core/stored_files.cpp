@@ -276,7 +276,11 @@ std::optional<QByteArray> readBytesIn(int dir, const QByteArray& name, qint64 ca
 }
 
 QString brokenCopyName(const QString& fileName, const QString& stamp) {
-  const QByteArray tail = (QStringLiteral(".broken-") + stamp).toUtf8();
+  return asideCopyName(fileName, QStringLiteral("broken"), stamp);
+}
+
+QString asideCopyName(const QString& fileName, const QString& word, const QString& stamp) {
+  const QByteArray tail = ('.' + word + '-' + stamp).toUtf8();
   QByteArray head = fileName.toUtf8();
   const qsizetype room = NAME_MAX - tail.size();
   if (head.size() > room) {
@@ -328,6 +332,29 @@ Done writeAt(int dir, const QString& path, const QByteArray& bytes) {
   return {};
 }
 
+// Gives the file a second name "<name>.<word>-<stamp>" beside it, or, on a file
+// system without hard links, writes `bytes` under that name. The reason it
+// could not, or none.
+std::optional<QString> keepAsideAt(int dir, const QString& path, const QString& word,
+                                   const std::optional<QByteArray>& bytes) {
+  const QString fileName = QFileInfo(path).fileName();
+  const QByteArray target = nameOf(fileName);
+  const QString stamp = localStamp(QDateTime::currentDateTime(), "yyyyMMdd-HHmmss");
+  for (int n = 1; n <= 20; ++n) {
+    const QByteArray aside =
+        nameOf(asideCopyName(fileName, word, n == 1 ? stamp : stamp + QStringLiteral("-%1").arg(n)));
+    // A second name for the same bytes: no room needed and no copy to go wrong.
+    if (::linkat(dir, target.constData(), dir, aside.constData(), 0) == 0) return std::nullopt;
+    if (errno == EEXIST) continue;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return reasonFor(errno);
+    // A file system without hard links gets a copy.
+    if (!bytes) return QStringLiteral("файл завеликий");
+    const Done copied = writeAt(dir, QFileInfo(path).path() + "/" + QFile::decodeName(aside), *bytes);
+    return copied ? std::nullopt : std::optional<QString>(copied.error());
+  }
+  return QStringLiteral("забагато копій");
+}
+
 Done keepBrokenAt(int dir, const QString& path, const std::function<bool(const QByteArray&)>& decodes,
                   qint64 cap) {
   const QString fileName = QFileInfo(path).fileName();
@@ -344,24 +371,10 @@ Done keepBrokenAt(int dir, const QString& path, const std::function<bool(const Q
   }
   if (bytes && decodes(*bytes)) return {};
 
-  const auto failed = [&](const QString& reason) -> Done {
-    return Failure{fileName + QStringLiteral(": не вдалося відкласти копію пошкодженого файлу — ") + reason +
-                   QStringLiteral("; зміни не записано")};
-  };
-  const QString stamp = localStamp(QDateTime::currentDateTime(), "yyyyMMdd-HHmmss");
-  for (int n = 1; n <= 20; ++n) {
-    const QByteArray aside =
-        nameOf(brokenCopyName(fileName, n == 1 ? stamp : stamp + QStringLiteral("-%1").arg(n)));
-    // A second name for the same bytes: no room needed and no copy to go wrong.
-    if (::linkat(dir, target.constData(), dir, aside.constData(), 0) == 0) return {};
-    if (errno == EEXIST) continue;
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return failed(reasonFor(errno));
-    // A file system without hard links gets a copy.
-    if (!bytes) return failed(QStringLiteral("файл завеликий"));
-    const Done copied = writeAt(dir, QFileInfo(path).path() + "/" + QFile::decodeName(aside), *bytes);
-    return copied ? Done() : failed(copied.error());
-  }
-  return failed(QStringLiteral("забагато копій"));
+  const std::optional<QString> kept = keepAsideAt(dir, path, QStringLiteral("broken"), bytes);
+  if (!kept) return {};
+  return Failure{fileName + QStringLiteral(": не вдалося відкласти копію пошкодженого файлу — ") + *kept +
+                 QStringLiteral("; зміни не записано")};
 }
 
 }  // namespace
@@ -383,6 +396,23 @@ Done keepBroken(const QString& path, const std::function<bool(const QByteArray&)
   if (!folder) return QFileInfo::exists(QFileInfo(path).path()) ? Done(Failure{folder.error()}) : Done();
   const Fd dir(*folder);
   return keepBrokenAt(dir.get(), path, decodes, cap);
+}
+
+Done keepEarlier(const QString& path) {
+  if (path.isEmpty() || !isPlainComponent(QFileInfo(path).fileName()))
+    return writeFailure(path, QStringLiteral("неправильна назва"));
+  const auto folder = openFolder(path, {}, false);
+  if (!folder) return QFileInfo::exists(QFileInfo(path).path()) ? Done(Failure{folder.error()}) : Done();
+  const Fd dir(*folder);
+  const QString fileName = QFileInfo(path).fileName();
+  const auto old = targetIn(dir.get(), nameOf(fileName), path);
+  if (!old) return Failure{old.error()};
+  if (!*old || (*old)->st_size == 0) return {};
+  const std::optional<QByteArray> bytes = readBytes(path);
+  const std::optional<QString> kept = keepAsideAt(dir.get(), path, QStringLiteral("before"), bytes);
+  if (!kept) return {};
+  return Failure{fileName + QStringLiteral(": не вдалося відкласти попередній текст — ") + *kept +
+                 QStringLiteral("; зміни не записано")};
 }
 
 Done saveStore(const QString& path, const QByteArray& bytes, const QString& root, qint64 cap,

@@ -75,6 +75,12 @@ Done writeFileAtomic(const QString& path, const QByteArray& bytes, const QString
 Done keepBroken(const QString& path, const std::function<bool(const QByteArray&)>& decodes,
                 qint64 cap = storeCap::text);
 
+// Just before a text the person may have worked on is rewritten: its present
+// bytes are kept as "<name>.before-yyyyMMdd-HHmmss" beside it (the name
+// shortened to fit). Nothing to keep for a missing or empty file. Fails when
+// the copy cannot be made; the rewrite must then not happen.
+Done keepEarlier(const QString& path);
+
 // The one way a store is saved: keepBroken, then writeFileAtomic.
 Done saveStore(const QString& path, const QByteArray& bytes, const QString& root, qint64 cap,
                const std::function<bool(const QByteArray&)>& decodes);
@@ -106,5 +112,7 @@ bool isSaveLeftover(const QString& name, const QStringList& saveFileTargets = {}
 // "<name>.broken-<stamp>" with <name> cut (at a character boundary) so that
 // the whole stays within the longest file name.
 QString brokenCopyName(const QString& fileName, const QString& stamp);
+// "<name>.<word>-<stamp>", cut the same way.
+QString asideCopyName(const QString& fileName, const QString& word, const QString& stamp);
 
 }  // namespace nork

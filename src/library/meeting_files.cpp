@@ -3,6 +3,7 @@
 #include "core/blanks.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QHashFunctions>
 #include <QTextBoundaryFinder>
 
@@ -10,6 +11,7 @@
 #include "core/globals.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
+#include "library/transcript_turns.h"
 
 namespace nork {
 
@@ -102,15 +104,18 @@ QList<QString> audioOf(const QString& stem) {
   return found;
 }
 
-// Earlier transcripts kept beside the new one when a recording was
-// recognised again ("<stem>.txt.before-<stamp>"), in name order.
+// Earlier texts kept beside the new one when a recording was recognised
+// again or speakers were named ("<stem>.txt.before-<stamp>", "<stem> ·
+// оформлено.md.before-<stamp>"), in name order.
 QStringList keptAside(const QString& stem) {
   const QString prefix = stem + QStringLiteral(".txt.before-");
+  const QString shaped =
+      QFileInfo(shapedFile(globals().folder + "/" + stem + ".txt")).fileName() + QStringLiteral(".before-");
   QStringList found;
   QDirIterator it(globals().folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   while (it.hasNext()) {
     const QString name = it.nextFileInfo().fileName();
-    if (name.startsWith(prefix)) found << globals().folder + "/" + name;
+    if (name.startsWith(prefix) || name.startsWith(shaped)) found << globals().folder + "/" + name;
   }
   found.sort();
   return found;

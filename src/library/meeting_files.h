@@ -56,7 +56,8 @@ struct TrashPart {
 
 // Every file of the meeting in a fixed order: the 18 per-meeting paths whether
 // or not they exist, then the earlier transcripts kept aside beside it
-// ("<stem>.txt.before-<stamp>"), then the matching audio files of the audio
+// ("<stem>.txt.before-<stamp>", "<stem> · оформлено.md.before-<stamp>"),
+// then the matching audio files of the audio
 // folder.
 QList<TrashPart> trashParts(const QString& stem);
 

@@ -374,6 +374,7 @@ class Model : public QObject, private Announcer<ModelField> {
   void saveProblem(const TranscriptPath& t, const QString& old, const std::optional<QString>& text);
   // Writes a person and a due into the duty listed as `raw` at `line`;
   // refuses when that line has changed since. Absent keeps, empty clears.
+  // A person's line breaks become blanks and its "*" go.
   Done setDuty(const TranscriptPath& t, int line, const QString& raw, const std::optional<QString>& who,
                const std::optional<QString>& due);
   // Remembers the name and puts the person on the meeting when missing.

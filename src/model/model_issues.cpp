@@ -98,8 +98,19 @@ void Model::saveProblem(const TranscriptPath& t, const QString& old, const std::
   tick.set(tick() + 1);
 }
 
-Done Model::setDuty(const TranscriptPath& t, int line, const QString& raw, const std::optional<QString>& who,
-                    const std::optional<QString>& due) {
+Done Model::setDuty(const TranscriptPath& t, int line, const QString& raw,
+                    const std::optional<QString>& given, const std::optional<QString>& due) {
+  std::optional<QString> who = given;
+  if (who && !who->trimmed().isEmpty()) {
+    // The name goes between "**" marks on one line: a line break or a "*" of
+    // its own would end the duty's line or its bold name early.
+    QString clean = *who;
+    for (QChar& c : clean)
+      if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) c = u' ';
+    clean = clean.remove(u'*').simplified();
+    if (clean.isEmpty()) return Failure{QStringLiteral("Таке імʼя не можна записати в короткий опис.")};
+    who = clean;
+  }
   const Result<QByteArray> rewritten = rewriteDuty(t, line, raw, who, due);
   if (!rewritten) return Failure{rewritten.error()};
   const Done written = writeFileAtomic(dutyFile(t), *rewritten, globals().folder);

@@ -44,6 +44,8 @@ QCoro::Task<void> proposeMerge(Model& model, TranscriptPath transcript) {
 
 QCoro::Task<void> proposeJoin(Model& model, TranscriptPath transcript) {
   const QPointer<Model> m(&model);
+  // One join at a time in the whole program: the board and the task split both start them.
+  if (m->merging()) co_return;
   const QList<MeetItem> picked = pickedOf(m->itemsOf(transcript), m->picked().values());
   if (picked.size() < 2) co_return;
   if (hubLinked(picked) >= 2) {

@@ -23,7 +23,8 @@ class Model;
 QCoro::Task<void> proposeMerge(Model& m, TranscriptPath transcript);
 
 // The draft of one task covering the picked tasks, into `joinDraft`; `merging`
-// while the tool writes it. A refusal or a failure lands in `importError`.
+// while the tool writes it, and a start meanwhile does nothing. A refusal or a
+// failure lands in `importError`.
 QCoro::Task<void> proposeJoin(Model& m, TranscriptPath transcript);
 
 // Replaces the draft's tasks by one: the hub-linked one (else the first)

@@ -29,7 +29,18 @@ void rewriteSpeakers(Model& m, const QString& transcript, const QString& name,
   const QString file = speakerFile(transcript);
   const auto text = readText(file);
   if (!text) return;
-  if (const Done saved = writeFileAtomic(file, edit(*text).toUtf8()); !saved) {
+  const QString changed = edit(*text);
+  if (changed == *text) {
+    afterSpeakerChange(m, transcript, name);
+    return;
+  }
+  // The speaker file may be the transcript itself: the text before the names
+  // went in stays beside it, since a wrong choice merges two speakers for good.
+  if (const Done kept = keepEarlier(file); !kept) {
+    m.reportSave(kept);
+    return;
+  }
+  if (const Done saved = writeFileAtomic(file, changed.toUtf8()); !saved) {
     m.reportSave(saved);
     return;
   }

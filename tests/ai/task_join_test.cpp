@@ -250,6 +250,27 @@ TEST_F(TaskJoin, DraftSendsThePickedInFileOrderAndRefusesWhatCannotBeJoined) {
   EXPECT_EQ(tool->calls().size(), 1);
 }
 
+TEST_F(TaskJoin, ASecondDraftWhileOneIsWrittenStartsNothing) {
+  items({task("a", "Кошторис"), task("b", "Закупівля"), task("c", "Звіт")});
+  answer(StandIn::gated("answer", StandIn::step(R"({"title":"Разом"})")));
+  m->picked.set({"a", "b"});
+  QCoro::Task<void> first = proposeJoin(*m, t);
+  ASSERT_TRUE(tool->waitForCalls(1, 30000));
+  ASSERT_TRUE(m->merging());
+
+  // The board and the task split can both press while the first draft is written.
+  m->picked.set({"b", "c"});
+  QCoro::waitFor(proposeJoin(*m, t));
+  EXPECT_EQ(tool->calls().size(), 1);
+  EXPECT_TRUE(m->merging());
+
+  tool->openGate("answer");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m->merging(); }, 60000));
+  ASSERT_TRUE(m->joinDraft());
+  EXPECT_EQ(m->joinDraft()->ids, QStringList({"a", "b"}));
+  EXPECT_EQ(tool->calls().size(), 1);
+}
+
 // ---- The join ----
 
 TEST_F(TaskJoin, JoinKeepsTheHubLinkedTaskAndEverythingOfTheOthers) {

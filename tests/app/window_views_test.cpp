@@ -53,6 +53,8 @@ class WindowViews : public ModelFixture {
 
 TEST_F(WindowViews, EveryPlaceHasItsViewButThoseOfPartsNotBuiltYet) {
   const QString t = transcriber.transcript("2025-03-07 10-00 — Бюджет відділу", "[00:01] Олена: бюджет\n");
+  // A problem without a task, so the task split shows its row.
+  put(descFile(t, Kind::Problems), "- **Брак техніки.** Ноутбуків не вистачає.\n");
   const QString pending = g().folder + "/2025-03-08 09-00 — Нарада — друга.txt";
   QFile problems(descFile(t, Kind::Problems));  // the overview keeps a place for its problems block
   ASSERT_TRUE(problems.open(QIODevice::WriteOnly));

@@ -211,4 +211,34 @@ TEST(KeepBroken, ALongNameIsCutToFitAndAnOversizedStoreIsKeptWhole) {
   EXPECT_EQ(readText(path), QString("{}"));
 }
 
+TEST(KeepEarlier, EveryRewriteKeepsTheTextBeforeItUnderANameOfItsOwn) {
+  nork::test::TempHome home;
+  const QString path = home.write("whisper/Нарада — бюджет · оформлено.md", "[00:01] Спікер 1: раз\n");
+  const auto copies = [&] {
+    return QDir(home.file("whisper")).entryList({"*.before-*"}, QDir::Files, QDir::Name);
+  };
+  // Nothing to keep of a missing or an empty file.
+  ASSERT_TRUE(nork::keepEarlier(home.file("whisper/нема.md")));
+  home.write("whisper/порожній.md", "");
+  ASSERT_TRUE(nork::keepEarlier(home.file("whisper/порожній.md")));
+  EXPECT_TRUE(copies().isEmpty());
+
+  // Two rewrites within one second keep two copies, each with its own text.
+  ASSERT_TRUE(nork::keepEarlier(path));
+  ASSERT_TRUE(nork::writeFileAtomic(path, "[00:01] Олена: раз\n"));
+  ASSERT_TRUE(nork::keepEarlier(path));
+  ASSERT_TRUE(nork::writeFileAtomic(path, "[00:01] Ганна: раз\n"));
+  QStringList texts;
+  for (const QString& name : copies()) {
+    EXPECT_TRUE(name.startsWith("Нарада — бюджет · оформлено.md.before-"));
+    texts << readText(home.file("whisper/" + name)).value_or("<missing>");
+  }
+  texts.sort();
+  EXPECT_EQ(texts, QStringList({"[00:01] Олена: раз\n", "[00:01] Спікер 1: раз\n"}));
+
+  // A link is refused, and so is the rewrite after it.
+  ASSERT_TRUE(QFile::link(path, home.file("whisper/посилання.md")));
+  EXPECT_FALSE(nork::keepEarlier(home.file("whisper/посилання.md")));
+}
+
 }  // namespace

@@ -124,8 +124,12 @@ TEST_F(MeetingFiles, EveryFileOfAMeetingInItsFixedOrder) {
   put(gl.folder + "/Нарада.txt.before-20250307-140000");
   put(gl.folder + "/Нарада 2.txt.before-20250307-140000");
   put(gl.folder + "/Нарада.txt.after");
+  // So are the shaped texts kept before speakers were named.
+  put(gl.folder + "/Нарада · оформлено.md.before-20250308-100000");
+  put(gl.folder + "/Нарада 2 · оформлено.md.before-20250308-100000");
   QList<TrashPart> withCopies = expected;
-  withCopies << TrashPart{gl.folder + "/Нарада.txt.before-20250307-140000", "doc"}
+  withCopies << TrashPart{gl.folder + "/Нарада · оформлено.md.before-20250308-100000", "doc"}
+             << TrashPart{gl.folder + "/Нарада.txt.before-20250307-140000", "doc"}
              << TrashPart{gl.folder + "/Нарада.txt.before-20250308-090000", "doc"};
   EXPECT_EQ(nork::trashParts(s), withCopies);
 }

@@ -14,7 +14,7 @@ const QStringList& laterPlaces() {
   static const QStringList names = {
       QStringLiteral("placeRow"),
       QStringLiteral("problemsBody"),
-      QStringLiteral("split"),
+      QStringLiteral("problemLink"),
       QStringLiteral("attachBlock"),
       QStringLiteral("calendar"),
       QStringLiteral("allTasks"),

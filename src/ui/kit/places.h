@@ -13,9 +13,9 @@ class QWidget;
 namespace nork {
 
 // Places left empty until their part is built: the placement header, the
-// problems block, the task split, the meeting's files block, the calendar,
-// the task board and the task card, the updater's pill and row, and the
-// screenshot settings.
+// problems block and a problem's task link, the meeting's files block, the
+// calendar, the task board and the task card, the updater's pill and row, and
+// the screenshot settings.
 const QStringList& laterPlaces();
 
 // Names `widget` as a place and returns it.

@@ -35,6 +35,7 @@
 #include "ui/meeting/player_bar.h"
 #include "ui/meeting/tab_card.h"
 #include "ui/meeting/view_switch.h"
+#include "ui/split/split_view.h"
 
 namespace nork {
 
@@ -251,7 +252,7 @@ Detail::Detail(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   card_ = new TabCard(m_, cardPage);
   cardBox->addWidget(card_);
   dash_ = std::make_unique<MeetingPlace<MeetDash>>(emptyPage(QStringLiteral("dash"), tabs_));
-  emptyPage(QStringLiteral("split"), tabs_);
+  split_ = std::make_unique<MeetingPlace<SplitView>>(emptyPage(QStringLiteral("split"), tabs_));
   page->addWidget(body_, 1);
 
   observe(&m_,
@@ -269,6 +270,10 @@ Detail::~Detail() = default;
 
 MeetDash* Detail::dash() const {
   return dash_->view();
+}
+
+SplitView* Detail::splitView() const {
+  return split_->view();
 }
 
 QWidget* Detail::slot(const QString& name) const {
@@ -358,6 +363,8 @@ void Detail::refresh() {
   } else if (tabBody(m_.tab()) == QLatin1String("card")) {
     card_->setTranscript(txt_);
     card_->refresh();
+  } else if (tabBody(m_.tab()) == QLatin1String("split")) {
+    split_->place(txt_, [this](const TranscriptPath& t) { return new SplitView(m_, t); });
   }
   // The dashboard lives while the overview shows, and starts afresh each time.
   if (now == Mode::tab && m_.tab() == MeetingTab::overview)

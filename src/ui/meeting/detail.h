@@ -33,6 +33,7 @@ class MeetingPlace;
 class Model;
 class PendingView;
 class PlayerBar;
+class SplitView;
 class SyncPanel;
 class TabCard;
 class ViewSwitch;
@@ -74,6 +75,8 @@ class Detail : public QWidget {
   PendingView* pendingView() const { return pending_; }
   // The overview, while it shows.
   MeetDash* dash() const;
+  // The task split of the meeting on screen, once its tab has shown.
+  SplitView* splitView() const;
   // Player and banners side by side (true) or stacked, when both show.
   bool sideBySide() const;
 
@@ -122,6 +125,7 @@ class Detail : public QWidget {
   PendingView* pending_;
   std::unique_ptr<MeetingPlace<SyncPanel>> filing_;
   std::unique_ptr<MeetingPlace<MeetDash>> dash_;
+  std::unique_ptr<MeetingPlace<SplitView>> split_;
 };
 
 }  // namespace nork
