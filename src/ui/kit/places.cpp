@@ -13,8 +13,9 @@ const QStringList& laterPlaces() {
   static const QStringList names = {
       QStringLiteral("pdfChooser"), QStringLiteral("placeRow"),       QStringLiteral("dash"),
       QStringLiteral("split"),      QStringLiteral("attachBlock"),    QStringLiteral("calendar"),
-      QStringLiteral("allTasks"),   QStringLiteral("updatePill"),     QStringLiteral("miniCalendar"),
-      QStringLiteral("updateRow"),  QStringLiteral("hotKeySettings"), QStringLiteral("shotSettings")};
+      QStringLiteral("updatePill"),     QStringLiteral("miniCalendar"),
+      QStringLiteral("updateRow"),  QStringLiteral("hotKeySettings"), QStringLiteral("shotSettings"),
+      QStringLiteral("boardCalendar"), QStringLiteral("boardProtocol")};
   return names;
 }
 
