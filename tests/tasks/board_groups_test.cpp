@@ -29,7 +29,7 @@ QStringList titles(const QList<ItemAt>& rows) {
 }
 
 QString byName(const QString& t) {
-  return "Назва " + t.section('/', -1).section(" — ", 1).chopped(4);
+  return "Назва " + t.section('/', -1).chopped(4);
 }
 
 TEST(BoardDateGroups, DaysRunEarliestFirstAndTheUndatedComeLast) {

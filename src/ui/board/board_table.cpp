@@ -24,6 +24,21 @@ namespace {
 
 constexpr int scrollWidth = 8;  // the slim scroll bar, always shown
 
+}  // namespace
+
+// Rendered through a pixmap: a widget rendered straight into the painter of a
+// view that is itself being rendered into a parent's grab lands at the
+// parent's origin.
+QPixmap stampPixmap(QWidget* w, double dpr) {
+  QPixmap pixmap(w->size() * dpr);
+  pixmap.setDevicePixelRatio(dpr);
+  pixmap.fill(Qt::transparent);
+  w->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
+  return pixmap;
+}
+
+namespace {
+
 QString taskKey(const ItemAt& row) {
   return row.t + QLatin1Char('\n') + row.item.id;
 }
@@ -128,9 +143,7 @@ void BoardLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   const BoardLine& line = lines_.rows().at(index.row());
   const QRect r = content(option.rect, line);
   QWidget* w = stamp(line, r.width());
-  p->save();
-  w->render(p, r.topLeft(), QRegion(), QWidget::DrawChildren);
-  p->restore();
+  p->drawPixmap(r.topLeft(), stampPixmap(w, view_.devicePixelRatioF()));
 }
 
 QSize BoardLineDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {

@@ -6,6 +6,7 @@
 // a board of thousands of tasks costs one widget per row in use.
 
 #include <QHash>
+#include <QPixmap>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -22,6 +23,9 @@ namespace nork {
 class AllRow;
 class FoldHead;
 class Model;
+
+// The widget as drawn, for a delegate to paint.
+QPixmap stampPixmap(QWidget* w, double dpr);
 
 // One line of the table: a section head or a task.
 struct BoardLine {

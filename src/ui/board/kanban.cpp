@@ -175,9 +175,11 @@ int KanbanDelegate::cardHeight(const KanbanLine& line, int width) const {
 void KanbanDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const QRect r = option.rect.adjusted(0, 0, 0, -gap);
   KanbanCard* card = stamp(lines_.rows().at(index.row()), r.width());
-  p->save();
-  card->render(p, r.topLeft(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-  p->restore();
+  QPixmap face(card->size() * view_.devicePixelRatioF());
+  face.setDevicePixelRatio(view_.devicePixelRatioF());
+  face.fill(Qt::transparent);
+  card->render(&face, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  p->drawPixmap(r.topLeft(), face);
 }
 
 QSize KanbanDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {

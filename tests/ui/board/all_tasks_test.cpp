@@ -35,6 +35,7 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/fold_head.h"
 #include "ui/kit/popover.h"
+#include "ui/kit/text_button.h"
 
 namespace nork::test {
 namespace {
@@ -176,8 +177,8 @@ TEST_F(Board, ModeAndGroupingPillsAreSavedAndDoneTasksHideOnlyInTheTable) {
 }
 
 TEST_F(Board, FourPeoplePillsInCodePointOrderAndTheMenuClearsThePerson) {
-  for (const QString& who : {"Петро", "Ігор", "Андрій", "Євген", "", "Zed", "Марія — головна"})
-    add(budget, "Задача " + who, who);
+  for (const char* who : {"Петро", "Ігор", "Андрій", "Євген", "", "Zed", "Марія — головна"})
+    add(budget, "Задача " + QString(who), who);
   add(plan, "Графік", "Олена", "", "done");
   add(g().looseTasks, "Вільна", "Олена");
   auto board = open();
@@ -212,6 +213,8 @@ TEST_F(Board, SectionsFoldByKeyAndRowsOpenTheirTaskAndMeeting) {
   auto board = open();
   EXPECT_EQ(shownTitles(*board), QStringList({"# Сьогодні", "Сьогоднішня", "# Без терміну", "Вільна"}));
 
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty())
+    board->grab().save(dir + "/board_table.png");
   FoldHead* head = board->table()->head("2026-03-10");
   ASSERT_NE(head, nullptr);
   head->click();
