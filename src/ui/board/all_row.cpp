@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/globals.h"
 #include "core/kinds.h"
@@ -119,6 +120,27 @@ void AllRow::set(const TranscriptPath& t, const MeetItem& item) {
   meeting_->setCursor(loose ? Qt::ArrowCursor : Qt::PointingHandCursor);
   // The layout is asked again for the height the new texts need.
   if (layout()) layout()->invalidate();
+}
+
+int AllRow::heightFor(const MeetItem& item, int width) const {
+  int fields = pick_->sizeHint().height();
+  for (QWidget* w : {static_cast<QWidget*>(who_), static_cast<QWidget*>(due_), static_cast<QWidget*>(state_),
+                     static_cast<QWidget*>(meeting_)})
+    fields = std::max(fields, w->sizeHint().height());
+  const int cell = width - 2 * padX - pick_->sizeHint().width() - 5 * spacing - whoWidth - dueWidth -
+                   stateWidth - meetingWidth;
+  const int titleWidth = std::max(1, cell - (item.hubRow ? 6 + inHub_->sizeHint().width() : 0));
+  const QFontMetrics fm(title_->font());
+  int text = fm.boundingRect(QRect(0, 0, titleWidth, 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, item.title)
+                 .height();
+  text = std::max(text, fm.height());
+  if (item.hubRow) text = std::max(text, inHub_->sizeHint().height());
+  if (!item.detail.isEmpty()) {
+    const QFontMetricsF dm(detail_->font());
+    text += 2 + int(std::ceil(wrappedLines(item.detail, detail_->font(), std::max(1, cell), 2).size() *
+                              dm.lineSpacing()));
+  }
+  return 2 * padY + std::max(fields, text);
 }
 
 void AllRow::openMeeting() {

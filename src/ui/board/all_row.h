@@ -41,6 +41,10 @@ class AllRow : public QWidget {
   StateMenu* stateMenu() const { return state_; }
   TextButton* meetingCell() const { return meeting_; }
 
+  // The height the row needs at `width`, worked out from the fonts rather
+  // than by laying the row out: a long table asks it of every row.
+  int heightFor(const MeetItem& item, int width) const;
+
   // The column widths, shared with the table's heads.
   static constexpr int whoWidth = 130;
   static constexpr int dueWidth = 90;

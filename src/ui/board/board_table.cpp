@@ -130,8 +130,7 @@ int BoardLineDelegate::contentHeight(const BoardLine& line, int width) const {
     head_->set(line.title, line.count, line.open, 0);
     height = head_->sizeHint().height();
   } else {
-    row_->set(line.row.t, line.row.item);
-    height = row_->layout()->totalHeightForWidth(width);
+    height = row_->heightFor(line.row.item, width);
   }
   heights_.insert(line.key, {line, width, height});
   return height;
