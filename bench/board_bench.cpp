@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <map>
+#include <memory>
 
 #include "core/globals.h"
 #include "model/model.h"
@@ -55,9 +57,12 @@ struct Company {
   QList<nork::ItemAt> read;
 };
 
-Company& company() {
-  static Company c(5000);
-  return c;
+// One company per size for the whole run: writing 2,000 files takes longer than what is measured.
+Company& company(int tasks) {
+  static std::map<int, std::unique_ptr<Company>> made;
+  auto& c = made[tasks];
+  if (!c) c = std::make_unique<Company>(tasks);
+  return *c;
 }
 
 // A board on screen with the items in hand.
@@ -75,7 +80,7 @@ void settleBoard(nork::AllTasks& board) {
 }
 
 void BM_Board(benchmark::State& state) {
-  Company& c = company();
+  Company& c = company(int(state.range(0)));
   c.m->taskMode.set(QStringLiteral("table"));
   for (auto _ : state) {
     auto board = openBoard(c);
@@ -91,7 +96,7 @@ void BM_Board(benchmark::State& state) {
 BENCHMARK(BM_Board)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_BoardRegroup(benchmark::State& state) {
-  Company& c = company();
+  Company& c = company(int(state.range(0)));
   c.m->taskMode.set(QStringLiteral("table"));
   auto board = openBoard(c);
   settleBoard(*board);
@@ -106,7 +111,7 @@ void BM_BoardRegroup(benchmark::State& state) {
 BENCHMARK(BM_BoardRegroup)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_BoardFilter(benchmark::State& state) {
-  Company& c = company();
+  Company& c = company(int(state.range(0)));
   c.m->taskGroup.set(QStringLiteral("date"));
   auto board = openBoard(c);
   settleBoard(*board);
@@ -122,7 +127,7 @@ void BM_BoardFilter(benchmark::State& state) {
 BENCHMARK(BM_BoardFilter)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_BoardKanban(benchmark::State& state) {
-  Company& c = company();
+  Company& c = company(int(state.range(0)));
   auto board = openBoard(c);
   settleBoard(*board);
   bool kanban = false;
@@ -137,7 +142,7 @@ void BM_BoardKanban(benchmark::State& state) {
 BENCHMARK(BM_BoardKanban)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_BoardRead(benchmark::State& state) {
-  Company& c = company();
+  Company& c = company(int(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(nork::allItems(c.m->items()));
 }
 BENCHMARK(BM_BoardRead)->Arg(5000)->Unit(benchmark::kMillisecond);
