@@ -296,6 +296,8 @@ TEST_F(Board, TheNewTaskFormWritesTheTaskTrimmedAndCloses) {
   EXPECT_EQ(form->dueField()->date(), QDateTime::currentDateTime().addSecs(86400).date());
   EXPECT_EQ(form->meetPicker()->currentData().toString(), budget);
   EXPECT_EQ(form->statePicker()->currentData().toString(), "new");
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty())
+    board->newTaskPopover()->grab().save(dir + "/task_form.png");
 
   form->nameField()->setText("   ");
   form->submit();
