@@ -58,10 +58,15 @@ QStringList boardPeople(const QList<ItemAt>& rows) {
 
 QList<BoardGroup> dateGroups(const QList<ItemAt>& rows, const QDate& today) {
   QHash<QString, qsizetype> at;
+  QHash<QString, QString> keyOf;  // many tasks share a due text; each is read once
   QList<BoardGroup> groups;
   for (const ItemAt& row : rows) {
-    const std::optional<QDate> day = parseDue(row.item.due, today);
-    const QString key = day ? dayText(*day) : kNoDueKey;
+    auto known = keyOf.constFind(row.item.due);
+    if (known == keyOf.cend()) {
+      const std::optional<QDate> day = parseDue(row.item.due, today);
+      known = keyOf.insert(row.item.due, day ? dayText(*day) : kNoDueKey);
+    }
+    const QString& key = *known;
     auto found = at.constFind(key);
     if (found == at.cend()) {
       found = at.insert(key, groups.size());

@@ -123,10 +123,14 @@ void AllRow::set(const TranscriptPath& t, const MeetItem& item) {
 }
 
 int AllRow::heightFor(const MeetItem& item, int width) const {
-  int fields = pick_->sizeHint().height();
-  for (QWidget* w : {static_cast<QWidget*>(who_), static_cast<QWidget*>(due_), static_cast<QWidget*>(state_),
-                     static_cast<QWidget*>(meeting_)})
-    fields = std::max(fields, w->sizeHint().height());
+  // The field cells are one line each, whatever they hold.
+  if (fields_ < 0) {
+    fields_ = pick_->sizeHint().height();
+    for (QWidget* w : {static_cast<QWidget*>(who_), static_cast<QWidget*>(due_),
+                       static_cast<QWidget*>(state_), static_cast<QWidget*>(meeting_)})
+      fields_ = std::max(fields_, w->sizeHint().height());
+  }
+  const int fields = fields_;
   const int cell = width - 2 * padX - pick_->sizeHint().width() - 5 * spacing - whoWidth - dueWidth -
                    stateWidth - meetingWidth;
   const int titleWidth = std::max(1, cell - (item.hubRow ? 6 + inHub_->sizeHint().width() : 0));

@@ -72,6 +72,7 @@ class AllRow : public QWidget {
   DueField* due_;
   StateMenu* state_;
   TextButton* meeting_;
+  mutable int fields_ = -1;
 };
 
 }  // namespace nork

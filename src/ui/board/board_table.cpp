@@ -207,6 +207,9 @@ BoardTable::BoardTable(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setResizeMode(QListView::Adjust);
   list_->setUniformItemSizes(false);
+  // A long table is laid out a batch at a time, so the first rows show at once.
+  list_->setLayoutMode(QListView::Batched);
+  list_->setBatchSize(100);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setFocusPolicy(Qt::NoFocus);
@@ -241,7 +244,7 @@ BoardTable::BoardTable(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
 }
 
 void BoardTable::setGroups(const QList<BoardGroup>& groups) {
-  lines_->setRows(boardLines(groups, m_.flipped()));
+  lines_->updateRows(boardLines(groups, m_.flipped()));
   body_->setCurrentWidget(groups.isEmpty() ? empty_ : static_cast<QWidget*>(list_));
   // Kept rows whose task left the table go with it.
   for (auto it = kept_.begin(); it != kept_.end();)

@@ -211,6 +211,8 @@ KanbanColumn::KanbanColumn(Model& m, const QString& state, std::function<QList<I
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setResizeMode(QListView::Adjust);
+  list_->setLayoutMode(QListView::Batched);
+  list_->setBatchSize(50);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setFocusPolicy(Qt::NoFocus);
@@ -241,7 +243,7 @@ void KanbanColumn::setRows(const QList<ItemAt>& rows) {
   QList<KanbanLine> lines;
   lines.reserve(rows.size());
   for (const ItemAt& row : rows) lines.append({lineKey(row), row});
-  lines_->setRows(lines);
+  lines_->updateRows(lines);
   count_->setText(QString::number(rows.size()));
 }
 
