@@ -313,8 +313,9 @@ class Model : public QObject, private Announcer<ModelField> {
   void setState(const TranscriptPath& t, const QString& id, const QString& s);
   // Asks first; the hub's copy of a handed-over task stays.
   void deleteTask(const TranscriptPath& t, const MeetItem& item);
-  // A hand-made task at the end of the meeting's list (the loose tasks without t).
-  void addTask(const std::optional<QString>& t, const QString& title, const QString& detail,
+  // A hand-made task at the end of the meeting's list (the loose tasks without
+  // t), its assignee trimmed; a failed write says why (importError shows it too).
+  Done addTask(const std::optional<QString>& t, const QString& title, const QString& detail,
                const QString& who, const QString& due, const QString& state);
   // Files the item as a hub task row and links it. Throws HubError with the
   // user's text; an item that is already linked, in its file, returns at once.

@@ -74,15 +74,17 @@ void Model::deleteTask(const QString& t, const MeetItem& doomed) {
   if (card() && card()->id == doomed.id) card.set(std::nullopt);
 }
 
-void Model::addTask(const std::optional<QString>& t, const QString& title, const QString& detail,
+Done Model::addTask(const std::optional<QString>& t, const QString& title, const QString& detail,
                     const QString& who, const QString& due, const QString& s) {
   const QString meeting = t.value_or(globals().looseTasks);
-  MeetItem task(QString(kind::task), true, title, detail, who, due, QString(source::manual));
+  // Trimmed as remember() keeps the name, so " Мирдан" is the same person on
+  // the board's filter and in the hub's owner test.
+  MeetItem task(QString(kind::task), true, title, detail, who.trimmed(), due, QString(source::manual));
   task.done = s == state::done;
   task.status = s;
   QList<MeetItem> list = itemsOf(meeting);
   list.append(task);
-  ignoreFailure(saveItems(meeting, list), lcModel, "items file (importError shows it)");
+  return saveItems(meeting, list);
 }
 
 namespace {

@@ -98,6 +98,11 @@ TEST_F(WindowViews, EveryPlaceHasItsViewButThoseOfPartsNotBuiltYet) {
   m->showCal.set(false);
   m->showAll.set(true);
   look("the task board");
+  m->taskMode.set("calendar");
+  look("the board's calendar");
+  m->taskMode.set("proto");
+  look("the board's protocol");
+  m->taskMode.set("table");
   m->showAll.set(false);
 
   m->settingsOpen.set(true);

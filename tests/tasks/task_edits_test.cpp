@@ -245,8 +245,8 @@ TEST(ItemEdits, DeleteRemovesEveryCopyUnpicksItAndClosesOnlyItsCard) {
 TEST(ItemEdits, AddTaskAppendsAHandMadeTaskAndSendsNothing) {
   TaskHub hub("kalyn");
   const MeetItem first = hub.add("Було");
-  hub.m->addTask(hub.t, "Нова", "Текст", "Петро", "10.03.2026", "done");
-  hub.m->addTask(std::nullopt, "Без наради", "", "", "", "new");
+  EXPECT_OK(hub.m->addTask(hub.t, "Нова", "Текст", "Петро", "10.03.2026", "done"));
+  EXPECT_OK(hub.m->addTask(std::nullopt, "Без наради", "", "", "", "new"));
   const auto list = hub.m->itemsOf(hub.t);
   ASSERT_EQ(list.size(), 2);
   EXPECT_EQ(list[0], first);

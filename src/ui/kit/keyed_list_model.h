@@ -9,6 +9,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QSet>
+#include <algorithm>
 
 namespace nork {
 
@@ -59,6 +60,31 @@ class KeyedListModel : public QAbstractListModel {
         endInsertRows();
       }
     }
+  }
+
+  // Replaces the rows at once, telling the views to start over: for a list
+  // that changed wholesale, where row-by-row news would cost more than a
+  // fresh layout (open editors over the rows close).
+  void resetRows(const QList<Row>& next) {
+    beginResetModel();
+    rows_.clear();
+    QSet<QString> keys;
+    for (const Row& row : next)
+      if (!keys.contains(row.key)) {
+        keys.insert(row.key);
+        rows_.append(row);
+      }
+    endResetModel();
+  }
+
+  // setRows, or resetRows when a long list changed order or membership.
+  void updateRows(const QList<Row>& next, qsizetype longList = 300) {
+    bool sameKeys = next.size() == rows_.size();
+    for (qsizetype i = 0; sameKeys && i < next.size(); ++i) sameKeys = next[i].key == rows_[i].key;
+    if (sameKeys || std::max(next.size(), rows_.size()) < longList)
+      setRows(next);
+    else
+      resetRows(next);
   }
 
   const QList<Row>& rows() const { return rows_; }

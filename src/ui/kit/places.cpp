@@ -17,10 +17,11 @@ const QStringList& laterPlaces() {
       QStringLiteral("problemLink"),
       QStringLiteral("attachBlock"),
       QStringLiteral("calendar"),
-      QStringLiteral("allTasks"),
       QStringLiteral("updatePill"),
       QStringLiteral("updateRow"),
       QStringLiteral("shotSettings"),
+      QStringLiteral("boardCalendar"),
+      QStringLiteral("boardProtocol"),
   };
   // clang-format on
   return names;

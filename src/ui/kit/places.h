@@ -14,8 +14,8 @@ namespace nork {
 
 // Places left empty until their part is built: the placement header, the
 // problems block and a problem's task link, the meeting's files block, the
-// calendar, the task board and the task card, the updater's pill and row, and
-// the screenshot settings.
+// calendar, the board's calendar and protocol modes, the task card, the
+// updater's pill and row, and the screenshot settings.
 const QStringList& laterPlaces();
 
 // Names `widget` as a place and returns it.

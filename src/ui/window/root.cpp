@@ -15,6 +15,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "model/model.h"
+#include "ui/board/all_tasks.h"
 #include "ui/kit/backdrops.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
@@ -161,7 +162,7 @@ QWidget* Root::makePage(MainArea area) {
     case MainArea::calendar:
       return makePlace(QStringLiteral("calendar"), this);
     case MainArea::allTasks:
-      return makePlace(QStringLiteral("allTasks"), this);
+      return new AllTasks(m_, this);
     case MainArea::empty:
     case MainArea::meeting:
       break;
