@@ -11,7 +11,7 @@ const char* kPlace = "norkPlace";
 
 const QStringList& laterPlaces() {
   static const QStringList names = {
-      QStringLiteral("pdfChooser"), QStringLiteral("placeRow"),       QStringLiteral("dash"),
+      QStringLiteral("pdfChooser"), QStringLiteral("dash"),
       QStringLiteral("split"),      QStringLiteral("attachBlock"),    QStringLiteral("calendar"),
       QStringLiteral("allTasks"),   QStringLiteral("updatePill"),     QStringLiteral("miniCalendar"),
       QStringLiteral("updateRow"),  QStringLiteral("hotKeySettings"), QStringLiteral("shotSettings")};
