@@ -32,7 +32,9 @@ Root* mainWindowView(Model& m) {
 
 QWidget* livePanelView(Model& m) {
   LivePanelViews views;
-  views.placeRow = [](Model& model, const QString& live) -> QWidget* { return new PlaceRow(model, live, true); };
+  views.placeRow = [](Model& model, const QString& live) -> QWidget* {
+    return new PlaceRow(model, live, true);
+  };
   return new LivePanel(*m.recorder, m, std::move(views));
 }
 

@@ -55,8 +55,9 @@ Result<QString> personName(const QString& typed) {
   if (out.isEmpty()) return Failure{QStringLiteral("Імʼя порожнє.")};
   const qsizetype bracket = out.indexOf(u']');
   if (out.contains(QStringLiteral("**")) || (bracket >= 0 && out.indexOf(u':', bracket) >= 0))
-    return Failure{QStringLiteral("Імʼя не може містити «**» або «]» перед «:»: такі знаки зламають записи "
-                                  "зустрічі. Введіть імʼя без них.")};
+    return Failure{
+        QStringLiteral("Імʼя не може містити «**» або «]» перед «:»: такі знаки зламають записи "
+                       "зустрічі. Введіть імʼя без них.")};
   return out;
 }
 
