@@ -151,7 +151,8 @@ QMenu* Pick::menu() {
 }
 
 QSize Pick::sizeHint() const {
-  return label_->sizeHint();
+  // A label of a fixed height (the tag chips) keeps it.
+  return label_->sizeHint().expandedTo(label_->minimumSize());
 }
 
 void Pick::resizeEvent(QResizeEvent*) {
