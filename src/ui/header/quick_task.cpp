@@ -65,6 +65,7 @@ void QuickTask::send() {
   if (!sendQuickTask(m_, t_, text)) {
     hint_->show();
     adjustSize();
+    window()->adjustSize();  // the popover grows to show the hint
     return;
   }
   hint_->hide();

@@ -454,6 +454,8 @@ TEST_F(PlaceRowTest, QuickTaskWaitsForTheRunningJobAndKeepsItsText) {
   EXPECT_TRUE(form->hint()->isVisibleTo(form));
   EXPECT_TRUE(r->taskPopover()->isVisible());
   EXPECT_EQ(r->taskText, "звіт до пʼятниці");
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SHOTS"); !dir.isEmpty())
+    r->taskPopover()->grab().save(QDir(dir).filePath("quick_task_busy.png"));
   // Closed and opened again: still there.
   r->taskPopover()->close();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !r->taskPopover(); }));
