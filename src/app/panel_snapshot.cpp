@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/window_views.h"
 #include "core/kinds.h"
 #include "core/log.h"
 #include "model/model.h"
@@ -59,7 +60,7 @@ void runPanelSnapshot(Model& m, const PanelSnapshotPlan& plan) {
   window->setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(window);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* panel = new LivePanel(r, m);
+  QWidget* panel = livePanelView(m);
   layout->addWidget(panel);
   window->setGeometry(-5000, 0, 380, plan.height);
   window->setFixedSize(380, plan.height);

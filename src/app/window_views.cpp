@@ -2,6 +2,7 @@
 
 #include "model/model.h"
 #include "ui/calendar/mini_calendar.h"
+#include "ui/header/place_row.h"
 #include "ui/live/live_panel.h"
 #include "ui/window/all_tasks_button.h"
 #include "ui/window/folder_list.h"
@@ -32,7 +33,11 @@ Root* mainWindowView(Model& m) {
 }
 
 QWidget* livePanelView(Model& m) {
-  return new LivePanel(*m.recorder, m);
+  LivePanelViews views;
+  views.placeRow = [](Model& model, const QString& live) -> QWidget* {
+    return new PlaceRow(model, live, true);
+  };
+  return new LivePanel(*m.recorder, m, std::move(views));
 }
 
 }  // namespace nork

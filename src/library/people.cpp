@@ -37,6 +37,30 @@ bool groupOn(const QStringList& members, const QStringList& people) {
          std::all_of(members.cbegin(), members.cend(), [&](const QString& m) { return people.contains(m); });
 }
 
+Result<QString> personName(const QString& typed) {
+  QString out;
+  out.reserve(typed.size());
+  bool blank = false;
+  for (const QChar c : typed) {
+    if (c.isSpace()) {
+      blank = true;
+      continue;
+    }
+    const QChar::Category cat = c.category();
+    if (cat == QChar::Other_Control || cat == QChar::Other_Format) continue;
+    if (blank && !out.isEmpty()) out += u' ';
+    blank = false;
+    out += c;
+  }
+  if (out.isEmpty()) return Failure{QStringLiteral("Імʼя порожнє.")};
+  const qsizetype bracket = out.indexOf(u']');
+  if (out.contains(QStringLiteral("**")) || (bracket >= 0 && out.indexOf(u':', bracket) >= 0))
+    return Failure{
+        QStringLiteral("Імʼя не може містити «**» або «]» перед «:»: такі знаки зламають записи "
+                       "зустрічі. Введіть імʼя без них.")};
+  return out;
+}
+
 std::optional<QString> speakerName(const QString& name) {
   QString clean = name;
   for (QChar& c : clean) {

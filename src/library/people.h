@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/result.h"
 #include "library/library_records.h"
 
 namespace nork {
@@ -20,6 +21,13 @@ QStringList sortedGroupNames(const QMap<QString, QStringList>& groups);
 
 // A group is on a meeting when it has members and all of them are there.
 bool groupOn(const QStringList& members, const QStringList& people);
+
+// A person's name as typed, made fit for the files it goes into (the
+// library's people, a duty line "- **name:** …", a turn "[clock] name: …"):
+// control characters out, every run of blanks and line breaks one space, the
+// ends trimmed. Refused, with the reason, when nothing is left or when it
+// holds "**" or a "]" later followed by ":", which would break those lines.
+Result<QString> personName(const QString& typed);
 
 // A name that can stand as a turn's speaker: line breaks, ":" and "]" would
 // break the turn line, so they become blanks; blanks at the ends go and the

@@ -198,6 +198,9 @@ class Model : public QObject, private Announcer<ModelField> {
   void togglePerson(const TranscriptPath& transcript, const QString& name);
   void addPerson(const TranscriptPath& transcript);
   void remember(const QString& name);
+  // Asks for a person's name through askName and makes it fit for the files
+  // (personName); a refused name is explained and gives none.
+  static std::optional<QString> askPerson(const QString& message, const QString& value = QString());
   QStringList knownPeople() const;
   QStringList groupNames() const;
   QStringList members(const QString& group) const;

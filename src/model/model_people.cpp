@@ -66,8 +66,19 @@ void Model::togglePerson(const QString& transcript, const QString& name) {
   saveLib();
 }
 
+std::optional<QString> Model::askPerson(const QString& message, const QString& value) {
+  const auto typed = askName(message, value);
+  if (!typed) return std::nullopt;
+  const Result<QString> name = personName(*typed);
+  if (!name) {
+    dialogs().inform(name.error());
+    return std::nullopt;
+  }
+  return *name;
+}
+
 void Model::addPerson(const QString& transcript) {
-  const auto name = askName(QStringLiteral("Новий учасник"), QString());
+  const auto name = askPerson(QStringLiteral("Новий учасник"));
   if (!name || *name == ownerName) return;
   if (!placement(transcript).people.contains(*name)) togglePerson(transcript, *name);
 }

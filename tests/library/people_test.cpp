@@ -124,3 +124,36 @@ TEST(People, AGroupIsOnWhenAllItsMembersAreThere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(People, PersonNameCollapsesBlanksDropsControlsAndRefusesFileBreakers) {
+  struct Case {
+    QString typed;
+    std::optional<QString> name;  // none: refused
+  };
+  const Case cases[] = {
+      {"  Олена  ", "Олена"},
+      {"Ірина\r\n\tКоваль", "Ірина Коваль"},
+      {"Марія\u0001 — \u0007головна", "Марія — головна"},
+      {"Петро\u202E", "Петро"},
+      {" \n\t", std::nullopt},
+      {"Борис] Петро: так", std::nullopt},
+      {"Борис] Петро", "Борис] Петро"},
+      {"Олена: [ок]", "Олена: [ок]"},
+      {"**Боб**", std::nullopt},
+      {"Боб * Аліса", "Боб * Аліса"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    const nork::Result<QString> got = nork::personName(c.typed);
+    EXPECT_EQ(bool(got), c.name.has_value());
+    if (got && c.name) {
+      EXPECT_EQ(*got, *c.name);
+    } else if (!got) {
+      EXPECT_FALSE(got.error().isEmpty());
+    }
+  }
+}
+
+}  // namespace

@@ -12,7 +12,6 @@ const char* kPlace = "norkPlace";
 const QStringList& laterPlaces() {
   // clang-format off
   static const QStringList names = {
-      QStringLiteral("placeRow"),
       QStringLiteral("problemsBody"),
       QStringLiteral("problemLink"),
       QStringLiteral("attachBlock"),

@@ -100,7 +100,7 @@ void AssignRow::other() {
   if (!index_) return;
   const int at = *index_;
   const auto name =
-      askName(task_ ? QStringLiteral("Хто виконує") : QStringLiteral("До кого питання"), QString());
+      Model::askPerson(task_ ? QStringLiteral("Хто виконує") : QStringLiteral("До кого питання"));
   if (!name || name->trimmed().isEmpty()) return;
   const QString who = name->trimmed();
   const QString live = liveTranscript(r_);
@@ -228,7 +228,7 @@ void SpeakerButtons::confirm() {
 }
 
 void SpeakerButtons::addOther() {
-  const auto name = askName(QStringLiteral("Хто говорить"), QString());
+  const auto name = Model::askPerson(QStringLiteral("Хто говорить"));
   if (!name || name->trimmed().isEmpty()) return;
   const QString who = name->trimmed();
   const QString live = liveTranscript(r_);

@@ -17,6 +17,7 @@
 #include "meeting/player.h"
 #include "model/model.h"
 #include "model/sync_state.h"
+#include "ui/header/place_row.h"
 #include "ui/hub/sync_panel.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
@@ -207,7 +208,11 @@ Detail::Detail(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   second->addWidget(switch_, 1);
   header->addWidget(actions_, 0, Qt::AlignTop);
 
-  page->addWidget(makePlace(QStringLiteral("placeRow"), this));
+  QWidget* placeSlot = makePlace(QStringLiteral("placeRow"), this);
+  page->addWidget(placeSlot);
+  placeRow_ = new PlaceRow(m_, txt_, false, placeSlot);
+  placeSlot->layout()->addWidget(placeRow_);
+  placeSlot->show();
   QWidget* failedSlot = makePlace(QStringLiteral("failedAudio"), this);
   page->addWidget(failedSlot);
   failed_ = new FailedAudioBanner(m_, failedSlot);
@@ -284,6 +289,7 @@ void Detail::setTranscript(const TranscriptPath& txt) {
   if (txt == txt_) return;
   txt_ = txt;
   fullTitle_->setTranscript(txt);
+  placeRow_->setTranscript(txt);
   refresh();
 }
 

@@ -26,6 +26,7 @@ class FailedAudioBanner;
 class FullTitle;
 class GenerateAll;
 class HeadButtons;
+class PlaceRow;
 class MeetingBanners;
 class MeetDash;
 template <typename View>
@@ -68,6 +69,7 @@ class Detail : public QWidget {
   QStackedWidget* body() const { return body_; }
   QStackedWidget* tabs() const { return tabs_; }
   HeadButtons* headButtons() const { return head_; }
+  PlaceRow* placeRow() const { return placeRow_; }
   GenerateAll* generateAll() const { return generate_; }
   FailedAudioBanner* failedAudioBanner() const { return failed_; }
   MeetingBanners* banners() const { return banners_; }
@@ -117,6 +119,7 @@ class Detail : public QWidget {
   QStackedWidget* tabs_;
   QMenu* menu_ = nullptr;
   HeadButtons* head_;
+  PlaceRow* placeRow_;
   GenerateAll* generate_;
   FailedAudioBanner* failed_;
   MeetingBanners* banners_;

@@ -175,7 +175,7 @@ TranscriptView::TranscriptView(Model& m, const TranscriptPath& txt, QWidget* par
     menu.addSeparator();
     QAction* other = menu.addAction(kOther);
     connect(other, &QAction::triggered, this, [this, turn] {
-      if (const auto name = askName(kWho, QString())) m_.setSpeaker(txt_, turn, *name);
+      if (const auto name = Model::askPerson(kWho)) m_.setSpeaker(txt_, turn, *name);
     });
   };
   list_->setAudio(m_.player->ready());
