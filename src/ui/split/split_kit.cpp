@@ -58,22 +58,22 @@ void SplitRow::paintEvent(QPaintEvent*) {
   p.fillPath(continuousRect(QRectF(rect()), corner), faded(page, 0.6));
 }
 
-PersonChip::PersonChip(const QString& name, bool current, std::function<void()> action, QWidget* parent)
+ChoiceChip::ChoiceChip(const QString& name, bool current, std::function<void()> action, QWidget* parent)
     : ChipButton(name, std::move(action), parent), current_(current) {
   setAttribute(Qt::WA_Hover);
 }
 
-void PersonChip::setCurrent(bool current) {
+void ChoiceChip::setCurrent(bool current) {
   if (current == current_) return;
   current_ = current;
   update();
 }
 
-QSize PersonChip::sizeHint() const {
+QSize ChoiceChip::sizeHint() const {
   return {ChipButton::sizeHint().width(), 26};
 }
 
-ChipLook PersonChip::look() const {
+ChipLook ChoiceChip::look() const {
   // The hover glow is painted here: the page's faded edges are a graphics
   // effect already, and Qt draws an effect inside another one out of place.
   const bool glow = underMouse();
@@ -81,7 +81,7 @@ ChipLook PersonChip::look() const {
   return {kitFont(12, QFont::DemiBold), current_ ? QColor(Qt::white) : navy, back, QMargins(10, 0, 10, 0)};
 }
 
-bool PersonChip::event(QEvent* event) {
+bool ChoiceChip::event(QEvent* event) {
   if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) update();
   return ChipButton::event(event);
 }
@@ -103,7 +103,7 @@ void PeopleChips::set(const QStringList& people, const QString& current) {
   if (people != people_) {
     people_ = people;
     // The chip pressed may be what changed the people: it goes once its click is done.
-    for (PersonChip* chip : chips_) {
+    for (ChoiceChip* chip : chips_) {
       layout()->removeWidget(chip);
       chip->hide();
       chip->deleteLater();
@@ -111,7 +111,7 @@ void PeopleChips::set(const QStringList& people, const QString& current) {
     chips_.clear();
     layout()->removeWidget(other_);
     for (const QString& name : people) {
-      auto* chip = new PersonChip(
+      auto* chip = new ChoiceChip(
           name, false, [this, name] { choose_(name); }, this);
       layout()->addWidget(chip);
       chip->show();
@@ -119,11 +119,11 @@ void PeopleChips::set(const QStringList& people, const QString& current) {
     }
     layout()->addWidget(other_);
   }
-  for (PersonChip* chip : chips_) chip->setCurrent(!current.isEmpty() && chip->text() == current);
+  for (ChoiceChip* chip : chips_) chip->setCurrent(!current.isEmpty() && chip->text() == current);
 }
 
-PersonChip* PeopleChips::chip(const QString& name) const {
-  for (PersonChip* chip : chips_)
+ChoiceChip* PeopleChips::chip(const QString& name) const {
+  for (ChoiceChip* chip : chips_)
     if (chip->text() == name) return chip;
   return nullptr;
 }

@@ -53,9 +53,9 @@ class SplitRow : public QWidget {
 };
 
 // One person to choose: white on navy when chosen, navy on light navy otherwise.
-class PersonChip : public ChipButton {
+class ChoiceChip : public ChipButton {
  public:
-  PersonChip(const QString& name, bool current, std::function<void()> action, QWidget* parent = nullptr);
+  ChoiceChip(const QString& name, bool current, std::function<void()> action, QWidget* parent = nullptr);
   bool current() const { return current_; }
   void setCurrent(bool current);
   QSize sizeHint() const override;
@@ -75,15 +75,15 @@ class PeopleChips : public QWidget {
  public:
   PeopleChips(const QString& ask, std::function<void(const QString&)> choose, QWidget* parent = nullptr);
   void set(const QStringList& people, const QString& current);
-  QList<PersonChip*> chips() const { return chips_; }
-  PersonChip* chip(const QString& name) const;
+  QList<ChoiceChip*> chips() const { return chips_; }
+  ChoiceChip* chip(const QString& name) const;
   TextButton* other() const { return other_; }
 
  private:
   QString ask_;
   std::function<void(const QString&)> choose_;
   QStringList people_;
-  QList<PersonChip*> chips_;
+  QList<ChoiceChip*> chips_;
   TextButton* other_;
 };
 

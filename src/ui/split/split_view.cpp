@@ -75,7 +75,7 @@ SplitTaskRow::SplitTaskRow(Model& m, const TranscriptPath& txt, const MeetItem& 
   dueRow->setSpacing(10);
   due_ = new DueField(m, txt, item, true, this);
   dueRow->addWidget(due_, 0, Qt::AlignVCenter);
-  tomorrow_ = new PersonChip(
+  tomorrow_ = new ChoiceChip(
       QStringLiteral("Завтра"), false,
       [this] {
         const QString day = defaultDue();

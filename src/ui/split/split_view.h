@@ -43,7 +43,7 @@ class SplitTaskRow : public SplitRow {
   QLabel* problemLabel() const { return problem_; }
   PeopleChips* people() const { return people_; }
   DueField* due() const { return due_; }
-  PersonChip* tomorrow() const { return tomorrow_; }
+  ChoiceChip* tomorrow() const { return tomorrow_; }
   // Makes `name` the assignee and a participant of the meeting.
   void assign(const QString& name);
 
@@ -56,7 +56,7 @@ class SplitTaskRow : public SplitRow {
   QLabel* problem_;
   PeopleChips* people_;
   DueField* due_;
-  PersonChip* tomorrow_;
+  ChoiceChip* tomorrow_;
 };
 
 // One group of tasks the AI found worth joining.

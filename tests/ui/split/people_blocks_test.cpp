@@ -226,7 +226,7 @@ TEST_F(PeopleBlocksTest, ASpeakerCardShowsItsCountAndLongestRemarksAndANameRepla
   EXPECT_EQ(remarks, QStringList({"00:03  бюджет на квартал уже затверджено",
                                   "00:05  закупівлю перенесемо на квітень", "00:07  звіт готує Олена"}));
   EXPECT_EQ(block.cards()[1]->label(), "Спікер 10");
-  for (PersonChip* chip : first->people()->chips()) EXPECT_FALSE(chip->current());
+  for (ChoiceChip* chip : first->people()->chips()) EXPECT_FALSE(chip->current());
 
   QTest::mouseClick(first->people()->chip("Петро"), Qt::LeftButton);
   QString after = before;

@@ -121,7 +121,7 @@ TEST_F(SplitViewTest, ChoosingAPersonAssignsLogsAndPutsThePersonOnTheMeeting) {
   EXPECT_EQ(row->problemLabel()->text(), "Проблема: Брак техніки");
   // The owner first, then the known people.
   QStringList names;
-  for (PersonChip* chip : row->people()->chips()) names << chip->text();
+  for (ChoiceChip* chip : row->people()->chips()) names << chip->text();
   EXPECT_EQ(names, QStringList({ownerName, "Петро"}));
 
   QTest::mouseClick(row->people()->chip("Петро"), Qt::LeftButton);
