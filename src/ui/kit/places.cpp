@@ -12,7 +12,7 @@ const char* kPlace = "norkPlace";
 const QStringList& laterPlaces() {
   static const QStringList names = {
       QStringLiteral("pdfChooser"), QStringLiteral("placeRow"),       QStringLiteral("dash"),
-      QStringLiteral("split"),      QStringLiteral("attachBlock"),    QStringLiteral("calendar"),
+      QStringLiteral("split"),      QStringLiteral("calendar"),
       QStringLiteral("allTasks"),   QStringLiteral("updatePill"),     QStringLiteral("miniCalendar"),
       QStringLiteral("updateRow"),  QStringLiteral("hotKeySettings"), QStringLiteral("shotSettings")};
   return names;
