@@ -145,7 +145,7 @@ void ProblemLink::rebuild() {
     title->setObjectName(QStringLiteral("taskTitle"));
     title->setWordWrap(true);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(title, 1, Qt::AlignTop);
+    row->addWidget(title, 0, Qt::AlignTop);
     QStringList facts;
     for (const QString& fact : {task.who, task.due})
       if (!fact.isEmpty()) facts << fact;
@@ -154,6 +154,7 @@ void ProblemLink::rebuild() {
     meta->setAttribute(Qt::WA_TransparentForMouseEvents);
     meta->setVisible(!facts.isEmpty());
     row->addWidget(meta, 0, Qt::AlignTop);
+    row->addStretch(1);
     const QString id = task.id;
     connect(button, &QAbstractButton::clicked, this, [this, id] { m_.card.set(CardRef{txt_, id}); });
     column_->addWidget(button);

@@ -17,6 +17,7 @@
 #include "library/meeting_files.h"
 #include "model_fixture.h"
 #include "result_checks.h"
+#include "ui/kit/look.h"
 #include "ui/meeting/attach_block.h"
 
 namespace nork::test {
@@ -243,6 +244,7 @@ TEST_F(AttachBlockTest, NamesLeadingOutsideTheFolderReachNeitherViewerNorTrash) 
 
 // A wide photo fills the row's width; the rendering is saved to be looked at.
 TEST_F(AttachBlockTest, WidePhotoTakesTheRowWidth) {
+  setLook(*qApp);  // the application's font and icons, as the pictures show them
   const QString pic = photo("tmp/p.png", {800, 500});
   home.write(QDir(home.path()).relativeFilePath(box + "/Дошка після наради.png"), *bytesOf(pic));
   ASSERT_OK(

@@ -15,6 +15,7 @@
 #include "tasks/problems.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/fold_head.h"
+#include "ui/kit/look.h"
 #include "ui/kit/popover.h"
 #include "ui/meeting/problems_body.h"
 
@@ -240,6 +241,7 @@ TEST_F(ProblemsBodyTest, AChunkFoundInNoFileChangesNothingAndSaysSo) {
 }
 
 TEST_F(ProblemsBodyTest, Rendering) {
+  setLook(*qApp);  // the application's font and icons, as the pictures show them
   problems(
       "Коротко: три проблеми (?).\n\n"
       "- **Затримка поставок.** Постачальник не назвав дату (?).\n\n"
