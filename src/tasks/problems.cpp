@@ -185,7 +185,7 @@ Result<bool> replaceProblem(const TranscriptPath& t, const QString& old, const Q
       if (cleanText(chunk).trimmed() != wanted) continue;
       // The trimmed text starts after blanks only, so its first occurrence is the chunk itself.
       const qsizetype at = chunk.indexOf(wantedBytes);
-      if (at < 0) continue;  // bytes that are not UTF-8 inside: not this chunk's text
+      if (at < 0) continue;     // bytes that are not UTF-8 inside: not this chunk's text
       if (nth-- > 0) continue;  // an earlier twin of the edited chunk
       QByteArray edited = *bytes;
       edited.replace(span.from + at, wantedBytes.size(), text.toUtf8());
@@ -197,8 +197,7 @@ Result<bool> replaceProblem(const TranscriptPath& t, const QString& old, const Q
 }
 
 QString problemNotFoundText() {
-  return QStringLiteral(
-      "Проблему не змінено: її текст не знайдено ні в описі проблем, ні в примітках");
+  return QStringLiteral("Проблему не змінено: її текст не знайдено ні в описі проблем, ні в примітках");
 }
 
 Done appendProblem(const TranscriptPath& t, const QString& text) {

@@ -282,7 +282,8 @@ TEST_F(Problems, EditChangesOnePlaceAndRelinksOnlyWhatItRewrote) {
        "- **Затримка поставок** a", "- **Склад** b\n", "- **Затримка поставок** a\n",
        QString("Затримка поставок"), false},
       {"an empty description takes the template after two line breaks", QByteArray(""), "", -1,
-       "- **Назва.** Чому це проблема", "\n\n- **Назва.** Чому це проблема\n", "", QString("Затримка"), false},
+       "- **Назва.** Чому це проблема", "\n\n- **Назва.** Чому це проблема\n", "", QString("Затримка"),
+       false},
       {"no description at all", std::nullopt, "", -1, "- **Назва.** Чому це проблема",
        "\n\n- **Назва.** Чому це проблема\n", "", QString("Затримка"), false},
   };

@@ -137,7 +137,8 @@ void PendingView::refresh() {
     tasks_->show();
   }
   notes_->place(txt_, [this](const TranscriptPath& t) { return new NotesBox(m_, t); });
-  attachBlock_->place(txt_, [this](const TranscriptPath& t) { return new AttachBlock(m_, t, std::nullopt, false); });
+  attachBlock_->place(
+      txt_, [this](const TranscriptPath& t) { return new AttachBlock(m_, t, std::nullopt, false); });
 }
 
 }  // namespace nork
