@@ -373,9 +373,11 @@ class Model : public QObject, private Announcer<ModelField> {
   QStringList orphanProblems(const TranscriptPath& t) const;
   // Dismisses (on) or restores one problem title.
   void setDismissed(const TranscriptPath& t, const QString& title, bool on);
-  // Replaces one problem chunk's text, adds a problem (old empty) or deletes
-  // one (text absent or blank), and moves the links of its tasks along.
-  void saveProblem(const TranscriptPath& t, const QString& old, const std::optional<QString>& text);
+  // Replaces one problem chunk's text (the nth of the chunks with that text),
+  // adds a problem (old empty) or deletes one (text absent or blank), and moves
+  // the links of its tasks along once a file has really changed.
+  void saveProblem(const TranscriptPath& t, const QString& old, const std::optional<QString>& text,
+                   int nth = 0);
   // Writes a person and a due into the duty listed as `raw` at `line`;
   // refuses when that line has changed since. Absent keeps, empty clears.
   // A person's line breaks become blanks and its "*" go.

@@ -70,6 +70,7 @@ QFuture<void> Model::attach(const QString& transcript, const QList<QUrl>& urls,
   // Read the index only now: other changes may have landed during the copies.
   auto finish = [this, transcript, task, at, plan](const QList<FileCopy>& done) {
     QList<Attachment> list = nork::attachments(transcript);
+    const qsizetype before = list.size();
     QString failure;
     for (const auto& step : plan) {
       Added added;
@@ -86,7 +87,11 @@ QFuture<void> Model::attach(const QString& transcript, const QList<QUrl>& urls,
       if (!added.failure.isEmpty()) failure = added.failure;
     }
     if (!failure.isEmpty()) importError.set(failure);
-    saveAttachments(transcript, list);
+    // A call that added nothing leaves the index as it is (a damaged one too).
+    if (list.size() == before)
+      tick.set(tick() + 1);
+    else
+      saveAttachments(transcript, list);
   };
 
   if (copies.isEmpty()) {

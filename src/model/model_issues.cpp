@@ -56,18 +56,24 @@ void Model::setDismissed(const TranscriptPath& t, const QString& title, bool on)
   tick.set(tick() + 1);
 }
 
-void Model::saveProblem(const TranscriptPath& t, const QString& old, const std::optional<QString>& text) {
+void Model::saveProblem(const TranscriptPath& t, const QString& old, const std::optional<QString>& text,
+                        int nth) {
   const auto firstLine = [](const QString& s) { return s.left(s.indexOf('\n')); };
   const std::optional<QString> oldTitle = problemTitle(firstLine(old));
   const QString fresh = text.value_or(QString()).trimmed();
   const std::optional<QString> newTitle = problemTitle(firstLine(fresh));
 
   if (!old.isEmpty()) {
-    const Result<bool> replaced = replaceProblem(t, old, fresh);
-    if (!replaced)
-      reportSave(Failure{replaced.error()});
-    else if (!*replaced)
-      qCDebug(lcTasks) << "problem text not found; only the tasks are relinked";
+    const Result<bool> replaced = replaceProblem(t, old, fresh, nth);
+    // Tasks follow a problem only once its text has really changed: moved to a
+    // title that is in no file, they would solve nothing.
+    if (!replaced || !*replaced) {
+      if (!replaced)
+        reportSave(Failure{replaced.error()});
+      else
+        importError.set(problemNotFoundText());
+      return;
+    }
   } else {
     if (fresh.isEmpty()) return;
     reportSave(appendProblem(t, fresh));

@@ -171,7 +171,7 @@ void relinkProblem(MeetItem& item, const QString& oldTitle, const std::optional<
   item.also = links.size() >= 2 ? std::optional(links.mid(1)) : std::nullopt;
 }
 
-Result<bool> replaceProblem(const TranscriptPath& t, const QString& old, const QString& text) {
+Result<bool> replaceProblem(const TranscriptPath& t, const QString& old, const QString& text, int nth) {
   const QString wanted = old.trimmed();
   const QByteArray wantedBytes = wanted.toUtf8();
   const QList<std::pair<QString, QString>> files{{descFile(t, Kind::Problems), globals().folder},
@@ -185,7 +185,8 @@ Result<bool> replaceProblem(const TranscriptPath& t, const QString& old, const Q
       if (cleanText(chunk).trimmed() != wanted) continue;
       // The trimmed text starts after blanks only, so its first occurrence is the chunk itself.
       const qsizetype at = chunk.indexOf(wantedBytes);
-      if (at < 0) continue;  // bytes that are not UTF-8 inside: not this chunk's text
+      if (at < 0) continue;     // bytes that are not UTF-8 inside: not this chunk's text
+      if (nth-- > 0) continue;  // an earlier twin of the edited chunk
       QByteArray edited = *bytes;
       edited.replace(span.from + at, wantedBytes.size(), text.toUtf8());
       if (const Done written = writeFileAtomic(file, edited, root); !written) return Failure{written.error()};
@@ -193,6 +194,10 @@ Result<bool> replaceProblem(const TranscriptPath& t, const QString& old, const Q
     }
   }
   return false;
+}
+
+QString problemNotFoundText() {
+  return QStringLiteral("Проблему не змінено: її текст не знайдено ні в описі проблем, ні в примітках");
 }
 
 Done appendProblem(const TranscriptPath& t, const QString& text) {

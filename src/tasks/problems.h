@@ -57,11 +57,13 @@ QStringList orphanProblems(const QStringList& problems, const QList<MeetItem>& i
 // (none): the old title leaves the links, the new one goes in front.
 void relinkProblem(MeetItem& item, const QString& oldTitle, const std::optional<QString>& newTitle);
 
-// Replaces the first chunk whose trimmed text is `old` with `text` in the
-// problems description, else in the notes file; the rest of the file stays
-// byte for byte. True when a file changed; false when neither holds such a
-// chunk. A failure is a write that did not happen.
-Result<bool> replaceProblem(const TranscriptPath& t, const QString& old, const QString& text);
+// Replaces the chunk whose trimmed text is `old` with `text`: the nth such
+// chunk (from 0) counting through the problems description, then the notes
+// file; the rest of the file stays byte for byte. True when a file changed;
+// false when the two hold no such chunk. A failure is a write that did not happen.
+Result<bool> replaceProblem(const TranscriptPath& t, const QString& old, const QString& text, int nth = 0);
+// Why an edit changed nothing: the problem's text is whole in neither file.
+QString problemNotFoundText();
 
 // Adds a problem at the end of the problems description, after a blank line.
 // A description that exists but cannot be read is left alone.

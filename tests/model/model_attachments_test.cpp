@@ -101,8 +101,7 @@ TEST_F(ModelAttachments, RefusalsAreReportedAndTheRestIsStillAdded) {
   ASSERT_TRUE(settle(m->attach(t, {file("запис.mp3"), file("clip.mov")})));
   EXPECT_EQ(m->importError(),
             "clip.mov: аудіо й відео до картки не додаються, вони лишаються лише на комп'ютері");
-  EXPECT_EQ(fileBytes(nork::attachIndex(t)), "[]");  // written even with nothing added
-  EXPECT_EQ(QDir(box).entryList(QDir::Files), QStringList({"index.json"}));
+  EXPECT_FALSE(QFile::exists(nork::attachIndex(t)));  // a call that adds nothing writes nothing
 
   const QUrl missing = QUrl::fromLocalFile(home.file("Документи/зник.pdf"));
   ASSERT_TRUE(settle(m->attach(
@@ -225,6 +224,13 @@ TEST_F(ModelAttachments, RemovingAFilePutsItInTheTrash) {
 TEST_F(ModelAttachments, BrokenIndexIsKeptAsideAndReplacedByTheNewList) {
   home.write(QDir(home.path()).relativeFilePath(nork::attachIndex(t)), "not json");
   EXPECT_TRUE(m->attachments(t).isEmpty());
+  // A drop that adds nothing leaves the damaged index alone, with nothing set aside.
+  const int ticks = m->tick();
+  ASSERT_TRUE(settle(m->attach(t, {file("запис — нарада.m4a"), QUrl("ftp://x.org/f")})));
+  EXPECT_EQ(m->tick(), ticks + 1);
+  EXPECT_EQ(fileBytes(nork::attachIndex(t)), "not json");
+  EXPECT_TRUE(QDir(box).entryList({"index.json.broken-*"}).isEmpty());
+
   ASSERT_TRUE(settle(m->attach(t, {file("a.pdf")})));
   EXPECT_EQ(stored(), QStringList({"a.pdf"}));
   const QStringList kept = QDir(box).entryList({"index.json.broken-*"});

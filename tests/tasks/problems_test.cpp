@@ -244,3 +244,78 @@ TEST_F(Problems, RelinkedTasksGoToTheHubHookOnlyInTheRemoteWorkspace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The view hands saveProblem a chunk of the problems text it shows (the
+// description with the notes after it): exactly one place changes, and tasks
+// follow only when that place was really rewritten.
+TEST_F(Problems, EditChangesOnePlaceAndRelinksOnlyWhatItRewrote) {
+  struct Case {
+    const char* name;
+    std::optional<QByteArray> description;
+    QByteArray notes;
+    int chunk;  // which chunk of the shown text is edited; -1 adds
+    QString fresh;
+    QByteArray descriptionAfter;
+    QByteArray notesAfter;
+    std::optional<QString> linkAfter;  // the task's problem afterwards
+    bool reported;
+  };
+  const QString blocked = nork::problemNotFoundText();
+  const Case cases[] = {
+      {"two equal bodies: the first one changes alone",
+       QByteArray("- **Затримка** a\n\n- **Склад** b\n\n- **Затримка** a\n"), "", 0,
+       "- **Затримка поставок** a", "- **Затримка поставок** a\n\n- **Склад** b\n\n- **Затримка** a\n", "",
+       QString("Затримка поставок"), false},
+      {"two equal bodies: the second one changes at its place",
+       QByteArray("- **Затримка** a\n\n- **Склад** b\n\n- **Затримка** a\n"), "", 2,
+       "- **Затримка поставок** a", "- **Затримка** a\n\n- **Склад** b\n\n- **Затримка поставок** a\n", "",
+       QString("Затримка поставок"), false},
+      {"a twin in the notes changes there, not in the description", QByteArray("- **Затримка** a\n"),
+       "- **Затримка** a\n", 1, "- **Затримка поставок** a", "- **Затримка** a\n",
+       "- **Затримка поставок** a\n", QString("Затримка поставок"), false},
+      {"a chunk that runs on into the notes is in neither file", QByteArray("- **Затримка** a\n"),
+       "ще рядок нотаток\n", 0, "- **Затримка поставок** a", "- **Затримка** a\n", "ще рядок нотаток\n",
+       QString("Затримка"), true},
+      {"a problem of the notes changes there", QByteArray("- **Склад** b\n"), "- **Затримка** a\n", 1,
+       "- **Затримка поставок** a", "- **Склад** b\n", "- **Затримка поставок** a\n",
+       QString("Затримка поставок"), false},
+      {"an empty description takes the template after two line breaks", QByteArray(""), "", -1,
+       "- **Назва.** Чому це проблема", "\n\n- **Назва.** Чому це проблема\n", "", QString("Затримка"),
+       false},
+      {"no description at all", std::nullopt, "", -1, "- **Назва.** Чому це проблема",
+       "\n\n- **Назва.** Чому це проблема\n", "", QString("Затримка"), false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    QFile::remove(description());
+    QFile::remove(notes());
+    m->importError.set(QString());
+    if (k.description) put(description(), *k.description);
+    if (!k.notes.isEmpty()) put(notes(), k.notes);
+    const MeetItem solving = task("Зібрати — постачальників", QString("Затримка"));
+    ASSERT_OK(m->saveItems(t, {solving}));
+
+    // As the view does: the chunk's text, and how many chunks before it have the same.
+    QString old;
+    int nth = 0;
+    if (k.chunk >= 0) {
+      const QList<ProblemChunk> chunks =
+          nork::problemChunks(nork::fullText(t, nork::Kind::Problems).value_or(QString()));
+      ASSERT_GT(chunks.size(), k.chunk);
+      old = chunks[k.chunk].body;
+      for (int i = 0; i < k.chunk; ++i) nth += chunks[i].body == old;
+    }
+    m->saveProblem(t, old, k.fresh, nth);
+
+    EXPECT_EQ(bytesOf(description()).value_or("<none>"), k.descriptionAfter);
+    EXPECT_EQ(bytesOf(notes()).value_or(""), k.notesAfter);
+    const MeetItem after = m->itemsOf(t).value(0);
+    EXPECT_EQ(after.problem, k.linkAfter);
+    EXPECT_EQ(after.history.has_value(), k.linkAfter != solving.problem);
+    EXPECT_EQ(m->importError(), k.reported ? blocked : QString());
+  }
+}
+
+}  // namespace

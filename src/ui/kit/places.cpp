@@ -12,9 +12,6 @@ const char* kPlace = "norkPlace";
 const QStringList& laterPlaces() {
   // clang-format off
   static const QStringList names = {
-      QStringLiteral("problemsBody"),
-      QStringLiteral("problemLink"),
-      QStringLiteral("attachBlock"),
       QStringLiteral("calendar"),
       QStringLiteral("updatePill"),
       QStringLiteral("updateRow"),

@@ -12,10 +12,9 @@ class QWidget;
 
 namespace nork {
 
-// Places left empty until their part is built: the problems block and a
-// problem's task link, the meeting's files block, the calendar, the board's
-// calendar and protocol modes, the task card, the updater's pill and row, and
-// the screenshot settings.
+// Places left empty until their part is built: the calendar, the board's
+// calendar and protocol modes, the updater's pill and row, and the screenshot
+// settings.
 const QStringList& laterPlaces();
 
 // Names `widget` as a place and returns it.

@@ -1,4 +1,6 @@
 #include "ui/meeting/meet_dash.h"
+#include "ui/meeting/attach_block.h"
+#include "ui/meeting/problems_body.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,7 +25,6 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/hover.h"
 #include "ui/kit/look.h"
-#include "ui/kit/places.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/small_spinner.h"
 #include "ui/kit/surfaces.h"
@@ -282,8 +283,7 @@ MeetDash::MeetDash(Model& m, const TranscriptPath& txt, QWidget* parent) : QWidg
   auto* files = new QWidget(filesPanel);
   auto* filesBox = new QVBoxLayout(files);
   filesBox->setContentsMargins(12, 0, 12, 10);
-  // The meeting's files and links block goes here, built for txt_.
-  filesBox->addWidget(makePlace(QStringLiteral("attachBlock"), files));
+  filesBox->addWidget(new AttachBlock(m_, txt_, std::nullopt, false, files));
   filesPanel->setContent(files);
   stack->addWidget(filesPanel);
 
@@ -405,9 +405,8 @@ QWidget* MeetDash::textView(Kind kind, const Shown& shown, QWidget* parent) {
     return inner;
   }
   if (kind == Kind::Problems) {
-    // The problems block goes here, built for txt_ and shownText(Kind::Problems);
-    // it marks its own gap lines.
-    box->addWidget(makePlace(QStringLiteral("problemsBody"), inner));
+    // The block marks its own gap lines.
+    box->addWidget(new ProblemsBody(m_, txt_, shown.text, inner));
   } else {
     if (shown.warn) {
       auto* warning = new SpeakerWarning(inner);

@@ -12,6 +12,7 @@
 #include "ui/kit/places.h"
 #include "ui/kit/small_spinner.h"
 #include "ui/kit/surfaces.h"
+#include "ui/meeting/attach_block.h"
 #include "ui/meeting/notes_box.h"
 #include "ui/meeting/pending_tasks.h"
 #include "ui/window/meeting_rows.h"
@@ -96,8 +97,7 @@ PendingView::PendingView(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   filesBox->setSpacing(6);
   filesBox->addWidget(plainLabel(QStringLiteral("Файли й посилання"), kitFont(13, QFont::Bold), navy, files));
   attach_ = markPlace(new QWidget(files), QStringLiteral("attachBlock"));
-  auto* attachBox = new QVBoxLayout(attach_);
-  attachBox->setContentsMargins(0, 0, 0, 0);
+  attachBlock_.emplace(attach_);
   filesBox->addWidget(attach_);
   box->addWidget(files);
 
@@ -107,6 +107,10 @@ PendingView::PendingView(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
 
 NotesBox* PendingView::notesBox() const {
   return notes_->view();
+}
+
+AttachBlock* PendingView::attachBlock() const {
+  return attachBlock_->view();
 }
 
 void PendingView::setTranscript(const TranscriptPath& txt) {
@@ -133,6 +137,8 @@ void PendingView::refresh() {
     tasks_->show();
   }
   notes_->place(txt_, [this](const TranscriptPath& t) { return new NotesBox(m_, t); });
+  attachBlock_->place(
+      txt_, [this](const TranscriptPath& t) { return new AttachBlock(m_, t, std::nullopt, false); });
 }
 
 }  // namespace nork

@@ -13,6 +13,7 @@ class QLabel;
 
 namespace nork {
 
+class AttachBlock;
 class Model;
 class NotesBox;
 class PendingTasks;
@@ -35,6 +36,7 @@ class PendingView : public QWidget {
   QLabel* engineGap() const { return gap_; }
   PendingTasks* tasks() const { return tasks_; }
   QWidget* attachPlace() const { return attach_; }
+  AttachBlock* attachBlock() const;
   NotesBox* notesBox() const;
 
  private:
@@ -46,6 +48,7 @@ class PendingView : public QWidget {
   PendingTasks* tasks_ = nullptr;
   std::optional<MeetingPlace<NotesBox>> notes_;
   QWidget* attach_;
+  std::optional<MeetingPlace<AttachBlock>> attachBlock_;
 };
 
 }  // namespace nork

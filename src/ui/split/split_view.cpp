@@ -1,4 +1,5 @@
 #include "ui/split/split_view.h"
+#include "ui/meeting/problems_body.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
@@ -16,7 +17,6 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
-#include "ui/kit/places.h"
 #include "ui/kit/popover.h"
 #include "ui/kit/small_spinner.h"
 #include "ui/kit/surfaces.h"
@@ -264,8 +264,7 @@ void SplitView::refreshProblems() {
     auto* label = plainLabel(title, kitFont(14, QFont::DemiBold), ink, row);
     label->setWordWrap(true);
     column->addWidget(label);
-    // The solving task of the problem: its link view goes here.
-    column->addWidget(makePlace(QStringLiteral("problemLink"), row));
+    column->addWidget(new ProblemLink(m_, txt_, title, row));
     return row;
   });
   const bool forming = m_.forming().contains(txt_);

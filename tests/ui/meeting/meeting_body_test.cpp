@@ -27,6 +27,7 @@
 #include "ui/hub/sync_panel.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/popover.h"
+#include "ui/meeting/attach_block.h"
 #include "ui/meeting/banners.h"
 #include "ui/meeting/detail.h"
 #include "ui/meeting/face_button.h"
@@ -396,7 +397,11 @@ TEST_F(PendingBodyTest, StatusFollowsThePendingRow) {
   m->working.set(kStem);
   EXPECT_EQ(view->status()->text(), "Розпізнається…");
   EXPECT_EQ(pendingStatus(*m, g().folder + "/" + kOther + ".txt"), "Розпізнається…");
-  EXPECT_TRUE(view->attachPlace()->findChildren<QWidget*>().isEmpty());
+  // The meeting's files can be added while it waits.
+  ASSERT_TRUE(view->attachBlock());
+  EXPECT_EQ(view->attachBlock()->parentWidget(), view->attachPlace());
+  EXPECT_TRUE(view->attachBlock()->isVisible());
+  EXPECT_EQ(view->attachBlock()->fileButton()->text(), "＋ Файл");
 }
 
 // A recording that waits because the speech program is missing names it and
