@@ -21,6 +21,7 @@
 #include "ui/kit/popover.h"
 #include "ui/meeting/detail.h"
 #include "ui/meeting/meet_dash.h"
+#include "ui/meeting/problems_body.h"
 #include "ui/meeting/notes_box.h"
 
 namespace nork::test {
@@ -257,16 +258,17 @@ TEST_F(MeetDashTest, AClarifiedGapLineRewritesItsDescriptionAlone) {
       QString::fromUtf8(bytes(globals().contextDir + "/" + kStem + ".txt")).contains("облік веде Олена"));
 }
 
-TEST_F(MeetDashTest, TheProblemsBlockHasItsPlaceInTheProblemsPanel) {
+TEST_F(MeetDashTest, TheProblemsAndFilesPanelsHoldTheirBlocks) {
   describe(Kind::Problems, "## Проблеми\n- **Бюджет** не погоджено\n");
   auto d = dash(txt);
-  QWidget* place = d->section(Kind::Problems)->findChild<QWidget*>("problemsBody");
-  ASSERT_TRUE(place);
-  EXPECT_TRUE(isPlace(place));
+  bool problems = false;
+  for (QObject* o : d->section(Kind::Problems)->findChildren<QObject*>())
+    problems = problems || dynamic_cast<nork::ProblemsBody*>(o);
+  EXPECT_TRUE(problems);
   EXPECT_EQ(d->shownText(Kind::Problems), "- **Бюджет** не погоджено");
   QWidget* files = d->panel("Файли й посилання");
   ASSERT_TRUE(files);
-  EXPECT_TRUE(files->findChild<QWidget*>("attachBlock"));
+  EXPECT_TRUE(files->findChild<QWidget*>("attachBlockView"));
 }
 
 // ---- the speaker warning

@@ -232,9 +232,13 @@ TEST_F(SplitViewTest, ProblemsWithoutATaskAndTheirOneButton) {
   items({solving});
   auto v = view();
   ASSERT_EQ(v->problemRows().size(), 1);
-  EXPECT_EQ(texts(v->problemRows().first()->findChildren<QLabel*>()), QStringList({"Затримки оплат"}));
-  // The task link of the problem has its place, empty until its view is wired.
-  EXPECT_EQ(placesIn(v->problemRows().first()).value(0)->objectName(), "problemLink");
+  EXPECT_EQ(texts(v->problemRows().first()->findChildren<QLabel*>()).value(0), "Затримки оплат");
+  // Under the title, the problem's task link: none solves it yet.
+  bool noTask = false;
+  for (const QAbstractButton* b : v->problemRows().first()->findChildren<QAbstractButton*>())
+    noTask = noTask || b->text() == "Немає задачі";
+  EXPECT_TRUE(noTask);
+  EXPECT_TRUE(placesIn(v->problemRows().first()).isEmpty());
   EXPECT_TRUE(seen(v->createAllButton()));
   EXPECT_EQ(v->createAllButton()->toolTip(),
             "Наявні задачі привʼяже до проблем, для решти проблем створить нові");
