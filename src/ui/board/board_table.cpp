@@ -1,4 +1,5 @@
 #include "ui/board/board_table.h"
+#include "ui/kit/stamp.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -25,17 +26,6 @@ namespace {
 constexpr int scrollWidth = 8;  // the slim scroll bar, always shown
 
 }  // namespace
-
-// Rendered through a pixmap: a widget rendered straight into the painter of a
-// view that is itself being rendered into a parent's grab lands at the
-// parent's origin.
-QPixmap stampPixmap(QWidget* w, double dpr) {
-  QPixmap pixmap(w->size() * dpr);
-  pixmap.setDevicePixelRatio(dpr);
-  pixmap.fill(Qt::transparent);
-  w->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
-  return pixmap;
-}
 
 namespace {
 

@@ -24,9 +24,6 @@ class AllRow;
 class FoldHead;
 class Model;
 
-// The widget as drawn, for a delegate to paint.
-QPixmap stampPixmap(QWidget* w, double dpr);
-
 // One line of the table: a section head or a task.
 struct BoardLine {
   enum class Kind { head, task };

@@ -1,4 +1,5 @@
 #include "ui/board/kanban.h"
+#include "ui/kit/stamp.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -175,11 +176,8 @@ int KanbanDelegate::cardHeight(const KanbanLine& line, int width) const {
 void KanbanDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const QRect r = option.rect.adjusted(0, 0, 0, -gap);
   KanbanCard* card = stamp(lines_.rows().at(index.row()), r.width());
-  QPixmap face(card->size() * view_.devicePixelRatioF());
-  face.setDevicePixelRatio(view_.devicePixelRatioF());
-  face.fill(Qt::transparent);
-  card->render(&face, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-  p->drawPixmap(r.topLeft(), face);
+  p->drawPixmap(r.topLeft(), stampPixmap(card, view_.devicePixelRatioF(),
+                                         QWidget::DrawWindowBackground | QWidget::DrawChildren));
 }
 
 QSize KanbanDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
