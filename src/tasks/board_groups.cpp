@@ -121,16 +121,37 @@ BoardLists boardLists(const QList<ItemAt>& items, const QStringList& meetings, c
                       const BoardView& view) {
   BoardLists out;
   out.filter = meetFilter(view.allMeet, meetings, looseTasks);
-  for (const ItemAt& row : items) {
-    if (row.item.kind != kind::task) continue;
-    out.tasks.append(row);
-    if (out.filter && row.t != *out.filter) continue;
-    out.meetingRows.append(row);
+  // The lists share their rows wherever one is the whole of another: a redraw
+  // of thousands of tasks copies no row it does not drop.
+  bool allTasks = true;
+  for (const ItemAt& row : items) allTasks = allTasks && row.item.kind == kind::task;
+  if (allTasks) {
+    out.tasks = items;
+  } else {
+    out.tasks.reserve(items.size());
+    for (const ItemAt& row : items)
+      if (row.item.kind == kind::task) out.tasks.append(row);
+  }
+  if (!out.filter) {
+    out.meetingRows = out.tasks;
+  } else {
+    for (const ItemAt& row : out.tasks)
+      if (row.t == *out.filter) out.meetingRows.append(row);
+  }
+  qsizetype passing = 0;
+  for (const ItemAt& row : out.meetingRows) {
     if (row.item.state() == state::done)
       ++out.done;
     else
       ++out.open;
-    if (visibleRow(row, view)) out.shown.append(row);
+    if (visibleRow(row, view)) ++passing;
+  }
+  if (passing == out.meetingRows.size()) {
+    out.shown = out.meetingRows;
+  } else {
+    out.shown.reserve(passing);
+    for (const ItemAt& row : out.meetingRows)
+      if (visibleRow(row, view)) out.shown.append(row);
   }
   out.people = boardPeople(out.meetingRows);
   return out;

@@ -47,25 +47,25 @@ bool BoardLine::operator==(const BoardLine& other) const {
 }
 
 QList<BoardLine> boardLines(const QList<BoardGroup>& groups, const TextSet& flipped) {
+  // A MeetItem made afresh draws a new id; heads share one empty row instead.
+  static const ItemAt noRow;
+  qsizetype total = groups.size();
+  for (const BoardGroup& group : groups) total += group.rows.size();
   QList<BoardLine> lines;
+  lines.reserve(total);
   QSet<QString> seen;
+  seen.reserve(total);
   for (const BoardGroup& group : groups) {
-    BoardLine head;
-    head.kind = BoardLine::Kind::head;
-    head.key = QStringLiteral("task") + group.key;
-    head.title = group.title;
-    head.count = int(group.rows.size());
-    head.open = !flipped.contains(head.key);
-    lines << head;
-    if (!head.open) continue;
+    const QString headKey = QStringLiteral("task") + group.key;
+    const bool open = !flipped.contains(headKey);
+    lines.append({BoardLine::Kind::head, headKey, group.title, int(group.rows.size()), open, noRow});
+    if (!open) continue;
     for (const ItemAt& row : group.rows) {
-      BoardLine line;
-      line.key = taskKey(row);
+      QString key = taskKey(row);
       // A task copied twice into one file shows once.
-      if (seen.contains(line.key)) continue;
-      seen.insert(line.key);
-      line.row = row;
-      lines << line;
+      if (seen.contains(key)) continue;
+      seen.insert(key);
+      lines.append({BoardLine::Kind::task, std::move(key), QString(), 0, true, row});
     }
   }
   return lines;

@@ -66,14 +66,26 @@ class KeyedListModel : public QAbstractListModel {
   // that changed wholesale, where row-by-row news would cost more than a
   // fresh layout (open editors over the rows close).
   void resetRows(const QList<Row>& next) {
-    beginResetModel();
-    rows_.clear();
     QSet<QString> keys;
-    for (const Row& row : next)
-      if (!keys.contains(row.key)) {
-        keys.insert(row.key);
-        rows_.append(row);
-      }
+    keys.reserve(next.size());
+    bool repeated = false;
+    for (const Row& row : next) {
+      const qsizetype before = keys.size();
+      keys.insert(row.key);
+      repeated = repeated || keys.size() == before;
+    }
+    beginResetModel();
+    if (!repeated) {
+      rows_ = next;  // shared, not copied row by row
+    } else {
+      rows_.clear();
+      keys.clear();
+      for (const Row& row : next)
+        if (!keys.contains(row.key)) {
+          keys.insert(row.key);
+          rows_.append(row);
+        }
+    }
     endResetModel();
   }
 
