@@ -143,6 +143,22 @@ TEST(BoardLists, AStaleMeetingFilterActsAsNoneAndCountsIgnoreTheOtherFilters) {
   EXPECT_EQ(openCounts(stale.tasks).value(kLoose), 1);
 }
 
+TEST(BoardLists, WithoutFiltersEveryTaskShowsInTheOrderOfTheItems) {
+  const QString a = meeting("2026-03-01 09-00 — Перша");
+  const QList<ItemAt> items{task(a, "перша", "Олена"), task(kLoose, "вільна"),
+                            task(a, "виконана", "Петро", "", "done")};
+  const BoardLists kanban = boardLists(items, {a}, kLoose, {"kanban", false, std::nullopt, std::nullopt});
+  EXPECT_EQ(titles(kanban.tasks), QStringList({"перша", "вільна", "виконана"}));
+  EXPECT_EQ(titles(kanban.meetingRows), titles(kanban.tasks));
+  EXPECT_EQ(titles(kanban.shown), titles(kanban.tasks));
+  EXPECT_EQ(kanban.open, 2);
+  EXPECT_EQ(kanban.done, 1);
+
+  const BoardLists table = boardLists(items, {a}, kLoose, {"table", false, std::nullopt, std::nullopt});
+  EXPECT_EQ(titles(table.shown), QStringList({"перша", "вільна"})) << "done tasks leave the table";
+  EXPECT_EQ(table.meetingRows.size(), 3);
+}
+
 TEST(BoardPeople, SortedByCodePointNotByTheAlphabet) {
   const QList<ItemAt> rows{task(kLoose, "1", "Андрій"), task(kLoose, "2", "Ігор"),
                            task(kLoose, "3", ""),       task(kLoose, "4", "Євген"),

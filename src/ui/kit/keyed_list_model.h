@@ -93,7 +93,16 @@ class KeyedListModel : public QAbstractListModel {
   void updateRows(const QList<Row>& next, qsizetype longList = 300) {
     bool sameKeys = next.size() == rows_.size();
     for (qsizetype i = 0; sameKeys && i < next.size(); ++i) sameKeys = next[i].key == rows_[i].key;
-    if (sameKeys || std::max(next.size(), rows_.size()) < longList)
+    if (sameKeys) {
+      // The same rows in the same places: only changed content is told.
+      for (qsizetype i = 0; i < next.size(); ++i)
+        if (!(rows_[i] == next[i])) {
+          rows_[i] = next[i];
+          Q_EMIT dataChanged(index(int(i)), index(int(i)));
+        }
+      return;
+    }
+    if (std::max(next.size(), rows_.size()) < longList)
       setRows(next);
     else
       resetRows(next);
