@@ -142,7 +142,12 @@ void TaskCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   const QRect r = content(option.rect, index.row());
   QWidget* w = stamp(rows_.rows().at(index.row()), r.width());
   p->save();
-  w->render(p, r.topLeft(), QRegion(), QWidget::DrawChildren);
+  // Moved by the painter, not by render's offset: an offset is taken from the
+  // origin of whatever is being grabbed, so an ancestor's grab lost the rows.
+  // Drawn straight onto the list, the row keeps the text smoothing of the
+  // live card that opens over it.
+  p->translate(r.topLeft());
+  w->render(p, QPoint(), QRegion(), QWidget::DrawChildren);
   p->restore();
 }
 

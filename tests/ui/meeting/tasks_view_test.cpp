@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "core/constants.h"
 #include "library/attachments.h"
@@ -195,12 +197,34 @@ TEST_F(TasksViewTest, ALiveCardOpensUnderThePointerAndDrawsAsTheListDoes) {
   items[1].problem = "Брак техніки";
   items[1].t = 65;
   ASSERT_OK(m->saveItems(txt, items));
-  auto v = view(txt);
+  // The view sits away from the origin of a window, as it does in the overview.
+  QWidget window;
+  auto* around = new QVBoxLayout(&window);
+  around->setContentsMargins(31, 17, 0, 0);
+  auto v = std::make_unique<TasksView>(*m, txt);
+  around->addWidget(v.get());
+  window.resize(760 + 31, 640 + 17);
+  window.show();
   settle();
   QWidget* viewport = v->list()->viewport();
   const QModelIndex row = v->rows()->index(v->rows()->find(items[1].id));
   const QRect rect = v->list()->visualRect(row);
   const QImage drawn = viewport->grab().toImage().copy(rect);
+
+  // A grab of an ancestor (the window snapshot, the overview) draws the row
+  // at its own place too.
+  const QImage mine = drawn.convertToFormat(QImage::Format_RGB32);
+  for (QWidget* ancestor : {static_cast<QWidget*>(v.get()), &window}) {
+    const QRect place(viewport->mapTo(ancestor, rect.topLeft()), rect.size());
+    const QImage grabbed = ancestor->grab().toImage().copy(place).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(grabbed, mine) << "a grab of " << ancestor->metaObject()->className()
+                             << " shows the row as the list draws it";
+  }
+  const QRgb ground = mine.pixel(0, 0);
+  bool inked = false;
+  for (int y = 0; y < mine.height() && !inked; ++y)
+    for (int x = 0; x < mine.width() && !inked; ++x) inked = mine.pixel(x, y) != ground;
+  EXPECT_TRUE(inked) << "the row is not blank";
 
   QTest::mouseMove(viewport, rect.center());
   ASSERT_TRUE(QTest::qWaitFor([&] { return v->list()->isPersistentEditorOpen(row); }, 2000));
