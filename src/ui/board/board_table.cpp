@@ -1,7 +1,6 @@
 #include "ui/board/board_table.h"
 #include "ui/kit/stamp.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -284,11 +283,7 @@ void BoardTable::settle() {
     if (!live) continue;
     const QString& key = lines_->rows().at(line).key;
     if (key == hovered_ || kept_.contains(key)) continue;
-    // In use: typing in it, or a menu or popover of it open.
-    bool used = live->isAncestorOf(QApplication::focusWidget());
-    for (QWidget* child : live->findChildren<QWidget*>())
-      used = used || (child->isWindow() && child->isVisible());
-    if (!used) list_->closePersistentEditor(index);
+    if (!liveRowInUse(live)) list_->closePersistentEditor(index);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "ui/kit/stamp.h"
 
+#include <QApplication>
+
 namespace nork {
 
 QPixmap stampPixmap(QWidget* w, double dpr, QWidget::RenderFlags flags) {
@@ -8,6 +10,13 @@ QPixmap stampPixmap(QWidget* w, double dpr, QWidget::RenderFlags flags) {
   pixmap.fill(Qt::transparent);
   w->render(&pixmap, QPoint(), QRegion(), flags);
   return pixmap;
+}
+
+bool liveRowInUse(const QWidget* live) {
+  if (live->isAncestorOf(QApplication::focusWidget())) return true;
+  for (const QWidget* child : live->findChildren<QWidget*>())
+    if (child->isWindow() && child->isVisible()) return true;
+  return false;
 }
 
 }  // namespace nork

@@ -12,4 +12,8 @@ namespace nork {
 // parent's grab lands at the parent's origin.
 QPixmap stampPixmap(QWidget* w, double dpr, QWidget::RenderFlags flags = QWidget::DrawChildren);
 
+// A live row widget opened over a list row is in use while something in it
+// has the focus or one of its menus or popovers is open: it must not close.
+bool liveRowInUse(const QWidget* live);
+
 }  // namespace nork

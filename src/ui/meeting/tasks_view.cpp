@@ -1,6 +1,5 @@
 #include "ui/meeting/tasks_view.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCoro/QCoroTask>
 #include <QEvent>
@@ -27,6 +26,7 @@
 #include "ui/kit/look.h"
 #include "ui/kit/popover.h"
 #include "ui/kit/small_spinner.h"
+#include "ui/kit/stamp.h"
 #include "ui/kit/surfaces.h"
 #include "ui/meeting/item_card.h"
 #include "ui/meeting/task_merge.h"
@@ -198,11 +198,7 @@ void TasksView::settle() {
     if (!live) continue;
     const QString& key = rows_->rows().at(row).key;
     if (key == hovered_ || kept_.contains(key) || m_.formingItems().contains(key)) continue;
-    // In use: typing in it, or a menu or popover of it open.
-    bool used = live->isAncestorOf(QApplication::focusWidget());
-    for (QWidget* child : live->findChildren<QWidget*>())
-      used = used || (child->isWindow() && child->isVisible());
-    if (!used) list_->closePersistentEditor(index);
+    if (!liveRowInUse(live)) list_->closePersistentEditor(index);
   }
 }
 
