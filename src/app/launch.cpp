@@ -31,6 +31,7 @@
 #include "portable/portable.h"
 #include "recorder/recorder.h"
 #include "recorder/recording_names.h"
+#include "updater/updater.h"
 #include "ui/kit/login_dialog.h"
 #include "ui/kit/toast.h"
 
@@ -126,6 +127,8 @@ void App::launch() {
                            {{QStringLiteral("txt"), transcript}}});
           });
   Portable::shared().start();
+  Updater::shared().quit = [self = QPointer<App>(this)] { return self && self->requestQuit(); };
+  Updater::shared().start();
   center_->setCategories({newTranscriptCategory()});
   setNotifier(center_.get());
   markFirstRun();
