@@ -31,9 +31,9 @@
 #include "portable/portable.h"
 #include "recorder/recorder.h"
 #include "recorder/recording_names.h"
-#include "updater/updater.h"
 #include "ui/kit/login_dialog.h"
 #include "ui/kit/toast.h"
+#include "updater/updater.h"
 
 namespace nork {
 

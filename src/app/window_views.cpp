@@ -9,9 +9,9 @@
 #include "ui/window/folder_list.h"
 #include "ui/window/hub_status.h"
 #include "ui/window/record_button.h"
-#include "ui/window/settings_sheet.h"
 #include "ui/window/root.h"
 #include "ui/window/search_field.h"
+#include "ui/window/settings_sheet.h"
 #include "ui/window/sidebar.h"
 #include "ui/window/tag_bar.h"
 #include "ui/window/upload_button.h"
@@ -31,7 +31,8 @@ Root* mainWindowView(Model& m) {
   side.setPlace(SidebarPlace::searchField, new SearchField(m));
   side.setPlace(SidebarPlace::miniCalendar, new MiniCalendar(m));
   Recorder* recorder = m.recorder.get();
-  side.setPlace(SidebarPlace::updatePill, new UpdatePill([recorder] { return recorder->started().has_value(); }));
+  side.setPlace(SidebarPlace::updatePill,
+                new UpdatePill([recorder] { return recorder->started().has_value(); }));
   settingsHooks().updateRow = [](std::function<bool()> recording) -> QWidget* {
     return new UpdateRow(std::move(recording));
   };

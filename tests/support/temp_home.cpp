@@ -14,9 +14,9 @@ QString& processFolder() {
   return root;
 }
 
-const char* const kVars[] = {"HOME",           "NORK_HOME",      "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                             "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "NORK_WORKSPACE",
-                             "NORK_HUB",       "NORK_TEST_UPDATE_MANIFEST"};
+const char* const kVars[] = {
+    "HOME",           "NORK_HOME",       "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+    "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "NORK_WORKSPACE",  "NORK_HUB",      "NORK_TEST_UPDATE_MANIFEST"};
 }
 
 void TempHome::pointEnvironmentAt(const QString& root) {
