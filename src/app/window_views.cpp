@@ -15,6 +15,7 @@
 #include "ui/window/sidebar.h"
 #include "ui/window/tag_bar.h"
 #include "ui/window/upload_button.h"
+#include "updater/updater.h"
 
 namespace nork {
 
@@ -33,6 +34,11 @@ Root* mainWindowView(Model& m) {
   Recorder* recorder = m.recorder.get();
   side.setPlace(SidebarPlace::updatePill,
                 new UpdatePill([recorder] { return recorder->started().has_value(); }));
+  // Without an offer the pill's place goes too, with the spacing around it.
+  QWidget* pillPlace = side.place(SidebarPlace::updatePill);
+  const auto offerShown = [pillPlace] { pillPlace->setVisible(Updater::shared().available()); };
+  QObject::connect(&Updater::shared(), &Updater::changed, pillPlace, offerShown);
+  offerShown();
   settingsHooks().updateRow = [](std::function<bool()> recording) -> QWidget* {
     return new UpdateRow(std::move(recording));
   };

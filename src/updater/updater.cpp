@@ -28,7 +28,7 @@ namespace nork {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcUpdater, "nork.updater")
+Q_LOGGING_CATEGORY(lcUpdater, "nork.updater", QtInfoMsg)
 
 constexpr int checkEveryMs = 1800 * 1000;
 constexpr int manifestTimeoutMs = 20000;

@@ -153,6 +153,11 @@ class Installing : public UpdaterTest {
     };
   }
 
+  void TearDown() override {
+    running.kill();
+    running.waitForFinished();
+  }
+
   void offer(const QByteArray& package, const QString& sha) {
     hub.on(packagePath, HubReply::raw(200, package, "application/gzip"));
     announce({{"version", "1.8"}, {"sha256", sha}});
