@@ -240,7 +240,7 @@ Result<bool> Updater::launchScript(const QString& package) {
   // The quit was refused (the recording goes on): the script must not install
   // at some later quit, and the offer stays.
   ::kill(static_cast<pid_t>(shell), SIGTERM);
-  qCDebug(lcUpdater) << "quit refused; the installation waits";
+  qCDebug(lcUpdater) << "quit refused; the installation is called off";
   busy.set(QString());
   flash(recordingText, 4);
   return true;

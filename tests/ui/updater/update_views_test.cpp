@@ -25,6 +25,7 @@ const QString manifestPath = "/download/Nork-Mac.json";
 class UpdateViews : public ::testing::Test {
  protected:
   void SetUp() override {
+    setLook(*qApp);
     QDir().mkpath(home.file("tmp"));
     tmp.emplace("TMPDIR", QFile::encodeName(home.file("tmp")));
     manifest.emplace("NORK_TEST_UPDATE_MANIFEST", (hub.base() + manifestPath).toUtf8());
@@ -112,6 +113,10 @@ TEST_F(UpdateViews, TheCheckSaysWhatTheHubAnnounced) {
   EXPECT_EQ(pill->button()->text(), "Оновити Nork до 1.8");
   EXPECT_TRUE(pill->button()->isEnabled());
   EXPECT_EQ(pill->sizeHint().height(), pill->button()->sizeHint().height() + 8);
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty()) {
+    QCoreApplication::processEvents();
+    holder.grab().save(dir + "/update_offer.png");
+  }
 }
 
 TEST_F(UpdateViews, DuringARecordingBothOnlySayWhy) {
@@ -138,6 +143,10 @@ TEST_F(UpdateViews, WhileInstallingBothShowTheStep) {
   EXPECT_EQ(row->step()->text(), "Завантажую…");
   EXPECT_EQ(pill->button()->text(), "Завантажую…");
   EXPECT_FALSE(pill->button()->isEnabled());
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty()) {
+    QTest::qWait(50);  // the nested layouts settle one posted event after another
+    holder.grab().save(dir + "/update_downloading.png");
+  }
   u.busy.set("Ставлю 1.8…");  // the later step, as the installation sets it
   EXPECT_EQ(row->step()->text(), "Ставлю 1.8…");
   EXPECT_EQ(pill->button()->text(), "Ставлю 1.8…");
