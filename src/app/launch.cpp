@@ -33,6 +33,7 @@
 #include "recorder/recording_names.h"
 #include "ui/kit/login_dialog.h"
 #include "ui/kit/toast.h"
+#include "updater/updater.h"
 
 namespace nork {
 
@@ -126,6 +127,8 @@ void App::launch() {
                            {{QStringLiteral("txt"), transcript}}});
           });
   Portable::shared().start();
+  Updater::shared().quit = [self = QPointer<App>(this)] { return self && self->requestQuit(); };
+  Updater::shared().start();
   center_->setCategories({newTranscriptCategory()});
   setNotifier(center_.get());
   markFirstRun();

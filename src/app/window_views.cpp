@@ -4,15 +4,18 @@
 #include "ui/calendar/mini_calendar.h"
 #include "ui/header/place_row.h"
 #include "ui/live/live_panel.h"
+#include "ui/updater/update_views.h"
 #include "ui/window/all_tasks_button.h"
 #include "ui/window/folder_list.h"
 #include "ui/window/hub_status.h"
 #include "ui/window/record_button.h"
 #include "ui/window/root.h"
 #include "ui/window/search_field.h"
+#include "ui/window/settings_sheet.h"
 #include "ui/window/sidebar.h"
 #include "ui/window/tag_bar.h"
 #include "ui/window/upload_button.h"
+#include "updater/updater.h"
 
 namespace nork {
 
@@ -28,6 +31,17 @@ Root* mainWindowView(Model& m) {
   side.setPlace(SidebarPlace::searchIcon, new SearchIcon(m));
   side.setPlace(SidebarPlace::searchField, new SearchField(m));
   side.setPlace(SidebarPlace::miniCalendar, new MiniCalendar(m));
+  Recorder* recorder = m.recorder.get();
+  side.setPlace(SidebarPlace::updatePill,
+                new UpdatePill([recorder] { return recorder->started().has_value(); }));
+  // Without an offer the pill's place goes too, with the spacing around it.
+  QWidget* pillPlace = side.place(SidebarPlace::updatePill);
+  const auto offerShown = [pillPlace] { pillPlace->setVisible(Updater::shared().available()); };
+  QObject::connect(&Updater::shared(), &Updater::changed, pillPlace, offerShown);
+  offerShown();
+  settingsHooks().updateRow = [](std::function<bool()> recording) -> QWidget* {
+    return new UpdateRow(std::move(recording));
+  };
   root->refresh();
   return root;
 }

@@ -24,7 +24,8 @@ bool processGone(pid_t pid) {
 }  // namespace
 
 const QStringList& privateKinds() {
-  static const QStringList kinds{QStringLiteral("ai"), QStringLiteral("work"), QStringLiteral("audio")};
+  static const QStringList kinds{QStringLiteral("ai"), QStringLiteral("work"), QStringLiteral("audio"),
+                                 QStringLiteral("update")};
   return kinds;
 }
 

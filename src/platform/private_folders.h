@@ -23,7 +23,7 @@ QString privateFolderTemplate(const QString& kind, bool runtime = false);
 // when it cannot be made.
 QString makePrivateFolder(const QString& kind, bool runtime = false);
 
-// "ai", "work", "audio".
+// "ai", "work", "audio", "update".
 const QStringList& privateKinds();
 
 // Removes, from both bases, every such folder of ours whose process is gone.

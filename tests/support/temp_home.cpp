@@ -14,9 +14,9 @@ QString& processFolder() {
   return root;
 }
 
-const char* const kVars[] = {"HOME",           "NORK_HOME",      "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                             "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "NORK_WORKSPACE",
-                             "NORK_HUB"};
+const char* const kVars[] = {
+    "HOME",           "NORK_HOME",       "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+    "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "NORK_WORKSPACE",  "NORK_HUB",      "NORK_TEST_UPDATE_MANIFEST"};
 }
 
 void TempHome::pointEnvironmentAt(const QString& root) {
@@ -35,6 +35,8 @@ void TempHome::pointEnvironmentAt(const QString& root) {
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
   qunsetenv("NORK_WORKSPACE");
   qunsetenv("NORK_HUB");
+  // The updater checks at every launch: tests keep it on a loopback port that refuses.
+  qputenv("NORK_TEST_UPDATE_MANIFEST", "http://127.0.0.1:9/download/Nork-Mac.json");
 }
 
 QString TempHome::processRoot() {

@@ -13,8 +13,6 @@ const QStringList& laterPlaces() {
   // clang-format off
   static const QStringList names = {
       QStringLiteral("calendar"),
-      QStringLiteral("updatePill"),
-      QStringLiteral("updateRow"),
       QStringLiteral("shotSettings"),
       QStringLiteral("boardCalendar"),
       QStringLiteral("boardProtocol"),

@@ -1,0 +1,79 @@
+#pragma once
+
+// The self-updater: asks the hub which version is the newest, and on the
+// user's word downloads that build, checks it against the announced SHA-256,
+// leaves a script that puts it in place once this process has ended, and
+// quits. One for the life of the process, on the main thread.
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+
+#include "core/published.h"
+#include "core/result.h"
+
+namespace nork {
+
+enum class UpdaterField { latest, busy };
+
+class Updater : public QObject, private Announcer<UpdaterField> {
+  Q_OBJECT
+ public:
+  Updater();
+  ~Updater() override;
+
+  static Updater& shared();
+
+  // The version of the last manifest read; empty until one was.
+  Published<QString, UpdaterField> latest{this, UpdaterField::latest};
+  // The step of a running installation; empty when none runs.
+  Published<QString, UpdaterField> busy{this, UpdaterField::busy};
+  // The package's SHA-256 from the last manifest read; empty when it had none.
+  QString sha;
+
+  // A newer version than this program's is known.
+  bool available() const;
+
+  // Checks now and then every 30 minutes. Once, at launch.
+  void start();
+
+  // Reads the manifest; true when `latest` and `sha` were taken from it.
+  QCoro::Task<bool> check();
+
+  // Installs the newest version: refused during a recording; returns at once.
+  void update(bool recording);
+
+  // Where the manifest and the package are fetched from.
+  static QUrl manifestUrl();
+  static QUrl packageUrl();
+
+  // Asks the application to quit through its quit path; true when it goes.
+  // Set at launch; while unset nothing quits and no installation is left waiting.
+  std::function<bool()> quit;
+  // The installed program and the process the script waits for; the running
+  // ones unless a test names others.
+  QString program;
+  qint64 pid = 0;
+
+  // The private folder of the downloads and the script; "" until one is made.
+  QString folder() const { return folder_; }
+  // The script of the last installation that got that far.
+  QString scriptPath() const;
+
+ Q_SIGNALS:
+  void changed(UpdaterField field);
+
+ private:
+  void announce(UpdaterField field) override { Q_EMIT changed(field); }
+  QCoro::Task<> install();
+  QCoro::Task<Result<QString>> download(QString target);
+  Result<bool> launchScript(const QString& package);
+
+  QTimer timer_;
+  QString folder_;
+};
+
+}  // namespace nork

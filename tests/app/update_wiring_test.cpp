@@ -1,0 +1,66 @@
+// The updater's row and pill as the window hosts them: the pill's place goes
+// with the offer, and both ask the window's recorder whether a recording runs.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include "app/window_views.h"
+#include "model_fixture.h"
+#include "recorder/recorder.h"
+#include "ui/kit/places.h"
+#include "ui/updater/update_views.h"
+#include "ui/window/root.h"
+#include "ui/window/sidebar.h"
+#include "updater/updater.h"
+
+namespace nork::test {
+namespace {
+
+class UpdateWiring : public ModelFixture {
+ protected:
+  void TearDown() override {
+    Updater::shared().latest.set(QString());
+    ModelFixture::TearDown();
+  }
+};
+
+TEST_F(UpdateWiring, PillAndRowFollowTheOfferAndTheRecording) {
+  std::unique_ptr<Root> root(mainWindowView(*m));
+  root->resize(1300, 900);
+  root->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+  QWidget* place = root->sidebar()->place(SidebarPlace::updatePill);
+  EXPECT_FALSE(place->isVisible());
+
+  Updater::shared().latest.set("1.8");
+  ASSERT_TRUE(place->isVisible());
+  auto* pill = place->findChild<UpdatePillButton*>();
+  ASSERT_NE(pill, nullptr);
+  EXPECT_EQ(pill->text(), "Оновити Nork до 1.8");
+
+  m->settingsOpen.set(true);
+  QWidget* row = nullptr;
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return (row = root->findChild<QWidget*>("updateRow")) != nullptr; }, 5000));
+  ASSERT_TRUE(filled(row));
+  QPushButton* update = nullptr;
+  for (QPushButton* b : row->findChildren<QPushButton*>())
+    if (b->text() == "⬆ Оновити до 1.8") update = b;
+  ASSERT_NE(update, nullptr);
+
+  m->recorder->started.set(QDateTime::currentDateTime());
+  update->click();
+  pill->click();
+  EXPECT_EQ(dialogs.toasts.size(), 2);
+  for (const auto& [text, seconds] : dialogs.toasts) EXPECT_EQ(text, "Йде запис — оновіть після нього");
+  EXPECT_EQ(Updater::shared().busy(), "");
+  m->recorder->started.set(std::nullopt);
+  m->settingsOpen.set(false);
+
+  Updater::shared().latest.set("1.7");
+  EXPECT_FALSE(place->isVisible());
+}
+
+}  // namespace
+}  // namespace nork::test

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <QVBoxLayout>
+#include <optional>
+
+#include "hub_stub.h"
+#include "scoped_env.h"
+#include "scripted_dialogs.h"
+#include "temp_home.h"
+#include "ui/kit/look.h"
+#include "ui/updater/update_views.h"
+#include "updater/updater.h"
+
+namespace nork::test {
+namespace {
+
+const QString manifestPath = "/download/Nork-Mac.json";
+
+class UpdateViews : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setLook(*qApp);
+    QDir().mkpath(home.file("tmp"));
+    tmp.emplace("TMPDIR", QFile::encodeName(home.file("tmp")));
+    manifest.emplace("NORK_TEST_UPDATE_MANIFEST", (hub.base() + manifestPath).toUtf8());
+    holder.resize(440, 120);
+    auto* box = new QVBoxLayout(&holder);
+    row = new UpdateRow([this] { return recording; }, &u, &holder);
+    pill = new UpdatePill([this] { return recording; }, &u, &holder);
+    box->addWidget(row);
+    box->addWidget(pill);
+    holder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+  }
+
+  // The one button of the row's right end that shows now.
+  QPushButton* shownButton() const {
+    for (QPushButton* b : {row->checkButton(), row->updateButton()})
+      if (b->isVisibleTo(row)) return b;
+    return nullptr;
+  }
+
+  void pressCheck() {
+    QTest::mouseClick(row->checkButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row->checking(); }, 30000));
+  }
+
+  QStringList toastTexts() const {
+    QStringList out;
+    for (const auto& [text, seconds] : dialogs.toasts) out << text;
+    return out;
+  }
+
+  TempHome home;
+  HubStub hub;
+  ScriptedDialogs dialogs;
+  std::optional<ScopedEnv> tmp;
+  std::optional<ScopedEnv> manifest;
+  Updater u;
+  bool recording = false;
+  QWidget holder;
+  UpdateRow* row = nullptr;
+  UpdatePill* pill = nullptr;
+};
+
+TEST_F(UpdateViews, BeforeAnyCheckTheRowOffersTheCheckAndThePillTakesNoRoom) {
+  EXPECT_EQ(row->version()->text(), "Версія 1.7");
+  EXPECT_EQ(shownButton(), row->checkButton());
+  EXPECT_EQ(row->checkButton()->text(), "Перевірити оновлення");
+  EXPECT_FALSE(row->progress()->isVisibleTo(row));
+  EXPECT_FALSE(pill->button()->isVisibleTo(pill));
+  EXPECT_EQ(pill->sizeHint().height(), 0);
+}
+
+TEST_F(UpdateViews, AnUnreachableHubShowsTheCheckRunningThenSaysSo) {
+  QTcpServer closed;  // a port nobody answers on once it is closed again
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const QByteArray gone =
+      "http://127.0.0.1:" + QByteArray::number(closed.serverPort()) + manifestPath.toUtf8();
+  closed.close();
+  ScopedEnv unreachable("NORK_TEST_UPDATE_MANIFEST", gone);
+  QTest::mouseClick(row->checkButton(), Qt::LeftButton);
+  EXPECT_EQ(row->checkButton()->text(), "Перевіряю…");
+  EXPECT_FALSE(row->checkButton()->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !row->checking(); }, 30000));
+  EXPECT_EQ(toastTexts(), QStringList{"Хаб не відповів"});
+  EXPECT_EQ(dialogs.toasts.value(0).second, 3);
+  EXPECT_EQ(row->checkButton()->text(), "Перевірити оновлення");
+  EXPECT_TRUE(row->checkButton()->isEnabled());
+  EXPECT_FALSE(pill->button()->isVisibleTo(pill));
+}
+
+TEST_F(UpdateViews, TheCheckSaysWhatTheHubAnnounced) {
+  hub.on(manifestPath, HubReply::json(QJsonObject{{"version", "1.7"}, {"sha256", "ab"}}));
+  pressCheck();
+  EXPECT_EQ(toastTexts(), QStringList{"У вас остання версія"});
+  EXPECT_EQ(shownButton(), row->checkButton());
+  EXPECT_FALSE(pill->button()->isVisibleTo(pill));
+
+  dialogs.toasts.clear();
+  hub.on(manifestPath, HubReply::json(QJsonObject{{"version", "1.8"}, {"sha256", "ab"}}));
+  pressCheck();
+  EXPECT_EQ(toastTexts(), QStringList{"Є нова версія 1.8"});
+  EXPECT_EQ(shownButton(), row->updateButton());
+  EXPECT_EQ(row->updateButton()->text(), "⬆ Оновити до 1.8");
+  ASSERT_TRUE(pill->button()->isVisibleTo(pill));
+  EXPECT_EQ(pill->button()->text(), "Оновити Nork до 1.8");
+  EXPECT_TRUE(pill->button()->isEnabled());
+  EXPECT_EQ(pill->sizeHint().height(), pill->button()->sizeHint().height() + 8);
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty()) {
+    QCoreApplication::processEvents();
+    holder.grab().save(dir + "/update_offer.png");
+  }
+}
+
+TEST_F(UpdateViews, DuringARecordingBothOnlySayWhy) {
+  hub.on(manifestPath, HubReply::json(QJsonObject{{"version", "1.8"}, {"sha256", "ab"}}));
+  ASSERT_TRUE(QCoro::waitFor(u.check()));
+  recording = true;
+  QTest::mouseClick(row->updateButton(), Qt::LeftButton);
+  QTest::mouseClick(pill->button(), Qt::LeftButton);
+  EXPECT_EQ(toastTexts(),
+            QStringList({"Йде запис — оновіть після нього", "Йде запис — оновіть після нього"}));
+  EXPECT_EQ(u.busy(), "");
+  EXPECT_EQ(shownButton(), row->updateButton());
+  EXPECT_TRUE(pill->button()->isVisibleTo(pill));
+  EXPECT_TRUE(pill->button()->isEnabled());
+}
+
+TEST_F(UpdateViews, WhileInstallingBothShowTheStep) {
+  hub.on("/download/Nork-Mac.tar.gz", HubReply::gated("package", HubReply::raw(404, "", "text/plain")));
+  hub.on(manifestPath, HubReply::json(QJsonObject{{"version", "1.8"}, {"sha256", "ab"}}));
+  ASSERT_TRUE(QCoro::waitFor(u.check()));
+  QTest::mouseClick(pill->button(), Qt::LeftButton);
+  EXPECT_EQ(shownButton(), nullptr);
+  EXPECT_TRUE(row->progress()->isVisibleTo(row));
+  EXPECT_EQ(row->step()->text(), "Завантажую…");
+  EXPECT_EQ(pill->button()->text(), "Завантажую…");
+  EXPECT_FALSE(pill->button()->isEnabled());
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty()) {
+    QTest::qWait(50);  // the nested layouts settle one posted event after another
+    holder.grab().save(dir + "/update_downloading.png");
+  }
+  u.busy.set("Ставлю 1.8…");  // the later step, as the installation sets it
+  EXPECT_EQ(row->step()->text(), "Ставлю 1.8…");
+  EXPECT_EQ(pill->button()->text(), "Ставлю 1.8…");
+  u.busy.set("Завантажую…");
+
+  // After a failure both offer the update again.
+  hub.openGate("package");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return u.busy().isEmpty(); }, 30000));
+  EXPECT_EQ(shownButton(), row->updateButton());
+  EXPECT_FALSE(row->progress()->isVisibleTo(row));
+  EXPECT_EQ(pill->button()->text(), "Оновити Nork до 1.8");
+  EXPECT_TRUE(pill->button()->isEnabled());
+}
+
+}  // namespace
+}  // namespace nork::test

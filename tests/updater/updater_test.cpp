@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTest>
+#include <optional>
+
+#include "child_guard.h"
+#include "hub_stub.h"
+#include "install_fixture.h"
+#include "scoped_env.h"
+#include "scripted_dialogs.h"
+#include "temp_home.h"
+#include "updater/updater.h"
+
+namespace nork::test {
+namespace {
+
+const QString manifestPath = "/download/Nork-Mac.json";
+const QString packagePath = "/download/Nork-Mac.tar.gz";
+
+// Whether a shell runs the script at `path` now.
+bool shellRuns(const QString& path) {
+  for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QByteArray line = bytesOf("/proc/" + pid + "/cmdline").value_or(QByteArray());
+    if (line.split('\0').contains(QFile::encodeName(path)) && !processGone(pid.toLongLong())) return true;
+  }
+  return false;
+}
+
+QString sha256Of(const QByteArray& bytes) {
+  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+class UpdaterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QDir().mkpath(home.file("tmp"));
+    tmp.emplace("TMPDIR", QFile::encodeName(home.file("tmp")));
+    manifest.emplace("NORK_TEST_UPDATE_MANIFEST", (hub.base() + manifestPath).toUtf8());
+  }
+
+  void announce(const QJsonObject& object) {
+    hub.on(manifestPath, HubReply::json(object));
+    ASSERT_TRUE(QCoro::waitFor(u.check()));
+  }
+
+  TempHome home;
+  HubStub hub;
+  ScriptedDialogs dialogs;
+  std::optional<ScopedEnv> tmp;
+  std::optional<ScopedEnv> manifest;
+  Updater u;
+};
+
+TEST_F(UpdaterTest, TheManifestIsFetchedAfreshWithoutLoginOrCookie) {
+  EXPECT_FALSE(u.available());
+  announce({{"version", "1.8"}, {"sha256", "ab12"}, {"notes", "ignored"}});
+  EXPECT_EQ(u.latest(), "1.8");
+  EXPECT_EQ(u.sha, "ab12");
+  EXPECT_TRUE(u.available());
+  const HubRequest request = hub.requestsTo(manifestPath).value(0);
+  EXPECT_EQ(request.method, "GET");
+  EXPECT_FALSE(request.hasHeader("Cookie"));
+  EXPECT_FALSE(request.hasHeader("X-NORK-Token"));
+  EXPECT_FALSE(request.hasHeader("X-NORK-Secret"));
+}
+
+TEST_F(UpdaterTest, ManifestsThatAreReadReplaceBothValues) {
+  const struct {
+    const char* what;
+    QJsonObject manifest;
+    QString latest;
+    QString sha;
+    bool available;
+  } cases[] = {
+      {"no digest", {{"version", "1.8"}}, "1.8", "", true},
+      {"a digest of another type", {{"version", "1.9"}, {"sha256", 5}}, "1.9", "", true},
+      {"an older version", {{"version", "1.6"}, {"sha256", "cd"}}, "1.6", "cd", false},
+      {"the running version", {{"version", "1.7.0"}, {"sha256", "ef"}}, "1.7.0", "ef", false},
+  };
+  for (const auto& c : cases) {
+    u.latest.set("2.0");
+    u.sha = "old";
+    hub.on(manifestPath, HubReply::json(c.manifest));
+    EXPECT_TRUE(QCoro::waitFor(u.check())) << c.what;
+    EXPECT_EQ(u.latest(), c.latest) << c.what;
+    EXPECT_EQ(u.sha, c.sha) << c.what;
+    EXPECT_EQ(u.available(), c.available) << c.what;
+  }
+}
+
+TEST_F(UpdaterTest, AFailedCheckKeepsWhatWasKnown) {
+  const struct {
+    const char* what;
+    HubReply reply;
+  } cases[] = {
+      {"404", HubReply::json(QJsonObject{{"version", "1.9"}}, 404)},
+      {"an HTML page", HubReply::raw(200, "<html><body>Помилка</body></html>", "text/html")},
+      {"an array", HubReply::json(QJsonArray{QJsonObject{{"version", "1.9"}}})},
+      {"a bare text", HubReply::raw(200, "\"1.9\"", "application/json")},
+      {"no version", HubReply::json(QJsonObject{{"sha256", "ab"}})},
+      {"a number for the version", HubReply::json(QJsonObject{{"version", 1.9}, {"sha256", "ab"}})},
+      {"a body far too large", HubReply::hugeBody(8 << 20)},
+      {"no answer", HubReply::drop()},
+  };
+  announce({{"version", "1.8"}, {"sha256", "ab12"}});
+  for (const auto& c : cases) {
+    hub.on(manifestPath, c.reply);
+    EXPECT_FALSE(QCoro::waitFor(u.check())) << c.what;
+    EXPECT_EQ(u.latest(), "1.8") << c.what;
+    EXPECT_EQ(u.sha, "ab12") << c.what;
+  }
+}
+
+TEST_F(UpdaterTest, OfTwoChecksInFlightTheLastToFinishWins) {
+  hub.onceOn(manifestPath,
+             HubReply::gated("first", HubReply::json(QJsonObject{{"version", "1.8"}, {"sha256", "aa"}})));
+  hub.onceOn(manifestPath, HubReply::json(QJsonObject{{"version", "1.9"}, {"sha256", "bb"}}));
+  std::optional<bool> first;
+  QCoro::connect(u.check(), &u, [&](bool ok) { first = ok; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hub.heldAt("first") == 1; }, 10000));
+  EXPECT_TRUE(QCoro::waitFor(u.check()));
+  EXPECT_EQ(u.latest(), "1.9");
+  hub.openGate("first");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first.has_value(); }, 10000));
+  EXPECT_TRUE(*first);
+  EXPECT_EQ(u.latest(), "1.8");
+  EXPECT_EQ(u.sha, "aa");
+}
+
+// The installation, against the hub stand-in and a stand-in installed program.
+class Installing : public UpdaterTest {
+ protected:
+  void SetUp() override {
+    UpdaterTest::SetUp();
+    dieWithTest(running);
+    running.start("sleep", {"600"});
+    ASSERT_TRUE(running.waitForStarted());
+    u.pid = running.processId();
+    u.program = installed.program;
+    // The quit ends the process the script waits for, as the program's own would.
+    u.quit = [this] {
+      ++quits;
+      if (quitGoes) {
+        running.kill();
+        running.waitForFinished();
+      }
+      return quitGoes;
+    };
+  }
+
+  void TearDown() override {
+    running.kill();
+    running.waitForFinished();
+  }
+
+  void offer(const QByteArray& package, const QString& sha) {
+    hub.on(packagePath, HubReply::raw(200, package, "application/gzip"));
+    announce({{"version", "1.8"}, {"sha256", sha}});
+  }
+
+  // Starts the update and waits until it ended inside the program.
+  void updateAndWait(bool recording = false) {
+    u.update(recording);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return u.busy().isEmpty() || quits > 0; }, 30000));
+  }
+
+  QStringList toastTexts() const {
+    QStringList out;
+    for (const auto& [text, seconds] : dialogs.toasts) out << text;
+    return out;
+  }
+
+  QProcess running;
+  InstalledProgram installed{home.file("opt")};
+  int quits = 0;
+  bool quitGoes = true;
+};
+
+TEST_F(Installing, AVerifiedBuildReplacesTheInstalledProgramWhichStartsAgain) {
+  const QByteArray package = newBuild(installed);
+  offer(package, sha256Of(package));
+  u.update(false);
+  EXPECT_EQ(u.busy(), "Завантажую…");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return quits > 0; }, 30000));
+  EXPECT_EQ(u.busy(), "Ставлю 1.8…");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !bytesOf(installed.marker).value_or("").isEmpty(); }, 60000));
+  EXPECT_EQ(bytesOf(installed.marker), "new");
+  EXPECT_EQ(bytesOf(installed.module), "new module");
+  EXPECT_TRUE(dialogs.toasts.isEmpty());
+  // The script and the package lay in a folder only this user can enter.
+  EXPECT_TRUE(u.scriptPath().startsWith(home.file("tmp/nork-update-")));
+  EXPECT_EQ(QFileInfo(u.folder()).permissions() & 0x0077, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(u.folder() + "/Nork-1.8.tar.gz"); }, 30000));
+}
+
+TEST_F(Installing, AFailedDownloadOrCheckLeavesTheInstalledProgramAsItWas) {
+  const QByteArray package = newBuild(installed);
+  HubReply cut = HubReply::raw(200, package.left(package.size() / 2), "application/gzip");
+  cut.fillBytes = 100000;
+  cut.dripMs = 10;
+  cut.streamForMs = 300;
+  const QString damaged = "Оновлення не вийшло: Файл оновлення пошкоджений — спробуйте ще раз";
+  const QString refused = "Оновлення не вийшло: Хаб не віддав оновлення";
+  const struct {
+    const char* what;
+    HubReply reply;
+    QString sha;
+    QString toast;  // empty: any transport error after the prefix
+  } cases[] = {
+      {"another digest", HubReply::raw(200, package, "application/gzip"), sha256Of("other"), damaged},
+      {"the digest in capitals", HubReply::raw(200, package, "application/gzip"), sha256Of(package).toUpper(),
+       damaged},
+      {"no digest", HubReply::raw(200, package, "application/gzip"), "", damaged},
+      {"404", HubReply::raw(404, "<html>не знайдено</html>", "text/html"), sha256Of(package), refused},
+      {"304", HubReply::raw(304, "", "application/gzip"), sha256Of(package), refused},
+      {"a cut download", cut, sha256Of(package), ""},
+  };
+  for (const auto& c : cases) {
+    dialogs.toasts.clear();
+    hub.on(packagePath, c.reply);
+    announce(c.sha.isEmpty() ? QJsonObject{{"version", "1.8"}}
+                             : QJsonObject{{"version", "1.8"}, {"sha256", c.sha}});
+    updateAndWait();
+    EXPECT_EQ(quits, 0) << c.what;
+    EXPECT_EQ(u.busy(), "") << c.what;
+    ASSERT_EQ(dialogs.toasts.size(), 1) << c.what;
+    if (c.toast.isEmpty()) {
+      EXPECT_TRUE(dialogs.toasts[0].first.startsWith("Оновлення не вийшло: ")) << c.what;
+      EXPECT_NE(dialogs.toasts[0].first, refused) << c.what;
+      EXPECT_NE(dialogs.toasts[0].first, damaged) << c.what;
+    } else {
+      EXPECT_EQ(dialogs.toasts[0].first, c.toast) << c.what;
+    }
+    EXPECT_EQ(dialogs.toasts[0].second, 5) << c.what;
+    EXPECT_FALSE(QFile::exists(u.scriptPath())) << c.what;
+    EXPECT_EQ(bytesOf(installed.program), standInProgram(installed.marker, "old")) << c.what;
+    EXPECT_EQ(bytesOf(installed.module), "old module") << c.what;
+    // A refused download moves nothing into place; a damaged one stays for a look.
+    const bool kept = c.toast == damaged;
+    EXPECT_EQ(QFile::exists(u.folder() + "/Nork-1.8.tar.gz"), kept) << c.what;
+    QFile::remove(u.folder() + "/Nork-1.8.tar.gz");
+    EXPECT_FALSE(QFile::exists(u.folder() + "/download.part")) << c.what;
+  }
+  EXPECT_FALSE(running.state() == QProcess::NotRunning);
+}
+
+TEST_F(Installing, DuringARecordingNothingIsDownloaded) {
+  const QByteArray package = newBuild(installed);
+  offer(package, sha256Of(package));
+  u.update(true);
+  EXPECT_EQ(u.busy(), "");
+  EXPECT_EQ(toastTexts(), QStringList{"Йде запис — оновіть після нього"});
+  EXPECT_EQ(dialogs.toasts.value(0).second, 4);
+  EXPECT_TRUE(u.available());
+  QTest::qWait(0);
+  EXPECT_TRUE(hub.requestsTo(packagePath).isEmpty());
+}
+
+TEST_F(Installing, ASecondPressWhileDownloadingDoesNothing) {
+  const QByteArray package = newBuild(installed);
+  hub.on(packagePath, HubReply::gated("package", HubReply::raw(200, package, "application/gzip")));
+  announce({{"version", "1.8"}, {"sha256", sha256Of(package)}});
+  u.update(false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hub.heldAt("package") == 1; }, 10000));
+  u.update(false);
+  u.update(true);
+  EXPECT_TRUE(dialogs.toasts.isEmpty());
+  hub.openGate("package");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return quits > 0; }, 30000));
+  EXPECT_EQ(hub.requestsTo(packagePath).size(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !bytesOf(installed.marker).value_or("").isEmpty(); }, 60000));
+  EXPECT_EQ(bytesOf(installed.marker), "new");
+}
+
+TEST_F(Installing, WithoutANewerVersionNothingStarts) {
+  const QByteArray package = newBuild(installed);
+  offer(package, sha256Of(package));
+  announce({{"version", "1.7"}, {"sha256", sha256Of(package)}});
+  u.update(false);
+  EXPECT_EQ(u.busy(), "");
+  EXPECT_TRUE(dialogs.toasts.isEmpty());
+}
+
+TEST_F(Installing, AQuitRefusedAtTheRecordingQuestionCallsTheInstallationOff) {
+  const QByteArray package = newBuild(installed);
+  offer(package, sha256Of(package));
+  quitGoes = false;
+  updateAndWait();
+  ASSERT_EQ(quits, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return u.busy().isEmpty(); }, 10000));
+  EXPECT_EQ(toastTexts(), QStringList{"Йде запис — оновіть після нього"});
+  EXPECT_TRUE(u.available());
+  // The script no longer waits to install at some later quit.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !shellRuns(u.scriptPath()); }, 10000));
+  running.kill();
+  running.waitForFinished();
+  EXPECT_FALSE(QFile::exists(installed.marker));
+  EXPECT_EQ(bytesOf(installed.module), "old module");
+}
+
+}  // namespace
+}  // namespace nork::test
