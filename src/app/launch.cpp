@@ -20,6 +20,7 @@
 #include "app/hotkey_snapshot.h"
 #include "app/panel_snapshot.h"
 #include "app/snapshot.h"
+#include "clipboard/clip.h"
 #include "core/async.h"
 #include "core/stored_files.h"
 #include "hotkeys/fixed_hotkeys.h"
@@ -126,6 +127,7 @@ void App::launch() {
                            {{QStringLiteral("txt"), transcript}}});
           });
   Portable::shared().start();
+  Clip::shared().start();
   center_->setCategories({newTranscriptCategory()});
   setNotifier(center_.get());
   markFirstRun();
