@@ -81,7 +81,10 @@ void Clip::poll() {
   lastCount_ = count;
   if (paused()) return;
   const FrontApp front = source_.frontApp();
-  if (clipIsPasswordManager(front)) return;
+  if (clipIsPasswordManager(front)) {
+    qCDebug(lcClip) << "a copy from a password manager is not recorded";
+    return;
+  }
   QPointer<Clip> self(this);
   source_.read([self, front, imgDir = imgDir(), pending = pending_](ClipboardReading& reading) {
     std::optional<ClipItem> item = captureClip(reading, front, imgDir, *pending);

@@ -114,7 +114,10 @@ bool clipIsPasswordManager(const FrontApp& app) {
 
 std::optional<ClipItem> captureClip(ClipboardReading& reading, const FrontApp& front, const QString& imgDir,
                                     ClipPending& pending) {
-  if (clipIsConcealed(reading)) return std::nullopt;
+  if (clipIsConcealed(reading)) {
+    qCDebug(lcClip) << "a concealed copy is not recorded";
+    return std::nullopt;
+  }
   const QStringList types = reading.types();
   if (types.contains(QLatin1String("text/uri-list"))) {
     if (const QStringList paths = filePaths(reading); !paths.isEmpty()) {

@@ -46,6 +46,15 @@ QStringList contentLines(const QString& t) {
   return out;
 }
 
+// More than n characters. A character takes one code unit or more, so only a
+// text longer in code units needs counting; a very long one is taken as too
+// long without it.
+bool longerThan(const QString& t, int n) {
+  if (t.size() <= n) return false;
+  if (t.size() > qsizetype(n) * 8) return true;
+  return graphemeCount(t) > n;
+}
+
 bool hasSpace(const QString& t) {
   for (const QChar c : t)
     if (c.isSpace()) return true;
@@ -64,7 +73,9 @@ bool isLink(const QString& t) {
 bool passesAsCommand(const QString& line) {
   if (line.startsWith("$ ") || line.startsWith("% ")) return true;
   if (line.startsWith("> ") && graphemeCount(line) > 3) return true;
-  QString word = line.left(line.indexOf(QRegularExpression("[ \t]")));
+  qsizetype end = 0;
+  while (end < line.size() && line[end] != u' ' && line[end] != u'\t') ++end;
+  QString word = line.left(end);
   if (word.startsWith("./") || word.startsWith("~/") || word.startsWith("/bin/") || word.startsWith("/usr/"))
     word = QStringLiteral("sh");
   if (clipShellCmds().contains(word)) return true;
@@ -146,8 +157,7 @@ QString clipKind(const QString& text) {
 }
 
 bool clipIsTerminal(const QString& text) {
-  // Cheap bound first: a long text is no command, whatever its lines.
-  if (text.size() > 3000 * 8 || graphemeCount(text) > 3000) return false;
+  if (longerThan(text, 3000)) return false;
   QStringList lines;
   for (const QString& line : contentLines(text))
     if (!line.startsWith('#')) lines.append(line);
@@ -158,7 +168,7 @@ bool clipIsTerminal(const QString& text) {
 }
 
 bool clipIsRequisite(const QString& text) {
-  if (text.size() > 600 * 8 || graphemeCount(text) > 600) return false;
+  if (longerThan(text, 600)) return false;
   static const QRegularExpression iban = unicodeRe(R"(UA\d{27})", QRegularExpression::CaseInsensitiveOption);
   if (QString(text).remove(u' ').contains(iban)) return true;
   const QStringList lines = contentLines(text);
@@ -171,8 +181,9 @@ bool clipIsRequisite(const QString& text) {
         if (lower.contains(k)) return true;
     }
   if (lines.size() != 1) return false;
-  QString digits = lines.first();
-  digits.remove(QRegularExpression("[ ()-]"));
+  QString digits;
+  for (const QChar c : lines.first())
+    if (c != u' ' && c != u'(' && c != u')' && c != u'-') digits.append(c);
   static const QRegularExpression phone = unicodeRe(R"(^(\+?380|0)\d{9}$)");
   static const QRegularExpression code = unicodeRe(R"(^(\d{8}|\d{10}|\d{14})$)");
   return phone.match(digits).hasMatch() || code.match(digits).hasMatch();

@@ -112,9 +112,9 @@ TEST(ClipStore, SavesCloseTogetherMakeOneWriteOfTheLastState) {
   saver.setDelay(2000);
   QSignalSpy written(&saver, &ClipSaver::written);
   ClipDB first;
-  first.folders.append({"F1", "Перша"});
+  first.folders.append(ClipFolder{"F1", "Перша"});
   ClipDB second;
-  second.folders.append({"F2", "Друга"});
+  second.folders.append(ClipFolder{"F2", "Друга"});
   saver.save(first);
   QTest::qWait(200);
   saver.save(second);

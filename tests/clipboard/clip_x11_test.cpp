@@ -24,7 +24,9 @@ class ClipX11 : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(xvfb.start("1024x768x24")) << "Xvfb did not start";
     home.installGlobals();
-    start(watcher, {"watch"});
+    // Its quiet trail says when a copy was left out on purpose.
+    watcher.setProcessChannelMode(QProcess::MergedChannels);
+    start(watcher, {"watch"}, {{"QT_LOGGING_RULES", "nork.clipboard.debug=true"}});
     ASSERT_FALSE(test::waitForLine(watcher, "ready", 20000).isEmpty())
         << watcher.readAllStandardError().constData();
   }
@@ -34,8 +36,9 @@ class ClipX11 : public ::testing::Test {
     test::stopProbe(watcher);
   }
 
-  void start(QProcess& p, const QStringList& args) {
+  void start(QProcess& p, const QStringList& args, const QList<QPair<QString, QString>>& more = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [key, value] : more) env.insert(key, value);
     env.insert("DISPLAY", xvfb.display());
     env.insert("QT_QPA_PLATFORM", "xcb");
     p.setProcessEnvironment(env);
@@ -68,6 +71,8 @@ TEST_F(ClipX11, RecordsTextPicturesAndFilesAndSkipsConcealedCopies) {
   copy({"files", report});
   EXPECT_EQ(nextEntry(), "entry doc Звіт — квартал.docx");
   copy({"secret", "пароль-123"});
+  EXPECT_FALSE(
+      test::waitForLine(watcher, "nork.clipboard: a concealed copy is not recorded", 20000).isEmpty());
   copy({"text", "Після пароля"});
   EXPECT_EQ(nextEntry(), "entry text Після пароля") << "the concealed copy left no entry";
 
