@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <memory>
 
 #include "clipboard/clip_capture.h"
 #include "clipboard/clip_records.h"

@@ -5,7 +5,7 @@
 // content's name.
 
 #include <QMutex>
-#include <QSet>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -32,7 +32,7 @@ class ClipPending {
 inline constexpr int clipTextLimit = 200'000;
 inline constexpr qsizetype clipPngLimit = 29'999'999;
 
-// Copies that ask not to be kept (password fields, passwords managers' own).
+// Copies that ask not to be kept (password fields, password managers).
 bool clipIsConcealed(ClipboardReading& reading);
 bool clipIsPasswordManager(const FrontApp& app);
 
