@@ -20,6 +20,7 @@
 #include "app/hotkey_snapshot.h"
 #include "app/panel_snapshot.h"
 #include "app/snapshot.h"
+#include "clipboard/clip.h"
 #include "core/async.h"
 #include "core/stored_files.h"
 #include "hotkeys/fixed_hotkeys.h"
@@ -127,6 +128,7 @@ void App::launch() {
                            {{QStringLiteral("txt"), transcript}}});
           });
   Portable::shared().start();
+  Clip::shared().start();
   Updater::shared().quit = [self = QPointer<App>(this)] { return self && self->requestQuit(); };
   Updater::shared().start();
   center_->setCategories({newTranscriptCategory()});

@@ -1,0 +1,62 @@
+#include <benchmark/benchmark.h>
+#include <QTemporaryDir>
+
+#include "clipboard/clip_store.h"
+#include "core/json_codec.h"
+#include "core/stored_files.h"
+
+// A full history as a year of copying leaves it: mostly short texts, some
+// code and long texts, links, pictures and files. Loading it (reading,
+// strict decoding and the kind update of every text entry) runs at launch.
+static void BM_ClipLoad(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("clip.json");
+  const QString code =
+      QStringLiteral("function total(items) {\n  return items.reduce((a, b) => a + b.price, 0);\n}\n")
+          .repeated(20);
+  const QString prose =
+      QStringLiteral("Домовились перенести зустріч з клієнтом на четвер — підготувати звіт. ");
+  nork::ClipDB db;
+  db.folders.append({nork::newId(), QStringLiteral("Робота")});
+  for (int i = 0; i < state.range(0); ++i) {
+    nork::ClipItem item = nork::ClipItem::make();
+    item.app = QStringLiteral("Браузер");
+    item.bundle = QStringLiteral("firefox");
+    switch (i % 10) {
+      case 0:
+        item.kind = "code";
+        item.text = code;
+        break;
+      case 1:
+        item.kind = "link";
+        item.text = QStringLiteral("https://nork.example/tasks/%1?tab=notes").arg(i);
+        break;
+      case 2:
+        item.kind = "shot";
+        item.text = QStringLiteral("Скрін 1920×1080");
+        item.image = QStringLiteral("%1.png").arg(i, 20, 10, QLatin1Char('0'));
+        break;
+      case 3:
+        item.kind = "doc";
+        item.files = QStringList{QStringLiteral("/home/олена/Документи/Звіт — %1.docx").arg(i)};
+        item.text = QStringLiteral("Звіт — %1.docx").arg(i);
+        break;
+      case 4:
+        item.text = prose.repeated(15);
+        break;
+      default:
+        item.text = prose.left(40 + i % 30) + QString::number(i);
+        break;
+    }
+    if (i % 50 == 0) item.pinned = true;
+    db.items.append(item);
+  }
+  if (!nork::writeFileAtomic(path, nork::encodeClipDB(db)))
+    state.SkipWithError("the store could not be written");
+  for (auto _ : state) {
+    const nork::ClipLoad load = nork::loadClipStore(path);
+    if (load.db.items.size() != db.items.size()) state.SkipWithError("the store did not load whole");
+    benchmark::DoNotOptimize(load);
+  }
+}
+BENCHMARK(BM_ClipLoad)->Arg(5000)->Unit(benchmark::kMillisecond);

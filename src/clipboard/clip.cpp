@@ -1,0 +1,138 @@
+#include "clipboard/clip.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+
+#include "clipboard/clip_log.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "hotkeys/hotkey_registry.h"
+#include "platform/clipboard_source.h"
+
+namespace nork {
+
+namespace {
+
+const Setting<bool> clipPaused{"clipPaused"};
+
+bool sameContent(const ClipItem& a, const ClipItem& b) {
+  return a.kind == b.kind && a.text == b.text && a.image == b.image && a.files == b.files;
+}
+
+}  // namespace
+
+Clip& Clip::shared() {
+  static Clip* clip = new Clip(clipboardSource(), globals().home + QStringLiteral("/whisper/clipboard"));
+  return *clip;
+}
+
+Clip::Clip(ClipboardSource& source, QString dir, QObject* parent)
+    : QObject(parent),
+      source_(source),
+      dir_(std::move(dir)),
+      lastCount_(source.changeCount()),
+      saver_(dir_ + QStringLiteral("/clip.json")) {
+  paused.set(clipPaused.value());
+  paused.setFollowUp([this](const bool&) { clipPaused.set(paused()); });
+  keepDays.set(readClipKeepDays());
+  keepDays.setFollowUp([this](const ClipKeepDays&) {
+    storeClipKeepDays(keepDays());
+    trim();
+    save();
+  });
+  // A change made just before quitting is not lost with the pending write.
+  if (QCoreApplication::instance())
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { saver_.flush(); });
+}
+
+Clip::~Clip() = default;
+
+void Clip::start() {
+  // The history holds what the user copied, passwords they missed among it.
+  if (QDir().mkpath(imgDir()))
+    QFile::setPermissions(dir_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  thumbs.setMaxCost(500);
+  icons.setMaxCost(100);
+  ClipLoad loaded = loadClipStore(dir_ + QStringLiteral("/clip.json"));
+  keepPictures_ = loaded.broken;
+  db.set(std::move(loaded.db));
+  timer_ = new QTimer(this);
+  timer_->setInterval(500);
+  connect(timer_, &QTimer::timeout, this, &Clip::poll);
+  timer_->start();
+  trim();
+  save();
+  auto* hourly = new QTimer(this);
+  hourly->setInterval(3600 * 1000);
+  connect(hourly, &QTimer::timeout, this, [this] {
+    trim();
+    save();
+  });
+  hourly->start();
+  // A refusal is the registry's to tell; the history works without its key.
+  HotKeys::registerSlot(QStringLiteral("clip"));
+}
+
+void Clip::poll() {
+  const quint64 count = source_.changeCount();
+  if (count == lastCount_) return;
+  lastCount_ = count;
+  if (paused()) return;
+  const FrontApp front = source_.frontApp();
+  if (clipIsPasswordManager(front)) {
+    qCDebug(lcClip) << "a copy from a password manager is not recorded";
+    return;
+  }
+  QPointer<Clip> self(this);
+  source_.read([self, front, imgDir = imgDir(), pending = pending_](ClipboardReading& reading) {
+    std::optional<ClipItem> item = captureClip(reading, front, imgDir, *pending);
+    if (!item) return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, pending, item = std::move(*item)] {
+          if (self) self->add(item);
+          if (item.image) pending->remove(*item.image);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void Clip::add(ClipItem item) {
+  db.update([&](ClipDB& d) {
+    const auto old =
+        std::find_if(d.items.begin(), d.items.end(), [&](const ClipItem& i) { return sameContent(i, item); });
+    if (old != d.items.end()) {
+      item.id = old->id;
+      item.pinned = old->pinned;
+      item.folders = old->folders;
+      item.tags = old->tags;
+      item.uses = old->uses;
+      d.items.erase(old);
+    }
+    d.items.prepend(std::move(item));
+  });
+  trim();
+  save();
+}
+
+void Clip::trim() {
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  ClipDB next = db();
+  const qsizetype before = next.items.size();
+  trimClips(next.items, keepDays(), now, keep);
+  if (next.items.size() != before) db.set(std::move(next));
+  if (keepPictures_) return;
+  QSet<QString> named;
+  for (const ClipItem& item : db().items)
+    if (item.image) named.insert(*item.image);
+  const auto remove = [this](const QString& path) { return pending_->removeUnlessPending(path); };
+  for (const QString& gone : sweepClipImages(imgDir(), named, remove)) thumbs.remove(gone);
+}
+
+void Clip::save() {
+  saver_.save(db());
+}
+
+}  // namespace nork

@@ -1,0 +1,141 @@
+#include "clipboard/clip_records.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+
+#include "clipboard/clip_kinds.h"
+#include "core/json_codec.h"
+#include "core/json_decode.h"
+
+namespace nork {
+
+namespace {
+
+QJsonArray textArray(const QStringList& list) {
+  return QJsonArray::fromStringList(list);
+}
+
+}  // namespace
+
+ClipItem ClipItem::make() {
+  ClipItem item;
+  item.id = newId();
+  item.at = QDateTime::currentDateTimeUtc();
+  return item;
+}
+
+QJsonObject ClipItem::toJson() const {
+  QJsonObject o{{"id", id},
+                {"kind", kind},
+                {"text", text},
+                {"app", app},
+                {"at", toRefSeconds(at)},
+                {"pinned", pinned},
+                {"folders", textArray(folders)},
+                {"tags", textArray(tags)},
+                {"uses", uses}};
+  putOptional(o, "image", image);
+  if (files) o.insert("files", textArray(*files));
+  putOptional(o, "bundle", bundle);
+  putOptional(o, "ocr", ocr);
+  return o;
+}
+
+std::optional<ClipItem> ClipItem::fromJson(const QJsonValue& v) {
+  if (!v.isObject()) return std::nullopt;
+  JsonFields f(v.toObject());
+  ClipItem c;
+  c.id = f.need("id", asText);
+  c.kind = f.need("kind", asText);
+  c.text = f.need("text", asText);
+  c.image = f.maybe("image", asText);
+  c.files = f.maybe("files", asTexts);
+  c.app = f.need("app", asText);
+  c.bundle = f.maybe("bundle", asText);
+  c.at = f.need("at", asDate);
+  c.pinned = f.need("pinned", asFlag);
+  c.folders = f.need("folders", asTexts);
+  c.tags = f.need("tags", asTexts);
+  c.uses = f.need("uses", asInteger);
+  c.ocr = f.maybe("ocr", asText);
+  if (!f.ok()) return std::nullopt;
+  return c;
+}
+
+QJsonObject ClipFolder::toJson() const {
+  return {{"id", id}, {"name", name}};
+}
+
+std::optional<ClipFolder> ClipFolder::fromJson(const QJsonValue& v) {
+  if (!v.isObject()) return std::nullopt;
+  JsonFields f(v.toObject());
+  ClipFolder c{f.need("id", asText), f.need("name", asText)};
+  if (!f.ok()) return std::nullopt;
+  return c;
+}
+
+QJsonObject ClipTag::toJson() const {
+  return {{"id", id}, {"name", name}, {"color", color}};
+}
+
+std::optional<ClipTag> ClipTag::fromJson(const QJsonValue& v) {
+  if (!v.isObject()) return std::nullopt;
+  JsonFields f(v.toObject());
+  ClipTag c{f.need("id", asText), f.need("name", asText), f.need("color", asInteger)};
+  if (!f.ok()) return std::nullopt;
+  return c;
+}
+
+QJsonObject ClipDB::toJson() const {
+  QJsonArray list;
+  for (const ClipItem& i : items) list.append(i.toJson());
+  QJsonArray fs;
+  for (const ClipFolder& f : folders) fs.append(f.toJson());
+  QJsonArray ts;
+  for (const ClipTag& t : tags) ts.append(t.toJson());
+  return {{"items", list}, {"folders", fs}, {"tags", ts}};
+}
+
+std::optional<ClipDB> ClipDB::fromJson(const QJsonValue& v) {
+  if (!v.isObject()) return std::nullopt;
+  JsonFields f(v.toObject());
+  ClipDB db;
+  db.items = f.need("items", [](const QJsonValue& x) { return asListOf(x, ClipItem::fromJson); });
+  db.folders = f.need("folders", [](const QJsonValue& x) { return asListOf(x, ClipFolder::fromJson); });
+  db.tags = f.need("tags", [](const QJsonValue& x) { return asListOf(x, ClipTag::fromJson); });
+  if (!f.ok()) return std::nullopt;
+  return db;
+}
+
+QByteArray encodeClipDB(const ClipDB& db) {
+  // Outside strings compact JSON has no "/", so every one is inside a text.
+  return compactJson(db.toJson()).replace("/", "\\/");
+}
+
+std::optional<ClipDB> decodeClipDB(const QByteArray& bytes) {
+  const auto root = parseJson(bytes);
+  if (!root) return std::nullopt;
+  return ClipDB::fromJson(*root);
+}
+
+void migrateClipDB(ClipDB& db) {
+  static const QStringList textKinds{"text", "code", "term", "req", "mail"};
+  const QString oldPicture = QStringLiteral("Картинка");
+  for (ClipItem& item : db.items) {
+    if (item.files && !item.files->isEmpty()) {
+      item.kind = clipFileKind(*item.files);
+    } else if (item.kind == "image" && item.text.startsWith(oldPicture)) {
+      item.kind = QStringLiteral("shot");
+      item.text.replace(oldPicture, QStringLiteral("Скрін"));
+    } else if (textKinds.contains(item.kind)) {
+      item.kind = clipKind(item.text);
+    }
+  }
+}
+
+QString clipImageName(const QByteArray& png) {
+  const QByteArray digest = QCryptographicHash::hash(png, QCryptographicHash::Sha256);
+  return QString::fromLatin1(digest.left(10).toHex()) + QStringLiteral(".png");
+}
+
+}  // namespace nork

@@ -1,0 +1,101 @@
+#pragma once
+
+// The clipboard history as it is kept in clip.json: entries, folders, tags and
+// the whole store, with their strict JSON form.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHashFunctions>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace nork {
+
+struct ClipItem {
+  QString id;
+  QString kind = QStringLiteral("text");
+  QString text;
+  std::optional<QString> image;
+  std::optional<QStringList> files;
+  QString app;
+  std::optional<QString> bundle;
+  QDateTime at;
+  bool pinned = false;
+  QStringList folders;
+  QStringList tags;
+  qint64 uses = 0;
+  std::optional<QString> ocr;
+
+  // A fresh entry: a new id, copied now.
+  static ClipItem make();
+
+  // Pinned, filed or tagged: retention never removes it.
+  bool isProtected() const { return pinned || !folders.isEmpty() || !tags.isEmpty(); }
+
+  friend bool operator==(const ClipItem&, const ClipItem&) = default;
+
+  QJsonObject toJson() const;
+  static std::optional<ClipItem> fromJson(const QJsonValue& v);
+};
+
+struct ClipFolder {
+  QString id;
+  QString name;
+
+  friend bool operator==(const ClipFolder&, const ClipFolder&) = default;
+
+  QJsonObject toJson() const;
+  static std::optional<ClipFolder> fromJson(const QJsonValue& v);
+};
+
+struct ClipTag {
+  QString id;
+  QString name;
+  qint64 color = 0;
+
+  friend bool operator==(const ClipTag&, const ClipTag&) = default;
+
+  QJsonObject toJson() const;
+  static std::optional<ClipTag> fromJson(const QJsonValue& v);
+};
+
+struct ClipDB {
+  QList<ClipItem> items;  // newest first
+  QList<ClipFolder> folders;
+  QList<ClipTag> tags;
+
+  friend bool operator==(const ClipDB&, const ClipDB&) = default;
+
+  QJsonObject toJson() const;
+  static std::optional<ClipDB> fromJson(const QJsonValue& v);
+};
+
+// The space the panel shows; never stored.
+struct ClipFilter {
+  enum Case { all, pinned, folder, tag };
+  Case kind = all;
+  QString id;  // the folder's or tag's
+
+  friend bool operator==(const ClipFilter&, const ClipFilter&) = default;
+};
+
+inline size_t qHash(const ClipFilter& f, size_t seed = 0) {
+  return qHashMulti(seed, int(f.kind), f.id);
+}
+
+// clip.json's bytes: compact UTF-8 with "/" written as "\/".
+QByteArray encodeClipDB(const ClipDB& db);
+// Strict: one missing required key anywhere and the whole store does not decode.
+std::optional<ClipDB> decodeClipDB(const QByteArray& bytes);
+
+// Brings the kinds of entries written by earlier versions up to date, in place.
+void migrateClipDB(ClipDB& db);
+
+// The file name of a picture in the img folder: the first 10 bytes of the
+// SHA-256 of its PNG bytes in lower-case hex, then ".png".
+QString clipImageName(const QByteArray& png);
+
+}  // namespace nork

@@ -1,0 +1,133 @@
+// clip.json: its exact bytes, its strict reading, the load with its kind
+// updates and the copy aside of a file that does not decode, and the
+// debounced writer.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "clipboard/clip_store.h"
+#include "core/stored_files.h"
+#include "temp_home.h"
+
+namespace nork {
+namespace {
+
+// As the store is written: compact, keys in order, "/" escaped, optional keys
+// only where they are set, `at` in seconds since 2001 with its fraction.
+const QByteArray storeBytes = QByteArrayLiteral(
+    R"({"folders":[{"id":"F1","name":"Робота"}],"items":[)"
+    R"({"app":"Файли","at":787000000.125,"bundle":"org.gnome.Nautilus","files":["\/home\/олена\/Звіт — квартал.docx"],)"
+    R"("folders":["F1"],"id":"0C5BD2F4-9A1E-4B8C-8D7A-2F0E6A1B3C4D","kind":"doc","pinned":true,"tags":["T1"],)"
+    R"("text":"Звіт — квартал.docx","uses":3},)"
+    R"({"app":"","at":787000100.5,"folders":[],"id":"7E1A2B3C-4D5E-4F60-8172-93A4B5C6D7E8","image":"00112233445566778899.png",)"
+    R"("kind":"shot","ocr":"Текст на знімку","pinned":false,"tags":[],"text":"Скрін 800×600","uses":0},)"
+    R"({"app":"Термінал","at":787000200,"folders":[],"id":"A1B2C3D4-E5F6-4A7B-8C9D-0E1F2A3B4C5D","kind":"link",)"
+    R"("pinned":false,"tags":[],"text":"https:\/\/nork.example\/a","uses":0}],)"
+    R"("tags":[{"color":2,"id":"T1","name":"важливе"}]})");
+
+TEST(ClipStore, WritesBackTheBytesItRead) {
+  const std::optional<ClipDB> db = decodeClipDB(storeBytes);
+  ASSERT_TRUE(db);
+  ASSERT_EQ(db->items.size(), 3);
+  const ClipItem& plain = db->items[2];
+  EXPECT_FALSE(plain.image || plain.files || plain.bundle || plain.ocr);
+  EXPECT_EQ(plain.text, "https://nork.example/a");
+  EXPECT_EQ(db->items[0].at, QDateTime(QDate(2025, 12, 9), QTime(19, 6, 40, 125), Qt::UTC));
+  EXPECT_EQ(encodeClipDB(*db), storeBytes);
+}
+
+TEST(ClipStore, OneMissingRequiredKeyFailsTheWholeStore) {
+  const QList<QPair<const char*, QByteArray>> cases{
+      {"an entry without uses", QByteArray(storeBytes).replace(R"(,"uses":3)", "")},
+      {"a store without tags",
+       QByteArray(storeBytes).replace(R"(,"tags":[{"color":2,"id":"T1","name":"важливе"}])", "")},
+      {"a folder without its name", QByteArray(storeBytes).replace(R"(,"name":"Робота")", "")},
+      {"a date as text", QByteArray(storeBytes).replace("787000100.5", R"("787000100.5")")},
+      {"a tag colour with a fraction", QByteArray(storeBytes).replace(R"("color":2)", R"("color":2.5)")},
+  };
+  for (const auto& [why, bytes] : cases) {
+    ASSERT_NE(bytes, storeBytes) << why;
+    EXPECT_FALSE(decodeClipDB(bytes)) << why;
+  }
+  EXPECT_TRUE(decodeClipDB(QByteArray(storeBytes).replace(R"("uses":3)", R"("uses":3,"later":true)")))
+      << "unknown keys are ignored";
+}
+
+TEST(ClipStore, AnUndecodableStoreIsCopiedAsideAndStartsEmpty) {
+  test::TempHome home;
+  const QByteArray broken = QByteArray(storeBytes).replace(R"(,"uses":3)", "");
+  const QString path = home.write("whisper/clipboard/clip.json", broken);
+  const ClipLoad load = loadClipStore(path);
+  EXPECT_TRUE(load.broken);
+  EXPECT_TRUE(load.db.items.isEmpty());
+  const QStringList aside = QDir(home.file("whisper/clipboard")).entryList({"clip.json.broken-*"});
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(readBytes(home.file("whisper/clipboard/" + aside.first())), broken);
+
+  const ClipLoad missing = loadClipStore(home.file("whisper/clipboard/нема.json"));
+  EXPECT_FALSE(missing.broken);
+  EXPECT_TRUE(missing.db.items.isEmpty());
+}
+
+TEST(ClipStore, LoadUpdatesTheKindsOfOlderEntries) {
+  struct Case {
+    const char* why;
+    QString kind, text;
+    std::optional<QStringList> files;
+    QString wantKind, wantText;
+  };
+  const QList<Case> cases{
+      {"an old picture name", "image", "Картинка 800×600", {}, "shot", "Скрін 800×600"},
+      {"a photo stays", "image", "Фото 800×600", {}, "image", "Фото 800×600"},
+      {"a text that names a colour", "text", "#ff8800", {}, "color", "#ff8800"},
+      {"code that is plain text", "code", "Привіт", {}, "text", "Привіт"},
+      {"a link is never looked at again", "link", "let x = 5;", {}, "link", "let x = 5;"},
+      {"files go by their names", "text", "Screenshot 1.png", QStringList{"/home/олена/SCREENSHOT 1.png"},
+       "shot", "Screenshot 1.png"},
+  };
+  ClipDB db;
+  for (const Case& c : cases) {
+    ClipItem item = ClipItem::make();
+    item.kind = c.kind;
+    item.text = c.text;
+    item.files = c.files;
+    db.items.append(item);
+  }
+  test::TempHome home;
+  const ClipLoad load = loadClipStore(home.write("whisper/clipboard/clip.json", encodeClipDB(db)));
+  ASSERT_EQ(load.db.items.size(), cases.size());
+  for (qsizetype i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(load.db.items[i].kind, cases[i].wantKind) << cases[i].why;
+    EXPECT_EQ(load.db.items[i].text, cases[i].wantText) << cases[i].why;
+  }
+}
+
+TEST(ClipStore, SavesCloseTogetherMakeOneWriteOfTheLastState) {
+  test::TempHome home;
+  const QString path = home.file("whisper/clipboard/clip.json");
+  ClipSaver saver(path);
+  // Long enough that no machine leaves that much between the two saves.
+  saver.setDelay(2000);
+  QSignalSpy written(&saver, &ClipSaver::written);
+  ClipDB first;
+  first.folders.append(ClipFolder{"F1", "Перша"});
+  ClipDB second;
+  second.folders.append(ClipFolder{"F2", "Друга"});
+  saver.save(first);
+  QTest::qWait(200);
+  saver.save(second);
+  EXPECT_FALSE(QFile::exists(path)) << "nothing is written before the delay";
+  ASSERT_TRUE(written.wait(10000));
+  EXPECT_EQ(written.size(), 1);
+  EXPECT_EQ(readBytes(path), encodeClipDB(second));
+
+  // A change still waiting is written when the program quits.
+  saver.save(first);
+  saver.flush();
+  EXPECT_EQ(readBytes(path), encodeClipDB(first));
+}
+
+}  // namespace
+}  // namespace nork

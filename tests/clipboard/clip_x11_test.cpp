@@ -1,0 +1,111 @@
+// The clipboard history on a private X server: other programs copy, the
+// history's program records one entry per copy, skips a concealed one, and
+// keeps its main thread free while a very large copy comes in.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <memory>
+
+#include "child_guard.h"
+#include "clipboard/clip_records.h"
+#include "core/stored_files.h"
+#include "probe_lines.h"
+#include "temp_home.h"
+#include "xvfb.h"
+
+namespace nork {
+namespace {
+
+class ClipX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(xvfb.start("1024x768x24")) << "Xvfb did not start";
+    home.installGlobals();
+    // Its quiet trail says when a copy was left out on purpose.
+    watcher.setProcessChannelMode(QProcess::MergedChannels);
+    start(watcher, {"watch"}, {{"QT_LOGGING_RULES", "nork.clipboard.debug=true"}});
+    ASSERT_FALSE(test::waitForLine(watcher, "ready", 20000).isEmpty())
+        << watcher.readAllStandardError().constData();
+  }
+
+  void TearDown() override {
+    for (auto& c : copiers) test::stopProbe(*c);
+    test::stopProbe(watcher);
+  }
+
+  void start(QProcess& p, const QStringList& args, const QList<QPair<QString, QString>>& more = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [key, value] : more) env.insert(key, value);
+    env.insert("DISPLAY", xvfb.display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    p.setProcessEnvironment(env);
+    test::dieWithTest(p);
+    p.start(NORK_CLIP_PROBE, args);
+  }
+
+  // Another program takes the clipboard and keeps it; the one before lets go.
+  void copy(const QStringList& args) {
+    auto p = std::make_unique<QProcess>();
+    start(*p, QStringList{"copy"} + args);
+    ASSERT_FALSE(test::waitForLine(*p, "copied", 20000).isEmpty()) << p->readAllStandardError().constData();
+    copiers.push_back(std::move(p));
+  }
+
+  QString nextEntry(int ms = 20000) { return test::waitForLine(watcher, "entry ", ms); }
+
+  test::TempHome home;
+  test::Xvfb xvfb;
+  QProcess watcher;
+  std::vector<std::unique_ptr<QProcess>> copiers;
+};
+
+TEST_F(ClipX11, RecordsTextPicturesAndFilesAndSkipsConcealedCopies) {
+  copy({"text", "Купити хліб — і молоко"});
+  EXPECT_EQ(nextEntry(), "entry text Купити хліб — і молоко");
+  copy({"picture", "40", "30"});
+  EXPECT_EQ(nextEntry(), "entry shot Скрін 40×30");
+  const QString report = home.write("Документи/Звіт — квартал.docx", "звіт");
+  copy({"files", report});
+  EXPECT_EQ(nextEntry(), "entry doc Звіт — квартал.docx");
+  copy({"secret", "пароль-123"});
+  EXPECT_FALSE(
+      test::waitForLine(watcher, "nork.clipboard: a concealed copy is not recorded", 20000).isEmpty());
+  copy({"text", "Після пароля"});
+  EXPECT_EQ(nextEntry(), "entry text Після пароля") << "the concealed copy left no entry";
+
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto db = decodeClipDB(readBytes(home.file("whisper/clipboard/clip.json")).value_or(""));
+        return db && db->items.size() == 4;
+      },
+      20000));
+  const ClipDB db = *decodeClipDB(*readBytes(home.file("whisper/clipboard/clip.json")));
+  EXPECT_EQ(db.items[1].files, QStringList{report});
+  ASSERT_TRUE(db.items[2].image);
+  EXPECT_TRUE(QFile::exists(home.file("whisper/clipboard/img/" + *db.items[2].image)));
+  for (const ClipItem& item : db.items) EXPECT_FALSE(item.text.contains("пароль-123"));
+}
+
+TEST_F(ClipX11, AVeryLargeCopyDoesNotHoldTheMainThread) {
+  copy({"big", "50"});
+  // The pulse reports each wait over 200 ms; none may come near a freeze.
+  int worst = 0;
+  QString entry;
+  QDeadlineTimer deadline(120000);
+  while (entry.isEmpty() && !deadline.hasExpired() && watcher.state() == QProcess::Running) {
+    while (watcher.canReadLine()) {
+      const QString line = QString::fromUtf8(watcher.readLine()).trimmed();
+      if (line.startsWith("tick ")) worst = std::max(worst, line.mid(5).toInt());
+      if (line.startsWith("entry ")) entry = line;
+    }
+    watcher.waitForReadyRead(100);
+  }
+  EXPECT_TRUE(entry.startsWith("entry text xxxx")) << entry.toStdString();
+  EXPECT_LT(worst, 1500) << "the main thread waited " << worst << " ms";
+}
+
+}  // namespace
+}  // namespace nork
