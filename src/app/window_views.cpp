@@ -4,19 +4,26 @@
 #include "ui/calendar/mini_calendar.h"
 #include "ui/header/place_row.h"
 #include "ui/live/live_panel.h"
+#include "ui/screenshot/shot_settings.h"
 #include "ui/window/all_tasks_button.h"
 #include "ui/window/folder_list.h"
 #include "ui/window/hub_status.h"
 #include "ui/window/record_button.h"
 #include "ui/window/root.h"
 #include "ui/window/search_field.h"
+#include "ui/window/settings_sheet.h"
 #include "ui/window/sidebar.h"
 #include "ui/window/tag_bar.h"
 #include "ui/window/upload_button.h"
 
 namespace nork {
 
+void installSettingsHooks() {
+  settingsHooks().shotSettings = [] { return new ShotSettings; };
+}
+
 Root* mainWindowView(Model& m) {
+  installSettingsHooks();
   auto* root = new Root(m);
   Sidebar& side = *root->sidebar();
   side.setFolders(new Folders(m));

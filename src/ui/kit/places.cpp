@@ -15,7 +15,6 @@ const QStringList& laterPlaces() {
       QStringLiteral("calendar"),
       QStringLiteral("updatePill"),
       QStringLiteral("updateRow"),
-      QStringLiteral("shotSettings"),
       QStringLiteral("boardCalendar"),
       QStringLiteral("boardProtocol"),
   };

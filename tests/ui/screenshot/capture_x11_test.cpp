@@ -1,0 +1,59 @@
+// Capture and overlays on a private X server with two screens of different sizes:
+// each capture has its screen's pixel size, the editors show the screens as
+// they were before the overlays, the overlays cover every screen while open and
+// leave nothing behind, and another program's window is offered for picking
+// where it is, the program's own is not.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include "child_guard.h"
+#include "probe_lines.h"
+#include "temp_home.h"
+#include "xvfb.h"
+
+namespace nork {
+namespace {
+
+TEST(ShotCaptureX11, EveryScreenAtPixelSizeAndNoTraceOfTheOverlays) {
+  test::TempHome home;
+  test::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.start(QStringList{"-screen", "0", "640x480x24", "-screen", "1", "400x300x24"}))
+      << "Xvfb did not start";
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", xvfb.display());
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  // Another program's window, the one to be offered for picking.
+  QProcess other;
+  test::dieWithTest(other);
+  other.setProcessEnvironment(env);
+  other.start(NORK_SHOT_PROBE, {"window"});
+  ASSERT_FALSE(test::waitForLine(other, "shown", 20000).isEmpty());
+
+  QProcess probe;
+  test::dieWithTest(probe);
+  probe.setProcessEnvironment(env);
+  probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  probe.start(NORK_SHOT_PROBE, {});
+  ASSERT_TRUE(probe.waitForStarted(5000));
+
+  QStringList lines;
+  for (QString line; !(line = test::waitForLine(probe, "", 20000)).isEmpty() && line != "done";)
+    lines << line;
+  test::stopProbe(probe);
+  test::stopProbe(other);
+  const QString all = lines.join('\n');
+  EXPECT_TRUE(lines.contains("screen 640x480 capture 640x480")) << all.toStdString();
+  EXPECT_TRUE(lines.contains("screen 400x300 capture 400x300")) << all.toStdString();
+  EXPECT_TRUE(lines.contains("windows 1")) << "the program's own window is left out\n" << all.toStdString();
+  EXPECT_TRUE(lines.contains("window 50,60 300x200")) << all.toStdString();
+  EXPECT_TRUE(lines.contains("panels 2")) << all.toStdString();
+  for (const char* line : {"editor 0 untouched=true", "editor 1 untouched=true", "covered 0=true",
+                           "covered 1=true", "closed 0 same=true", "closed 1 same=true"})
+    EXPECT_TRUE(lines.contains(line)) << line << "\n" << all.toStdString();
+}
+
+}  // namespace
+}  // namespace nork
