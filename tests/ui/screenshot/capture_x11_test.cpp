@@ -5,6 +5,7 @@
 // where it is, the program's own is not.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -53,6 +54,36 @@ TEST(ShotCaptureX11, EveryScreenAtPixelSizeAndNoTraceOfTheOverlays) {
   for (const char* line : {"editor 0 untouched=true", "editor 1 untouched=true", "covered 0=true",
                            "covered 1=true", "closed 0 same=true", "closed 1 same=true"})
     EXPECT_TRUE(lines.contains(line)) << line << "\n" << all.toStdString();
+}
+
+// SIGUSR1 opens the overlays, the process lives on, and a moment later each
+// screen is photographed with them on it, in the user's own folder.
+TEST(ShotCaptureX11, TheUserSignalPhotographsEveryScreenWithItsOverlay) {
+  test::TempHome home;
+  test::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.start(QStringList{"-screen", "0", "640x480x24", "-screen", "1", "400x300x24"}));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", xvfb.display());
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  QProcess probe;
+  test::dieWithTest(probe);
+  probe.setProcessEnvironment(env);
+  probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  probe.start(NORK_SHOT_PROBE, {"live"});
+  ASSERT_TRUE(probe.waitForStarted(5000));
+  QStringList lines;
+  for (QString line; !(line = test::waitForLine(probe, "", 20000)).isEmpty() && line != "done";)
+    lines << line;
+  test::stopProbe(probe);
+  const QString all = lines.join('\n');
+  EXPECT_TRUE(lines.contains("panels 2")) << all.toStdString();
+  EXPECT_TRUE(lines.contains("live 0 640x480")) << all.toStdString();
+  EXPECT_TRUE(lines.contains("live 1 400x300")) << all.toStdString();
+  QFile log(home.file(".local/state/nork/nork-shot.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString written = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(written.contains("live saved 0\n"));
+  EXPECT_TRUE(written.contains("live saved 1\n"));
 }
 
 }  // namespace

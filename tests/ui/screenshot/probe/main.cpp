@@ -4,14 +4,19 @@
 // before the overlays, whether the overlays then cover the screen, the windows
 // offered for picking, and whether the screen is as before once they close.
 // With "window": only shows a window of another process at (50, 60), 300 × 200,
-// says "shown" and runs until it is ended.
+// says "shown" and runs until it is ended. With "live": starts the tool, sends
+// itself SIGUSR1, and a little after the live check reports each picture it
+// finds ("live N WxH", or "live N missing").
 #include <QApplication>
+#include <QImage>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 
+#include "platform/screen_capture.h"
 #include "screenshot/shot_model.h"
 #include "ui/screenshot/shot.h"
 
@@ -43,6 +48,22 @@ int main(int argc, char** argv) {
   }
   using nork::Shot;
   Shot& shot = Shot::shared();
+  if (argc > 1 && QByteArray(argv[1]) == "live") {
+    shot.start();
+    after(300, [] { ::raise(SIGUSR1); });
+    after(3000, [&] {
+      say(QStringLiteral("panels %1").arg(shot.panels().size()));
+      for (qsizetype i = 0; i < QGuiApplication::screens().size(); ++i) {
+        const QImage picture(nork::liveShotFolder() + QStringLiteral("/nork-shot-live-%1.png").arg(i));
+        say(picture.isNull()
+                ? QStringLiteral("live %1 missing").arg(i)
+                : QStringLiteral("live %1 %2x%3").arg(i).arg(picture.width()).arg(picture.height()));
+      }
+      say("done");
+      QApplication::exit(0);
+    });
+    return QApplication::exec();
+  }
 
   // A window of the program's own: never offered for picking.
   QWidget own;
