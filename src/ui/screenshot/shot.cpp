@@ -190,8 +190,8 @@ void Shot::show(const Capture& capture, bool active) {
           yes(panel->isVisible()));
 }
 
-void Shot::takeKeys(QWidget* panel) {
-  panel->raise();
+void Shot::takeKeys(QWidget* panel, bool raise) {
+  if (raise) panel->raise();
   panel->activateWindow();
   // Over docks and without the window manager's help the keys come only through a grab.
   if (QWindow* window = panel->windowHandle()) window->setKeyboardGrabEnabled(true);
@@ -283,7 +283,7 @@ void Shot::activate(ShotModel* m) {
   }
   model_ = m;
   const qsizetype at = models_.indexOf(m);
-  if (at >= 0) takeKeys(panels_[at]);
+  if (at >= 0) takeKeys(panels_[at], false);
 }
 
 void Shot::finish(const QString& action) {

@@ -64,7 +64,8 @@ class Shot : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void captureAll(QScreen* pointerScreen);
   void show(const Capture& capture, bool active);
-  void takeKeys(QWidget* panel);
+  // Makes the panel the one that takes the keys; the stacking changes only with `raise`.
+  void takeKeys(QWidget* panel, bool raise = true);
 
   QList<QWidget*> panels_;
   QList<ShotModel*> models_;

@@ -86,5 +86,28 @@ TEST(ShotCaptureX11, TheUserSignalPhotographsEveryScreenWithItsOverlay) {
   EXPECT_TRUE(written.contains("live saved 1\n"));
 }
 
+// The overlays take the keyboard: Escape pressed on the X server, with no
+// window manager to give them the focus, closes them.
+TEST(ShotCaptureX11, TheOverlaysTakeTheKeyboard) {
+  test::TempHome home;
+  test::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.start("800x600x24"));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", xvfb.display());
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  QProcess probe;
+  test::dieWithTest(probe);
+  probe.setProcessEnvironment(env);
+  probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  probe.start(NORK_SHOT_PROBE, {"keys"});
+  ASSERT_FALSE(test::waitForLine(probe, "open", 20000).isEmpty());
+  QProcess key;
+  key.setProcessEnvironment(env);
+  key.start("xdotool", {"key", "Escape"});
+  ASSERT_TRUE(key.waitForFinished(10000));
+  EXPECT_FALSE(test::waitForLine(probe, "closed", 10000).isEmpty());
+  test::stopProbe(probe);
+}
+
 }  // namespace
 }  // namespace nork

@@ -6,7 +6,8 @@
 // With "window": only shows a window of another process at (50, 60), 300 × 200,
 // says "shown" and runs until it is ended. With "live": starts the tool, sends
 // itself SIGUSR1, and a little after the live check reports each picture it
-// finds ("live N WxH", or "live N missing").
+// finds ("live N WxH", or "live N missing"). With "keys": opens the overlays,
+// says "open", and says "closed" once a key from outside has closed them.
 #include <QApplication>
 #include <QImage>
 #include <QScreen>
@@ -48,6 +49,22 @@ int main(int argc, char** argv) {
   }
   using nork::Shot;
   Shot& shot = Shot::shared();
+  if (argc > 1 && QByteArray(argv[1]) == "keys") {
+    shot.begin(false);
+    QTimer poll;
+    bool opened = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!opened && !shot.panels().isEmpty()) {
+        opened = true;
+        say("open");
+      } else if (opened && shot.panels().isEmpty()) {
+        say("closed");
+        QApplication::exit(0);
+      }
+    });
+    poll.start(50);
+    return QApplication::exec();
+  }
   if (argc > 1 && QByteArray(argv[1]) == "live") {
     shot.start();
     after(300, [] { ::raise(SIGUSR1); });
