@@ -26,7 +26,7 @@ TEST(ShotCaptureX11, EveryScreenAtPixelSizeAndNoTraceOfTheOverlays) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DISPLAY", xvfb.display());
   env.insert("QT_QPA_PLATFORM", "xcb");
-  // Another program's window, the one to be offered for picking.
+  // Another program's windows, to be offered for picking when large enough.
   QProcess other;
   test::dieWithTest(other);
   other.setProcessEnvironment(env);
@@ -48,8 +48,10 @@ TEST(ShotCaptureX11, EveryScreenAtPixelSizeAndNoTraceOfTheOverlays) {
   const QString all = lines.join('\n');
   EXPECT_TRUE(lines.contains("screen 640x480 capture 640x480")) << all.toStdString();
   EXPECT_TRUE(lines.contains("screen 400x300 capture 400x300")) << all.toStdString();
-  EXPECT_TRUE(lines.contains("windows 1")) << "the program's own window is left out\n" << all.toStdString();
+  EXPECT_TRUE(lines.contains("windows 2")) << "the program's own window and one 40 wide are left out\n"
+                                           << all.toStdString();
   EXPECT_TRUE(lines.contains("window 50,60 300x200")) << all.toStdString();
+  EXPECT_TRUE(lines.contains("window 400,200 41x41")) << all.toStdString();
   EXPECT_TRUE(lines.contains("panels 2")) << all.toStdString();
   for (const char* line : {"editor 0 untouched=true", "editor 1 untouched=true", "covered 0=true",
                            "covered 1=true", "closed 0 same=true", "closed 1 same=true"})

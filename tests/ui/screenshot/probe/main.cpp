@@ -3,8 +3,9 @@
 // its capture's, whether each editor's picture equals what was on the screen
 // before the overlays, whether the overlays then cover the screen, the windows
 // offered for picking, and whether the screen is as before once they close.
-// With "window": only shows a window of another process at (50, 60), 300 × 200,
-// says "shown" and runs until it is ended. With "live": starts the tool, sends
+// With "window": only shows windows of another process, 300 × 200 at (50, 60),
+// 40 × 100 at (400, 60) and 41 × 41 at (400, 200), says "shown" and runs until
+// it is ended. With "live": starts the tool, sends
 // itself SIGUSR1, and a little after the live check reports each picture it
 // finds ("live N WxH", or "live N missing"). With "keys": opens the overlays,
 // says "open", and says "closed" once a key from outside has closed them.
@@ -41,9 +42,12 @@ QString yes(bool value) {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (argc > 1 && QByteArray(argv[1]) == "window") {
-    QWidget other;
+    // One to pick, one a point too narrow, one just wide and tall enough.
+    QWidget other, narrow, small;
     other.setGeometry(50, 60, 300, 200);
-    other.show();
+    narrow.setGeometry(400, 60, 40, 100);
+    small.setGeometry(400, 200, 41, 41);
+    for (QWidget* w : {&other, &narrow, &small}) w->show();
     after(300, [] { say("shown"); });
     return QApplication::exec();
   }
