@@ -11,6 +11,8 @@ packages=(
   qt6-webengine-dev qt6-multimedia-dev qt6-pdf-dev libgl-dev libvulkan-dev
   # Qt's own dialogs and buttons in Ukrainian
   qt6-translations-l10n
+  # TIFF beside PNG in a copied screenshot
+  qt6-image-formats-plugins
   # audio and video
   libavformat-dev libavcodec-dev libswresample-dev libavfilter-dev libavdevice-dev libavutil-dev libpulse-dev
   # X11

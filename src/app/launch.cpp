@@ -19,8 +19,10 @@
 #include "app/menus.h"
 #include "app/hotkey_snapshot.h"
 #include "app/panel_snapshot.h"
+#include "app/shot_snapshot.h"
 #include "app/snapshot.h"
 #include "clipboard/clip.h"
+#include "app/window_views.h"
 #include "core/async.h"
 #include "core/stored_files.h"
 #include "hotkeys/fixed_hotkeys.h"
@@ -35,6 +37,7 @@
 #include "ui/kit/login_dialog.h"
 #include "ui/kit/toast.h"
 #include "updater/updater.h"
+#include "ui/screenshot/shot.h"
 
 namespace nork {
 
@@ -83,6 +86,7 @@ void runActionSwitches(Model& m, const QStringList& args) {
 }  // namespace
 
 void App::launch() {
+  installSettingsHooks();
   // A switch that renders a view to a picture runs alone and ends the program.
   if (const auto plan = panelSnapshotPlan(QCoreApplication::arguments())) {
     runPanelSnapshot(*m_, *plan);
@@ -90,6 +94,10 @@ void App::launch() {
   }
   if (const auto path = hotKeySnapshotPath(QCoreApplication::arguments())) {
     hkSnapshotTest(*path);
+    return;
+  }
+  if (const auto paths = shotSnapshotPaths(QCoreApplication::arguments())) {
+    shotSnapshotTest(*paths);
     return;
   }
   // Folders a crashed run left with meeting texts and audio in them go; off
@@ -106,6 +114,7 @@ void App::launch() {
   installQuitPaths();
   installHooks();
   installHotKey();
+  Shot::shared().start();
   // Temporary files of saves that a kill cut short. Anything this run writes
   // is newer and stays: file times come from a clock that may lag a tick
   // behind, hence the margin, far less than a start takes.
@@ -173,6 +182,7 @@ void App::installHooks() {
   targets.participants = [self](const QString& transcript) {
     return self ? self->m_->participants(transcript) : QStringList();
   };
+  targets.shotBegin = [](bool quick) { Shot::shared().begin(quick); };
   hotKeyAction = makeHotKeyDispatcher(std::move(targets));
 
   m_->recorder->onState = [self](bool recording) {

@@ -9,6 +9,7 @@
 #include "app/hotkey_snapshot.h"
 #include "app/panel_snapshot.h"
 #include "app/quit_guard.h"
+#include "app/shot_snapshot.h"
 #include "app/single_instance.h"
 #include "core/dialogs.h"
 #include "core/globals.h"
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
   // and ends before it reads any store. A switch that draws a picture runs
   // alone and touches no running copy.
   nork::SingleInstance instance;
-  if (!nork::panelSnapshotPlan(args) && !nork::hotKeySnapshotPath(args)) {
+  if (!nork::panelSnapshotPlan(args) && !nork::hotKeySnapshotPath(args) && !nork::shotSnapshotPaths(args)) {
     instance.setHandOver(nork::importPaths(args));
     if (const auto status = instance.claim()) {
       if (*status != 0) return *status;

@@ -4,6 +4,7 @@
 #include "ui/calendar/mini_calendar.h"
 #include "ui/header/place_row.h"
 #include "ui/live/live_panel.h"
+#include "ui/screenshot/shot_settings.h"
 #include "ui/updater/update_views.h"
 #include "ui/window/all_tasks_button.h"
 #include "ui/window/folder_list.h"
@@ -19,7 +20,15 @@
 
 namespace nork {
 
+void installSettingsHooks() {
+  settingsHooks().shotSettings = [] { return new ShotSettings; };
+  settingsHooks().updateRow = [](std::function<bool()> recording) -> QWidget* {
+    return new UpdateRow(std::move(recording));
+  };
+}
+
 Root* mainWindowView(Model& m) {
+  installSettingsHooks();
   auto* root = new Root(m);
   Sidebar& side = *root->sidebar();
   side.setFolders(new Folders(m));
@@ -39,9 +48,6 @@ Root* mainWindowView(Model& m) {
   const auto offerShown = [pillPlace] { pillPlace->setVisible(Updater::shared().available()); };
   QObject::connect(&Updater::shared(), &Updater::changed, pillPlace, offerShown);
   offerShown();
-  settingsHooks().updateRow = [](std::function<bool()> recording) -> QWidget* {
-    return new UpdateRow(std::move(recording));
-  };
   root->refresh();
   return root;
 }

@@ -15,6 +15,10 @@ class Root;
 // The main window's content with every place filled that has its view.
 Root* mainWindowView(Model& m);
 
+// Fills the settings sheet's places that have their views; the hot-key
+// snapshot shows the same.
+void installSettingsHooks();
+
 // The live panel's content for the running recording.
 QWidget* livePanelView(Model& m);
 

@@ -83,6 +83,12 @@ inline const Setting<bool> foldFolders{"foldFolders"};
 inline const Setting<bool> foldTags{"foldTags"};
 // The main window: the rail in place of the sidebar.
 inline const Setting<bool> sideHidden{"sideHidden"};
+// The screenshot tool: Return's destination, a share link's days (0: for ever),
+// links for the hub's people only, the folder of saved pictures.
+inline const Setting<QString> shotDest{"shotDest", "clip"};
+inline const Setting<double> shotDays{"shotDays", 7};
+inline const Setting<bool> shotPrivate{"shotPrivate"};
+inline const Setting<QString> shotFolder{"shotFolder"};
 
 }  // namespace settings
 

@@ -149,6 +149,8 @@ TEST(ActionSwitches, ASwitchMissingItsArgumentsSaysWhatItNeedsAndFails) {
       {{"--panel-snapshot", home.file("панель.png")},
        "--panel-snapshot: потрібні шлях до файлу PNG і режим панелі"},
       {{"--hk-snapshot"}, "--hk-snapshot: потрібен шлях до файлу PNG"},
+      {{"--shot-snapshot", home.file("редактор.png")}, "--shot-snapshot: потрібні два шляхи до файлів PNG"},
+      {{"--shot-snapshot", home.file("редактор.png"), "--generate"}, "--shot-snapshot: потрібні"},
       {{"--pdf-test"}, "--pdf-test: потрібен шлях до файлу PDF"},
   };
   for (const auto& c : cases) {
@@ -179,6 +181,30 @@ TEST(ActionSwitches, TheHotKeySettingsPictureIsDrawnAndTheProgramEnds) {
   int tinted = 0;
   for (int y = 0; y < picture.height(); ++y) tinted += picture.pixelColor(200, y) != QColor(Qt::white);
   EXPECT_GT(tinted, 3 * 15);
+  EXPECT_FALSE(QFile::exists(nork::globals().libraryFile));
+}
+
+// The screenshot editor over its sample picture and the finished selection
+// with its four marks, drawn by a start that ends by itself.
+TEST(ActionSwitches, TheScreenshotEditorPicturesAreDrawnAndTheProgramEnds) {
+  nork::test::TempHome home;
+  home.installGlobals();
+  const QString editor = home.file("скріни/редактор — знімок.png");
+  const QString result = home.file("скріни/результат — знімок.png");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(editor).path()));
+  const Ended drawn = runToEnd({"--shot-snapshot", editor, result});
+  EXPECT_EQ(drawn.code, 0) << drawn.err.toStdString();
+  const QImage whole(editor);
+  ASSERT_FALSE(whole.isNull());
+  EXPECT_EQ(whole.size() / whole.devicePixelRatio(), QSize(1200, 760));
+  const QImage picked(result);
+  ASSERT_EQ(picked.size(), QSize(960, 600)) << "the 480 × 300 selection at scale 2";
+  // The rectangle mark's left edge, in yellow, at (540, 290) of the screen.
+  EXPECT_EQ(picked.pixelColor(480, 220).rgb(), QColor::fromRgbF(1.0f, 0.8f, 0.0f).rgb());
+  // Inside the selection the editor shows the picture as it is; outside, dimmed.
+  const auto at = [&](int x, int y) { return whole.pixelColor(QPoint(x, y) * whole.devicePixelRatio()); };
+  EXPECT_NEAR(at(310, 190).lightness(), picked.pixelColor(20, 20).lightness(), 8);
+  EXPECT_LT(at(1190, 10).lightness(), 140) << "the gradient there is about 200 light, dimmed about 110";
   EXPECT_FALSE(QFile::exists(nork::globals().libraryFile));
 }
 

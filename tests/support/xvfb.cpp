@@ -15,12 +15,16 @@ Xvfb::~Xvfb() {
 }
 
 bool Xvfb::start(const QString& screen) {
+  return start(QStringList{"-screen", "0", screen});
+}
+
+bool Xvfb::start(const QStringList& screens) {
   const QString xvfb = QStandardPaths::findExecutable("Xvfb");
   if (xvfb.isEmpty()) return false;
   // -displayfd names the display once the server accepts clients.
   server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   dieWithTest(server_);
-  server_.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen});
+  server_.start(xvfb, QStringList{"-displayfd", "1", "-nolisten", "tcp"} + screens);
   if (!server_.waitForStarted(5000)) return false;
   QByteArray number;
   QDeadlineTimer deadline(15000);

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace nork::test {
 
@@ -16,6 +17,9 @@ class Xvfb {
   // Starts the server with one screen of the given geometry ("640x480x24") and
   // waits until it accepts clients; false when it could not.
   bool start(const QString& screen);
+  // The same with the server's own screen arguments, for several screens
+  // ("+xinerama", "-screen", "0", "640x480x24", "-screen", "1", …).
+  bool start(const QStringList& screens);
   // ":N", once started.
   QString display() const { return display_; }
 

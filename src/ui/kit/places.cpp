@@ -13,7 +13,6 @@ const QStringList& laterPlaces() {
   // clang-format off
   static const QStringList names = {
       QStringLiteral("calendar"),
-      QStringLiteral("shotSettings"),
       QStringLiteral("boardCalendar"),
       QStringLiteral("boardProtocol"),
   };

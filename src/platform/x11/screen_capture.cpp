@@ -1,0 +1,152 @@
+#include "platform/screen_capture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/private_folders.h"
+#include "platform/x11/atoms.h"
+
+namespace nork {
+
+namespace {
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_connection_t* qtConnection() {
+  auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootWindow(xcb_connection_t* c) {
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  return xcb_setup_roots_iterator(setup).data->root;
+}
+
+// A list of 32-bit items of a window property.
+QList<quint32> cardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+  if (property == XCB_ATOM_NONE) return {};
+  Reply<xcb_get_property_reply_t> reply(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1 << 16), nullptr));
+  if (!reply || reply->format != 32 || reply->type != type) return {};
+  const auto* items = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+  return QList<quint32>(items, items + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+// Top-level windows bottom to top: the window manager's stacking list, or
+// without one the root's mapped children.
+QList<xcb_window_t> stacking(xcb_connection_t* c, xcb_window_t root) {
+  const QList<quint32> managed = cardinals(c, root, x11Atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+  if (!managed.isEmpty()) return QList<xcb_window_t>(managed.begin(), managed.end());
+  QList<xcb_window_t> children;
+  Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+  if (!tree) return children;
+  const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr));
+    if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect)
+      children << kids[i];
+  }
+  return children;
+}
+
+// Docks and desktops are not windows one picks.
+bool ordinaryLayer(xcb_connection_t* c, xcb_window_t window) {
+  const QList<quint32> types = cardinals(c, window, x11Atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+  for (const char* skipped : {"_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_DESKTOP"})
+    if (types.contains(x11Atom(c, skipped))) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<QImage> grabScreen(QScreen* screen) {
+  if (!screen) return std::nullopt;
+  const QPixmap pixmap = screen->grabWindow(0);
+  if (pixmap.isNull()) return std::nullopt;
+  QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+  image.setDevicePixelRatio(1);
+  return image;
+}
+
+QList<QRectF> windowsOn(QScreen* screen) {
+  xcb_connection_t* c = qtConnection();
+  if (!c || !screen) return {};
+  const xcb_window_t root = rootWindow(c);
+  const qreal dpr = screen->devicePixelRatio();
+  const QRectF frame = screen->geometry();
+  const xcb_atom_t pidAtom = x11Atom(c, "_NET_WM_PID");
+  const quint32 ownPid = quint32(::getpid());
+
+  QList<QRectF> out;
+  const QList<xcb_window_t> order = stacking(c, root);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const xcb_window_t window = *it;
+    const QList<quint32> pid = cardinals(c, window, pidAtom, XCB_ATOM_CARDINAL);
+    if (!pid.isEmpty() && pid.first() == ownPid) continue;
+    if (!ordinaryLayer(c, window)) continue;
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    if (!geometry) continue;
+    Reply<xcb_translate_coordinates_reply_t> at(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr));
+    if (!at) continue;
+    // X11 gives device pixels from the top-left; the editor works in points of its screen.
+    const QRectF rect(at->dst_x / dpr - frame.x(), at->dst_y / dpr - frame.y(), geometry->width / dpr,
+                      geometry->height / dpr);
+    if (rect.width() > 40 && rect.height() > 40) out << rect;
+  }
+  return out;
+}
+
+std::optional<quint64> frontWindow() {
+  xcb_connection_t* c = qtConnection();
+  if (!c) return std::nullopt;
+  const QList<quint32> active =
+      cardinals(c, rootWindow(c), x11Atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+  if (active.isEmpty() || active.first() == XCB_WINDOW_NONE) return std::nullopt;
+  return active.first();
+}
+
+void activateWindow(quint64 window) {
+  xcb_connection_t* c = qtConnection();
+  const xcb_atom_t type = c ? x11Atom(c, "_NET_ACTIVE_WINDOW") : xcb_atom_t(XCB_ATOM_NONE);
+  if (type == XCB_ATOM_NONE) return;
+  xcb_client_message_event_t event = {};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = xcb_window_t(window);
+  event.type = type;
+  event.data.data32[0] = 2;  // on the user's behalf, which focus-stealing prevention lets through
+  xcb_send_event(c, 0, rootWindow(c),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&event));
+  xcb_flush(c);
+}
+
+QString liveShotFolder() {
+  const uid_t uid = ::getuid();
+  const QString folder = privateBase(true) + QStringLiteral("/nork-shot-live-") + QString::number(uid);
+  const QByteArray path = QFile::encodeName(folder);
+  ::mkdir(path.constData(), 0700);
+  struct stat info = {};
+  // Someone else's folder or a planted link under a shared temporary folder is no place for screen pictures.
+  if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != uid ||
+      (info.st_mode & 077))
+    return {};
+  return folder;
+}
+
+}  // namespace nork

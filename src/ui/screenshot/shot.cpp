@@ -1,0 +1,355 @@
+#include "ui/screenshot/shot.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include "core/dialogs.h"
+#include "hotkeys/hotkey_registry.h"
+#include "platform/screen_capture.h"
+#include "platform/user_signal.h"
+#include "platform/x11/key_positions.h"
+#include "screenshot/shot_cfg.h"
+#include "screenshot/shot_destinations.h"
+#include "screenshot/shot_log.h"
+#include "screenshot/shot_model.h"
+#include "ui/screenshot/shot_view.h"
+
+namespace nork {
+
+namespace {
+
+// Stored key positions (virtual key codes) the overlays act on.
+constexpr quint32 kEscape = 53, kReturn = 36, kEnter = 76;
+
+struct PositionKey {
+  quint32 code;
+  int qtKey;
+};
+// Without an X keycode (another platform) the key's Qt code names the position.
+constexpr PositionKey kPositions[] = {
+    {kEscape, Qt::Key_Escape}, {kReturn, Qt::Key_Return}, {kEnter, Qt::Key_Enter},
+    {35, Qt::Key_P},           {37, Qt::Key_L},           {0, Qt::Key_A},
+    {15, Qt::Key_R},           {46, Qt::Key_M},           {17, Qt::Key_T},
+    {18, Qt::Key_1},           {19, Qt::Key_2},           {20, Qt::Key_3},
+    {21, Qt::Key_4},           {23, Qt::Key_5},
+};
+
+std::optional<quint32> position(const QKeyEvent& event) {
+  if (event.nativeScanCode() != 0) return codeForX11Keycode(event.nativeScanCode());
+  for (const PositionKey& k : kPositions)
+    if (k.qtKey == event.key()) return k.code;
+  return std::nullopt;
+}
+
+const std::pair<quint32, ShotTool> kToolKeys[] = {
+    {35, ShotTool::pen},  {37, ShotTool::line},   {0, ShotTool::arrow},
+    {15, ShotTool::rect}, {46, ShotTool::marker}, {17, ShotTool::text},
+};
+const quint32 kColorKeys[] = {18, 19, 20, 21, 23};
+
+std::optional<QList<Shot::Capture>> grabAll() {
+  QList<Shot::Capture> captures;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const std::optional<QImage> image = grabScreen(screen);
+    if (!image) return std::nullopt;
+    captures.append({screen, *image, screen->devicePixelRatio()});
+  }
+  return captures;
+}
+
+QString rectText(const QRect& r) {
+  return QStringLiteral("(%1, %2, %3, %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QString yes(bool value) {
+  return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+}  // namespace
+
+QByteArray shotPng(const QImage& picture) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!picture.save(&buffer, "PNG")) return {};
+  return bytes;
+}
+
+Shot& Shot::shared() {
+  static auto* shot = new Shot;
+  return *shot;
+}
+
+Shot::Shot() : captureScreens(grabAll), windowsOf(windowsOn) {}
+
+void Shot::start() {
+  HotKeys::registerSlot(QStringLiteral("shotclip"));
+  const int status = HotKeys::registerSlot(QStringLiteral("shot"));
+  shotLog(QStringLiteral("hotkey ") + HotKeys::label(QStringLiteral("shot")) + QStringLiteral(": ") +
+          QString::number(status));
+  onUserSignal([] {
+    Shot::shared().testLive_ = true;
+    Shot::shared().begin(false);
+  });
+}
+
+void Shot::begin(bool quick) {
+  quickNext_ = quick;
+  shotLog(QStringLiteral("begin, panels=") + QString::number(panels_.size()));
+  if (!panels_.isEmpty()) return;
+  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  prev_ = frontWindow();
+  const QPointer<QScreen> under(screen);
+  QTimer::singleShot(0, this, [this, under] {
+    if (under) captureAll(under);
+  });
+}
+
+void Shot::captureAll(QScreen* pointerScreen) {
+  const std::optional<QList<Capture>> captures = captureScreens();
+  if (!captures) {
+    shotLog(QStringLiteral("capture error: the screen could not be read"));
+    flash(
+        QStringLiteral(
+            "Немає дозволу на знімок екрана: Налаштування системи → Конфіденційність → Запис екрана → Nork"),
+        7);
+    return;
+  }
+  QStringList sizes;
+  for (const Capture& c : *captures)
+    sizes << QString::number(c.image.width()) + 'x' + QString::number(c.image.height());
+  shotLog(QStringLiteral("captured ") + sizes.join(QStringLiteral(" + ")));
+  if (captures->isEmpty()) return;
+  // Another capture opened its overlays first.
+  if (!panels_.isEmpty()) return;
+
+  const QRect pointerFrame = pointerScreen->geometry();
+  for (const Capture& c : *captures)
+    if (c.screen->geometry() != pointerFrame) show(c, false);
+  for (const Capture& c : *captures)
+    if (c.screen->geometry() == pointerFrame) show(c, true);
+  if (!model_) {
+    model_ = models_.last();
+    takeKeys(panels_.last());
+  }
+  if (testLive_) {
+    testLive_ = false;
+    QTimer::singleShot(800, this, [this] {
+      for (QScreen* screen : QGuiApplication::screens()) liveCheck(screen);
+    });
+  }
+  QGuiApplication::setOverrideCursor(Qt::CrossCursor);
+  cursorPushed_ = true;
+  qApp->installEventFilter(this);
+  keyMon_ = true;
+}
+
+void Shot::show(const Capture& capture, bool active) {
+  const QRect frame = capture.screen->geometry();
+  auto* panel = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                         Qt::X11BypassWindowManagerHint);
+  panel->setAttribute(Qt::WA_DeleteOnClose);
+  panel->setAutoFillBackground(true);
+  QPalette black = panel->palette();
+  black.setColor(QPalette::Window, Qt::black);
+  panel->setPalette(black);
+
+  auto* m =
+      new ShotModel(capture.image, QSizeF(frame.size()), capture.scale, windowsOf(capture.screen), panel);
+  const QPointer<Shot> self(this);
+  m->finish = [self](const QString& action) {
+    if (self) self->finish(action);
+  };
+  m->quick = quickNext_;
+  m->onActive = [](ShotModel* model) { Shot::shared().activate(model); };
+  new ShotView(*m, panel);
+
+  panel->setScreen(capture.screen);
+  panel->setGeometry(frame);
+  panels_ << panel;
+  models_ << m;
+  panel->show();
+  if (active) {
+    model_ = m;
+    takeKeys(panel);
+  } else {
+    panel->raise();
+  }
+  shotLog(QStringLiteral("shown on ") + rectText(frame) + QStringLiteral(" active=") + yes(active) +
+          QStringLiteral(" key=") + yes(panel->isActiveWindow()) + QStringLiteral(" visible=") +
+          yes(panel->isVisible()));
+}
+
+void Shot::takeKeys(QWidget* panel, bool raise) {
+  if (raise) panel->raise();
+  panel->activateWindow();
+  // Over docks and without the window manager's help the keys come only through a grab.
+  if (QWindow* window = panel->windowHandle()) window->setKeyboardGrabEnabled(true);
+}
+
+ShotView* Shot::viewOf(ShotModel* m) const {
+  const qsizetype at = models_.indexOf(m);
+  return at < 0 ? nullptr : panels_[at]->findChild<ShotView*>();
+}
+
+bool Shot::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  // One key press reaches the filter once per widget it travels through: it is
+  // taken where it first arrives.
+  auto* widget = static_cast<QWidget*>(watched);
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus ? widget != focus : !widget->isWindow()) return false;
+  return key(static_cast<QKeyEvent*>(event));
+}
+
+bool Shot::key(QKeyEvent* event) {
+  const std::optional<quint32> code = position(*event);
+  shotLog(QStringLiteral("key ") + (code ? QString::number(*code) : QStringLiteral("?")));
+  if (!model_) return false;
+  ShotModel& m = *model_;
+  if (code == kEscape) {
+    if (m.typing) {
+      m.typing.reset();
+      m.draft.clear();
+      m.publish();
+    } else {
+      finish(QStringLiteral("cancel"));
+    }
+    return true;
+  }
+  if (m.typing) return false;
+  if (code == kReturn || code == kEnter) {
+    finish(ShotCfg::dest());
+    return true;
+  }
+  if (event->modifiers() & Qt::ControlModifier) {
+    const QString c = HotKeys::baseText(*event).toLower();
+    const auto any = [&c](std::initializer_list<const char16_t*> letters) {
+      for (const char16_t* letter : letters)
+        if (c == QStringView(letter)) return true;
+      return false;
+    };
+    if (any({u"c", u"с"})) {
+      finish(QStringLiteral("clip"));
+    } else if (any({u"l", u"д"})) {
+      finish(QStringLiteral("link"));
+    } else if (any({u"s", u"і", u"ы"})) {
+      finish(QStringLiteral("folder"));
+    } else if (any({u"z", u"я"})) {
+      if (event->modifiers() & Qt::ShiftModifier)
+        m.redoLast();
+      else
+        m.undo();
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (!code) return false;
+  for (const auto& [at, tool] : kToolKeys) {
+    if (at == *code) {
+      m.pick(tool);
+      return true;
+    }
+  }
+  for (int i = 0; i < 5; ++i) {
+    if (kColorKeys[i] == *code) {
+      m.color = shotColors().at(i);
+      m.publish();
+      return true;
+    }
+  }
+  return false;
+}
+
+void Shot::activate(ShotModel* m) {
+  if (m == model_) return;
+  if (ShotModel* old = model_) {
+    old->typing.reset();
+    old->draft.clear();
+    old->marks.clear();
+    old->redo.clear();
+    old->setSel(std::nullopt);
+  }
+  model_ = m;
+  const qsizetype at = models_.indexOf(m);
+  if (at >= 0) takeKeys(panels_[at], false);
+}
+
+void Shot::finish(const QString& action) {
+  shotLog(QStringLiteral("finish ") + action);
+  if (!model_) return;
+  if (action == QLatin1String("cancel")) {
+    close();
+    return;
+  }
+  if (!model_->sel()) {
+    flash(QStringLiteral("Спершу виділіть область"), 2);
+    return;
+  }
+  const std::optional<QImage> picture = model_->render();
+  const QByteArray png = picture ? shotPng(*picture) : QByteArray();
+  if (png.isEmpty()) {
+    flash(QStringLiteral("Не вдалося зробити скрін"), 3);
+    close();
+    return;
+  }
+  close();
+  if (action == QLatin1String("folder")) {
+    saveToFolder(*picture, png);
+  } else if (action == QLatin1String("link")) {
+    flash(QStringLiteral("Вантажу скрін…"), 10);
+    upload(*picture, png);
+  } else {
+    toClipboard(*picture, png);
+    flash(QStringLiteral("Скрін у буфері"), 2);
+  }
+}
+
+void Shot::liveCheck(QScreen* screen) {
+  const qsizetype number = QGuiApplication::screens().indexOf(screen);
+  std::optional<QImage> picture = grabScreen(screen);
+  if (number < 0 || !picture) return;
+  const QImage points =
+      picture->scaled(screen->geometry().size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (const QString folder = liveShotFolder(); !folder.isEmpty()) {
+    QSaveFile file(folder + QStringLiteral("/nork-shot-live-") + QString::number(number) +
+                   QStringLiteral(".png"));
+    const QByteArray png = shotPng(points);
+    if (file.open(QIODevice::WriteOnly) && file.write(png) == png.size()) file.commit();
+  }
+  shotLog(QStringLiteral("live saved ") + QString::number(number));
+}
+
+void Shot::close() {
+  if (keyMon_) {
+    qApp->removeEventFilter(this);
+    keyMon_ = false;
+  }
+  if (cursorPushed_) {
+    QGuiApplication::restoreOverrideCursor();
+    cursorPushed_ = false;
+  }
+  for (QWidget* panel : std::as_const(panels_)) {
+    if (QWindow* window = panel->windowHandle()) window->setKeyboardGrabEnabled(false);
+    panel->hide();
+    // Later: the press that finished may still be travelling through the view.
+    panel->deleteLater();
+  }
+  panels_.clear();
+  models_.clear();
+  model_ = nullptr;
+  if (prev_) activateWindow(*prev_);
+}
+
+}  // namespace nork

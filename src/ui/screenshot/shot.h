@@ -1,0 +1,83 @@
+#pragma once
+
+// The screenshot tool's controller: captures every screen, covers each with an
+// editor overlay that takes the keyboard, routes the keys, keeps one screen's
+// editor active, and on finishing renders the selection, closes the overlays,
+// gives the focus back and hands the picture to its destination.
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <functional>
+#include <optional>
+
+class QKeyEvent;
+class QScreen;
+class QWidget;
+
+namespace nork {
+
+class ShotModel;
+class ShotView;
+
+class Shot : public QObject {
+ public:
+  static Shot& shared();
+
+  // A screen with its frozen picture at pixel size.
+  struct Capture {
+    QScreen* screen = nullptr;
+    QImage image;
+    qreal scale = 1;
+  };
+
+  // Registers the hot keys "shotclip" and "shot", logs the status of "shot",
+  // and lets SIGUSR1 open the overlays for the live check.
+  void start();
+  // Starts a screenshot unless the overlays are open; returns at once.
+  void begin(bool quick);
+  // True when the key was the controller's; false lets it through.
+  bool key(QKeyEvent* event);
+  void activate(ShotModel* m);
+  // "cancel", "clip", "folder" or "link"; anything else counts as "clip".
+  void finish(const QString& action);
+  void close();
+  // Photographs the screen as it looks now into liveShotFolder(), as
+  // "nork-shot-live-" + its number + ".png".
+  void liveCheck(QScreen* screen);
+
+  const QList<QWidget*>& panels() const { return panels_; }
+  const QList<ShotModel*>& models() const { return models_; }
+  ShotModel* model() const { return model_; }
+  ShotView* viewOf(ShotModel* m) const;
+
+  // Every screen's capture in the system's screen order; none when any failed.
+  // Tests hand in their own pictures.
+  std::function<std::optional<QList<Capture>>()> captureScreens;
+  // The other programs' windows on a screen, front-most first.
+  std::function<QList<QRectF>(QScreen*)> windowsOf;
+
+ private:
+  Shot();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void captureAll(QScreen* pointerScreen);
+  void show(const Capture& capture, bool active);
+  // Makes the panel the one that takes the keys; the stacking changes only with `raise`.
+  void takeKeys(QWidget* panel, bool raise = true);
+
+  QList<QWidget*> panels_;
+  QList<ShotModel*> models_;
+  ShotModel* model_ = nullptr;
+  bool keyMon_ = false;
+  bool cursorPushed_ = false;
+  std::optional<quint64> prev_;
+  bool quickNext_ = false;
+  bool testLive_ = false;
+};
+
+// PNG bytes of the picture; empty when it cannot be encoded.
+QByteArray shotPng(const QImage& picture);
+
+}  // namespace nork

@@ -1,0 +1,140 @@
+// The screenshot suite's program on a real X display. Captures every screen,
+// opens the overlays, and reports on standard output: each screen's size and
+// its capture's, whether each editor's picture equals what was on the screen
+// before the overlays, whether the overlays then cover the screen, the windows
+// offered for picking, and whether the screen is as before once they close.
+// With "window": only shows windows of another process, 300 × 200 at (50, 60),
+// 40 × 100 at (400, 60) and 41 × 41 at (400, 200), says "shown" and runs until
+// it is ended. With "live": starts the tool, sends
+// itself SIGUSR1, and a little after the live check reports each picture it
+// finds ("live N WxH", or "live N missing"). With "keys": opens the overlays,
+// says "open", and says "closed" once a key from outside has closed them.
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+
+#include "platform/screen_capture.h"
+#include "screenshot/shot_model.h"
+#include "ui/screenshot/shot.h"
+
+namespace {
+
+void say(const QString& line) {
+  std::fputs((line + '\n').toUtf8().constData(), stdout);
+  std::fflush(stdout);
+}
+
+void after(int ms, std::function<void()> step) {
+  QTimer::singleShot(ms, qApp, std::move(step));
+}
+
+QString yes(bool value) {
+  return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc > 1 && QByteArray(argv[1]) == "window") {
+    // One to pick, one a point too narrow, one just wide and tall enough.
+    QWidget other, narrow, small;
+    other.setGeometry(50, 60, 300, 200);
+    narrow.setGeometry(400, 60, 40, 100);
+    small.setGeometry(400, 200, 41, 41);
+    for (QWidget* w : {&other, &narrow, &small}) w->show();
+    after(300, [] { say("shown"); });
+    return QApplication::exec();
+  }
+  using nork::Shot;
+  Shot& shot = Shot::shared();
+  if (argc > 1 && QByteArray(argv[1]) == "keys") {
+    shot.begin(false);
+    QTimer poll;
+    bool opened = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!opened && !shot.panels().isEmpty()) {
+        opened = true;
+        say("open");
+      } else if (opened && shot.panels().isEmpty()) {
+        say("closed");
+        QApplication::exit(0);
+      }
+    });
+    poll.start(50);
+    return QApplication::exec();
+  }
+  if (argc > 1 && QByteArray(argv[1]) == "live") {
+    shot.start();
+    after(300, [] { ::raise(SIGUSR1); });
+    after(3000, [&] {
+      say(QStringLiteral("panels %1").arg(shot.panels().size()));
+      for (qsizetype i = 0; i < QGuiApplication::screens().size(); ++i) {
+        const QImage picture(nork::liveShotFolder() + QStringLiteral("/nork-shot-live-%1.png").arg(i));
+        say(picture.isNull()
+                ? QStringLiteral("live %1 missing").arg(i)
+                : QStringLiteral("live %1 %2x%3").arg(i).arg(picture.width()).arg(picture.height()));
+      }
+      say("done");
+      QApplication::exit(0);
+    });
+    return QApplication::exec();
+  }
+
+  // A window of the program's own: never offered for picking.
+  QWidget own;
+  own.setGeometry(40, 40, 200, 150);
+  own.show();
+
+  std::optional<QList<Shot::Capture>> before;
+  after(500, [&] {
+    before = shot.captureScreens();
+    if (!before) {
+      say("capture failed");
+      QApplication::exit(1);
+      return;
+    }
+    for (const Shot::Capture& c : *before) {
+      const QSize pixels = c.screen->geometry().size() * c.screen->devicePixelRatio();
+      say(QStringLiteral("screen %1x%2 capture %3x%4")
+              .arg(pixels.width())
+              .arg(pixels.height())
+              .arg(c.image.width())
+              .arg(c.image.height()));
+    }
+    const QList<QRectF> windows = shot.windowsOf(QGuiApplication::primaryScreen());
+    say(QStringLiteral("windows %1").arg(windows.size()));
+    for (const QRectF& w : windows)
+      say(QStringLiteral("window %1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height()));
+    shot.begin(false);
+    after(800, [&] {
+      say(QStringLiteral("panels %1").arg(shot.panels().size()));
+      // The pointer's screen opens last: each editor is matched with its screen's capture.
+      for (qsizetype i = 0; i < before->size(); ++i) {
+        bool untouched = false;
+        for (const nork::ShotModel* m : shot.models())
+          untouched = untouched || m->image == before->at(i).image;
+        say(QStringLiteral("editor %1 untouched=%2").arg(i).arg(yes(untouched)));
+      }
+      const auto during = shot.captureScreens();
+      for (qsizetype i = 0; during && i < during->size(); ++i)
+        say(QStringLiteral("covered %1=%2").arg(i).arg(yes(during->at(i).image != before->at(i).image)));
+      shot.finish(QStringLiteral("cancel"));
+      after(800, [&] {
+        const auto closed = shot.captureScreens();
+        for (qsizetype i = 0; closed && i < closed->size(); ++i)
+          say(QStringLiteral("closed %1 same=%2")
+                  .arg(i)
+                  .arg(yes(closed->at(i).image == before->at(i).image)));
+        say("done");
+        QApplication::exit(0);
+      });
+    });
+  });
+  return QApplication::exec();
+}

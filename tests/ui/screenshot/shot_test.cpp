@@ -1,0 +1,250 @@
+// The screenshot controller on a capture handed in by the test: opening the
+// overlays, the keys in any layout, finishing into each destination, the one
+// active editor, and the log it keeps.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScreen>
+#include <QTest>
+
+#include "core/dialogs.h"
+#include "core/settings.h"
+#include "fake_hotkeys.h"
+#include "hotkeys/hotkey_registry.h"
+#include "screenshot/shot_log.h"
+#include "screenshot/shot_model.h"
+#include "temp_home.h"
+#include "ui/screenshot/shot.h"
+#include "ui/screenshot/shot_view.h"
+
+namespace nork {
+namespace {
+
+// X keycodes of a PC keyboard.
+constexpr quint32 xEscape = 9, xReturn = 36, xKpEnter = 104, xP = 33, xL = 46, xS = 39, xZ = 52, x1 = 10,
+                  x5 = 14, x6 = 15, x0 = 19, xC = 54;
+
+QImage paintedScreen(QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(QColor(30, 140, 60));
+  return image;
+}
+
+class ShotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HotKeys::useService(&service);
+    previousToast =
+        installToast([this](const QString& text, double seconds) { toasts << qMakePair(text, seconds); });
+    Shot& s = Shot::shared();
+    s.captureScreens = [this]() -> std::optional<QList<Shot::Capture>> {
+      if (failCapture) return std::nullopt;
+      QList<Shot::Capture> captures;
+      for (int i = 0; i < screens; ++i) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        captures.append({screen, paintedScreen(screen->geometry().size()), 1});
+      }
+      return captures;
+    };
+    s.windowsOf = [](QScreen*) { return QList<QRectF>{}; };
+    QGuiApplication::clipboard()->clear();
+  }
+  void TearDown() override {
+    Shot::shared().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QString& name : HotKeys::slotNames()) HotKeys::unregister(name);
+    HotKeys::useService(nullptr);
+    installToast(previousToast);
+  }
+
+  bool open(bool quick = false) {
+    Shot::shared().begin(quick);
+    return QTest::qWaitFor([] { return !Shot::shared().panels().isEmpty(); }, 5000);
+  }
+
+  // A key press as X reports it: the key's position and what the layout makes of it.
+  bool press(quint32 keycode, int key, const QString& text, Qt::KeyboardModifiers mods = {}) {
+    QKeyEvent event(QEvent::KeyPress, key, mods, keycode, 0, 0, text);
+    return Shot::shared().key(&event);
+  }
+
+  QString log() const {
+    QFile file(shotLogPath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+
+  QByteArray clipboardPng() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data ? data->data("image/png") : QByteArray();
+  }
+
+  ShotModel& active() { return *Shot::shared().model(); }
+
+  test::TempHome home;
+  test::FakeHotKeys service;
+  Toast previousToast;
+  QList<QPair<QString, double>> toasts;
+  int screens = 1;
+  bool failCapture = false;
+};
+
+TEST_F(ShotTest, StartRegistersBothKeysAndLogsTheStatus) {
+  Shot::shared().start();
+  EXPECT_TRUE(service.holds(200));
+  EXPECT_TRUE(service.holds(201));
+  EXPECT_TRUE(log().contains("hotkey " + HotKeys::label("shot") + ": 0\n"));
+}
+
+TEST_F(ShotTest, OneScreenshotAtATime) {
+  ASSERT_TRUE(open());
+  Shot& s = Shot::shared();
+  ASSERT_EQ(s.panels().size(), 1);
+  EXPECT_EQ(s.model(), s.models().first());
+  EXPECT_EQ(s.model()->image.size(), QGuiApplication::primaryScreen()->geometry().size());
+  s.begin(true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(s.panels().size(), 1);
+  EXPECT_FALSE(s.model()->quick);
+  const QString written = log();
+  EXPECT_TRUE(written.contains("begin, panels=0\n"));
+  EXPECT_TRUE(written.contains("begin, panels=1\n"));
+  EXPECT_TRUE(written.contains(
+      QStringLiteral("captured %1x%2\n").arg(s.model()->image.width()).arg(s.model()->image.height())));
+  EXPECT_TRUE(written.contains(" active=true "));
+}
+
+TEST_F(ShotTest, AFailedCaptureTellsWhyAndOpensNothing) {
+  failCapture = true;
+  Shot::shared().begin(false);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !toasts.isEmpty(); }, 5000));
+  EXPECT_EQ(toasts.first().second, 7.0);
+  EXPECT_TRUE(toasts.first().first.startsWith("Немає дозволу на знімок екрана: "));
+  EXPECT_TRUE(Shot::shared().panels().isEmpty());
+  EXPECT_TRUE(log().contains("capture error: "));
+}
+
+TEST_F(ShotTest, EscapeDropsTheTextFirstAndThenCancels) {
+  ASSERT_TRUE(open());
+  active().setSel(QRectF(10, 10, 100, 100));
+  active().typing = QPointF(20, 20);
+  active().draft = "Сума";
+  EXPECT_TRUE(press(xEscape, Qt::Key_Escape, "\x1b"));
+  EXPECT_EQ(active().typing, std::nullopt);
+  EXPECT_EQ(active().draft, "");
+  EXPECT_TRUE(active().marks.isEmpty());
+  EXPECT_EQ(Shot::shared().panels().size(), 1);
+  EXPECT_TRUE(press(xEscape, Qt::Key_Escape, "\x1b"));
+  EXPECT_TRUE(Shot::shared().panels().isEmpty());
+  EXPECT_TRUE(log().contains("finish cancel\n"));
+}
+
+TEST_F(ShotTest, ToolAndColourKeysGoByThePhysicalKey) {
+  ASSERT_TRUE(open());
+  active().setSel(QRectF(10, 10, 100, 100));
+  // P on a Ukrainian layout types "з".
+  EXPECT_TRUE(press(xP, 0x0417, "з"));
+  EXPECT_EQ(active().tool, ShotTool::pen);
+  EXPECT_TRUE(press(xL, Qt::Key_L, "L", Qt::ShiftModifier));
+  EXPECT_EQ(active().tool, ShotTool::line);
+  EXPECT_TRUE(press(x5, Qt::Key_5, "5"));
+  EXPECT_EQ(active().color, shotColors().at(4));
+  EXPECT_TRUE(press(x1, Qt::Key_1, "1"));
+  EXPECT_EQ(active().color, shotColors().at(0));
+  EXPECT_FALSE(press(x6, Qt::Key_6, "6"));
+  EXPECT_FALSE(press(x0, Qt::Key_0, "0"));
+  EXPECT_FALSE(press(xC, Qt::Key_C, "c")) << "without Ctrl a letter that is no tool goes through";
+  // While typing, letters belong to the text.
+  active().typing = QPointF(20, 20);
+  EXPECT_FALSE(press(xP, Qt::Key_P, "p"));
+  EXPECT_EQ(active().tool, ShotTool::line);
+}
+
+TEST_F(ShotTest, CtrlUndoAndRedoInEitherLayout) {
+  ASSERT_TRUE(open());
+  ShotModel& m = active();
+  m.setSel(QRectF(10, 10, 100, 100));
+  m.marks = {ShotMark(ShotTool::pen, Qt::red, {{20, 20}}), ShotMark(ShotTool::pen, Qt::red, {{30, 30}})};
+  EXPECT_TRUE(press(xZ, Qt::Key_Z, "\x1a", Qt::ControlModifier));
+  EXPECT_TRUE(press(xZ, 0x042F, "я", Qt::ControlModifier));
+  EXPECT_TRUE(m.marks.isEmpty());
+  EXPECT_TRUE(press(xZ, Qt::Key_Z, "\x1a", Qt::ControlModifier | Qt::ShiftModifier));
+  EXPECT_EQ(m.marks.size(), 1);
+  EXPECT_FALSE(press(39, Qt::Key_Q, "\x11", Qt::ControlModifier)) << "other Ctrl keys go through";
+}
+
+TEST_F(ShotTest, FinishingWithoutASelectionKeepsTheOverlays) {
+  ASSERT_TRUE(open());
+  EXPECT_TRUE(press(xReturn, Qt::Key_Return, "\r"));
+  EXPECT_EQ(Shot::shared().panels().size(), 1);
+  ASSERT_EQ(toasts.size(), 1);
+  EXPECT_EQ(toasts.first(), qMakePair(QStringLiteral("Спершу виділіть область"), 2.0));
+}
+
+TEST_F(ShotTest, ReturnGoesToTheSavedDestination) {
+  ASSERT_TRUE(open());
+  active().setSel(QRectF(10, 10, 120, 80));
+  EXPECT_TRUE(press(xKpEnter, Qt::Key_Enter, "\r", Qt::KeypadModifier));
+  EXPECT_TRUE(Shot::shared().panels().isEmpty());
+  const QImage copied = QImage::fromData(clipboardPng(), "PNG");
+  EXPECT_EQ(copied.size(), QSize(120, 80));
+  EXPECT_EQ(copied.pixel(5, 5), qRgb(30, 140, 60));
+  EXPECT_EQ(toasts.last(), qMakePair(QStringLiteral("Скрін у буфері"), 2.0));
+
+  settings::shotDest.set("folder");
+  ASSERT_TRUE(open());
+  active().setSel(QRectF(10, 10, 120, 80));
+  EXPECT_TRUE(press(xReturn, Qt::Key_Return, "\r"));
+  EXPECT_EQ(QDir(home.file("Pictures/Скріни Nork")).entryList({"*.png"}, QDir::Files).size(), 1);
+  EXPECT_TRUE(toasts.last().first.startsWith("Скрін збережено: Скріни Nork/Скрін "));
+}
+
+TEST_F(ShotTest, CtrlSOnTheUkrainianLayoutSavesToTheFolder) {
+  ASSERT_TRUE(open());
+  active().setSel(QRectF(10, 10, 120, 80));
+  EXPECT_TRUE(press(xS, 0x0406, "і", Qt::ControlModifier));
+  EXPECT_TRUE(Shot::shared().panels().isEmpty());
+  EXPECT_EQ(QDir(home.file("Pictures/Скріни Nork")).entryList({"*.png"}, QDir::Files).size(), 1);
+}
+
+TEST_F(ShotTest, QuickModeEndsInTheClipboardAsSoonAsAnAreaIsDragged) {
+  ASSERT_TRUE(open(true));
+  ShotView* view = Shot::shared().viewOf(&active());
+  ASSERT_TRUE(view);
+  EXPECT_TRUE(active().quick);
+  QTest::mousePress(view, Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mouseMove(view, QPoint(80, 70));
+  QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(80, 70));
+  EXPECT_TRUE(Shot::shared().panels().isEmpty());
+  EXPECT_EQ(QImage::fromData(clipboardPng(), "PNG").size(), QSize(60, 50));
+  EXPECT_TRUE(log().contains("drag end new sel="));
+}
+
+TEST_F(ShotTest, ASelectionOnAnotherScreenWipesTheFirst) {
+  screens = 2;
+  ASSERT_TRUE(open());
+  Shot& s = Shot::shared();
+  ASSERT_EQ(s.models().size(), 2);
+  ShotModel* first = s.models().first();
+  ShotModel* second = s.models().last();
+  EXPECT_EQ(s.model(), second) << "the pointer's screen opens last and is active";
+  second->setSel(QRectF(10, 10, 50, 50));
+  second->marks = {ShotMark(ShotTool::pen, Qt::red, {{20, 20}})};
+  second->typing = QPointF(15, 15);
+  second->draft = "x";
+  first->setSel(QRectF(5, 5, 40, 40));
+  EXPECT_EQ(s.model(), first);
+  EXPECT_EQ(second->sel(), std::nullopt);
+  EXPECT_TRUE(second->marks.isEmpty());
+  EXPECT_EQ(second->typing, std::nullopt);
+  first->setSel(QRectF(5, 5, 60, 60));
+  EXPECT_EQ(s.model(), first);
+  EXPECT_EQ(first->sel(), QRectF(5, 5, 60, 60));
+}
+
+}  // namespace
+}  // namespace nork
