@@ -16,6 +16,7 @@
 #include "ui/kit/growing_edit.h"
 #include "ui/kit/look.h"
 #include "ui/meeting/chat_view.h"
+#include "ui/meeting/detail.h"
 #include "ui/meeting/viewer.h"
 #include "ui/window/root.h"
 #include "ui/window/search_view.h"
@@ -93,9 +94,9 @@ TEST_F(WindowWiring, TasksOpenTheirCardFromTheBoardAndTheSearch) {
   root.show();
 
   m->showAll.set(true);
-  auto* board = qobject_cast<AllTasks*>(root.page());
+  auto* board = dynamic_cast<AllTasks*>(root.page());
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return (board = qobject_cast<AllTasks*>(root.page())) && board->loaded(); }));
+      QTest::qWaitFor([&] { return (board = dynamic_cast<AllTasks*>(root.page())) && board->loaded(); }));
   board->refresh();
   AllRow* row = board->table()->row(a, task.id);
   ASSERT_NE(row, nullptr);
@@ -106,6 +107,11 @@ TEST_F(WindowWiring, TasksOpenTheirCardFromTheBoardAndTheSearch) {
   EXPECT_EQ(card->titleField()->toPlainText(), "Кошторис на обладнання");
   EXPECT_TRUE(card->isVisible());
   EXPECT_EQ(root.minimumSize().width(), 1520);
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty()) {
+    root.resize(1520, 900);
+    QCoreApplication::processEvents();
+    root.grab().save(dir + "/window_task_card.png");
+  }
 
   card->closeButton()->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return root.paneKind() == Pane::none; }));
@@ -119,7 +125,7 @@ TEST_F(WindowWiring, TasksOpenTheirCardFromTheBoardAndTheSearch) {
   card = dynamic_cast<TaskCardPanel*>(root.paneContent());
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->ref().id, task.id);
-  EXPECT_EQ(root.page(), root.meetingPage()) << "the meeting opens beside its task";
+  EXPECT_EQ(root.page(), static_cast<QWidget*>(root.meetingPage())) << "the meeting opens beside its task";
 }
 
 }  // namespace

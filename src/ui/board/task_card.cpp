@@ -243,6 +243,9 @@ void TaskCardPanel::build(const MeetItem& task) {
   // 1. The title.
   title_ = cardEdit(1, 4, QStringLiteral("Назва"), kitFont(18, QFont::DemiBold), false, content);
   title_->setObjectName(QStringLiteral("title"));
+  // Four lines at most, and the large font's lines sit a pixel over the
+  // field's measure: no scroll bar for that.
+  title_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   titleText_ = new TaskCardText(
       title_, [this](const QString& text) { saveTitle(text); }, this);
   column->addWidget(title_);

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -41,6 +42,12 @@ QJsonObject meta() {
 QString stampedText(const QString& line) {
   static const QRegularExpression stamp("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d · ");
   return stamp.match(line).hasMatch() ? line.section(QStringLiteral(" · "), 1) : QStringLiteral("<no stamp>");
+}
+
+// Types the text key by key, as a keyboard with any layout would.
+void type(QWidget* field, const QString& text) {
+  for (const QChar ch : text)
+    QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
 class TaskCard : public ::testing::Test {
@@ -229,7 +236,7 @@ TEST_F(TaskCard, CommentsAreTrimmedStampedAndOnlyAddedWhenTheyHaveText) {
   EXPECT_EQ(card->lines("Обʼєднані задачі"), QStringList({"• Звіт за лютий", "• Звіт — березень"}));
   EXPECT_FALSE(card->addButton()->isVisibleTo(card.get()));
 
-  QTest::keyClicks(card->commentField(), "   ");
+  type(card->commentField(), "   ");
   EXPECT_TRUE(card->addButton()->isVisibleTo(card.get())) << "spaces show the button";
   card->addButton()->click();
   EXPECT_EQ(card->commentField()->toPlainText(), "   ");
@@ -245,9 +252,9 @@ TEST_F(TaskCard, CommentsAreTrimmedStampedAndOnlyAddedWhenTheyHaveText) {
   EXPECT_EQ(stampedText(stored(task.id).history->first()), "Додано коментар");
 
   // Return sends; Shift+Return breaks the line.
-  QTest::keyClicks(card->commentField(), "друга");
+  type(card->commentField(), "друга");
   QTest::keyClick(card->commentField(), Qt::Key_Return, Qt::ShiftModifier);
-  QTest::keyClicks(card->commentField(), "рядок");
+  type(card->commentField(), "рядок");
   QTest::keyClick(card->commentField(), Qt::Key_Return);
   settle();
   ASSERT_EQ(stored(task.id).comments->size(), 2);
@@ -272,16 +279,16 @@ TEST_F(TaskCard, TypingIsSavedAfterAPauseAndTheHubGetsTheFinalTitle) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return title->hasFocus(); }));
   title->selectAll();
 
-  QTest::keyClicks(title, "Квартальний звіт");
+  type(title, "Квартальний звіт");
   EXPECT_EQ(stored(task.id).title, "Звіт") << "no save per keystroke";
   ASSERT_TRUE(QTest::qWaitFor([&] { return stored(task.id).title == "Квартальний звіт"; }));
   ASSERT_TRUE(hub.waitFor(setPath(), 1));
   // More typing while the hub is busy with the first request, a pause, more.
-  QTest::keyClicks(title, " — чернетка");
+  type(title, " — чернетка");
   ASSERT_TRUE(QTest::qWaitFor([&] { return stored(task.id).title == "Квартальний звіт — чернетка"; }));
   QTest::keyClick(title, Qt::Key_End);
   for (int i = 0; i < 8; ++i) QTest::keyClick(title, Qt::Key_Backspace);
-  QTest::keyClicks(title, "остаточний");
+  type(title, "остаточний");
   // Leaving the field saves at once.
   card->detailField()->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return card->detailField()->hasFocus(); }));
@@ -321,7 +328,8 @@ TEST_F(TaskCard, AValueStoredElsewhereRefillsOnlyAFieldThatIsNotBeingEdited) {
 
   card->detailField()->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return card->detailField()->hasFocus(); }));
-  QTest::keyClicks(card->detailField(), " до п'ятниці");
+  QTest::keyClick(card->detailField(), Qt::Key_End, Qt::ControlModifier);
+  type(card->detailField(), " до п'ятниці");
   hub.m->updateItem(hub.t, task.id, std::nullopt, false, [](MeetItem& i) { i.detail = "Інше"; });
   settle();
   EXPECT_EQ(card->detailField()->toPlainText(), "Зібрати цифри до п'ятниці");
@@ -441,7 +449,7 @@ TEST_F(TaskCard, HandOverLoadsOnceAndSendsTheTaskAsTheHubAsks) {
   EXPECT_EQ(block->moreButton()->text(), "Сховати");
   ASSERT_TRUE(block->subPicker()->isVisibleTo(block));
   block->subPicker()->setCurrentIndex(2);
-  emit block->subPicker()->activated(2);
+  Q_EMIT block->subPicker()->activated(2);
   block->endPicker()->setDate(QDate(2026, 4, 1));
   EXPECT_EQ(block->summary()->text(), "Категорія: Продажі — опт · дедлайн 01.04.2026");
   block->moreButton()->click();
