@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -34,7 +35,6 @@
 #include "ui/kit/popover.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/small_spinner.h"
-#include "ui/kit/text_button.h"
 #include "ui/meeting/attach_block.h"
 
 namespace nork {
@@ -96,6 +96,35 @@ bool TaskCardText::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // ---- the parts of the card
+
+TaskCardLink::TaskCardLink(const QFont& font, const QColor& color, std::function<void()> action,
+                           QWidget* parent)
+    : QLabel(parent), action_(std::move(action)) {
+  setFont(font);
+  setTextFormat(Qt::PlainText);
+  setWordWrap(true);
+  setCursor(Qt::PointingHandCursor);
+  setMaximumHeight(2 * fontMetrics().lineSpacing());
+  setColor(color);
+}
+
+void TaskCardLink::setColor(const QColor& color) {
+  QPalette pal = palette();
+  pal.setColor(QPalette::WindowText, color);
+  setPalette(pal);
+}
+
+void TaskCardLink::click() {
+  if (action_) action_();
+}
+
+void TaskCardLink::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    click();
+    return;
+  }
+  QLabel::mouseReleaseEvent(event);
+}
 
 TaskStateChip::TaskStateChip(const TaskState& s, std::function<void()> action, QWidget* parent)
     : ChipButton(s.title, std::move(action), parent), id_(s.id) {
@@ -192,7 +221,7 @@ QWidget* TaskCardPanel::block(const QString& title, QWidget* content) {
   return card;
 }
 
-QWidget* TaskCardPanel::kv(const QString& label, QWidget* content) {
+QWidget* TaskCardPanel::kv(const QString& label, QWidget* content, bool fill) {
   auto* row = new QWidget;
   row->setObjectName(label);
   auto* line = new QHBoxLayout(row);
@@ -202,8 +231,8 @@ QWidget* TaskCardPanel::kv(const QString& label, QWidget* content) {
   name->setFixedWidth(100);
   line->addWidget(name, 0, Qt::AlignTop);
   content->setParent(row);
-  line->addWidget(content, 0, Qt::AlignTop);
-  line->addStretch(1);
+  line->addWidget(content, fill ? 1 : 0, Qt::AlignTop);
+  if (!fill) line->addStretch(1);
   rows_ << row;
   return row;
 }
@@ -297,24 +326,23 @@ void TaskCardPanel::build(const MeetItem& task) {
   rows->addWidget(kv(QStringLiteral("Термін"), due_));
   kind_ = plainLabel(QString(), kitFont(13), ink, nullptr);
   rows->addWidget(kv(QStringLiteral("Тип"), kind_));
-  problem_ = new TextButton(QString(), kitFont(13), navy);
+  problem_ = new TaskCardLink(kitFont(13), navy, [this] {
+    problemMenu()->popup(problem_->mapToGlobal(QPoint(0, problem_->height())));
+  });
   problem_->setObjectName(QStringLiteral("problem"));
-  connect(problem_, &QAbstractButton::clicked, this,
-          [this] { problemMenu()->popup(problem_->mapToGlobal(QPoint(0, problem_->height()))); });
-  problemRow_ = kv(QStringLiteral("Проблема"), problem_);
+  problemRow_ = kv(QStringLiteral("Проблема"), problem_, true);
   rows->addWidget(problemRow_);
   source_ = plainLabel(QString(), kitFont(13), ink, nullptr);
   rows->addWidget(kv(QStringLiteral("Джерело"), source_));
   if (!loose_) {
-    meeting_ = new TextButton(QString(), kitFont(13), navy);
-    meeting_->setObjectName(QStringLiteral("meeting"));
-    connect(meeting_, &QAbstractButton::clicked, this, [this] {
+    meeting_ = new TaskCardLink(kitFont(13), navy, [this] {
       m_.selected.set(ref_.t);
       m_.tab.set(MeetingTab::overview);
       m_.showAll.set(false);
       m_.showCal.set(false);
     });
-    meetingRow_ = kv(QStringLiteral("Зустріч"), meeting_);
+    meeting_->setObjectName(QStringLiteral("meeting"));
+    meetingRow_ = kv(QStringLiteral("Зустріч"), meeting_, true);
     rows->addWidget(meetingRow_);
   }
   column->addWidget(block(QStringLiteral("Деталі"), details));
@@ -446,11 +474,9 @@ void TaskCardPanel::refresh() {
   problemRow_->setVisible(problems);
   problem_->setText(task.problem.value_or(QStringLiteral("＋ Прив'язати")));
   problem_->setColor(task.problem ? navy : alarm);
-  problem_->updateGeometry();
   source_->setText(cardSource(task.source));
   if (meeting_) {
     meeting_->setText(m_.name(ref_.t));
-    meeting_->updateGeometry();
   }
 
   const QStringList merged = task.merged.value_or(QStringList{});

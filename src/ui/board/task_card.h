@@ -7,6 +7,7 @@
 // and a value stored meanwhile by someone else refills a field that is not
 // being edited.
 
+#include <QLabel>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -18,7 +19,6 @@
 #include "tasks/meet_item.h"
 #include "ui/kit/chips.h"
 
-class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QScrollArea;
@@ -38,7 +38,6 @@ class DueField;
 class GrowingEdit;
 class Model;
 class ProjectBlock;
-class TextButton;
 class WhoField;
 
 // The origin line of the header: "Без зустрічі" or the meeting's name, and
@@ -89,6 +88,22 @@ class TaskStateChip : public ChipButton {
   bool current_ = false;
 };
 
+// A plain text button for a name that may be long: its label wraps and is
+// at most two lines high.
+class TaskCardLink : public QLabel {
+ public:
+  TaskCardLink(const QFont& font, const QColor& color, std::function<void()> action,
+               QWidget* parent = nullptr);
+  void setColor(const QColor& color);
+  void click();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  std::function<void()> action_;
+};
+
 class TaskCardPanel : public QWidget {
  public:
   // How long typing rests before it is saved.
@@ -123,8 +138,8 @@ class TaskCardPanel : public QWidget {
   ProjectBlock* projectBlock() const { return project_; }
   WhoField* whoField() const { return who_; }
   DueField* dueField() const { return due_; }
-  TextButton* problemButton() const { return problem_; }
-  TextButton* meetingButton() const { return meeting_; }
+  TaskCardLink* problemButton() const { return problem_; }
+  TaskCardLink* meetingButton() const { return meeting_; }
   AttachBlock* attachBlock() const { return attach_; }
   Action* reformButton() const { return reformButton_; }
   QWidget* reformSpinner() const { return reformSpinner_; }
@@ -146,7 +161,8 @@ class TaskCardPanel : public QWidget {
   void build(const MeetItem& task);
   void fill(const MeetItem& task);
   QWidget* block(const QString& title, QWidget* content);
-  QWidget* kv(const QString& label, QWidget* content);
+  // `fill`: the content takes the row's width, for labels that wrap.
+  QWidget* kv(const QString& label, QWidget* content, bool fill = false);
   void syncLines(QVBoxLayout* box, QStringList& shown, const QStringList& lines, const QFont& font,
                  const QColor& color);
   void saveTitle(const QString& text);
@@ -175,11 +191,11 @@ class TaskCardPanel : public QWidget {
   DueField* due_ = nullptr;
   QLabel* kind_ = nullptr;
   QWidget* problemRow_ = nullptr;
-  TextButton* problem_ = nullptr;
+  TaskCardLink* problem_ = nullptr;
   QMenu* problemMenu_ = nullptr;
   QLabel* source_ = nullptr;
   QWidget* meetingRow_ = nullptr;
-  TextButton* meeting_ = nullptr;
+  TaskCardLink* meeting_ = nullptr;
   QWidget* merged_ = nullptr;
   QVBoxLayout* mergedLines_ = nullptr;
   QStringList mergedShown_;
