@@ -75,6 +75,7 @@ void ProjectBlock::build() {
     row->addWidget(new InHub(this));
     auto* sub = plainLabel(item_.hubSub.value_or(QString()), kitFont(12), muted, this);
     sub->setObjectName(QStringLiteral("hubSub"));
+    sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(sub);
     row->addStretch(1);
     return;
@@ -102,6 +103,7 @@ void ProjectBlock::build() {
 
   summary_ = plainLabel(QString(), kitFont(12), muted, this);
   summary_->setObjectName(QStringLiteral("summary"));
+  summary_->setWordWrap(true);
   column->addWidget(summary_);
 
   pickers_ = new QWidget(this);

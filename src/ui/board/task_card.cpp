@@ -248,6 +248,8 @@ void TaskCardPanel::build(const MeetItem& task) {
   head->setContentsMargins(14, 38, 14, 8);
   origin_ = plainLabel(QString(), kitFont(12), muted, body_);
   origin_->setObjectName(QStringLiteral("origin"));
+  // One line that a long meeting name must not widen the card for.
+  origin_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   head->addWidget(origin_, 1);
   close_ = new Action(
       QStringLiteral("✕"), false, [this] { m_.card.set(std::nullopt); }, body_);

@@ -204,6 +204,29 @@ TEST_F(TaskCard, DetailsRowsFollowTheItem) {
   EXPECT_EQ(open(bare)->detailRow("Проблема"), nullptr);
 }
 
+TEST_F(TaskCard, LongNamesWrapWithinThePanel) {
+  target =
+      globals().folder +
+      "/2026-03-02 11-00 — Бюджет відділу на наступний квартал з урахуванням нових закупівель обладнання.txt";
+  put(target, "[00:01] текст\n");
+  hub.m->items.set({hub.t, target});
+  const QString problem = "Постачальники обладнання не відповідають на запити вчасно і зривають терміни";
+  put(descFile(target, Kind::Problems), "- **" + problem.toUtf8() + ".** Так.\n");
+  MeetItem task("task", true, "Кошторис", "");
+  task.problem = problem;
+  add(task);
+  auto card = open(task);
+  card->resize(400, 1400);
+  QCoreApplication::processEvents();
+  for (QLabel* link :
+       {static_cast<QLabel*>(card->meetingButton()), static_cast<QLabel*>(card->problemButton())}) {
+    SCOPED_TRACE(link->text().toStdString());
+    EXPECT_LE(link->mapTo(card.get(), QPoint(link->width(), 0)).x(), 400);
+    EXPECT_GT(link->height(), link->fontMetrics().lineSpacing()) << "wrapped";
+    EXPECT_LE(link->height(), 2 * link->fontMetrics().lineSpacing());
+  }
+}
+
 TEST_F(TaskCard, ProblemMenuLinksAndUnlinksWithItsHistory) {
   put(descFile(hub.t, Kind::Problems), "- **Брак техніки.** Немає ноутбуків.\n- **R&D бюджет.** Немає.\n");
   const MeetItem task = add(MeetItem("task", true, "Купити ноутбуки", ""));
