@@ -208,6 +208,11 @@ TaskCardPanel::TaskCardPanel(Model& m, const CardRef& ref, const QString& name, 
   refresh();
 }
 
+TaskCardPanel::~TaskCardPanel() {
+  if (titleText_) titleText_->commit();
+  if (detailText_) detailText_->commit();
+}
+
 QWidget* TaskCardPanel::block(const QString& title, QWidget* content) {
   auto* card = new SectionCard;
   card->setObjectName(title);

@@ -112,6 +112,9 @@ class TaskCardPanel : public QWidget {
   TaskCardPanel(Model& m, const CardRef& ref, const QString& name = QString(),
                 const QString& detail = QString(), const QString& comment = QString(),
                 const QString& hint = QString(), QWidget* parent = nullptr);
+  // Typing that still waits for its pause is saved, so closing the card or
+  // opening another loses none of it.
+  ~TaskCardPanel() override;
 
   const CardRef& ref() const { return ref_; }
   void refresh();

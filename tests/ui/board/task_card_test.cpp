@@ -324,6 +324,18 @@ TEST_F(TaskCard, TypingIsSavedAfterAPauseAndTheHubGetsTheFinalTitle) {
   EXPECT_EQ(sent.last(), (QJsonObject{{"row", 5}, {"name", "Квартальний звіт — остаточний"}}));
 }
 
+TEST_F(TaskCard, TypingStillWaitingIsSavedWhenTheCardCloses) {
+  const MeetItem task = hub.add("Звіт", 5);
+  auto card = open(task);
+  card->titleField()->selectAll();
+  type(card->titleField(), "Звіт — другий");
+  ASSERT_TRUE(card->titleSaver()->waiting());
+  card.reset();
+  EXPECT_EQ(stored(task.id).title, "Звіт — другий");
+  ASSERT_TRUE(hub.waitFor(setPath(), 1));
+  EXPECT_EQ(hub.bodies(setPath()).last(), (QJsonObject{{"row", 5}, {"name", "Звіт — другий"}}));
+}
+
 TEST_F(TaskCard, ClearedTitleKeepsTheStoredOneAndAClearedSettingOutIsSaved) {
   const MeetItem task = add(MeetItem("task", true, "Звіт", "Зібрати цифри"));
   auto card = open(task);
