@@ -145,12 +145,12 @@ QCoro::Task<void> generateTasks(Model& model, TranscriptPath transcript) {
          transcript, false);
 }
 
-QCoro::Task<void> form(Model& model, TranscriptPath transcript, QString kind, std::optional<MeetItem> old,
+QCoro::Task<bool> form(Model& model, TranscriptPath transcript, QString kind, std::optional<MeetItem> old,
                        QString hint, QString source, std::optional<QString> problem) {
   const QPointer<Model> m(&model);
   const QString key = formingKey(transcript, old, problem);
-  if (m->formingItems().contains(key)) co_return;
-  if (!old && hint.trimmed().isEmpty()) co_return;
+  if (m->formingItems().contains(key)) co_return false;
+  if (!old && hint.trimmed().isEmpty()) co_return false;
   hold(m->formingItems, key, true);
 
   const QStringList people = m->participants(transcript);
@@ -158,9 +158,9 @@ QCoro::Task<void> form(Model& model, TranscriptPath transcript, QString kind, st
     return formRequest(transcript, kind, old, hint, people);
   });
   const AiRequest request = co_await reading;
-  if (!m) co_return;
+  if (!m) co_return false;
   const Result<QString> reply = co_await askClaude(request.prompt, request.input);
-  if (!m) co_return;
+  if (!m) co_return false;
 
   const std::optional<FormedItem> answer = reply ? parseItems<FormedItem>(*reply) : std::nullopt;
   if (!answer || !answer->title || answer->title->isEmpty()) {
@@ -168,18 +168,20 @@ QCoro::Task<void> form(Model& model, TranscriptPath transcript, QString kind, st
     notify(QStringLiteral("Не вдалося сформувати"),
            why.isEmpty() ? QStringLiteral("Nork AI не повернув запис") : why, transcript, false);
     hold(m->formingItems, key, false);
-    co_return;
+    co_return false;
   }
   // A task for this problem may have come while the tool ran.
   if (!old && problem && !m->tasksFor(transcript, *problem).isEmpty()) {
     hold(m->formingItems, key, false);
-    co_return;
+    co_return false;
   }
 
   QList<MeetItem> items = m->itemsOf(transcript);
   placeFormed(items, formedItem(*answer, kind, old, source, problem));
-  ignoreFailure(m->saveItems(transcript, items), lcModel, "items file (importError shows it)");
+  const Done saved = m->saveItems(transcript, items);
+  ignoreFailure(saved, lcModel, "items file (importError shows it)");
   hold(m->formingItems, key, false);
+  co_return bool(saved);
 }
 
 void ModelAutoJobs::formFromMarks(const QString& transcript) {

@@ -30,8 +30,9 @@ QCoro::Task<void> formFromMarks(Model& m, TranscriptPath transcript);
 QCoro::Task<void> generateTasks(Model& m, TranscriptPath transcript);
 
 // Forms one item of `kind` from the comment, or re-forms `old`; the busy key
-// lives in `formingItems`.
-QCoro::Task<void> form(Model& m, TranscriptPath transcript, QString kind, std::optional<MeetItem> old,
+// lives in `formingItems`. True once the item is stored; false when the tool
+// failed, nothing was asked, or a job of the same key was still running.
+QCoro::Task<bool> form(Model& m, TranscriptPath transcript, QString kind, std::optional<MeetItem> old,
                        QString hint, QString source = QString(nork::source::manual),
                        std::optional<QString> problem = std::nullopt);
 

@@ -61,7 +61,11 @@ void Model::setState(const QString& t, const QString& id, const QString& s) {
 
 void Model::deleteTask(const QString& t, const MeetItem& doomed) {
   QString info = QStringLiteral("Її не можна буде відновити.");
-  if (doomed.hubRow) info += QStringLiteral(" У вебі stev задача лишиться.");
+  // The hub of this workspace keeps its copy.
+  if (doomed.hubRow)
+    info += QStringLiteral(" У вебі ") +
+            (globals().isKalyn ? QStringLiteral("Калин") : QStringLiteral("stev")) +
+            QStringLiteral(" задача лишиться.");
   const Alert question{QStringLiteral("Видалити задачу «") + doomed.title + QStringLiteral("»?"),
                        info,
                        {QStringLiteral("Видалити"), QStringLiteral("Скасувати")}};

@@ -8,11 +8,18 @@
 #include "app/window_views.h"
 #include "file_fixture.h"
 #include "model_fixture.h"
+#include "ui/board/all_row.h"
+#include "ui/board/all_tasks.h"
+#include "ui/board/board_table.h"
+#include "ui/board/task_card.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/growing_edit.h"
 #include "ui/kit/look.h"
 #include "ui/meeting/chat_view.h"
+#include "ui/meeting/detail.h"
 #include "ui/meeting/viewer.h"
 #include "ui/window/root.h"
+#include "ui/window/search_view.h"
 
 namespace nork::test {
 namespace {
@@ -72,6 +79,53 @@ TEST_F(WindowWiring, ChatPaneAndViewerOverlay) {
   chat->closeButton()->click();
   root.refresh();
   EXPECT_EQ(root.paneContent(), nullptr);
+}
+
+// A task opened from the board or from the search shows its card in the
+// pane, and the window widens for it.
+TEST_F(WindowWiring, TasksOpenTheirCardFromTheBoardAndTheSearch) {
+  const QString a = transcriber.transcript("2025-03-07 10-00 — Бюджет відділу");
+  MeetItem task("task", true, "Кошторис на обладнання", "Три пропозиції", "Олена", "20.03.2026", "manual");
+  ASSERT_TRUE(m->saveItems(a, {task}).ok());
+  m->reload();
+  std::unique_ptr<Root> window(mainWindowView(*m));
+  Root& root = *window;
+  root.resize(1180, 760);
+  root.show();
+
+  m->showAll.set(true);
+  auto* board = dynamic_cast<AllTasks*>(root.page());
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return (board = dynamic_cast<AllTasks*>(root.page())) && board->loaded(); }));
+  board->refresh();
+  AllRow* row = board->table()->row(a, task.id);
+  ASSERT_NE(row, nullptr);
+  row->titleCell()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return root.paneKind() == Pane::card; }));
+  auto* card = dynamic_cast<TaskCardPanel*>(root.paneContent());
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->titleField()->toPlainText(), "Кошторис на обладнання");
+  EXPECT_TRUE(card->isVisible());
+  EXPECT_EQ(root.minimumSize().width(), 1520);
+  if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty()) {
+    root.resize(1520, 900);
+    QCoreApplication::processEvents();
+    root.grab().save(dir + "/window_task_card.png");
+  }
+
+  card->closeButton()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return root.paneKind() == Pane::none; }));
+  m->query.set("кошторис");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<SearchView*>(root.page()) != nullptr; }));
+  const QList<Hit> hits = m->search("кошторис");
+  const auto hit = std::find_if(hits.begin(), hits.end(), [](const Hit& h) { return h.task.has_value(); });
+  ASSERT_NE(hit, hits.end());
+  qobject_cast<SearchView*>(root.page())->open(*hit);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return root.paneKind() == Pane::card; }));
+  card = dynamic_cast<TaskCardPanel*>(root.paneContent());
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->ref().id, task.id);
+  EXPECT_EQ(root.page(), static_cast<QWidget*>(root.meetingPage())) << "the meeting opens beside its task";
 }
 
 }  // namespace

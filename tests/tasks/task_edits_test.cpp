@@ -211,11 +211,20 @@ TEST(ItemEdits, DeleteAsksWithTheHubSentenceOnlyForAHandedOverTask) {
   EXPECT_EQ(hub.m->itemsOf(hub.t).size(), 2);
   ASSERT_EQ(dialogs.alerts.size(), 2);
   EXPECT_EQ(dialogs.alerts[0], (nork::Alert{"Видалити задачу «Звіт»?",
-                                            "Її не можна буде відновити. У вебі stev задача лишиться.",
+                                            "Її не можна буде відновити. У вебі Калин задача лишиться.",
                                             {"Видалити", "Скасувати"}}));
   EXPECT_EQ(dialogs.alerts[1].message, "Видалити задачу «Лист»?");
   EXPECT_EQ(dialogs.alerts[1].info, "Її не можна буде відновити.");
   EXPECT_TRUE(hub.stub.requests().isEmpty());
+}
+
+TEST(ItemEdits, DeleteNamesTheHubOfTheWorkspace) {
+  TaskHub hub("stev");
+  nork::test::ScriptedDialogs dialogs;
+  dialogs.alertAnswer = 1;
+  hub.m->deleteTask(hub.t, hub.add("Звіт", 5));
+  ASSERT_EQ(dialogs.alerts.size(), 1);
+  EXPECT_EQ(dialogs.alerts[0].info, "Її не можна буде відновити. У вебі stev задача лишиться.");
 }
 
 TEST(ItemEdits, DeleteRemovesEveryCopyUnpicksItAndClosesOnlyItsCard) {

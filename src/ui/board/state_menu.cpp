@@ -44,9 +44,13 @@ QMenu* StateMenu::menu() {
   return menu_;
 }
 
-void StateMenu::choose(const QString& state) { m_.setState(t_, item_.id, state); }
+void StateMenu::choose(const QString& state) {
+  m_.setState(t_, item_.id, state);
+}
 
-QSize StateMenu::sizeHint() const { return chipSize(text(), stateLook(item_.state())); }
+QSize StateMenu::sizeHint() const {
+  return chipSize(text(), stateLook(item_.state()));
+}
 
 void StateMenu::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -1,6 +1,7 @@
 #include "ui/kit/growing_edit.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <algorithm>
 
 namespace nork {
@@ -15,6 +16,11 @@ GrowingEdit::GrowingEdit(int fewest, int most, QWidget* parent)
 void GrowingEdit::changeEvent(QEvent* event) {
   QPlainTextEdit::changeEvent(event);
   if (event->type() == QEvent::FontChange) fit();
+}
+
+void GrowingEdit::resizeEvent(QResizeEvent* event) {
+  QPlainTextEdit::resizeEvent(event);
+  if (event->size().width() != event->oldSize().width()) fit();
 }
 
 void GrowingEdit::fit() {

@@ -14,6 +14,8 @@ class GrowingEdit : public QPlainTextEdit {
 
  protected:
   void changeEvent(QEvent* event) override;
+  // Wrapped lines change with the width too, not only with the text.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void fit();

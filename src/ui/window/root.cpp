@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "model/model.h"
 #include "ui/board/all_tasks.h"
+#include "ui/board/task_card.h"
 #include "ui/kit/backdrops.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
@@ -170,13 +171,8 @@ QWidget* Root::makePage(MainArea area) {
   return emptyPage(this);
 }
 
-namespace {
-// The task card has no view yet; the pane shows only the chat until it has.
-constexpr bool taskCardBuilt = false;
-}  // namespace
-
 QWidget* Root::makePane(Pane pane, const QString& key) {
-  Q_ASSERT(pane == Pane::chat);
+  if (pane == Pane::card) return new TaskCardPanel(m_, *m_.card());
   return new ChatView(m_, key);
 }
 
@@ -204,11 +200,12 @@ void Root::refresh() {
     pageKey_ = key;
   }
 
-  // While the task card has no view, a card takes no pane: an empty pane would
-  // stand over the chat with nothing to close it by.
-  const bool card = m_.card().has_value() && taskCardBuilt;
+  const bool card = m_.card().has_value();
   const Pane pane = paneOf(card, m_.chatOpen(), selected.has_value(), selected && m_.isPending(*selected));
-  const QString paneKey = pane == Pane::card ? m_.card()->id : pane == Pane::chat ? *selected : QString();
+  // Each task gets a fresh card; a task is its meeting and its id.
+  const QString paneKey = pane == Pane::card   ? m_.card()->t + QLatin1Char('\n') + m_.card()->id
+                          : pane == Pane::chat ? *selected
+                                               : QString();
   if (pane != paneKind_ || paneKey != paneKey_) {
     delete paneContent_;
     paneContent_ = nullptr;

@@ -1,6 +1,8 @@
 // The text field that grows with its text between its fewest and most lines.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "ui/kit/growing_edit.h"
 #include "ui/kit/look.h"
 
@@ -23,6 +25,25 @@ TEST(GrowingEdit, GrowsLineByLineBetweenItsBoundsAndFollowsItsFont) {
 
   edit.setFont(nork::kitFont(26));
   EXPECT_GT(edit.height(), empty + 2 * line) << "a larger font makes the lines taller";
+}
+
+}  // namespace
+
+namespace {
+
+// A long line set while the field is narrow wraps once it has its width, and
+// the field grows for the wrapped lines then, with no new text.
+TEST(GrowingEdit, GrowsWhenANarrowerWidthWrapsItsText) {
+  nork::GrowingEdit edit(1, 4);
+  edit.setFont(nork::kitFont(13));
+  edit.resize(600, edit.height());
+  edit.setPlainText("Підготувати кошторис на обладнання для нового офісу — три пропозиції");
+  edit.show();
+  const int oneLine = edit.height();
+  edit.resize(150, edit.height());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return edit.height() > oneLine; }, 2000)) << edit.height();
+  edit.resize(600, edit.height());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return edit.height() == oneLine; }, 2000)) << edit.height();
 }
 
 }  // namespace

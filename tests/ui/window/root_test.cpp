@@ -12,6 +12,9 @@
 #include "file_fixture.h"
 #include "model/model.h"
 #include "temp_home.h"
+#include "ui/board/task_card.h"
+#include "ui/kit/chips.h"
+#include "ui/kit/growing_edit.h"
 #include "ui/meeting/chat_view.h"
 #include "ui/meeting/detail.h"
 #include "ui/window/open_task_count.h"
@@ -82,10 +85,12 @@ TEST_F(RootTest, MainAreaFollowsTheModelAndKeepsTheMeetingPageForEveryMeeting) {
   EXPECT_EQ(page->transcript(), other);
 }
 
-TEST_F(RootTest, PaneShowsTheChatAndACardTakesNoPaneUntilCardsHaveAView) {
+TEST_F(RootTest, PaneShowsTheChatOrTheCardAndTheWindowWidensForEither) {
   Root root(*m);
   root.resize(1520, 760);
   const QString t = nork::test::put(nork::globals().folder + "/2025-03-14 09-00 — Нарада.txt", "x");
+  const nork::MeetItem task("task", true, "Кошторис — обладнання", "");
+  ASSERT_TRUE(m->saveItems(t, {task}).ok());
   m->reload();
   m->selected.set(t);
   m->chatOpen.set(true);
@@ -95,12 +100,26 @@ TEST_F(RootTest, PaneShowsTheChatAndACardTakesNoPaneUntilCardsHaveAView) {
   ASSERT_NE(chat, nullptr);
   EXPECT_EQ(chat->transcript(), t);
   EXPECT_EQ(root.pane()->geometry(), QRect(1520 - 400, 0, 400, 760));
-  // A card closes the chat; until cards have a view of their own it takes
-  // no pane either.
+
+  // A card closes the chat and takes the pane, as wide.
+  m->card.set(nork::CardRef{t, task.id});
+  root.refresh();
+  EXPECT_FALSE(m->chatOpen());
+  EXPECT_EQ(root.paneKind(), Pane::card);
+  auto* card = dynamic_cast<nork::TaskCardPanel*>(root.paneContent());
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->titleField()->toPlainText(), "Кошторис — обладнання");
+  EXPECT_EQ(root.pane()->geometry(), QRect(1520 - 400, 0, 400, 760));
+  EXPECT_EQ(card->geometry(), QRect(0, 0, 400, 760));
+  EXPECT_EQ(root.minimumSize(), QSize(1520, 620));
+
+  // Another task gets a fresh card; a task that is gone says so.
   m->card.set(nork::CardRef{t, "a"});
   root.refresh();
-  EXPECT_EQ(root.paneKind(), Pane::none);
-  EXPECT_EQ(root.minimumSize(), QSize(1120, 620));
+  auto* other = dynamic_cast<nork::TaskCardPanel*>(root.paneContent());
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->ref().id, "a");
+  EXPECT_TRUE(other->missing()->isVisibleTo(other));
 
   // The chat of nothing selected: no pane, yet the window stays wide. (A
   // card closes the chat, so it is opened again.)
@@ -116,26 +135,35 @@ TEST_F(RootTest, PaneShowsTheChatAndACardTakesNoPaneUntilCardsHaveAView) {
   EXPECT_EQ(root.minimumSize(), QSize(1120, 620));
 }
 
-// Opening a task from the search sets a card; while the window has no view
-// for cards that must not leave an empty pane over the chat.
-TEST_F(RootTest, ACardWithoutACardViewTakesNoPaneAndTheChatStaysReachable) {
+// Opening the chat closes a card; the card's own "✕" closes it.
+TEST_F(RootTest, TheChatAndTheCardCloseEachOther) {
   Root root(*m);
   root.resize(1520, 760);
   const QString t = nork::test::put(nork::globals().folder + "/2025-03-14 09-00 — Нарада.txt", "x");
+  const nork::MeetItem task("task", true, "Звіт", "");
+  ASSERT_TRUE(m->saveItems(t, {task}).ok());
   m->reload();
   m->selected.set(t);
-  m->card.set(nork::CardRef{t, "a"});
+  m->card.set(nork::CardRef{t, task.id});
   root.refresh();
-  EXPECT_EQ(root.paneKind(), Pane::none);
-  EXPECT_FALSE(root.pane()->isVisibleTo(&root));
-  EXPECT_EQ(root.minimumSize(), QSize(1120, 620));
+  ASSERT_EQ(root.paneKind(), Pane::card);
   // One press of "Чат" shows the chat.
   m->chatOpen.set(true);
   root.refresh();
+  EXPECT_FALSE(m->card().has_value());
   EXPECT_EQ(root.paneKind(), Pane::chat);
   auto* chat = dynamic_cast<nork::ChatView*>(root.paneContent());
   ASSERT_NE(chat, nullptr);
   EXPECT_EQ(chat->transcript(), t);
+
+  m->card.set(nork::CardRef{t, task.id});
+  root.refresh();
+  auto* card = dynamic_cast<nork::TaskCardPanel*>(root.paneContent());
+  ASSERT_NE(card, nullptr);
+  card->closeButton()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return root.paneKind() == Pane::none; }));
+  EXPECT_FALSE(root.pane()->isVisibleTo(&root));
+  EXPECT_EQ(root.minimumSize(), QSize(1120, 620));
 }
 
 TEST_F(RootTest, DropShowsTheHintAndImportsEveryFileOnce) {
