@@ -17,7 +17,6 @@ const QStringList& laterPlaces() {
       QStringLiteral("updateRow"),
       QStringLiteral("shotSettings"),
       QStringLiteral("boardCalendar"),
-      QStringLiteral("boardProtocol"),
   };
   // clang-format on
   return names;
