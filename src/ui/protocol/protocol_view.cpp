@@ -123,7 +123,8 @@ bool spaceOrTab(QChar c) {
   return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-// Names the screen groups by compare as canonically equal texts do.
+// People and topics sorted here compare as canonically equal texts do; group
+// names stay as the hub writes them, to be found in its list of groups.
 QString normal(const QString& s) {
   return s.normalized(QString::NormalizationForm_C);
 }
@@ -532,7 +533,7 @@ QWidget* ProtocolView::part1(const ProtoRules& r, QWidget* parent) {
     return part;
   }
 
-  auto groupKey = [this](const PTask& t) { return byTopic_ ? subKey(t) : normal(ProtoRules::grp(t)); };
+  auto groupKey = [this](const PTask& t) { return byTopic_ ? subKey(t) : ProtoRules::grp(t); };
   QStringList keys;
   for (const PTask& t : week) keys << groupKey(t);
   keys = distinct(keys);
@@ -636,7 +637,7 @@ QWidget* ProtocolView::part2(const ProtoRules& r, QWidget* parent) {
       head(QStringLiteral("Частина 2. Задачі на наступний тиждень · дедлайн ") + ProtoRules::d(end), part));
 
   const QList<PUser> people = r.people();
-  auto sideOf = [](const PUser& u) { return normal(u.side.value_or(QStringLiteral("Без групи"))); };
+  auto sideOf = [](const PUser& u) { return u.side.value_or(QStringLiteral("Без групи")); };
   QStringList sides;
   for (const PUser& u : people) sides << sideOf(u);
   for (const QString& side : r.order(distinct(sides))) {

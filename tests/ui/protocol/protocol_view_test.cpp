@@ -330,12 +330,17 @@ TEST_F(ProtocolScreen, NextWeeksTaskIsSentTrimmedAndComesBackWhenItFails) {
   type(field, "Пофарбувати");
   click(v, "addTask:1");
   ASSERT_TRUE(QTest::qWaitFor([&] { return v->errorLabel()->isVisible(); }));
-  EXPECT_EQ(part<QLineEdit>(v, "task:1")->text(), "Пофарбувати") << "the text comes back after a failure";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return part<QLineEdit>(v, "task:1")->text() == "Пофарбувати"; }))
+      << "the text comes back after a failure";
+  EXPECT_TRUE(v->errorLabel()->text().startsWith("Не вдалося: "));
+
   field = part<QLineEdit>(v, "task:1");
-  field->setText("   ");
+  field->selectAll();
+  type(field, "   ");
   click(v, "addTask:1");
+  EXPECT_EQ(field->text(), "   ") << "blanks stay in the field and send nothing";
   QCoreApplication::processEvents();
-  EXPECT_EQ(bodiesTo("nork_task_new").size(), 2) << "blanks send nothing";
+  EXPECT_EQ(bodiesTo("nork_task_new").size(), 2);
 }
 
 TEST_F(ProtocolScreen, AGoalIsMadeThenMarkedStandingWithItsExactBodies) {
