@@ -76,6 +76,7 @@ inline const Setting<QStringList> titlesShort{"titlesShort"};
 inline const Setting<QString> calScope{"calScope", "month"};
 inline const Setting<QString> taskGroup{"taskGroup", "date"};
 inline const Setting<QString> taskMode{"taskMode", "table"};
+inline const Setting<bool> protoBySub{"protoBySub"};
 inline const Setting<TextSet> flipped{"flipped"};
 inline const Setting<TextMap> wsNames{"wsNames"};
 // The sidebar's folder list and tag bar, folded.

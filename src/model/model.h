@@ -360,6 +360,12 @@ class Model : public QObject, private Announcer<ModelField> {
   // sent without a meeting or while the protocol held is of another day.
   // True when the hub took it.
   QCoro::Task<bool> saveProto(QString sat, QMap<qint64, QString> notes);
+  // Sets a goal: the task goes straight to the hub, since its standing mark
+  // needs the row the hub answers, and the mark then goes through protoCall.
+  // When the task is not made as asked, protoError reads "Ціль не поставлено"
+  // (after a reload, should the hub hold a task after all). True when the
+  // task was made.
+  QCoro::Task<bool> protoGoal(QJsonObject task, QString day);
   // ---- end of weekly protocol ----
 
   // ---- Problems, duties and the task-split issues (model_issues.cpp) ----

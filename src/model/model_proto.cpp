@@ -1,8 +1,10 @@
 // The weekly protocol: loading a Saturday, its actions and saving its text.
 
 #include <QCoro/QCoroTask>
+#include <QJsonDocument>
 #include <QPointer>
 
+#include "core/json_decode.h"
 #include "core/log.h"
 #include "hub/hub_client.h"
 #include "model/model.h"
@@ -78,6 +80,33 @@ QCoro::Task<bool> Model::saveProto(QString sat, QMap<qint64, QString> notes) {
   body.insert(QStringLiteral("details"), details);
   const bool sent = co_await protoCall(QStringLiteral("nork_meeting"), body, sat);
   co_return sent;
+}
+
+QCoro::Task<bool> Model::protoGoal(QJsonObject task, QString day) {
+  QPointer<Model> self(this);
+  bool answered = false;
+  std::optional<qint64> row;
+  try {
+    const QByteArray reply = co_await hub(QStringLiteral("nork_task_new"), task);
+    answered = true;
+    const QJsonDocument doc = QJsonDocument::fromJson(reply);
+    if (doc.isObject()) row = asInteger(doc.object().value(QStringLiteral("row")));
+  } catch (const HubError& e) {
+    qCDebug(lcTasks) << "goal not made:" << e.text();
+  }
+  if (!self) co_return false;
+  if (!row) {
+    // An answer without its row may still stand for a task made on the hub.
+    if (answered) co_await fetchProto(day);
+    if (!self) co_return false;
+    protoError.set(QStringLiteral("Ціль не поставлено"));
+    co_return false;
+  }
+  QJsonObject mark;
+  mark.insert(QStringLiteral("row"), *row);
+  mark.insert(QStringLiteral("ongoing"), 1);
+  co_await protoCall(QStringLiteral("nork_task_set"), mark, day);
+  co_return true;
 }
 
 }  // namespace nork

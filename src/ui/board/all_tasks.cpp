@@ -24,6 +24,7 @@
 #include "ui/kit/popover.h"
 #include "ui/kit/shapes.h"
 #include "ui/meeting/task_merge.h"
+#include "ui/protocol/protocol_view.h"
 
 namespace nork {
 
@@ -291,6 +292,13 @@ void AllTasks::refresh() {
   everyone_->setOn(!m_.allWho());
   refreshPeople();
 
+  // The protocol screen starts afresh each time the board comes back to it.
+  if (mode != kProto && protocolView_) {
+    protocolView_->hide();
+    protocolView_->deleteLater();
+    protocolView_ = nullptr;
+  }
+
   // The content of the mode.
   if (mode == kKanban) {
     content_->setCurrentWidget(kanban_);
@@ -300,6 +308,10 @@ void AllTasks::refresh() {
   } else if (mode == kCalendar) {
     content_->setCurrentWidget(calendar_);
   } else if (mode == kProto) {
+    if (!protocolView_) {
+      protocolView_ = new ProtocolView(m_, protocol_);
+      protocol_->layout()->addWidget(protocolView_);
+    }
     content_->setCurrentWidget(protocol_);
   } else {
     content_->setCurrentWidget(table_);
@@ -308,6 +320,10 @@ void AllTasks::refresh() {
                                        [this](const QString& t) { return m_.name(t); })
                           : dateGroups(lists_.shown, m_.today()));
   }
+}
+
+ProtocolView* AllTasks::protocolView() const {
+  return protocolView_;
 }
 
 void AllTasks::refreshPeople() {

@@ -28,6 +28,7 @@ class KanbanColumn;
 class MergeBar;
 class Model;
 class Pill;
+class ProtocolView;
 
 class AllTasks : public QWidget {
  public:
@@ -60,6 +61,8 @@ class AllTasks : public QWidget {
   QList<KanbanColumn*> columns() const { return columns_; }
   QWidget* calendarPlace() const { return calendar_; }
   QWidget* protocolPlace() const { return protocol_; }
+  // The protocol screen while the board is in its "proto" mode.
+  ProtocolView* protocolView() const;
 
   // The new-task popover, built afresh at each opening.
   void openNewTask();
@@ -99,6 +102,7 @@ class AllTasks : public QWidget {
   QList<KanbanColumn*> columns_;
   QWidget* calendar_;
   QWidget* protocol_;
+  QPointer<ProtocolView> protocolView_;
   QPointer<Popover> adding_;
   QPointer<TaskForm> form_;
 };

@@ -14,7 +14,6 @@ const QStringList& laterPlaces() {
   static const QStringList names = {
       QStringLiteral("calendar"),
       QStringLiteral("boardCalendar"),
-      QStringLiteral("boardProtocol"),
   };
   // clang-format on
   return names;
