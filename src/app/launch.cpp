@@ -20,6 +20,7 @@
 #include "app/hotkey_snapshot.h"
 #include "app/panel_snapshot.h"
 #include "app/snapshot.h"
+#include "app/task_snapshot.h"
 #include "core/async.h"
 #include "core/stored_files.h"
 #include "hotkeys/fixed_hotkeys.h"
@@ -33,6 +34,7 @@
 #include "recorder/recording_names.h"
 #include "ui/kit/login_dialog.h"
 #include "ui/kit/toast.h"
+#include "ui/quicktask/task_panel.h"
 
 namespace nork {
 
@@ -88,6 +90,12 @@ void App::launch() {
   }
   if (const auto path = hotKeySnapshotPath(QCoreApplication::arguments())) {
     hkSnapshotTest(*path);
+    return;
+  }
+  // The quick task panel is made, with the web engine, at its first show.
+  installQuickTaskPanel();
+  if (const auto path = taskSnapshotPath(QCoreApplication::arguments())) {
+    qtSnapshotTest(*path);
     return;
   }
   // Folders a crashed run left with meeting texts and audio in them go; off

@@ -10,6 +10,7 @@
 #include "app/panel_snapshot.h"
 #include "app/quit_guard.h"
 #include "app/single_instance.h"
+#include "app/task_snapshot.h"
 #include "core/dialogs.h"
 #include "core/globals.h"
 #include "ui/kit/look.h"
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
   // and ends before it reads any store. A switch that draws a picture runs
   // alone and touches no running copy.
   nork::SingleInstance instance;
-  if (!nork::panelSnapshotPlan(args) && !nork::hotKeySnapshotPath(args)) {
+  if (!nork::panelSnapshotPlan(args) && !nork::hotKeySnapshotPath(args) && !nork::taskSnapshotPath(args)) {
     instance.setHandOver(nork::importPaths(args));
     if (const auto status = instance.claim()) {
       if (*status != 0) return *status;

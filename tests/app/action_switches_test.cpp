@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "hotkeys/hotkey_registry.h"
+#include "hub_stub.h"
 #include "library/meeting_files.h"
 #include "private_bus.h"
 #include "program_run.h"
@@ -149,6 +150,7 @@ TEST(ActionSwitches, ASwitchMissingItsArgumentsSaysWhatItNeedsAndFails) {
       {{"--panel-snapshot", home.file("панель.png")},
        "--panel-snapshot: потрібні шлях до файлу PNG і режим панелі"},
       {{"--hk-snapshot"}, "--hk-snapshot: потрібен шлях до файлу PNG"},
+      {{"--qt-snapshot"}, "--qt-snapshot: потрібен шлях до файлу PNG"},
       {{"--pdf-test"}, "--pdf-test: потрібен шлях до файлу PDF"},
   };
   for (const auto& c : cases) {
@@ -179,6 +181,42 @@ TEST(ActionSwitches, TheHotKeySettingsPictureIsDrawnAndTheProgramEnds) {
   int tinted = 0;
   for (int y = 0; y < picture.height(); ++y) tinted += picture.pixelColor(200, y) != QColor(Qt::white);
   EXPECT_GT(tinted, 3 * 15);
+  EXPECT_FALSE(QFile::exists(nork::globals().libraryFile));
+}
+
+// The quick task panel drawn to a picture by a start that opens no other
+// window and ends by itself, with the hub's page or, without a hub, the
+// offline page. (Offscreen, the web engine's own pixels do not reach a
+// widget's picture, and its first start may take longer than the four
+// seconds, so only the picture's frame is looked at.)
+TEST(ActionSwitches, TheQuickTaskPictureIsDrawnAndTheProgramEnds) {
+  nork::test::TempHome home;
+  home.installGlobals();
+  nork::test::HubStub hub;
+  ASSERT_TRUE(hub.isListening());
+  hub.on("/nork-chat.html", nork::test::HubReply::raw(
+                                200, "<body style='margin:0;background:#2978f5'>Задача</body>", "text/html"));
+  const struct {
+    const char* name;
+    QString hub;
+  } cases[] = {
+      {"the hub's page", hub.base()},
+      {"offline", "http://127.0.0.1:1"},  // a port nothing listens on
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString out = home.file(QStringLiteral("знімки/задача — %1.png").arg(c.name));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(out).path()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    env.insert("NORK_TEST_SHOT_HUB", c.hub);
+    const Ended drawn = runToEnd({"--qt-snapshot", out}, env);
+    EXPECT_EQ(drawn.code, 0) << drawn.err.toStdString();
+    const QImage picture(out);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(400, 440));
+  }
   EXPECT_FALSE(QFile::exists(nork::globals().libraryFile));
 }
 
