@@ -83,8 +83,14 @@ void QuickTask::sendPending() {
 QCoro::Task<void> QuickTask::sendVoice(QByteArray wav, double secs) {
   const QJsonObject message{{"op", "voice"}, {"ext", "wav"}, {"secs", secs}};
   const QJsonObject reply = co_await taskChat(network_, message, wav, [this] { return recordingTask(); });
-  if (const QString error = textOf(reply, "error"); !error.isEmpty())
-    flash(QStringLiteral("Задача: ") + error, 4);
+  const QString error = textOf(reply, "error");
+  // A voice the hub never got waits for the next chance instead of being
+  // lost; a newer recording wins. One the hub refused is let go.
+  if (error == taskNoLinkText() && !pendingWav_) {
+    pendingWav_ = wav;
+    pendingSecs_ = secs;
+  }
+  if (!error.isEmpty()) flash(QStringLiteral("Задача: ") + error, 4);
 }
 
 QString QuickTask::replyScript(qint64 id, const QJsonObject& reply) {

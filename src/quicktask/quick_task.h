@@ -61,7 +61,8 @@ class QuickTask : public QObject {
   QCoro::Task<QJsonObject> answer(QJsonObject request);
 
   // Sends the waiting voice when there is one and a login exists; the voice
-  // is taken out first, so it goes once.
+  // is taken out first, so it goes once. A voice that got no answer from the
+  // hub waits again, unless a newer one came meanwhile.
   void sendPending();
 
   const std::optional<QByteArray>& pendingWav() const { return pendingWav_; }

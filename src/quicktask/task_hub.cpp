@@ -20,10 +20,6 @@ namespace {
 
 const QByteArray taskCookie = "ne=yxjuy";
 
-QString noLinkText() {
-  return QStringLiteral("Немає звʼязку з Хабом");
-}
-
 QString loginFailedText() {
   return QStringLiteral("Не вдалося увійти");
 }
@@ -46,6 +42,10 @@ QJsonObject objectOf(const QByteArray& bytes) {
 }
 
 }  // namespace
+
+QString taskNoLinkText() {
+  return QStringLiteral("Немає звʼязку з Хабом");
+}
 
 QString taskHost() {
   // Plain http to a test's own loopback server only: the token and the
@@ -127,11 +127,11 @@ QCoro::Task<Result<QJsonObject>> taskCall(QNetworkAccessManager& network, QStrin
   QNetworkReply* reply = network.post(request, body);
   const DeleteLater guard{reply};
   co_await reply;
-  if (!guard.reply) co_return Result<QJsonObject>(Failure{noLinkText()});
+  if (!guard.reply) co_return Result<QJsonObject>(Failure{taskNoLinkText()});
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) {
     qCDebug(lcHub) << "quick task call" << action.section('?', 0, 0) << "failed:" << reply->errorString();
-    co_return Result<QJsonObject>(Failure{noLinkText()});
+    co_return Result<QJsonObject>(Failure{taskNoLinkText()});
   }
   const int code = status.toInt();
   const QJsonObject answer = objectOf(reply->readAll());

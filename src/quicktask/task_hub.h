@@ -41,6 +41,9 @@ double taskVoiceSeconds(qsizetype bytes);
 // Every character but letters and digits (of any script) as %XX of its UTF-8.
 QString taskQueryText(const QString& text);
 
+// "Немає звʼязку з Хабом": no answer came from the hub.
+QString taskNoLinkText();
+
 // One POST to taskHub() + `action`. With `auth`, the stored token goes along,
 // and a missing one fails with "login" before anything is sent; a 401 or 403
 // whose "error" is "Немає доступу" removes the login file. The failure text

@@ -381,6 +381,48 @@ TEST_F(QuickTaskTest, ASpokenTaskWaitsForTheLoginAndGoesOnce) {
   EXPECT_TRUE(empty.body.isEmpty());
 }
 
+// A voice that got no answer waits for the next chance; a newer recording
+// takes its place.
+TEST_F(QuickTaskTest, AVoiceTheHubNeverGotWaitsForTheNextChance) {
+  logIn();
+  hub.on("/api/nork_chat", HubReply::drop());
+  task.start(wavOf(32044));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.toasts.isEmpty(); }, 20000));
+  EXPECT_EQ(dialogs.toasts.first(), qMakePair(QStringLiteral("Задача: Немає звʼязку з Хабом"), 4.0));
+  ASSERT_TRUE(task.pendingWav().has_value());
+  EXPECT_EQ(task.pendingWav()->size(), 32044);
+  EXPECT_DOUBLE_EQ(task.pendingSecs(), 1.0);
+
+  hub.on("/api/nork_chat", HubReply::json(QJsonObject{{"ok", true}}));
+  hub.clearRequests();
+  task.sendPending();
+  EXPECT_FALSE(task.pendingWav().has_value());
+  ASSERT_TRUE(hub.waitForRequests(1, 20000));
+  EXPECT_EQ(hub.requests().first().body, wavOf(32044));
+
+  // Gone with no answer while a newer recording waits: the newer one stays.
+  hub.on("/api/nork_chat", HubReply::gated("hub", HubReply::drop()));
+  dialogs.toasts.clear();
+  task.start(wavOf(100));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hub.heldAt("hub") == 1; }, 20000));
+  home.write("whisper/kalyn/auth.json", "{}");
+  task.start(wavOf(48044));
+  hub.openGate("hub");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.toasts.isEmpty(); }, 20000));
+  ASSERT_TRUE(task.pendingWav().has_value());
+  EXPECT_EQ(task.pendingWav()->size(), 48044);
+  // Refused at last: let go, and the toast tells the sending is over.
+  logIn();
+  hub.on("/api/nork_chat", HubReply::error("Задачі вимкнено", 409));
+  dialogs.toasts.clear();
+  task.sendPending();
+  EXPECT_FALSE(task.pendingWav().has_value());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.toasts.isEmpty(); }, 20000));
+  EXPECT_EQ(dialogs.toasts.first().first, "Задача: Задачі вимкнено");
+  EXPECT_EQ(hub.requests().last().body.size(), 48044);
+  EXPECT_FALSE(task.pendingWav().has_value());
+}
+
 // The page's "start" sends a waiting voice first, on its own; the page gets
 // the hub's answer to its own message.
 TEST_F(QuickTaskTest, TheStartMessageSendsAWaitingVoiceFirst) {
