@@ -6,7 +6,7 @@ set -euo pipefail
 src="${1:-$(dirname "$0")/../src}"
 cd "$src"
 
-logic=" library tasks hub portable recorder ai hotkeys pdf flow clipboard screenshot updater meeting "
+logic=" library tasks hub portable recorder ai hotkeys pdf flow clipboard screenshot updater meeting quicktask "
 layer() {
   case "$1" in
     core) echo 1 ;;

@@ -8,9 +8,9 @@ cd "$(dirname "$0")/../build"
 
 # The meeting page's suite is left out: it takes minutes whole.
 whole=(test_ai test_app test_core test_harness test_hotkeys test_hub test_library test_meeting
-  test_model test_pdf test_platform test_portable test_recorder test_tasks test_ui_board
+  test_model test_pdf test_platform test_portable test_quicktask test_recorder test_tasks test_ui_board
   test_ui_calendar test_ui_header test_ui_hotkeys test_ui_hub test_ui_kit test_ui_live test_ui_pdf
-  test_ui_protocol test_ui_split test_ui_window)
+  test_ui_protocol test_ui_quicktask test_ui_split test_ui_window)
 whole+=(test_updater test_ui_updater)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/nork-one-process-XXXXXX")

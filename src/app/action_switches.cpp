@@ -35,6 +35,8 @@ std::optional<QString> missingArgument(const QStringList& args) {
     return QStringLiteral(
         "--shot-snapshot: потрібні два шляхи до файлів PNG, наприклад: "
         "--shot-snapshot редактор.png результат.png");
+  if (const qsizetype at = args.indexOf(QStringLiteral("--qt-snapshot"), 1); at > 0 && !has(at + 1))
+    return QStringLiteral("--qt-snapshot: потрібен шлях до файлу PNG, наприклад: --qt-snapshot задача.png");
   if (const qsizetype at = args.indexOf(QStringLiteral("--pdf-test"), 1); at > 0 && !has(at + 1))
     return QStringLiteral("--pdf-test: потрібен шлях до файлу PDF, наприклад: --pdf-test звіт.pdf");
   return std::nullopt;

@@ -23,6 +23,7 @@
 #include "app/snapshot.h"
 #include "clipboard/clip.h"
 #include "app/window_views.h"
+#include "app/task_snapshot.h"
 #include "core/async.h"
 #include "core/stored_files.h"
 #include "hotkeys/fixed_hotkeys.h"
@@ -38,6 +39,7 @@
 #include "ui/kit/toast.h"
 #include "updater/updater.h"
 #include "ui/screenshot/shot.h"
+#include "ui/quicktask/task_panel.h"
 
 namespace nork {
 
@@ -98,6 +100,12 @@ void App::launch() {
   }
   if (const auto paths = shotSnapshotPaths(QCoreApplication::arguments())) {
     shotSnapshotTest(*paths);
+    return;
+  }
+  // The quick task panel is made, with the web engine, at its first show.
+  installQuickTaskPanel();
+  if (const auto path = taskSnapshotPath(QCoreApplication::arguments())) {
+    qtSnapshotTest(*path);
     return;
   }
   // Folders a crashed run left with meeting texts and audio in them go; off

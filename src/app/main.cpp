@@ -11,6 +11,7 @@
 #include "app/quit_guard.h"
 #include "app/shot_snapshot.h"
 #include "app/single_instance.h"
+#include "app/task_snapshot.h"
 #include "core/dialogs.h"
 #include "core/globals.h"
 #include "ui/kit/look.h"
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
   // and ends before it reads any store. A switch that draws a picture runs
   // alone and touches no running copy.
   nork::SingleInstance instance;
-  if (!nork::panelSnapshotPlan(args) && !nork::hotKeySnapshotPath(args) && !nork::shotSnapshotPaths(args)) {
+  if (!nork::panelSnapshotPlan(args) && !nork::hotKeySnapshotPath(args) && !nork::shotSnapshotPaths(args) &&
+      !nork::taskSnapshotPath(args)) {
     instance.setHandOver(nork::importPaths(args));
     if (const auto status = instance.claim()) {
       if (*status != 0) return *status;

@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "hotkeys/hotkey_registry.h"
+#include "hub_stub.h"
 #include "library/meeting_files.h"
 #include "private_bus.h"
 #include "program_run.h"
@@ -151,6 +152,7 @@ TEST(ActionSwitches, ASwitchMissingItsArgumentsSaysWhatItNeedsAndFails) {
       {{"--hk-snapshot"}, "--hk-snapshot: потрібен шлях до файлу PNG"},
       {{"--shot-snapshot", home.file("редактор.png")}, "--shot-snapshot: потрібні два шляхи до файлів PNG"},
       {{"--shot-snapshot", home.file("редактор.png"), "--generate"}, "--shot-snapshot: потрібні"},
+      {{"--qt-snapshot"}, "--qt-snapshot: потрібен шлях до файлу PNG"},
       {{"--pdf-test"}, "--pdf-test: потрібен шлях до файлу PDF"},
   };
   for (const auto& c : cases) {
@@ -205,6 +207,39 @@ TEST(ActionSwitches, TheScreenshotEditorPicturesAreDrawnAndTheProgramEnds) {
   const auto at = [&](int x, int y) { return whole.pixelColor(QPoint(x, y) * whole.devicePixelRatio()); };
   EXPECT_NEAR(at(310, 190).lightness(), picked.pixelColor(20, 20).lightness(), 8);
   EXPECT_LT(at(1190, 10).lightness(), 140) << "the gradient there is about 200 light, dimmed about 110";
+// The quick task panel drawn to a picture by a start that opens no other
+// window and ends by itself, with the hub's page or, without a hub, the
+// offline page. (Offscreen, the web engine's own pixels do not reach a
+// widget's picture, and its first start may take longer than the four
+// seconds, so only the picture's frame is looked at.)
+TEST(ActionSwitches, TheQuickTaskPictureIsDrawnAndTheProgramEnds) {
+  nork::test::TempHome home;
+  home.installGlobals();
+  nork::test::HubStub hub;
+  ASSERT_TRUE(hub.isListening());
+  hub.on("/nork-chat.html", nork::test::HubReply::raw(
+                                200, "<body style='margin:0;background:#2978f5'>Задача</body>", "text/html"));
+  const struct {
+    const char* name;
+    QString hub;
+  } cases[] = {
+      {"the hub's page", hub.base()},
+      {"offline", "http://127.0.0.1:1"},  // a port nothing listens on
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString out = home.file(QStringLiteral("знімки/задача — %1.png").arg(c.name));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(out).path()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    env.insert("NORK_TEST_SHOT_HUB", c.hub);
+    const Ended drawn = runToEnd({"--qt-snapshot", out}, env);
+    EXPECT_EQ(drawn.code, 0) << drawn.err.toStdString();
+    const QImage picture(out);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(400, 440));
+  }
   EXPECT_FALSE(QFile::exists(nork::globals().libraryFile));
 }
 

@@ -1,0 +1,180 @@
+#include "quicktask/task_hub.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <cmath>
+
+#include "core/log.h"
+#include "portable/auth_store.h"
+#include "portable/hub_login.h"
+
+namespace nork {
+
+namespace {
+
+const QByteArray taskCookie = "ne=yxjuy";
+
+QString loginFailedText() {
+  return QStringLiteral("Не вдалося увійти");
+}
+
+bool isLoopback(const QUrl& url) {
+  const QString host = url.host();
+  return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost");
+}
+
+struct DeleteLater {
+  QPointer<QNetworkReply> reply;
+  ~DeleteLater() {
+    if (reply) reply->deleteLater();
+  }
+};
+
+QJsonObject objectOf(const QByteArray& bytes) {
+  const QJsonDocument document = QJsonDocument::fromJson(bytes);
+  return document.isObject() ? document.object() : QJsonObject();
+}
+
+}  // namespace
+
+QString taskNoLinkText() {
+  return QStringLiteral("Немає звʼязку з Хабом");
+}
+
+QString taskHost() {
+  // Plain http to a test's own loopback server only: the token and the
+  // cookie never go in the clear to another machine.
+  const QString test = qEnvironmentVariable("NORK_TEST_SHOT_HUB");
+  if (const QUrl url(test); !test.isEmpty() && url.isValid() && isLoopback(url))
+    return test.endsWith('/') ? test.chopped(1) : test;
+  return QStringLiteral(NORK_REMOTE_HUB);
+}
+
+QString taskHub() {
+  return taskHost() + QStringLiteral("/api/");
+}
+
+QUrl taskPageUrl() {
+  return QUrl(taskHost() + QStringLiteral("/nork-chat.html"));
+}
+
+bool isTaskOrigin(const QUrl& page) {
+  const QUrl hub(taskHost());
+  const auto port = [](const QUrl& url) {
+    return url.port(url.scheme().compare("https", Qt::CaseInsensitive) == 0 ? 443 : 80);
+  };
+  return page.isValid() && !page.host().isEmpty() &&
+         page.scheme().compare(hub.scheme(), Qt::CaseInsensitive) == 0 &&
+         page.host().compare(hub.host(), Qt::CaseInsensitive) == 0 && port(page) == port(hub);
+}
+
+QString taskAuthFile() {
+  return QDir::homePath() + QStringLiteral("/whisper/kalyn/auth.json");
+}
+
+std::optional<QString> taskToken() {
+  QFile file(taskAuthFile());
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QJsonValue token = objectOf(file.readAll()).value(QStringLiteral("token"));
+  if (!token.isString() || token.toString().isEmpty()) return std::nullopt;
+  return token.toString();
+}
+
+double taskVoiceSeconds(qsizetype bytes) {
+  // std::round takes halves away from zero; tenths counted in whole numbers
+  // so that 1.05 is not 1.0499….
+  const qint64 sound = std::max<qint64>(bytes - 44, 0);
+  return std::round(double(sound) / 3200.0) / 10.0;
+}
+
+QString taskQueryText(const QString& text) {
+  QString out;
+  for (const uint code : text.toUcs4()) {
+    const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+    if (QChar::isLetterOrNumber(code) || QChar::category(code) == QChar::Mark_NonSpacing ||
+        QChar::category(code) == QChar::Mark_SpacingCombining ||
+        QChar::category(code) == QChar::Mark_Enclosing) {
+      out += one;
+      continue;
+    }
+    for (const char byte : one.toUtf8())
+      out += QStringLiteral("%%1").arg(uint(uchar(byte)), 2, 16, QLatin1Char('0')).toUpper();
+  }
+  return out;
+}
+
+QCoro::Task<Result<QJsonObject>> taskCall(QNetworkAccessManager& network, QString action, QByteArray body,
+                                          QString contentType, int timeoutSeconds, bool auth) {
+  QNetworkRequest request(QUrl(taskHub() + action));
+  request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+  request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+  // The token header never follows a redirect to another host.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+  request.setTransferTimeout(timeoutSeconds * 1000);
+  request.setRawHeader("Content-Type", contentType.toUtf8());
+  request.setRawHeader("Cookie", taskCookie);
+  if (auth) {
+    const std::optional<QString> token = taskToken();
+    if (!token) co_return Result<QJsonObject>(Failure{QStringLiteral("login")});
+    request.setRawHeader("X-NORK-Token", token->toUtf8());
+  }
+  QNetworkReply* reply = network.post(request, body);
+  const DeleteLater guard{reply};
+  co_await reply;
+  if (!guard.reply) co_return Result<QJsonObject>(Failure{taskNoLinkText()});
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid()) {
+    qCDebug(lcHub) << "quick task call" << action.section('?', 0, 0) << "failed:" << reply->errorString();
+    co_return Result<QJsonObject>(Failure{taskNoLinkText()});
+  }
+  const int code = status.toInt();
+  const QJsonObject answer = objectOf(reply->readAll());
+  const QJsonValue error = answer.value(QStringLiteral("error"));
+  if (auth && (code == 401 || code == 403)) {
+    if (error.toString() == QStringLiteral("Немає доступу") && error.isString())
+      QFile::remove(taskAuthFile());
+  } else if (code >= 200 && code <= 299) {
+    co_return Result<QJsonObject>(answer);
+  }
+  co_return Result<QJsonObject>(
+      Failure{error.isString() ? error.toString() : QStringLiteral("Хаб відповів %1").arg(code)});
+}
+
+QCoro::Task<QJsonObject> taskChat(QNetworkAccessManager& network, QJsonObject message, QByteArray body,
+                                  std::function<bool()> recording) {
+  if (!taskToken()) co_return QJsonObject{{"login", true}};
+  const QString json = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+  const bool withBody = !body.isEmpty();
+  const Result<QJsonObject> answer =
+      co_await taskCall(network, QStringLiteral("nork_chat?j=") + taskQueryText(json), std::move(body),
+                        QStringLiteral("application/octet-stream"), withBody ? 120 : 40, true);
+  QJsonObject reply;
+  if (answer.ok())
+    reply = answer.value();
+  else if (taskToken())
+    reply = QJsonObject{{"error", answer.error()}};
+  else
+    reply = QJsonObject{{"login", true}, {"error", answer.error()}};
+  reply.insert(QStringLiteral("rec"), recording ? recording() : false);
+  co_return reply;
+}
+
+QCoro::Task<QJsonObject> taskLogin(QNetworkAccessManager& network, QString login, QString password) {
+  const QJsonObject request{{"login", loginName(login)}, {"password", password}, {"device", deviceName()}};
+  const Result<QJsonObject> answer = co_await taskCall(network, QStringLiteral("nork_login"),
+                                                       QJsonDocument(request).toJson(QJsonDocument::Compact),
+                                                       QStringLiteral("application/json"), 30, false);
+  if (!answer.ok()) co_return QJsonObject{{"error", answer.error()}};
+  if (!answer->value(QStringLiteral("token")).isString()) co_return QJsonObject{{"error", loginFailedText()}};
+  const QByteArray record = QJsonDocument(authRecord(answer.value(), login)).toJson(QJsonDocument::Compact);
+  ignoreFailure(writePrivateFile(taskAuthFile(), record), lcHub, "quick task login not stored");
+  co_return QJsonObject{{"ok", true}};
+}
+
+}  // namespace nork

@@ -1,0 +1,135 @@
+#include "ui/quicktask/task_panel.h"
+
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QRegion>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+
+#include "core/dialogs.h"
+#include "platform/task_web.h"
+#include "platform/web_module.h"
+#include "platform/window_hints.h"
+#include "quicktask/task_hub.h"
+
+namespace nork {
+
+namespace {
+
+constexpr int margin = 12;
+constexpr int cornerRadius = 14;
+constexpr int pageTimeoutMs = 20000;
+
+const QString restartScript = QStringLiteral("typeof start==='function'&&(VER=-1,start())");
+const QString closingScript = QStringLiteral("clearTimeout(TIMER)");
+
+// The visible area of the screen the panel goes to.
+QRect visibleArea(const QWidget* window) {
+  const QScreen* screen = window->isVisible() ? window->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
+}
+
+}  // namespace
+
+QRect taskPanelFrame(QSize size, const QRect& visible, const std::optional<QRect>& kept) {
+  // Right and bottom as the edges' coordinates (x + width, y + height).
+  const int areaRight = visible.x() + visible.width();
+  const int areaBottom = visible.y() + visible.height();
+  int right = areaRight - margin;
+  int bottom = areaBottom - margin;
+  if (kept) {
+    right = std::min(areaRight, kept->x() + kept->width());
+    bottom = std::min(areaBottom, kept->y() + kept->height());
+  }
+  const int height = std::min(size.height(), bottom - visible.y() - margin);
+  const int left = std::max(visible.x(), right - size.width());
+  return QRect(left, bottom - height, size.width(), height);
+}
+
+QString taskOfflineHtml() {
+  return QStringLiteral(
+      "<body style='margin:0;height:100vh;display:grid;place-items:center;background:#eef3f8;color:#0f172a;"
+      "font:14px -apple-system;border-radius:12px;text-align:center;padding:30px'>Немає звʼязку з Хабом.<br>"
+      "Вікно задачі відкриється, щойно буде інтернет.</body>");
+}
+
+QuickTaskPanel::QuickTaskPanel()
+    : window_(
+          std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)) {
+  window_->setAttribute(Qt::WA_TranslucentBackground);
+  window_->resize(400, 440);
+  auto* layout = new QVBoxLayout(window_.get());
+  layout->setContentsMargins(0, 0, 0, 0);
+  TaskWebHooks hooks;
+  hooks.message = [](const QUrl& page, const QJsonValue& body) { QuickTask::shared().receive(page, body); };
+  // A failed load gives way to the offline page once the engine is done with it.
+  hooks.failed = [this] { QTimer::singleShot(0, window_.get(), [this] { offline(); }); };
+  if (const auto make = reinterpret_cast<MakeTaskWeb>(webModuleFunction("nork_task_view")))
+    web_ = make(window_.get(), &hooks);
+  if (web_) layout->addWidget(web_);
+}
+
+QuickTaskPanel::~QuickTaskPanel() = default;
+
+void QuickTaskPanel::load() {
+  const QUrl page = taskPageUrl();
+  if (const auto load = reinterpret_cast<LoadTaskWeb>(webModuleFunction("nork_task_load")); load && web_)
+    load(web_, &page, pageTimeoutMs);
+}
+
+void QuickTaskPanel::show() {
+  if (!web_) {
+    flash(QStringLiteral("Вікно задачі не відкрити: на цьому компʼютері немає веб-рушія"), 4);
+    return;
+  }
+  // Nothing loaded yet, the offline page or a page of another site: ask the
+  // hub again; otherwise the hub's page starts over by itself.
+  if (!loaded_ || !isTaskOrigin(web_->property("url").toUrl())) {
+    loaded_ = true;
+    load();
+  } else {
+    run(restartScript);
+  }
+  place();
+  window_->show();
+  keepAboveOnAllDesktops(window_->windowHandle());
+  bringToFront(window_->windowHandle());
+}
+
+void QuickTaskPanel::place() {
+  const bool keep = placed_ && window_->isVisible();
+  const QRect frame = taskPanelFrame(QuickTask::shared().size(), visibleArea(window_.get()),
+                                     keep ? std::optional<QRect>(window_->geometry()) : std::nullopt);
+  placed_ = true;
+  window_->setGeometry(frame);
+  // Round corners without a compositor too: the corners are cut off.
+  QPainterPath rounded;
+  rounded.addRoundedRect(QRectF(0, 0, frame.width(), frame.height()), cornerRadius, cornerRadius);
+  window_->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+}
+
+void QuickTaskPanel::close() {
+  placed_ = false;
+  window_->hide();
+  if (web_) run(closingScript);
+}
+
+void QuickTaskPanel::run(const QString& script) {
+  if (const auto call = reinterpret_cast<RunTaskWeb>(webModuleFunction("nork_task_run")); call && web_)
+    call(web_, &script);
+}
+
+void QuickTaskPanel::offline() {
+  const QString html = taskOfflineHtml();
+  if (const auto show = reinterpret_cast<HtmlTaskWeb>(webModuleFunction("nork_task_html")); show && web_)
+    show(web_, &html);
+}
+
+void installQuickTaskPanel() {
+  QuickTask::shared().setPanelMaker([] { return std::make_unique<QuickTaskPanel>(); });
+}
+
+}  // namespace nork

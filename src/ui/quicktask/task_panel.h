@@ -1,0 +1,59 @@
+#pragma once
+
+// The quick task's floating panel: a borderless rounded window above the
+// others at the bottom-right corner of the screen, filled with the hub's
+// task-chat page. The web engine is loaded only when the first panel is made.
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "quicktask/quick_task.h"
+
+QT_BEGIN_NAMESPACE
+class QWidget;
+QT_END_NAMESPACE
+
+namespace nork {
+
+// The panel's frame (y downward) for the wanted `size` in the visible area of
+// the screen: 12 points in from the bottom-right corner, or at the corner of
+// `kept` (the panel's own frame while it stays shown) pulled inside the area;
+// it grows up and to the left, and its top stays 12 points below the area's.
+QRect taskPanelFrame(QSize size, const QRect& visible, const std::optional<QRect>& kept);
+
+// The page shown while the hub cannot be reached.
+QString taskOfflineHtml();
+
+class QuickTaskPanel : public TaskPanelView {
+ public:
+  QuickTaskPanel();
+  ~QuickTaskPanel() override;
+
+  void show() override;
+  void place() override;
+  void close() override;
+  void run(const QString& script) override;
+  // Shows the offline page in place of the hub's.
+  void offline();
+
+  QWidget* window() const { return window_.get(); }
+  // The web view; null when the program has no web engine.
+  QWidget* web() const { return web_; }
+  bool placed() const { return placed_; }
+
+ private:
+  void load();
+
+  std::unique_ptr<QWidget> window_;
+  QWidget* web_ = nullptr;
+  bool loaded_ = false;
+  bool placed_ = false;
+};
+
+// Has the quick task make this panel at its first show.
+void installQuickTaskPanel();
+
+}  // namespace nork

@@ -1,0 +1,450 @@
+// The quick task's side of the task-chat page: each request of the page and
+// its reply, the hub calls against the loopback stand-in with what they send
+// exactly, the login file they write and remove, and the spoken task's voice.
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include "quicktask/quick_task.h"
+#include "quicktask/task_dictation.h"
+#include "quicktask/task_hub.h"
+#include "support/hub_stub.h"
+#include "support/scoped_env.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_home.h"
+
+namespace nork::test {
+namespace {
+
+// What the panel was asked to do; the panel outlives every test of the
+// process, as the quick task's own does.
+struct PanelCalls {
+  QStringList scripts;
+  int placed = 0;
+  int closed = 0;
+};
+PanelCalls& panelCalls() {
+  static PanelCalls calls;
+  return calls;
+}
+
+class RecordingPanel : public TaskPanelView {
+ public:
+  void show() override {}
+  void place() override { ++panelCalls().placed; }
+  void close() override { ++panelCalls().closed; }
+  void run(const QString& script) override { panelCalls().scripts << script; }
+};
+
+class StandInDictation : public TaskDictation {
+ public:
+  bool recording = false;
+  bool working = false;
+  QString current = "task";
+  int started = 0;
+  int finished = 0;
+  bool on() const override { return recording; }
+  bool busy() const override { return working; }
+  QString mode() const override { return current; }
+  void startTask() override { ++started; }
+  void finish() override { ++finished; }
+};
+
+mode_t modeOf(const QString& path) {
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+QJsonObject parsed(const QByteArray& bytes) {
+  return QJsonDocument::fromJson(bytes).object();
+}
+
+// A WAV of `bytes` bytes in all.
+QByteArray wavOf(qsizetype bytes) {
+  QByteArray wav(bytes, '\x01');
+  if (bytes >= 4) wav.replace(0, 4, "RIFF");
+  return wav;
+}
+
+class QuickTaskTest : public ::testing::Test {
+ protected:
+  TempHome home;
+  HubStub hub;
+  ScopedEnv hubAddress{"NORK_TEST_SHOT_HUB", hub.base().toUtf8()};
+  ScriptedDialogs dialogs;
+  StandInDictation dictation;
+  QuickTask& task = QuickTask::shared();
+
+  void SetUp() override {
+    ASSERT_TRUE(hub.isListening());
+    task.setPanelMaker([] { return std::make_unique<RecordingPanel>(); });
+    task.show();
+    panelCalls() = {};
+    installTaskDictation(&dictation);
+  }
+  void TearDown() override {
+    installTaskDictation(nullptr);
+    // No voice is left waiting for the next test of the process.
+    EXPECT_FALSE(task.pendingWav().has_value());
+  }
+
+  void logIn(const QString& token = "tk-1") {
+    home.write("whisper/kalyn/auth.json", QJsonDocument(QJsonObject{{"token", token}}).toJson());
+  }
+  QJsonObject ask(const QJsonObject& request) { return QCoro::waitFor(task.answer(request)); }
+  // The page's request as the bridge takes it, from the hub's own page.
+  void post(const QJsonValue& body, const QString& page = {}) {
+    task.receive(QUrl(page.isEmpty() ? hub.base() + "/nork-chat.html" : page), body);
+  }
+  bool repliedTimes(int n) {
+    return QTest::qWaitFor([&] { return panelCalls().scripts.size() >= n; }, 20000);
+  }
+};
+
+TEST(QuickTaskVoice, SecondsOfAVoiceAreRoundedToTenthsHalvesUp) {
+  const struct {
+    qsizetype bytes;
+    double secs;
+  } cases[] = {{0, 0}, {44, 0}, {32044, 1.0}, {48044, 1.5}, {33644, 1.1}, {33643, 1.0}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(taskVoiceSeconds(c.bytes), c.secs) << c.bytes;
+}
+
+// The page's answer comes as "window.__norkr(id, compact JSON)", by the
+// request's id (0 when it has none), and only to the hub's own page.
+TEST_F(QuickTaskTest, OnlyTheHubsOwnPageIsAnsweredByItsRequestsId) {
+  post(QJsonObject{{"id", 7}, {"do", "size"}, {"w", 250}, {"h", 5000}});
+  ASSERT_TRUE(repliedTimes(1));
+  EXPECT_EQ(panelCalls().scripts.value(0), R"(window.__norkr(7, {"ok":true}))");
+  EXPECT_EQ(task.size(), QSize(300, 3000));
+  EXPECT_EQ(panelCalls().placed, 1);
+
+  const QString others[] = {
+      "http://127.0.0.2:" + QString::number(hub.port()) + "/nork-chat.html",      // another host
+      "http://127.0.0.1:" + QString::number(hub.port() + 1) + "/nork-chat.html",  // another port
+      "https://127.0.0.1:" + QString::number(hub.port()) + "/nork-chat.html",     // another scheme
+      "data:text/html,offline",                                                   // the offline page
+  };
+  for (const QString& page : others) post(QJsonObject{{"id", 8}, {"do", "close"}}, page);
+  post(QJsonArray{1, 2});
+  post(QJsonObject{{"do", "nothing-like-it"}});
+  ASSERT_TRUE(repliedTimes(2));
+  QTest::qWait(50);
+  EXPECT_EQ(panelCalls().scripts.value(1), R"(window.__norkr(0, {"error":"невідома дія"}))");
+  EXPECT_EQ(panelCalls().scripts.size(), 2);
+  EXPECT_EQ(panelCalls().closed, 0);
+}
+
+TEST_F(QuickTaskTest, EachActionDoesItsWorkAndAnswers) {
+  const QJsonObject ok{{"ok", true}};
+  const QJsonObject unknown{{"error", "невідома дія"}};
+  const struct {
+    const char* name;
+    QJsonObject request;
+    QJsonObject reply;
+    QSize size;
+  } sizes[] = {
+      {"clamped up", {{"do", "size"}, {"w", 250}, {"h", 5000}}, ok, {300, 3000}},
+      {"clamped down", {{"do", "size"}, {"w", 900}, {"h", 100}}, ok, {600, 240}},
+      {"defaults", {{"do", "size"}, {"w", "wide"}}, ok, {400, 440}},
+      {"inside", {{"do", "size"}, {"w", 512}, {"h", 600}}, ok, {512, 600}},
+  };
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ask(c.request), c.reply);
+    EXPECT_EQ(task.size(), c.size);
+  }
+  EXPECT_EQ(panelCalls().placed, 4);
+
+  const struct {
+    QJsonValue url;
+    bool opens;
+  } links[] = {{"https://hub.example/задача/5", true},
+               {"http://example.com/a?b=c", true},
+               {"ftp://example.com/file", false},
+               {"httpx://example.com", false},
+               {"http-foo:bar", false},
+               {"http://", false},
+               {"http//example.com", false},
+               {42, false}};
+  for (const auto& c : links) {
+    SCOPED_TRACE(c.url.toString().toStdString());
+    dialogs.opened.clear();
+    EXPECT_EQ(ask({{"do", "open"}, {"url", c.url}}), ok);
+    EXPECT_EQ(dialogs.opened.size(), c.opens ? 1 : 0);
+  }
+
+  EXPECT_EQ(ask({{"do", "close"}}), ok);
+  EXPECT_EQ(panelCalls().closed, 1);
+  EXPECT_EQ(ask({{"do", 5}}), unknown);
+  EXPECT_EQ(ask({}), unknown);
+  EXPECT_EQ(ask({{"do", "Close"}}), unknown);
+}
+
+// "dictate" starts a task dictation only when the bar is idle; "dictate_stop"
+// ends only a running one; both always answer {"ok": true}.
+TEST_F(QuickTaskTest, DictationStartsOnlyWhenIdleAndStopsOnlyWhenRunning) {
+  const QJsonObject ok{{"ok", true}};
+  const struct {
+    bool on, busy;
+    int starts, finishes;
+  } cases[] = {{false, false, 1, 0}, {true, false, 0, 1}, {false, true, 0, 0}, {true, true, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "on " << c.on << " busy " << c.busy);
+    dictation.recording = c.on;
+    dictation.working = c.busy;
+    dictation.started = dictation.finished = 0;
+    EXPECT_EQ(ask({{"do", "dictate"}}), ok);
+    EXPECT_EQ(ask({{"do", "dictate_stop"}}), ok);
+    EXPECT_EQ(dictation.started, c.starts);
+    EXPECT_EQ(dictation.finished, c.finishes);
+  }
+  // Without a dictation installed, nothing happens, and the page is still answered.
+  installTaskDictation(nullptr);
+  EXPECT_EQ(ask({{"do", "dictate"}}), ok);
+  EXPECT_EQ(ask({{"do", "dictate_stop"}}), ok);
+}
+
+// A chat message goes as percent-encoded JSON in the address, with the
+// cookie, the token and no body; the hub's reply comes back with "rec".
+TEST_F(QuickTaskTest, AChatMessageIsSentWithTheTokenAndComesBackWithRec) {
+  EXPECT_EQ(ask({{"do", "chat"}, {"j", QJsonObject{{"op", "list"}}}}), QJsonObject({{"login", true}}));
+  EXPECT_TRUE(hub.requests().isEmpty());
+
+  logIn("tk — 1");
+  hub.on("/api/nork_chat", HubReply::json(QJsonObject{{"items", QJsonArray{"а"}}, {"v", 3}}));
+  const QJsonObject message{{"op", "send"}, {"text", "Купити папір & ручки — 2/3, «терміново»?"}};
+  dictation.recording = true;
+  EXPECT_EQ(ask({{"do", "chat"}, {"j", message}}),
+            QJsonObject({{"items", QJsonArray{"а"}}, {"v", 3}, {"rec", true}}));
+  ASSERT_EQ(hub.requests().size(), 1);
+  const HubRequest sent = hub.requests().first();
+  EXPECT_EQ(sent.method, "POST");
+  EXPECT_EQ(sent.path, "/api/nork_chat");
+  EXPECT_EQ(parsed(sent.query.queryItemValue("j", QUrl::FullyDecoded).toUtf8()), message);
+  // Nothing but letters and digits is left bare in the address.
+  const QString bare = QString(sent.rawQuery).remove(QRegularExpression("%[0-9A-F]{2}")).mid(2);
+  EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9]*$").match(bare).hasMatch()) << bare.toStdString();
+  EXPECT_EQ(sent.header("Cookie"), "ne=yxjuy");
+  EXPECT_EQ(sent.header("X-NORK-Token"), "tk — 1");
+  EXPECT_EQ(sent.header("Content-Type"), "application/octet-stream");
+  EXPECT_TRUE(sent.body.isEmpty());
+
+  // "rec" only while a task dictation records.
+  dictation.current = "text";
+  EXPECT_EQ(ask({{"do", "chat"}}).value("rec"), false);
+  EXPECT_EQ(parsed(hub.requests().last().query.queryItemValue("j", QUrl::FullyDecoded).toUtf8()),
+            QJsonObject());
+}
+
+TEST_F(QuickTaskTest, EachFailureOfTheHubGivesThePageItsText) {
+  const QString noLink = QStringLiteral("Немає звʼязку з Хабом");
+  const struct {
+    const char* name;
+    HubReply reply;
+    QJsonObject page;
+    bool loginKept;
+  } cases[] = {
+      {"500, not JSON",
+       HubReply::raw(500, "<html>упало</html>", "text/html"),
+       {{"error", "Хаб відповів 500"}, {"rec", false}},
+       true},
+      {"400 with error",
+       HubReply::error("Задачу не знайдено", 400),
+       {{"error", "Задачу не знайдено"}, {"rec", false}},
+       true},
+      {"401, another error",
+       HubReply::error("Прострочено", 401),
+       {{"error", "Прострочено"}, {"rec", false}},
+       true},
+      {"403, no error",
+       HubReply::json(QJsonObject{}, 403),
+       {{"error", "Хаб відповів 403"}, {"rec", false}},
+       true},
+      {"200, not JSON", HubReply::raw(200, "ok", "text/plain"), {{"rec", false}}, true},
+      {"no answer", HubReply::drop(), {{"error", noLink}, {"rec", false}}, true},
+      {"403, no access",
+       HubReply::error("Немає доступу", 403),
+       {{"login", true}, {"error", "Немає доступу"}, {"rec", false}},
+       false},
+      {"401, no access",
+       HubReply::error("Немає доступу", 401),
+       {{"login", true}, {"error", "Немає доступу"}, {"rec", false}},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    logIn();
+    hub.on("/api/nork_chat", c.reply);
+    EXPECT_EQ(ask({{"do", "chat"}, {"j", QJsonObject{{"op", "list"}}}}), c.page);
+    EXPECT_EQ(QFile::exists(taskAuthFile()), c.loginKept);
+  }
+  // With the login gone, the next chat asks for one and sends nothing.
+  hub.clearRequests();
+  EXPECT_EQ(ask({{"do", "chat"}}), QJsonObject({{"login", true}}));
+  EXPECT_TRUE(hub.requests().isEmpty());
+}
+
+// The login goes trimmed and lower-cased, without a token; the file keeps
+// what the page gave, and only its owner can read it.
+TEST_F(QuickTaskTest, ALoginIsSentTrimmedAndStoredAsTypedForTheOwnerOnly) {
+  hub.on("/api/nork_login",
+         HubReply::json(QJsonObject{{"token", "tk-9"}, {"user", QJsonObject{{"name", "Оля Коваль"}}}}));
+  const mode_t before = ::umask(0);
+  const QJsonObject reply = ask({{"do", "login"}, {"login", " \tOlya.K@Zur \t"}, {"password", " П@роль "}});
+  ::umask(before);
+  EXPECT_EQ(reply, QJsonObject({{"ok", true}}));
+  ASSERT_EQ(hub.requests().size(), 1);
+  const HubRequest sent = hub.requests().first();
+  EXPECT_EQ(sent.path, "/api/nork_login");
+  EXPECT_EQ(sent.json().value("login"), "olya.k@zur");
+  EXPECT_EQ(sent.json().value("password"), " П@роль ");
+  EXPECT_FALSE(sent.json().value("device").toString().isEmpty());
+  EXPECT_EQ(sent.header("Content-Type"), "application/json");
+  EXPECT_EQ(sent.header("Cookie"), "ne=yxjuy");
+  EXPECT_FALSE(sent.hasHeader("X-NORK-Token"));
+
+  QFile file(taskAuthFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(
+      parsed(file.readAll()),
+      QJsonObject(
+          {{"token", "tk-9"}, {"company", "kalyn"}, {"name", "Оля Коваль"}, {"login", " \tOlya.K@Zur \t"}}));
+  EXPECT_EQ(modeOf(taskAuthFile()), 0600u);
+  EXPECT_EQ(taskToken(), "tk-9");
+}
+
+TEST_F(QuickTaskTest, ARefusedLoginLeavesTheStoredOneAlone) {
+  logIn("old");
+  const struct {
+    const char* name;
+    HubReply reply;
+    QString error;
+  } cases[] = {
+      {"refused", HubReply::error("Невірний пароль", 401), "Невірний пароль"},
+      {"refused without text", HubReply::json(QJsonObject{}, 500), "Хаб відповів 500"},
+      {"no token", HubReply::json(QJsonObject{{"user", QJsonObject{}}}), "Не вдалося увійти"},
+      {"token not text", HubReply::json(QJsonObject{{"token", 5}}), "Не вдалося увійти"},
+      {"no answer", HubReply::drop(), "Немає звʼязку з Хабом"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hub.on("/api/nork_login", c.reply);
+    EXPECT_EQ(ask({{"do", "login"}, {"login", "olya"}, {"password", "pw"}}),
+              QJsonObject({{"error", c.error}}));
+    EXPECT_EQ(taskToken(), "old");
+  }
+  // Missing fields go as empty texts.
+  hub.clearRequests();
+  hub.on("/api/nork_login", HubReply::error("Порожньо", 400));
+  EXPECT_EQ(ask({{"do", "login"}, {"login", 3}}), QJsonObject({{"error", "Порожньо"}}));
+  EXPECT_EQ(hub.requests().first().json().value("login"), "");
+  EXPECT_EQ(hub.requests().first().json().value("password"), "");
+}
+
+// A spoken task waits for a login, goes once with its length, and a refusal
+// is told in a toast.
+TEST_F(QuickTaskTest, ASpokenTaskWaitsForTheLoginAndGoesOnce) {
+  hub.on("/api/nork_chat", HubReply::json(QJsonObject{{"ok", true}}));
+  task.start(wavOf(33644));
+  EXPECT_TRUE(task.pendingWav().has_value());
+  EXPECT_DOUBLE_EQ(task.pendingSecs(), 1.1);
+  QTest::qWait(50);
+  EXPECT_TRUE(hub.requests().isEmpty());
+
+  hub.on("/api/nork_login", HubReply::json(QJsonObject{{"token", "tk-2"}}));
+  EXPECT_EQ(ask({{"do", "login"}, {"login", "olya"}, {"password", "pw"}}), QJsonObject({{"ok", true}}));
+  EXPECT_FALSE(task.pendingWav().has_value());
+  task.sendPending();
+  ASSERT_TRUE(hub.waitForRequests(2, 20000));
+  QTest::qWait(100);
+  const QList<HubRequest> voices = hub.requestsTo("/api/nork_chat");
+  ASSERT_EQ(voices.size(), 1);
+  EXPECT_EQ(parsed(voices.first().query.queryItemValue("j", QUrl::FullyDecoded).toUtf8()),
+            QJsonObject({{"op", "voice"}, {"ext", "wav"}, {"secs", 1.1}}));
+  EXPECT_EQ(voices.first().body, wavOf(33644));
+  EXPECT_EQ(voices.first().header("X-NORK-Token"), "tk-2");
+
+  // Refused: the toast says why and the voice is not kept.
+  hub.on("/api/nork_chat", HubReply::error("Задачі вимкнено", 409));
+  task.start(wavOf(0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.toasts.isEmpty(); }, 20000));
+  EXPECT_EQ(dialogs.toasts.first(), qMakePair(QStringLiteral("Задача: Задачі вимкнено"), 4.0));
+  EXPECT_FALSE(task.pendingWav().has_value());
+  const HubRequest empty = hub.requestsTo("/api/nork_chat").last();
+  EXPECT_EQ(parsed(empty.query.queryItemValue("j", QUrl::FullyDecoded).toUtf8()).value("secs"), 0);
+  EXPECT_TRUE(empty.body.isEmpty());
+}
+
+// A voice that got no answer waits for the next chance; a newer recording
+// takes its place.
+TEST_F(QuickTaskTest, AVoiceTheHubNeverGotWaitsForTheNextChance) {
+  logIn();
+  hub.on("/api/nork_chat", HubReply::drop());
+  task.start(wavOf(32044));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.toasts.isEmpty(); }, 20000));
+  EXPECT_EQ(dialogs.toasts.first(), qMakePair(QStringLiteral("Задача: Немає звʼязку з Хабом"), 4.0));
+  ASSERT_TRUE(task.pendingWav().has_value());
+  EXPECT_EQ(task.pendingWav()->size(), 32044);
+  EXPECT_DOUBLE_EQ(task.pendingSecs(), 1.0);
+
+  hub.on("/api/nork_chat", HubReply::json(QJsonObject{{"ok", true}}));
+  hub.clearRequests();
+  task.sendPending();
+  EXPECT_FALSE(task.pendingWav().has_value());
+  ASSERT_TRUE(hub.waitForRequests(1, 20000));
+  EXPECT_EQ(hub.requests().first().body, wavOf(32044));
+
+  // Gone with no answer while a newer recording waits: the newer one stays.
+  hub.on("/api/nork_chat", HubReply::gated("hub", HubReply::drop()));
+  dialogs.toasts.clear();
+  task.start(wavOf(100));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hub.heldAt("hub") == 1; }, 20000));
+  home.write("whisper/kalyn/auth.json", "{}");
+  task.start(wavOf(48044));
+  hub.openGate("hub");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.toasts.isEmpty(); }, 20000));
+  ASSERT_TRUE(task.pendingWav().has_value());
+  EXPECT_EQ(task.pendingWav()->size(), 48044);
+  // Refused at last: let go, and the toast tells the sending is over.
+  logIn();
+  hub.on("/api/nork_chat", HubReply::error("Задачі вимкнено", 409));
+  dialogs.toasts.clear();
+  task.sendPending();
+  EXPECT_FALSE(task.pendingWav().has_value());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.toasts.isEmpty(); }, 20000));
+  EXPECT_EQ(dialogs.toasts.first().first, "Задача: Задачі вимкнено");
+  EXPECT_EQ(hub.requests().last().body.size(), 48044);
+  EXPECT_FALSE(task.pendingWav().has_value());
+}
+
+// The page's "start" sends a waiting voice first, on its own; the page gets
+// the hub's answer to its own message.
+TEST_F(QuickTaskTest, TheStartMessageSendsAWaitingVoiceFirst) {
+  task.start(wavOf(48044));
+  logIn();
+  hub.onAny([](const HubRequest& r) {
+    const QString op = QJsonDocument::fromJson(r.query.queryItemValue("j", QUrl::FullyDecoded).toUtf8())
+                           .object()
+                           .value("op")
+                           .toString();
+    return HubReply::json(QJsonObject{{"for", op}});
+  });
+  EXPECT_EQ(ask({{"do", "chat"}, {"j", QJsonObject{{"op", "start"}}}}),
+            QJsonObject({{"for", "start"}, {"rec", false}}));
+  ASSERT_TRUE(hub.waitForRequests(2, 20000));
+  QList<QJsonObject> messages;
+  for (const HubRequest& r : hub.requests())
+    messages << parsed(r.query.queryItemValue("j", QUrl::FullyDecoded).toUtf8());
+  EXPECT_EQ(messages.count(QJsonObject({{"op", "voice"}, {"ext", "wav"}, {"secs", 1.5}})), 1);
+  EXPECT_EQ(messages.count(QJsonObject({{"op", "start"}})), 1);
+  EXPECT_FALSE(task.pendingWav().has_value());
+}
+
+}  // namespace
+}  // namespace nork::test
