@@ -25,7 +25,7 @@ QRect whole(const QRectF& r) {
 
 void Flow::makePanel() {
   if (panel) return;
-  panel = new FlowPanel;
+  panel = new FlowPanel(QStringLiteral("Nork · панель"));
   panel->setObjectName(QStringLiteral("flowBar"));
   panel->setMovableByBackground(true);
   auto* layout = new QVBoxLayout(panel);

@@ -1,6 +1,8 @@
 #include "ui/bar/flow_panel.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWindow>
 
 #include "platform/window_hints.h"
@@ -11,14 +13,36 @@ namespace {
 
 constexpr Qt::WindowFlags floating = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
-}  // namespace
+// The last window that took the focus and may have it, to give it back to
+// when a platform activates a panel that must never have it.
+QPointer<QWindow> lastFocus;
 
-FlowPanel::FlowPanel() : FlowPanel(floating | Qt::WindowDoesNotAcceptFocus) {
-  setAttribute(Qt::WA_ShowWithoutActivating);
+void followFocus() {
+  static bool following = false;
+  if (following) return;
+  following = true;
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow* w) {
+    if (w && !w->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) lastFocus = w;
+  });
 }
 
-FlowPanel::FlowPanel(Qt::WindowFlags flags) : QWidget(nullptr, flags) {
+}  // namespace
+
+FlowPanel::FlowPanel(const QString& title) : FlowPanel(floating | Qt::WindowDoesNotAcceptFocus, title) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  followFocus();
+}
+
+FlowPanel::FlowPanel(Qt::WindowFlags flags, const QString& title) : QWidget(nullptr, flags) {
   setAttribute(Qt::WA_TranslucentBackground);
+  setWindowTitle(title);
+}
+
+bool FlowPanel::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate && windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) &&
+      lastFocus && lastFocus != windowHandle())
+    lastFocus->requestActivate();
+  return QWidget::event(e);
 }
 
 void FlowPanel::showFront() {
@@ -49,6 +73,6 @@ void FlowPanel::mouseReleaseEvent(QMouseEvent* e) {
   QWidget::mouseReleaseEvent(e);
 }
 
-KeyPanel::KeyPanel() : FlowPanel(floating) {}
+KeyPanel::KeyPanel(const QString& title) : FlowPanel(floating, title) {}
 
 }  // namespace nork

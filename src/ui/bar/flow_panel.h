@@ -14,7 +14,8 @@ namespace nork {
 class FlowPanel : public QWidget {
   Q_OBJECT
  public:
-  FlowPanel();
+  // `title` names the window to the window manager and to tools that list windows.
+  explicit FlowPanel(const QString& title);
 
   // Shows the panel in front without activating the program.
   void showFront();
@@ -24,7 +25,8 @@ class FlowPanel : public QWidget {
   void setIgnoresMouse(bool ignores);
 
  protected:
-  explicit FlowPanel(Qt::WindowFlags flags);
+  FlowPanel(Qt::WindowFlags flags, const QString& title);
+  bool event(QEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
@@ -37,7 +39,7 @@ class FlowPanel : public QWidget {
 class KeyPanel : public FlowPanel {
   Q_OBJECT
  public:
-  KeyPanel();
+  explicit KeyPanel(const QString& title);
 };
 
 }  // namespace nork

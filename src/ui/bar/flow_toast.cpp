@@ -56,7 +56,7 @@ class ToastBody final : public QLabel {
 void Flow::flash(const QString& text, double seconds) {
   bar.tip.set(text);
   if (!tipPanel) {
-    tipPanel = new FlowPanel;
+    tipPanel = new FlowPanel(QStringLiteral("Nork · сповіщення"));
     tipPanel->setObjectName(QStringLiteral("flowToast"));
     tipPanel->setIgnoresMouse(true);
     auto* layout = new QHBoxLayout(tipPanel);
