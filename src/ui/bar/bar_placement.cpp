@@ -30,7 +30,6 @@ void Flow::makePanel() {
   panel->setMovableByBackground(true);
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
   auto* empty = new QWidget;
   empty->setFixedSize(barStartSize);
   setBarView(empty);
@@ -44,29 +43,27 @@ void Flow::makePanel() {
   if (!cfg.tour && cfg.widget) after_(2.0, this, [this] { startTour(); });
   // Every left-button release in the bar ends a drag or a click: both snap.
   qApp->installEventFilter(this);
+  panel->installEventFilter(this);
 }
 
 void Flow::setBarView(QWidget* view) {
   if (!panel || !view) return;
   if (barView_) {
-    barView_->removeEventFilter(this);
+    panel->layout()->removeWidget(barView_);
+    barView_->hide();
     barView_->deleteLater();
   }
   barView_ = view;
   panel->layout()->addWidget(view);
-  view->installEventFilter(this);
 }
 
 bool Flow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease && panel && watched == panel->windowHandle() &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     after_(0, this, [this] { snap(); });
-  } else if (watched == barView_ &&
-             (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
-    // The bar's content grew or shrank: keep it at its place.
-    after_(0, this, [this] {
-      if (panel && barFitting() != panel->size()) place();
-    });
+  } else if (panel && watched == panel.data() && event->type() == QEvent::LayoutRequest) {
+    // The bar's content grew or shrank: back to its place at the new size.
+    after_(0, this, [this] { place(); });
   }
   return false;
 }

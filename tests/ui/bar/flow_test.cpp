@@ -40,6 +40,8 @@ TEST_F(FlowOffscreen, BarSitsAtItsEdgeAndSnapsAfterADrag) {
   const int top = area.top() + qRound((area.height() - 260) * 0.35);
   EXPECT_EQ(flow.panel->geometry(), QRect(area.left() - 2, top, 60, 260));
 
+  QCoreApplication::sendPostedEvents();
+  clock.runUntil(0);
   // Dragged near the bottom edge, let go: the bar snaps there and the place is saved.
   flow.panel->move(area.left() + 200, area.bottom() - 250);
   QTest::mousePress(flow.panel->windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
@@ -51,6 +53,22 @@ TEST_F(FlowOffscreen, BarSitsAtItsEdgeAndSnapsAfterADrag) {
   EXPECT_EQ(flow.bar.at(), flow.cfg.at);
   EXPECT_EQ(loadFlowCfg().edge, "bottom");
   EXPECT_EQ(flow.panel->geometry().bottom(), area.bottom() + 2);
+}
+
+TEST_F(FlowOffscreen, BarKeepsItsPlaceAsItsContentGrows) {
+  FlowCfg cfg = loadFlowCfg();
+  cfg.edge = "right";
+  cfg.at = 1;
+  saveFlowCfg(cfg);
+  Flow flow(clock.after());
+  flow.makePanel();
+  EXPECT_EQ(flow.panel->geometry(), QRect(area.right() + 1 - 60 + 2, area.bottom() + 1 - 260, 60, 260));
+  auto* taller = new QWidget;
+  taller->setFixedSize(80, 340);
+  flow.setBarView(taller);
+  QCoreApplication::sendPostedEvents();
+  clock.runUntil(0);
+  EXPECT_EQ(flow.panel->geometry(), QRect(area.right() + 1 - 80 + 2, area.bottom() + 1 - 340, 80, 340));
 }
 
 TEST_F(FlowOffscreen, HiddenBarIsMadeButNotShown) {
