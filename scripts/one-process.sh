@@ -11,7 +11,7 @@ whole=(test_ai test_app test_core test_harness test_hotkeys test_hub test_librar
   test_model test_pdf test_platform test_portable test_quicktask test_recorder test_tasks test_ui_board
   test_ui_calendar test_ui_header test_ui_hotkeys test_ui_hub test_ui_kit test_ui_live test_ui_pdf
   test_ui_protocol test_ui_quicktask test_ui_split test_ui_window)
-whole+=(test_updater test_ui_updater)
+whole+=(test_updater test_ui_updater test_clipboard test_screenshot test_ui_screenshot test_flow test_ui_bar)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/nork-one-process-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

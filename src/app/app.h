@@ -101,6 +101,7 @@ class App : public QObject {
   void openWindow();
   void installQuitPaths();
   void installHooks();
+  void startBar();
   void markFirstRun();
   void answer(const QString& action, const QVariantMap& userInfo);
   QCoro::Task<void> hubPass();

@@ -35,11 +35,13 @@
 #include "portable/portable.h"
 #include "recorder/recorder.h"
 #include "recorder/recording_names.h"
+#include "ui/bar/flow.h"
 #include "ui/kit/login_dialog.h"
 #include "ui/kit/toast.h"
 #include "updater/updater.h"
 #include "ui/screenshot/shot.h"
 #include "ui/quicktask/task_panel.h"
+#include "ui/kit/qt_dialogs.h"
 
 namespace nork {
 
@@ -68,6 +70,9 @@ void listRecovered(Model& m, const QStringList& names) {
   }
   m.reload();
 }
+
+// The program's toast stands beside the floating bar.
+void barToast(const QString& text, double seconds) { Flow::shared().flash(text, seconds); }
 
 // The switches that act on the running application. "--generate" writes the
 // short description of the newest meeting listed now; "--import" takes the
@@ -113,7 +118,7 @@ void App::launch() {
   QThreadPool::globalInstance()->start([] { removeLeftoverPrivateFolders(); });
   // The login prompt and the toast get real windows, unless a test scripted its own.
   if (LoginPrompt scripted = installLoginPrompt(askLoginWindow)) installLoginPrompt(std::move(scripted));
-  if (Toast scripted = installToast(showToast)) installToast(std::move(scripted));
+  if (Toast scripted = installToast(barToast)) installToast(std::move(scripted));
   // The menu bar belongs to the window, so the window object comes first; it
   // is dressed and shown only after the menus are in place.
   window_ = std::make_unique<QMainWindow>();
@@ -135,6 +140,7 @@ void App::launch() {
   onResultReady(recovery_, this, [this](const QStringList& made) {
     if (!made.isEmpty()) listRecovered(*m_, made);
   });
+  startBar();
   // In portable mode this process transcribes and uploads its own recordings;
   // one that waits because the speech program or model is missing says which.
   connect(&Portable::shared(), &Portable::recognitionWaits, this,
@@ -162,6 +168,18 @@ void App::launch() {
   runActionSwitches(*m_, QCoreApplication::arguments());
   if (const auto plan = snapshotPlan(QCoreApplication::arguments()))
     runSnapshot(*m_, window_->centralWidget(), *plan);
+}
+
+// The floating bar's controller, once the hot keys are in and the recorder
+// has begun restoring an interrupted recording.
+void App::startBar() {
+  Flow& flow = Flow::shared();
+  flow.start(m_->recorder.get(), [] { raiseMainWindow(); });
+  const QPointer<App> self(this);
+  flow.openSettings = [self] {
+    raiseMainWindow();
+    if (self) self->m_->settingsOpen.set(true);
+  };
 }
 
 void App::installHooks() {

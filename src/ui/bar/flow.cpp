@@ -1,0 +1,56 @@
+#include "ui/bar/flow.h"
+
+#include <QCameraDevice>
+#include <QMediaDevices>
+#include <QTimer>
+
+#include "flow/flow_audio.h"
+#include "flow/flow_log.h"
+#include "recorder/recorder.h"
+
+namespace nork {
+
+Flow& Flow::shared() {
+  static Flow* const flow = new Flow;
+  return *flow;
+}
+
+Flow::Flow(FlowAfter after) : cfg(loadFlowCfg()), bar(after), after_(std::move(after)) {}
+
+Flow::~Flow() {
+  delete panel;
+  delete tipPanel;
+  delete helpPanel;
+  delete tourPanel;
+}
+
+void Flow::start(Recorder* recorder_, std::function<void()> open) {
+  if (started_) return;
+  started_ = true;
+  recorder = recorder_;
+  openMain = std::move(open);
+  if (!makeFlowAudioDir()) qCDebug(lcFlow) << "no folder for dictation clips";
+  flowCleanupAudio();
+  // X11 needs no trust prompt: synthetic input works wherever XTest does.
+  const QPointer<Flow> self(this);
+  bar.act = [self](const QString& id) {
+    if (self) self->act(id);
+  };
+  bar.edge.set(cfg.edge);
+  bar.at.set(cfg.at);
+  bar.cams.set(!QMediaDevices::videoInputs().isEmpty());
+  makePanel();
+
+  const auto every = [this](int ms, void (Flow::*work)()) {
+    auto* timer = new QTimer(this);
+    timer->setInterval(ms);
+    connect(timer, &QTimer::timeout, this, work);
+    timer->start();
+    return timer;
+  };
+  keysTimer_ = every(12, &Flow::keys);
+  callsTimer_ = every(2000, &Flow::calls);
+  syncTimer_ = every(500, &Flow::syncState);
+}
+
+}  // namespace nork

@@ -1,0 +1,120 @@
+#pragma once
+
+// The one controller behind the floating bar: it owns the bar's settings, its
+// model and its windows, starts the bar's timers, and shows the program's toast
+// beside the bar. The rest of the program reaches it as Flow::shared().
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QScreen>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "flow/bar_model.h"
+#include "flow/flow_after.h"
+#include "flow/flow_cfg.h"
+#include "ui/bar/flow_panel.h"
+
+class QLabel;
+class QTimer;
+
+namespace nork {
+
+class Recorder;
+
+class Flow : public QObject {
+  Q_OBJECT
+ public:
+  // Made on first use, never released.
+  static Flow& shared();
+
+  // Reads flow.json once; touches nothing else on disk or on screen. Tests
+  // make their own with a clock of their own.
+  explicit Flow(FlowAfter after = mainLoopAfter());
+  ~Flow() override;
+
+  // Once, when the program has launched: the clips' folder and its purge, the
+  // model's wiring, the bar's window and the timers. Later calls do nothing.
+  void start(Recorder* recorder, std::function<void()> open);
+  bool started() const { return started_; }
+
+  // One line beside the bar for `seconds`; a newer text replaces it at once.
+  void flash(const QString& text, double seconds = 3);
+
+  // The bar's window and the panels beside it.
+  void makePanel();
+  void place();
+  void snap();
+  void placeTip();
+  void placeHelp();
+  void placeNear(QWidget* other);
+  // What the bar shows; the default is an empty place of the bar's size.
+  void setBarView(QWidget* view);
+
+  // Work of the timers and of the bar's tiles.
+  void keys();
+  void calls();
+  void syncState();
+  void act(const QString& id);
+  void showHelp();
+  void startTour();
+
+  FlowCfg cfg;
+  BarModel bar;
+  QPointer<FlowPanel> panel;
+  QPointer<FlowPanel> tipPanel;
+  QPointer<FlowPanel> helpPanel;
+  QPointer<FlowPanel> tourPanel;
+  // The screen the bar was last dragged onto; not stored.
+  QPointer<QScreen> homeScreen;
+  QPointer<Recorder> recorder;
+  std::function<void()> openMain;
+  std::function<void()> openSettings;
+
+  // The capture and the trigger press being followed.
+  bool on = false;
+  bool busy = false;
+  bool hands = false;
+  bool enter = false;
+  QString mode = QStringLiteral("plain");
+  QDateTime t0 = QDateTime::currentDateTime();
+  QString app;
+  bool down = false;
+  QDateTime downAt = QDateTime::currentDateTime();
+  QDateTime lastTap;  // invalid: never
+  int width = 0;
+  bool skip = false;
+  QString baseKey;
+  QString how = QStringLiteral("hold");
+  std::optional<QDateTime> ctrlTap;
+  bool ctrlClean = false;
+  // Call detection.
+  std::optional<QDateTime> callSince;
+  QString callAsked;
+  bool callAuto = false;
+  std::optional<QDateTime> callGone;
+  bool callSeen = false;
+  QString callCtx;
+  // The tour: -1 while none runs.
+  int tourStep = -1;
+  bool scrOwnsRec = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QScreen* barScreen() const;
+  QSize barFitting() const;
+
+  FlowAfter after_;
+  bool started_ = false;
+  QWidget* barView_ = nullptr;
+  QLabel* tipText_ = nullptr;
+  QTimer* keysTimer_ = nullptr;
+  QTimer* callsTimer_ = nullptr;
+  QTimer* syncTimer_ = nullptr;
+};
+
+}  // namespace nork

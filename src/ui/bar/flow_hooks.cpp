@@ -1,0 +1,26 @@
+// The controller's work that the bar's later features fill in; until then the
+// timers and the tiles reach these and nothing happens.
+
+#include "ui/bar/flow.h"
+
+namespace nork {
+
+// The trigger poll, every 12 ms.
+void Flow::keys() {}
+
+// Call detection, every 2 s.
+void Flow::calls() {}
+
+// The bar's state from the recorders, every 0.5 s.
+void Flow::syncState() {}
+
+// A tile of the bar by its id.
+void Flow::act(const QString&) {}
+
+// The help panel, which decides itself whether it shows.
+void Flow::showHelp() {}
+
+// The guided tour, from its first step while the bar shows.
+void Flow::startTour() {}
+
+}  // namespace nork

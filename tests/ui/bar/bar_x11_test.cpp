@@ -1,0 +1,219 @@
+// The bar on a private X server under a real window manager: it sits at its
+// edge, stays above another program's window, and a click on it leaves the
+// keyboard focus with that program.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRect>
+#include <QStandardPaths>
+#include <QThread>
+#include <cstdlib>
+
+#include "child_guard.h"
+#include "platform/x11/atoms.h"
+#include "probe_lines.h"
+#include "temp_home.h"
+#include "xvfb.h"
+
+namespace nork {
+namespace {
+
+class BarX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QStandardPaths::findExecutable("openbox").isEmpty()) GTEST_SKIP() << "openbox is not installed";
+    ASSERT_FALSE(QStandardPaths::findExecutable("xmessage").isEmpty());
+    ASSERT_TRUE(xvfb.start("1400x900x24")) << "Xvfb did not start";
+    x = xcb_connect(xvfb.display().toLatin1().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(x));
+    screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", xvfb.display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+
+    wm.setProcessEnvironment(env);
+    wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    test::dieWithTest(wm);
+    wm.start("openbox", {"--sm-disable"});
+    ASSERT_TRUE(waitFor([&] { return !words(screen->root, "_NET_SUPPORTING_WM_CHECK").isEmpty(); }))
+        << "openbox did not take the screen";
+    // It announces itself before it manages what is mapped: a window of ours,
+    // mapped again until it is taken in, shows that it does.
+    const xcb_window_t trial = xcb_generate_id(x);
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, trial, screen->root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    int tries = 0;
+    ASSERT_TRUE(waitFor([&] {
+      if (words(screen->root, "_NET_CLIENT_LIST").contains(trial)) return true;
+      if (tries++ % 25 == 0) {
+        xcb_unmap_window(x, trial);
+        xcb_map_window(x, trial);
+        xcb_flush(x);
+      }
+      return false;
+    })) << "openbox manages no window";
+    xcb_destroy_window(x, trial);
+    xcb_flush(x);
+    ASSERT_TRUE(waitFor([&] { return words(screen->root, "_NET_CLIENT_LIST").isEmpty(); }));
+  }
+
+  void TearDown() override {
+    test::stopProbe(probe);
+    test::stopProbe(other_);
+    test::stopProbe(wm);
+    if (x) xcb_disconnect(x);
+  }
+
+  template <typename Cond>
+  bool waitFor(Cond cond, int ms = 10000) {
+    QDeadlineTimer deadline(ms);
+    while (!cond()) {
+      if (deadline.hasExpired()) return false;
+      QThread::msleep(20);
+    }
+    return true;
+  }
+
+  QList<quint32> words(xcb_window_t w, const char* property) {
+    QList<quint32> out;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        x, xcb_get_property(x, 0, w, x11Atom(x, property), XCB_ATOM_ANY, 0, 1024), nullptr);
+    if (r && r->format == 32) {
+      const auto* v = static_cast<const quint32*>(xcb_get_property_value(r));
+      out = QList<quint32>(v, v + xcb_get_property_value_length(r) / 4);
+    }
+    std::free(r);
+    return out;
+  }
+
+  quint32 active() {
+    const QList<quint32> w = words(screen->root, "_NET_ACTIVE_WINDOW");
+    return w.isEmpty() ? 0 : w.first();
+  }
+
+  QRect rootRect(xcb_window_t w) {
+    QRect out;
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, w), nullptr);
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(x, xcb_translate_coordinates(x, w, screen->root, 0, 0), nullptr);
+    if (g && at) out = QRect(at->dst_x, at->dst_y, g->width, g->height);
+    std::free(g);
+    std::free(at);
+    return out;
+  }
+
+  // The top-level frame the window manager put around a client, or the client itself.
+  xcb_window_t frameOf(xcb_window_t w) {
+    for (;;) {
+      xcb_query_tree_reply_t* t = xcb_query_tree_reply(x, xcb_query_tree(x, w), nullptr);
+      if (!t) return w;
+      const xcb_window_t parent = t->parent;
+      std::free(t);
+      if (parent == screen->root || parent == XCB_NONE) return w;
+      w = parent;
+    }
+  }
+
+  // Stacking from bottom to top, as the server keeps it among the top-level windows.
+  int stackIndex(xcb_window_t frame) {
+    xcb_query_tree_reply_t* t = xcb_query_tree_reply(x, xcb_query_tree(x, screen->root), nullptr);
+    int found = -1;
+    if (t) {
+      const xcb_window_t* kids = xcb_query_tree_children(t);
+      for (int i = 0; i < xcb_query_tree_children_length(t); ++i)
+        if (kids[i] == frame) found = i;
+    }
+    std::free(t);
+    return found;
+  }
+
+  void fake(quint8 type, quint8 detail, int rootX = 0, int rootY = 0) {
+    xcb_test_fake_input(x, type, detail, XCB_CURRENT_TIME,
+                        type == XCB_MOTION_NOTIFY ? screen->root : XCB_NONE, qint16(rootX), qint16(rootY), 0);
+    xcb_flush(x);
+  }
+
+  void activate(xcb_window_t w) {
+    xcb_client_message_event_t e = {};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = w;
+    e.type = x11Atom(x, "_NET_ACTIVE_WINDOW");
+    e.data.data32[0] = 2;
+    xcb_send_event(x, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(x);
+  }
+
+  test::TempHome home;
+  test::Xvfb xvfb;
+  QProcess wm, probe, other_;
+  QProcessEnvironment env;
+  xcb_connection_t* x = nullptr;
+  xcb_screen_t* screen = nullptr;
+};
+
+TEST_F(BarX11, SitsAtItsEdgeAboveOthersAndLeavesTheFocusAlone) {
+  // Another program's window, large and focused, under where the bar goes.
+  other_.setProcessEnvironment(env);
+  test::dieWithTest(other_);
+  other_.start("xmessage", {"-geometry", "700x600+0+0", "Редактор — чернетка"});
+  // The focus is asked for as a pager does for the user, should the window
+  // manager not give it by itself.
+  ASSERT_TRUE(waitFor([&] { return !words(screen->root, "_NET_CLIENT_LIST").isEmpty(); }));
+  const quint32 other = words(screen->root, "_NET_CLIENT_LIST").first();
+  ASSERT_TRUE(waitFor([&] {
+    if (active() == other) return true;
+    activate(other);
+    QThread::msleep(100);
+    return active() == other;
+  })) << "the other window never got the focus";
+
+  probe.setProcessEnvironment(env);
+  probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  test::dieWithTest(probe);
+  probe.start(NORK_BAR_PROBE, {});
+  const QString barLine = test::waitForLine(probe, "bar ", 15000);
+  ASSERT_FALSE(barLine.isEmpty());
+  const auto bar = xcb_window_t(barLine.section(' ', 1).toULongLong());
+
+  // At the left edge, 2 past it, 0.35 of the way down the 900-high screen.
+  const QRect expected(-2, qRound((900 - 260) * 0.35), 60, 260);
+  ASSERT_TRUE(waitFor([&] { return rootRect(bar) == expected; }))
+      << "bar at " << rootRect(bar).x() << "," << rootRect(bar).y();
+  EXPECT_TRUE(words(bar, "_NET_WM_STATE").contains(x11Atom(x, "_NET_WM_STATE_ABOVE")));
+  // On every desktop, as the window manager keeps it.
+  EXPECT_EQ(words(bar, "_NET_WM_DESKTOP"), QList<quint32>{0xFFFFFFFF});
+  const QList<quint32> hints = words(bar, "WM_HINTS");
+  ASSERT_GE(hints.size(), 2);
+  EXPECT_EQ(hints[1], 0u) << "the bar asks never to get the keyboard focus";
+  EXPECT_EQ(active(), other) << "showing the bar took the focus";
+
+  // The other program raises itself: the bar stays above it.
+  const quint32 above = XCB_STACK_MODE_ABOVE;
+  xcb_configure_window(x, other, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+  xcb_flush(x);
+  QThread::msleep(200);
+  EXPECT_GT(stackIndex(frameOf(bar)), stackIndex(frameOf(other)));
+
+  // A click on the bar: it snaps where it was, and the focus stays where it was.
+  const QPoint inside = expected.center();
+  fake(XCB_MOTION_NOTIFY, 0, inside.x(), inside.y());
+  fake(XCB_BUTTON_PRESS, 1);
+  fake(XCB_BUTTON_RELEASE, 1);
+  const QString snapped = test::waitForLine(probe, "edge ", 10000);
+  EXPECT_EQ(snapped, "edge left 0.350");
+  EXPECT_EQ(active(), other);
+  xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+  ASSERT_NE(focus, nullptr);
+  EXPECT_NE(focus->focus, bar);
+  std::free(focus);
+  EXPECT_EQ(rootRect(bar), expected);
+}
+
+}  // namespace
+}  // namespace nork

@@ -1,0 +1,32 @@
+// The X11 bar test's program: the bar controller on the xcb platform with its
+// own home. Prints "bar <window id>" once the bar shows, and "edge <edge> <at>"
+// each time the bar has snapped after a release of the mouse on it. Runs until
+// it is ended.
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+
+#include "core/globals.h"
+#include "ui/bar/flow.h"
+
+namespace {
+
+void say(const QString& line) {
+  std::fputs((line + '\n').toUtf8().constData(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  nork::installGlobals(nork::computeGlobals(nork::startInputFromSystem()));
+  QApplication application(argc, argv);
+  nork::Flow& flow = nork::Flow::shared();
+  flow.start(nullptr, [] {});
+  QObject::connect(&flow.bar, &nork::BarModel::changed, [&](nork::BarField f) {
+    if (f == nork::BarField::at)
+      say(QStringLiteral("edge %1 %2").arg(flow.bar.edge()).arg(flow.bar.at(), 0, 'f', 3));
+  });
+  QTimer::singleShot(300, [&] { say("bar " + QString::number(flow.panel->winId())); });
+  return QApplication::exec();
+}
