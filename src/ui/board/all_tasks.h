@@ -24,6 +24,7 @@ class QStackedWidget;
 namespace nork {
 
 class BoardTable;
+class CalendarView;
 class KanbanColumn;
 class MergeBar;
 class Model;
@@ -59,6 +60,7 @@ class AllTasks : public QWidget {
   BoardTable* table() const { return table_; }
   QList<KanbanColumn*> columns() const { return columns_; }
   QWidget* calendarPlace() const { return calendar_; }
+  CalendarView* calendarView() const { return calendarView_; }
   QWidget* protocolPlace() const { return protocol_; }
 
   // The new-task popover, built afresh at each opening.
@@ -98,6 +100,7 @@ class AllTasks : public QWidget {
   QWidget* kanban_;
   QList<KanbanColumn*> columns_;
   QWidget* calendar_;
+  CalendarView* calendarView_ = nullptr;
   QWidget* protocol_;
   QPointer<Popover> adding_;
   QPointer<TaskForm> form_;

@@ -12,11 +12,9 @@ const char* kPlace = "norkPlace";
 const QStringList& laterPlaces() {
   // clang-format off
   static const QStringList names = {
-      QStringLiteral("calendar"),
       QStringLiteral("updatePill"),
       QStringLiteral("updateRow"),
       QStringLiteral("shotSettings"),
-      QStringLiteral("boardCalendar"),
       QStringLiteral("boardProtocol"),
   };
   // clang-format on

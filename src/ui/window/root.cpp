@@ -19,7 +19,7 @@
 #include "ui/kit/backdrops.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
-#include "ui/kit/places.h"
+#include "ui/calendar/calendar_view.h"
 #include "ui/kit/surfaces.h"
 #include "ui/meeting/chat_view.h"
 #include "ui/meeting/detail.h"
@@ -160,7 +160,7 @@ QWidget* Root::makePage(MainArea area) {
     case MainArea::search:
       return new SearchView(m_, this);
     case MainArea::calendar:
-      return makePlace(QStringLiteral("calendar"), this);
+      return new CalendarView(m_, std::nullopt, std::nullopt, false, this);
     case MainArea::allTasks:
       return new AllTasks(m_, this);
     case MainArea::empty:
