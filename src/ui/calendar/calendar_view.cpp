@@ -247,12 +247,13 @@ void CalendarView::refresh() {
       [this](const PlanMeet& plan) { pickPlan(plan); }};
   QWidget* next;
   if (scope == QLatin1String("month")) {
-    next = new CalendarMonthGrid(m_, m_.calMonth().date(), byDay, todayKey, hooks);
+    next = new CalendarMonthGrid(m_, m_.calMonth().date(), byDay, todayKey, hooks, scroll_->widget());
   } else {
     const QList<QDate> days = scope == QLatin1String("day") ? QList<QDate>{m_.calDate().date()}
                                                             : calendar::weekDays(m_.calDate().date());
     const QTime now = QTime::currentTime();
-    next = new CalendarTimeGrid(m_, days, byDay, todayKey, now.hour() * 60 + now.minute(), hooks);
+    next = new CalendarTimeGrid(m_, days, byDay, todayKey, now.hour() * 60 + now.minute(), hooks,
+                                scroll_->widget());
   }
   if (body_) {
     delete outer_->replaceWidget(body_, next);
@@ -261,6 +262,7 @@ void CalendarView::refresh() {
   } else {
     outer_->insertWidget(2, next);
   }
+  next->show();
   body_ = next;
 }
 
