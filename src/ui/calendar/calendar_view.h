@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "model/calendar_model.h"
+#include "ui/kit/popover.h"
 
 class QAbstractButton;
 class QLabel;
@@ -23,7 +24,6 @@ namespace nork {
 
 class Model;
 class Pill;
-class Popover;
 
 // The sheet of one planned meeting: its title, day and time, note, and
 // "Видалити" / "Закрити".

@@ -82,6 +82,7 @@ class CalendarViewTest : public ModelFixture {
   static CalendarTimeGrid* hours(CalendarView& v) { return dynamic_cast<CalendarTimeGrid*>(v.body()); }
   static void snapshot(QWidget& w, const QString& name) {
     const QString folder = qEnvironmentVariable("NORK_TEST_SNAPSHOTS");
+    QCoreApplication::processEvents();  // the layouts of a new grid settle first
     if (!folder.isEmpty()) w.grab().save(folder + "/" + name);
   }
 
@@ -509,6 +510,7 @@ TEST_F(CalendarViewTest, AWeekOfTwoHundredEntriesBuildsAndPaintsQuickly) {
   QElapsedTimer clock;
   clock.start();
   v->refresh();
+  QCoreApplication::processEvents();
   const QImage image = v->grab().toImage();
   const qint64 ms = clock.elapsed();
   EXPECT_FALSE(image.isNull());
