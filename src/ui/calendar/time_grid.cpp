@@ -53,10 +53,14 @@ class HourLabels : public QWidget {
   }
 };
 
-// The white rounded box of a day head.
+// The white rounded box of a day head: at least 64 high, and never less than
+// its lines need (a fixed minimum would let the scroll area squeeze them).
 class HeadBox : public QWidget {
  public:
   explicit HeadBox(QWidget* parent) : QWidget(parent) {}
+
+  QSize minimumSizeHint() const override { return atLeast(QWidget::minimumSizeHint()); }
+  QSize sizeHint() const override { return atLeast(QWidget::sizeHint()); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -64,6 +68,9 @@ class HeadBox : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(continuousRect(rect(), corner), faded(Qt::white, 0.95));
   }
+
+ private:
+  static QSize atLeast(QSize size) { return {size.width(), std::max(size.height(), 64)}; }
 };
 
 QLabel* dayNumber(int day, bool today, int pixels, QWidget* parent) {
@@ -236,7 +243,6 @@ CalendarTimeGrid::CalendarTimeGrid(Model& m, const QList<QDate>& days, const cal
 
     Head head{new HeadBox(this), nullptr, {}, {}};
     head.box->setObjectName(key);
-    head.box->setMinimumHeight(64);
     head.box->setMinimumWidth(10);
     // Equal shares of the width, whatever the lines inside would like.
     head.box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
