@@ -517,6 +517,7 @@ TEST_F(CalendarViewTest, AWeekOfTwoHundredEntriesBuildsAndPaintsQuickly) {
   int blocks = 0;
   for (CalendarDayColumn* c : hours(*v)->columns()) blocks += c->blocks().size();
   EXPECT_EQ(blocks, 100);
+  RecordProperty("ms", int(ms));
   // Generous for a busy machine; a build per cell or per entry would take seconds.
   EXPECT_LT(ms, 1500) << ms;
   snapshot(*v, "calendar_week.png");
