@@ -1,5 +1,6 @@
 #include "ui/calendar/calendar_view.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -234,6 +235,13 @@ void CalendarView::refresh() {
   if (popover_) {
     stale_ = true;
     return;
+  }
+  // Nor is a day's open overflow menu pulled away; the refresh comes once it closes.
+  for (QObject* o = QApplication::activePopupWidget(); body_ && o; o = o->parent()) {
+    if (o == body_) {
+      QTimer::singleShot(200, this, [this] { schedule(); });
+      return;
+    }
   }
   stale_ = false;
   const QString scope = m_.calScope();

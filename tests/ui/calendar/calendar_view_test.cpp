@@ -232,6 +232,23 @@ TEST_F(CalendarViewTest, AMonthCellShowsFourLinesAndTheRestInAMenu) {
   snapshot(*v, "calendar_month.png");
 }
 
+TEST_F(CalendarViewTest, AnOpenOverflowMenuOutlastsAModelChange) {
+  QList<ItemAt> tasks;
+  for (int i = 1; i <= 6; ++i)
+    tasks << ItemAt{loose, task("Задача " + QString::number(i), "Оля", "20.03.2025")};
+  auto v = view(tasks);
+  QPointer<QToolButton> more = month(*v)->cell("2025-03-20")->more();
+  QPointer<QMenu> menu = more->menu();
+  menu->popup(more->mapToGlobal(QPoint(0, more->height())));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+  m->plans.set({{"P", "2025-03-21", "09:00", "Нарада", ""}});
+  QTest::qWait(50);
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(menu->isVisible());
+  menu->close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return month(*v)->cell("2025-03-21")->lines().size() == 1; }));
+}
+
 TEST_F(CalendarViewTest, OverflowMenuTextsFollowTheKind) {
   const QString t = transcriber.transcript("2025-03-10 09-30 — Бюджет відділу");
   m->reload();
