@@ -49,6 +49,15 @@ void runSnapshot(Model& m, QWidget* content, const SnapshotPlan& plan) {
       settings::taskGroup.set(m.taskGroup());
       m.openTasks(std::nullopt);
       break;
+    case 13:
+    case 14:
+    case 15: {
+      static const QStringList scopes{QStringLiteral("month"), QStringLiteral("week"), QStringLiteral("day")};
+      m.calScope.set(scopes[*plan.screen - 13]);
+      m.showAll.set(false);
+      m.showCal.set(true);
+      break;
+    }
     case 21:
       m.searchOpen.set(true);
       m.query.set(QStringLiteral("сканер"));

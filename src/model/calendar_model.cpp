@@ -1,6 +1,7 @@
 #include "model/calendar_model.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "core/days.h"
@@ -142,6 +143,40 @@ void shift(Model& m, int n) {
   m.calDate.set(moved);
   const QDateTime first = firstOfMonth(moved.date()).startOfDay();
   if (first.isValid()) m.calMonth.set(first);
+}
+
+void switchScope(Model& m, const QString& scope) {
+  if (m.calScope() == QLatin1String("month") && scope != QLatin1String("month")) {
+    const std::optional<QDate> read = parseDay(m.calDay());
+    const QDateTime picked = read ? read->startOfDay() : QDateTime(m.today(), QTime::currentTime());
+    const QDate month = m.calMonth().date();
+    const bool inMonth = picked.date().year() == month.year() && picked.date().month() == month.month();
+    m.calDate.set(inMonth ? picked : m.calMonth());
+  }
+  m.calScope.set(scope);
+}
+
+void goToday(Model& m) {
+  const QDate today = m.today();
+  m.calMonth.set(firstOfMonth(today).startOfDay());
+  m.calDate.set(QDateTime(today, QTime::currentTime()));
+  m.calDay.set(QString());
+}
+
+qint64 mins(const QString& time) {
+  static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+  QList<qint64> numbers;
+  for (const QString& piece : time.split(u':', Qt::SkipEmptyParts)) {
+    if (!whole.match(piece).hasMatch()) continue;
+    bool ok = false;
+    const qint64 n = piece.toLongLong(&ok);
+    if (ok) numbers << n;  // a number too long for 64 bits is no number
+  }
+  if (numbers.size() != 2) return 540;
+  qint64 out = 0;
+  if (__builtin_mul_overflow(numbers[0], qint64(60), &out) || __builtin_add_overflow(out, numbers[1], &out))
+    return 540;
+  return out;
 }
 
 QSet<QString> markedDays(const Sources& from, const QDate& today) {

@@ -92,6 +92,15 @@ QString heading(const QString& scope, const QDate& month, const QDate& date);
 // Moves the calendar n weeks, days or months by the model's calScope; after a
 // week or day move calMonth follows the focus day.
 void shift(Model& m, int n);
+// The scope switch: leaving the month for a week or a day focuses the picked
+// day when it lies in the shown month, else the first of that month (today
+// stands in for no picked day); then the scope is set.
+void switchScope(Model& m, const QString& scope);
+// "Сьогодні": the current month and day, no picked day.
+void goToday(Model& m);
+// Minutes since midnight of "H:mm"; 540 (9:00) unless exactly two whole
+// numbers remain once empty pieces are dropped. No range check.
+qint64 mins(const QString& time);
 
 // The sidebar's small month: the days with a meeting (a stem of at least ten
 // characters with "-" fifth), a plan or the deadline of a task not done.

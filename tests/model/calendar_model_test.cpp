@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/globals.h"
+#include "core/settings.h"
 #include "model/calendar_model.h"
 #include "model/model.h"
 #include "model_fixture.h"
@@ -272,6 +273,78 @@ TEST_F(CalendarShift, TheModelGathersMeetingsPlansAndStoredTasks) {
   EXPECT_EQ(calendar::markedDays(*m), (QSet<QString>{"2026-01-20", "2026-01-21"}));
   // The board hands its own rows.
   EXPECT_TRUE(calendar::byDay(*m, QList<ItemAt>{}, std::nullopt).value("2026-01-22").isEmpty());
+}
+
+// Leaving the month for a week or a day focuses the picked day only when it
+// lies in the shown month; other moves change nothing but the scope.
+TEST_F(CalendarShift, TheScopeSwitchFocusesThePickedDayOfTheShownMonth) {
+  m->today = [] { return QDate(2025, 3, 12); };
+  const QDateTime earlier(QDate(2024, 7, 7), QTime(8, 0));
+  struct Case {
+    const char* name;
+    QString from;
+    QString to;
+    QDate month;
+    QString picked;
+    std::optional<QDate> focus;  // none: calDate stays as it was
+  };
+  const QList<Case> cases = {
+      {"picked day in the month", "month", "week", {2025, 3, 1}, "2025-03-20", QDate(2025, 3, 20)},
+      {"picked day in another month", "month", "day", {2025, 3, 1}, "2025-04-02", QDate(2025, 3, 1)},
+      {"no pick, today in the month", "month", "week", {2025, 3, 1}, "", QDate(2025, 3, 12)},
+      {"no pick, today elsewhere", "month", "week", {2025, 5, 1}, "", QDate(2025, 5, 1)},
+      {"a pick that is no day", "month", "day", {2025, 3, 1}, "20.03.2025", QDate(2025, 3, 12)},
+      {"same month of another year", "month", "day", {2024, 3, 1}, "2025-03-20", QDate(2024, 3, 1)},
+      {"back to the month", "week", "month", {2025, 3, 1}, "2025-03-20", std::nullopt},
+      {"week to day", "week", "day", {2025, 3, 1}, "2025-03-20", std::nullopt},
+      {"the lit month again", "month", "month", {2025, 3, 1}, "2025-03-20", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m->calScope.set(c.from);
+    m->calMonth.set(c.month.startOfDay());
+    m->calDay.set(c.picked);
+    m->calDate.set(earlier);
+    calendar::switchScope(*m, c.to);
+    EXPECT_EQ(m->calScope(), c.to);
+    EXPECT_EQ(settings::calScope.value(), c.to);
+    EXPECT_EQ(m->calDate().date(), c.focus.value_or(earlier.date()));
+    EXPECT_EQ(m->calMonth(), c.month.startOfDay());
+    EXPECT_EQ(m->calDay(), c.picked);
+  }
+}
+
+TEST_F(CalendarShift, TodayShowsTheCurrentMonthAndDayAndDropsThePick) {
+  m->today = [] { return QDate(2025, 3, 12); };
+  m->calScope.set("week");
+  m->calMonth.set(QDate(2023, 11, 1).startOfDay());
+  m->calDate.set(QDate(2023, 11, 15).startOfDay());
+  m->calDay.set("2023-11-15");
+  calendar::goToday(*m);
+  EXPECT_EQ(m->calMonth(), QDate(2025, 3, 1).startOfDay());
+  EXPECT_EQ(m->calDate().date(), QDate(2025, 3, 12));
+  EXPECT_EQ(m->calDay(), "");
+  EXPECT_EQ(m->calScope(), "week");
+}
+
+TEST(CalendarDates, StartMinutesReadTwoWholeNumbersOrFallBackToNine) {
+  const QList<std::pair<QString, qint64>> cases = {
+      {"10:30", 630},
+      {"09:00", 540},
+      {"9:5", 545},
+      {"10::30", 630},
+      {"25:90", 1590},
+      {"+1:-5", 55},
+      {"10", 540},
+      {"10:30:00", 540},
+      {"ab:10", 540},
+      {"", 540},
+      {" 9:30", 540},
+      {"10:3a", 540},
+      {"99999999999999999999:00", 540},
+      {"153722867280912931:00", 540},  // fits 64 bits, but not once made minutes
+  };
+  for (const auto& [text, minutes] : cases) EXPECT_EQ(calendar::mins(text), minutes) << text.toStdString();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ui/board/board_table.h"
 #include "ui/board/kanban.h"
 #include "ui/board/task_form.h"
+#include "ui/calendar/calendar_view.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
@@ -306,6 +307,13 @@ void AllTasks::refresh() {
     for (const ItemAt& row : lists_.shown) byState[row.item.state()].append(row);
     for (KanbanColumn* column : columns_) column->setRows(byState.value(column->state()));
   } else if (mode == kCalendar) {
+    if (!calendarView_) {
+      calendarView_ = new CalendarView(m_, lists_.shown, lists_.filter, true, calendar_);
+      calendar_->layout()->addWidget(calendarView_);
+      calendar_->show();
+    } else {
+      calendarView_->setSource(lists_.shown, lists_.filter);
+    }
     content_->setCurrentWidget(calendar_);
   } else if (mode == kProto) {
     if (!protocolView_) {

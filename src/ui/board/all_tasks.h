@@ -24,6 +24,7 @@ class QStackedWidget;
 namespace nork {
 
 class BoardTable;
+class CalendarView;
 class KanbanColumn;
 class MergeBar;
 class Model;
@@ -60,6 +61,7 @@ class AllTasks : public QWidget {
   BoardTable* table() const { return table_; }
   QList<KanbanColumn*> columns() const { return columns_; }
   QWidget* calendarPlace() const { return calendar_; }
+  CalendarView* calendarView() const { return calendarView_; }
   QWidget* protocolPlace() const { return protocol_; }
   // The protocol screen while the board is in its "proto" mode.
   ProtocolView* protocolView() const;
@@ -101,6 +103,7 @@ class AllTasks : public QWidget {
   QWidget* kanban_;
   QList<KanbanColumn*> columns_;
   QWidget* calendar_;
+  CalendarView* calendarView_ = nullptr;
   QWidget* protocol_;
   QPointer<ProtocolView> protocolView_;
   QPointer<Popover> adding_;

@@ -9,9 +9,9 @@
 #include "core/days.h"
 #include "core/kinds.h"
 #include "model/model.h"
+#include "ui/board/task_form.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
-#include "ui/kit/places.h"
 #include "ui/protocol/plan_form.h"
 
 namespace nork {
@@ -87,12 +87,20 @@ void CreateForm::showChoice() {
   if (kind_ == QLatin1String("event")) {
     shown_ = new PlanForm(m_, day_, close_, PlanForm::at(time_), this);
   } else {
-    // The board's new-task form goes here, started from taskPreset(day_) and
-    // closing with close_; the time of the slot plays no part in a task.
-    shown_ = makePlace(QStringLiteral("taskForm"), this);
+    // The time of the slot plays no part in a task.
+    const TaskPreset preset = taskPreset(day_);
+    TaskFormStart start;
+    start.name = preset.name;
+    start.detail = preset.detail;
+    start.who = preset.who;
+    start.useDue = preset.useDue;
+    start.due = preset.due.date();
+    start.meet = preset.meet;
+    start.state = preset.state;
+    shown_ = new TaskForm(m_, start, close_, this);
   }
   column_->addWidget(shown_);
-  shown_->setVisible(kind_ == QLatin1String("event") || filled(shown_));
+  shown_->show();
 }
 
 }  // namespace nork

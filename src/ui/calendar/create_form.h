@@ -45,7 +45,7 @@ class CreateForm : public QWidget {
   void setKind(const QString& kind);
   QAbstractButton* eventChoice() const { return event_; }
   QAbstractButton* taskChoice() const { return task_; }
-  // The form below the choice: a PlanForm, or the place of the task form.
+  // The form below the choice: a PlanForm or a TaskForm.
   QWidget* shown() const { return shown_; }
 
  private:

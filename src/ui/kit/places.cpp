@@ -12,8 +12,6 @@ const char* kPlace = "norkPlace";
 const QStringList& laterPlaces() {
   // clang-format off
   static const QStringList names = {
-      QStringLiteral("calendar"),
-      QStringLiteral("boardCalendar"),
   };
   // clang-format on
   return names;

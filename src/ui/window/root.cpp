@@ -17,10 +17,10 @@
 #include "model/model.h"
 #include "ui/board/all_tasks.h"
 #include "ui/board/task_card.h"
+#include "ui/calendar/calendar_view.h"
 #include "ui/kit/backdrops.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
-#include "ui/kit/places.h"
 #include "ui/kit/surfaces.h"
 #include "ui/meeting/chat_view.h"
 #include "ui/meeting/detail.h"
@@ -161,7 +161,7 @@ QWidget* Root::makePage(MainArea area) {
     case MainArea::search:
       return new SearchView(m_, this);
     case MainArea::calendar:
-      return makePlace(QStringLiteral("calendar"), this);
+      return new CalendarView(m_, std::nullopt, std::nullopt, false, this);
     case MainArea::allTasks:
       return new AllTasks(m_, this);
     case MainArea::empty:

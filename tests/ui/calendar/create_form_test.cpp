@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QTimeEdit>
 
@@ -12,8 +15,8 @@
 #include "hub/sync_records.h"
 #include "model/model.h"
 #include "model_fixture.h"
+#include "ui/board/task_form.h"
 #include "ui/calendar/create_form.h"
-#include "ui/kit/places.h"
 #include "ui/protocol/plan_form.h"
 
 namespace nork::test {
@@ -49,18 +52,27 @@ TEST_F(CreateFormTest, StartsOnTheEventAtTheSlotsTimeOrAtTen) {
   if (!folder.isEmpty()) slot->grab().save(folder + "/create_form.png");
 }
 
-TEST_F(CreateFormTest, SwitchingDiscardsWhatWasTypedAndShowsTheTaskPlace) {
+TEST_F(CreateFormTest, SwitchingDiscardsWhatWasTypedAndShowsTheTaskForm) {
   auto f = form("2025-05-20", QString("09:00"));
   plan(*f)->titleField()->setText("Нарада з бюджету");
   f->taskChoice()->click();
   EXPECT_EQ(f->kind(), "task");
   EXPECT_FALSE(plan(*f));
-  ASSERT_TRUE(isPlace(f->shown()));
-  EXPECT_EQ(f->shown()->objectName(), "taskForm");
+  auto* task = dynamic_cast<TaskForm*>(f->shown());
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->dueField()->date(), QDate(2025, 5, 20));
+  EXPECT_TRUE(task->dueSwitch()->isChecked());
+  EXPECT_EQ(task->whoField()->text(), defaultWho);
+  EXPECT_EQ(task->statePicker()->currentData().toString(), "new");
+  EXPECT_EQ(task->meetPicker()->currentData().toString(), "");
+  task->nameField()->setText("Кошторис");
 
   f->eventChoice()->click();
   ASSERT_TRUE(plan(*f));
   EXPECT_TRUE(plan(*f)->titleField()->text().isEmpty());
+  f->taskChoice()->click();
+  EXPECT_TRUE(dynamic_cast<TaskForm*>(f->shown())->nameField()->text().isEmpty());
+  f->eventChoice()->click();
   EXPECT_EQ(plan(*f)->timeField()->time(), QTime(9, 0));
 }
 
@@ -82,6 +94,22 @@ TEST_F(CreateFormTest, ASavedPlanClosesThePopover) {
   ASSERT_EQ(m->plans().size(), 1);
   EXPECT_EQ(m->plans()[0].time, "11:00");
   EXPECT_EQ(m->plans()[0].day, "2025-05-20");
+}
+
+TEST_F(CreateFormTest, ASavedTaskClosesThePopoverToo) {
+  auto f = form("2025-05-20", QString("11:00"));
+  f->taskChoice()->click();
+  auto* task = dynamic_cast<TaskForm*>(f->shown());
+  ASSERT_TRUE(task);
+  task->submit();  // a blank name does nothing
+  EXPECT_EQ(closes, 0);
+  task->nameField()->setText("Звіт для Ганни — квартал");
+  task->submit();
+  EXPECT_EQ(closes, 1);
+  const QList<MeetItem> loose = m->itemsOf(globals().looseTasks);
+  ASSERT_EQ(loose.size(), 1);
+  EXPECT_EQ(loose[0].title, "Звіт для Ганни — квартал");
+  EXPECT_EQ(Model::iso(loose[0].due), QString("2025-05-20"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ui/board/task_card.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/growing_edit.h"
+#include "ui/calendar/calendar_view.h"
 #include "ui/meeting/chat_view.h"
 #include "ui/meeting/detail.h"
 #include "ui/window/open_task_count.h"
@@ -74,7 +75,7 @@ TEST_F(RootTest, MainAreaFollowsTheModelAndKeepsTheMeetingPageForEveryMeeting) {
   m->query.set("");
   root.refresh();
   EXPECT_EQ(root.area(), MainArea::calendar);
-  EXPECT_EQ(root.page()->objectName(), "calendar");
+  EXPECT_NE(dynamic_cast<nork::CalendarView*>(root.page()), nullptr);
   // The page takes the width between the sidebar and the edge.
   EXPECT_EQ(root.page()->geometry(), QRect(nork::Sidebar::width, 0, 1180 - nork::Sidebar::width, 760));
 
