@@ -207,6 +207,9 @@ TEST(ActionSwitches, TheScreenshotEditorPicturesAreDrawnAndTheProgramEnds) {
   const auto at = [&](int x, int y) { return whole.pixelColor(QPoint(x, y) * whole.devicePixelRatio()); };
   EXPECT_NEAR(at(310, 190).lightness(), picked.pixelColor(20, 20).lightness(), 8);
   EXPECT_LT(at(1190, 10).lightness(), 140) << "the gradient there is about 200 light, dimmed about 110";
+  EXPECT_FALSE(QFile::exists(nork::globals().libraryFile));
+}
+
 // The quick task panel drawn to a picture by a start that opens no other
 // window and ends by itself, with the hub's page or, without a hub, the
 // offline page. (Offscreen, the web engine's own pixels do not reach a
