@@ -269,11 +269,12 @@ void TaskCardPanel::build(const MeetItem& task) {
   scroll_->viewport()->setAutoFillBackground(false);
   slimScrollBar(scroll_);
   auto* content = new QWidget;
-  content->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(14, 0, 14, 14);
   column->setSpacing(10);
   scroll_->setWidget(content);
+  // setWidget turns the fill on; the backdrop shows through.
+  content->setAutoFillBackground(false);
   stack->addWidget(scroll_, 1);
 
   // 1. The title.

@@ -140,7 +140,6 @@ CalendarView::CalendarView(Model& m, std::optional<QList<ItemAt>> tasks, std::op
   frame->addWidget(scroll_);
 
   auto* inner = new QWidget(scroll_);
-  inner->setAutoFillBackground(false);
   outer_ = new QVBoxLayout(inner);
   const int pad = embedded ? 0 : 24;
   outer_->setContentsMargins(pad, pad, pad, pad);
@@ -174,6 +173,8 @@ CalendarView::CalendarView(Model& m, std::optional<QList<ItemAt>> tasks, std::op
   outer_->addWidget(legend(inner));
   outer_->addStretch(1);
   scroll_->setWidget(inner);
+  // setWidget turns the fill on; the backdrop shows through.
+  inner->setAutoFillBackground(false);
 
   observe(&m_,
           {ModelField::items, ModelField::plans, ModelField::discuss, ModelField::titles,

@@ -160,7 +160,6 @@ ProtocolView::ProtocolView(Model& m, QWidget* parent)
   slimScrollBar(this);
 
   auto* content = new QWidget(this);
-  content->setAutoFillBackground(false);
   page_ = new QVBoxLayout(content);
   page_->setContentsMargins(0, 0, 8, 20);
   page_->setSpacing(10);
@@ -210,6 +209,8 @@ ProtocolView::ProtocolView(Model& m, QWidget* parent)
   page_->addWidget(noMeeting_);
   page_->addStretch(1);
   setWidget(content);
+  // setWidget turns the fill on; the backdrop shows through.
+  content->setAutoFillBackground(false);
 
   observe(&m_, {ModelField::proto, ModelField::protoDay}, this, [this] {
     dirty_ = true;
