@@ -31,6 +31,8 @@ packages=(
   fonts-dejavu-core
   # the full-width signs the views use ("＋")
   fonts-droid-fallback
+  # the emoji some labels carry ("👀", "🎙", "🗣")
+  fonts-noto-color-emoji
   # the application's look: its font, its icon theme, and Qt's SVG icon engine that draws it
   fonts-inter breeze-icon-theme libqt6svg6
   # checks the launcher and the start-at-login entry
