@@ -19,6 +19,7 @@
 #include "app/panel_placement.h"
 #include "app/rect_text.h"
 #include "app/window_views.h"
+#include "clipboard/clip.h"
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/settings.h"
@@ -65,6 +66,9 @@ App::~App() {
   m_->recorder->onMode = nullptr;
   // A recovery still joining finishes its file before the process may end.
   recovery_.waitForFinished();
+  // The clipboard history outlives the window; what it still owes is written
+  // while its folder is surely there.
+  if (Clip::started()) Clip::shared().flush();
 }
 
 void App::openWindow() {

@@ -23,9 +23,18 @@ bool sameContent(const ClipItem& a, const ClipItem& b) {
 
 }  // namespace
 
+namespace {
+Clip* sharedClip = nullptr;
+}  // namespace
+
 Clip& Clip::shared() {
-  static Clip* clip = new Clip(clipboardSource(), globals().home + QStringLiteral("/whisper/clipboard"));
-  return *clip;
+  if (!sharedClip)
+    sharedClip = new Clip(clipboardSource(), globals().home + QStringLiteral("/whisper/clipboard"));
+  return *sharedClip;
+}
+
+bool Clip::started() {
+  return sharedClip && sharedClip->timer_;
 }
 
 Clip::Clip(ClipboardSource& source, QString dir, QObject* parent)
@@ -44,12 +53,19 @@ Clip::Clip(ClipboardSource& source, QString dir, QObject* parent)
   });
   // A change made just before quitting is not lost with the pending write.
   if (QCoreApplication::instance())
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { saver_.flush(); });
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Clip::flush);
 }
 
 Clip::~Clip() = default;
 
+void Clip::flush() {
+  saver_.flush();
+}
+
 void Clip::start() {
+  // One history per process: a second launch in the same process (tests do)
+  // must not start a second poll over a folder that may be gone.
+  if (timer_) return;
   // The history holds what the user copied, passwords they missed among it.
   if (QDir().mkpath(imgDir()))
     QFile::setPermissions(dir_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -27,6 +27,8 @@ class Clip : public QObject, public Announcer<ClipField> {
  public:
   // The one controller, on the process's clipboard and under home.
   static Clip& shared();
+  // Whether the program's own history has started (it is made at its first use).
+  static bool started();
 
   // `dir` is the store folder; the count of `source` at this moment is taken
   // as seen, so what is on the clipboard already is not recorded.
@@ -55,6 +57,8 @@ class Clip : public QObject, public Announcer<ClipField> {
   // A retention pass; the caller saves.
   void trim();
   void save();
+  // Writes a save still waiting, now: the program is ending.
+  void flush();
   qint64 days(const QString& kind) const { return clipDays(keepDays(), kind); }
 
   ClipSaver& saver() { return saver_; }
