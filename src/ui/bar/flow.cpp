@@ -2,6 +2,7 @@
 
 #include <QCameraDevice>
 #include <QMediaDevices>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "flow/flow_audio.h"
@@ -31,6 +32,8 @@ void Flow::start(Recorder* recorder_, std::function<void()> open) {
   openMain = std::move(open);
   if (!makeFlowAudioDir()) qCDebug(lcFlow) << "no folder for dictation clips";
   flowCleanupAudio();
+  // Loading the speech model takes a while; have it ready for the first dictation.
+  QThreadPool::globalInstance()->start([srv = srv, lang = cfg.lang] { srv->ensure(lang); });
   // X11 needs no trust prompt: synthetic input works wherever XTest does.
   const QPointer<Flow> self(this);
   bar.act = [self](const QString& id) {

@@ -10,11 +10,14 @@
 #include <QScreen>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "flow/bar_model.h"
 #include "flow/flow_after.h"
 #include "flow/flow_cfg.h"
+#include "flow/flow_mic.h"
+#include "flow/speech_server.h"
 #include "ui/bar/flow_panel.h"
 
 class QLabel;
@@ -97,6 +100,11 @@ class Flow : public QObject {
   std::optional<QDateTime> callGone;
   bool callSeen = false;
   QString callCtx;
+  // The dictation microphone and the local speech server, shared with the
+  // background work that waits on it.
+  FlowMic mic;
+  std::shared_ptr<WhisperSrv> srv = std::make_shared<WhisperSrv>();
+
   // The tour: -1 while none runs.
   int tourStep = -1;
   bool scrOwnsRec = false;

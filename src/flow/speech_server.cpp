@@ -1,0 +1,196 @@
+#include "flow/speech_server.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+#include <memory>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "core/globals.h"
+
+namespace nork {
+
+namespace {
+
+constexpr int aliveTimeoutMs = 1000;
+constexpr int aliveWaitMs = 1500;
+constexpr int transcribeTimeoutMs = 120'000;
+constexpr int transcribeWaitMs = 125'000;
+
+QString firstWhere(const QStringList& candidates, bool (*accepted)(const QFileInfo&)) {
+  for (const QString& path : candidates)
+    if (accepted(QFileInfo(path))) return path;
+  return {};
+}
+
+QNetworkRequest request(quint16 port, const QString& path, int timeoutMs) {
+  QNetworkRequest req(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
+  req.setTransferTimeout(timeoutMs);
+  return req;
+}
+
+// Runs one exchange on the calling thread's own loop, waiting at most
+// `waitMs`; the reply is finished when it came in time.
+std::unique_ptr<QNetworkReply> exchange(QNetworkReply* sent, int waitMs) {
+  std::unique_ptr<QNetworkReply> reply(sent);
+  if (!reply->isFinished()) {
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return reply;
+}
+
+QByteArray multipartBody(const QByteArray& boundary, const QByteArray& wav, const QString& lang,
+                         const QString& prompt) {
+  QList<QPair<QByteArray, QString>> fields{{"response_format", QStringLiteral("json")},
+                                           {"temperature", QStringLiteral("0.0")},
+                                           {"language", lang}};
+  if (!prompt.isEmpty()) fields.append({"prompt", prompt});
+  QByteArray body;
+  for (const auto& [name, value] : fields) {
+    body += "--" + boundary + "\r\n";
+    body += "Content-Disposition: form-data; name=\"" + name + "\"\r\n\r\n";
+    body += value.toUtf8() + "\r\n";
+  }
+  body += "--" + boundary + "\r\n";
+  body += "Content-Disposition: form-data; name=\"file\"; filename=\"d.wav\"\r\n";
+  body += "Content-Type: audio/wav\r\n\r\n";
+  body += wav + "\r\n";
+  body += "--" + boundary + "--\r\n";
+  return body;
+}
+
+}  // namespace
+
+QString whisperServerPath() {
+  return firstWhere(
+      {QCoreApplication::applicationDirPath() + QStringLiteral("/../share/nork/whisper/whisper-server"),
+       globals().home + QStringLiteral("/whisper/src/build/bin/whisper-server")},
+      [](const QFileInfo& f) { return f.isFile() && f.isExecutable(); });
+}
+
+QString whisperModelPath() {
+  return firstWhere({globals().home + QStringLiteral("/whisper/models/ggml-large-v3-turbo.bin"),
+                     globals().home + QStringLiteral("/.local/share/Nork/models/ggml-large-v3-turbo.bin")},
+                    [](const QFileInfo& f) { return f.exists(); });
+}
+
+std::optional<uint> tcpListenerUid(const QByteArray& table, quint16 port) {
+  const QByteArray portHex = QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+  const QList<QByteArray> lines = table.split('\n');
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QList<QByteArray> f = lines[i].simplified().split(' ');
+    // sl local rem st queues timer retransmits uid ...
+    if (f.size() < 8 || f[3] != "0A") continue;
+    const QList<QByteArray> local = f[1].split(':');
+    if (local.size() != 2 || local[1].toUpper() != portHex) continue;
+    if (local[0] != "0100007F" && local[0] != "00000000") continue;
+    bool ok = false;
+    const uint uid = f[7].toUInt(&ok);
+    if (ok) return uid;
+  }
+  return std::nullopt;
+}
+
+bool WhisperSrv::alive() const {
+  QNetworkAccessManager nam;
+  nam.setProxy(QNetworkProxy::NoProxy);
+  const auto reply = exchange(nam.get(request(port_, QStringLiteral("/"), aliveTimeoutMs)), aliveWaitMs);
+  // Any HTTP status counts; a transport error does not.
+  const bool answered =
+      reply->isFinished() && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+  if (!reply->isFinished()) reply->abort();
+  return answered;
+}
+
+bool WhisperSrv::ownPeer() const {
+  QFile table(QStringLiteral("/proc/net/tcp"));
+  if (!table.open(QIODevice::ReadOnly)) return false;
+  const auto uid = tcpListenerUid(table.readAll(), port_);
+  return uid && *uid == ::getuid();
+}
+
+bool WhisperSrv::running() const {
+  if (pid_ <= 0 || ::kill(pid_t(pid_), 0) != 0) return false;
+  // A reused process number is not our server.
+  return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid_)).symLinkTarget() ==
+         QFileInfo(program_).canonicalFilePath();
+}
+
+bool WhisperSrv::ensure(const QString& lang) {
+  // Held throughout, so a warm-up and an early dictation never both start one.
+  QMutexLocker locker(&lock_);
+  if (running()) return true;
+  if (alive()) return ownPeer();
+  const QString program = whisperServerPath();
+  const QString model = whisperModelPath();
+  if (program.isEmpty() || model.isEmpty()) return false;
+
+  QProcess proc;
+  proc.setProgram(program);
+  proc.setArguments({QStringLiteral("-m"), model, QStringLiteral("-l"), lang, QStringLiteral("-t"),
+                     QStringLiteral("8"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                     QStringLiteral("--port"), QString::number(port_), QStringLiteral("-nt")});
+  proc.setStandardInputFile(QProcess::nullDevice());
+  proc.setStandardOutputFile(QProcess::nullDevice());
+  proc.setStandardErrorFile(QProcess::nullDevice());
+  // Detached: the server outlives the program and is reused by its next launch.
+  qint64 pid = 0;
+  if (!proc.startDetached(&pid)) return false;
+  pid_ = pid;
+  program_ = program;
+
+  for (int i = 0; i < checks_; ++i) {
+    if (alive()) return ownPeer();
+    QThread::msleep(pauseMs_);
+  }
+  return false;
+}
+
+std::optional<QString> WhisperSrv::transcribe(const QByteArray& wav, const QString& lang,
+                                              const QString& prompt) const {
+  if (!ownPeer()) return std::nullopt;
+  const QByteArray boundary = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+  QNetworkAccessManager nam;
+  nam.setProxy(QNetworkProxy::NoProxy);
+  QNetworkRequest req = request(port_, QStringLiteral("/inference"), transcribeTimeoutMs);
+  req.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + boundary);
+  const QByteArray body = multipartBody(boundary, wav, lang, prompt);
+  const auto reply = exchange(nam.post(req, body), transcribeWaitMs);
+  if (!reply->isFinished()) {
+    reply->abort();
+    return std::nullopt;
+  }
+  // Only the body counts: an error status with a text is still a text.
+  const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+  const QJsonValue text = doc.object().value(QStringLiteral("text"));
+  if (!doc.isObject() || !text.isString()) return std::nullopt;
+  return text.toString().trimmed();
+}
+
+qint64 WhisperSrv::pid() const {
+  QMutexLocker locker(&lock_);
+  return pid_;
+}
+
+void WhisperSrv::setReadiness(int checks, int pauseMs) {
+  QMutexLocker locker(&lock_);
+  checks_ = checks;
+  pauseMs_ = pauseMs;
+}
+
+}  // namespace nork

@@ -1,0 +1,231 @@
+// The speech server client against a loopback stand-in: the exact request it
+// sends, how it reads answers and errors, and starting a stand-in program with
+// the exact command line only when nothing answers yet.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QHttpServer>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTest>
+#include <QtConcurrent>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "core/globals.h"
+#include "flow/speech_server.h"
+#include "flow/wav_writer.h"
+#include "hub_stub.h"
+#include "standin.h"
+#include "temp_home.h"
+
+namespace nork {
+namespace {
+
+using test::HubReply;
+using test::HubStub;
+using test::StandIn;
+
+// Runs `work` on a pool thread and waits for it here, so a stand-in served by
+// this thread's loop stays responsive.
+template <typename F>
+auto offThread(F work) {
+  QFuture<decltype(work())> future = QtConcurrent::run(work);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 60000));
+  return future.result();
+}
+
+// A port nothing listens on right now.
+quint16 freePort() {
+  QTcpServer probe;
+  EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  return probe.serverPort();
+}
+
+QByteArray expectedBody(const QByteArray& boundary, const QList<QPair<QByteArray, QByteArray>>& fields,
+                        const QByteArray& wav) {
+  QByteArray body;
+  for (const auto& [name, value] : fields)
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value +
+            "\r\n";
+  body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"d.wav\"\r\n" +
+          "Content-Type: audio/wav\r\n\r\n" + wav + "\r\n--" + boundary + "--\r\n";
+  return body;
+}
+
+class SpeechServer : public ::testing::Test {
+ protected:
+  void SetUp() override { home_.installGlobals(); }
+  void TearDown() override {
+    // The server is meant to outlive us; the stand-in must not.
+    for (qint64 pid : started_) ::kill(pid_t(pid), SIGKILL);
+  }
+  // A stand-in server program under the home with a model beside it.
+  StandIn installServer(bool withModel = true) {
+    if (withModel) home_.write("whisper/models/ggml-large-v3-turbo.bin", "");
+    QJsonObject wait = StandIn::step("");
+    wait["readStdin"] = false;
+    wait["sleepMs"] = 600000;
+    return StandIn::install(home_.file("whisper/src/build/bin/whisper-server"), {wait});
+  }
+
+  test::TempHome home_;
+  QList<qint64> started_;
+};
+
+TEST_F(SpeechServer, RequestBytesAreExact) {
+  HubStub hub;
+  hub.on("/inference", HubReply::json(QJsonObject{{"text", "  Привіт\n"}}));
+  const WhisperSrv srv(hub.port());
+  const QByteArray wav = wavData(QList<float>(1600, 0.5f));
+  const QString prompt = "Jira, Кирило Петренко — «Норка»";
+
+  EXPECT_EQ(offThread([&] { return srv.transcribe(wav, "uk", prompt); }), "Привіт");
+  EXPECT_EQ(offThread([&] { return srv.transcribe(wav, "en", ""); }), "Привіт");
+
+  const auto requests = hub.requestsTo("/inference");
+  ASSERT_EQ(requests.size(), 2);
+  QStringList boundaries;
+  for (const auto& r : requests) {
+    EXPECT_EQ(r.method, "POST");
+    const auto m =
+        QRegularExpression("^multipart/form-data; boundary=([0-9a-f-]{36})$").match(r.header("Content-Type"));
+    ASSERT_TRUE(m.hasMatch()) << r.header("Content-Type").toStdString();
+    boundaries << m.captured(1);
+  }
+  EXPECT_NE(boundaries[0], boundaries[1]);
+  EXPECT_EQ(requests[0].body, expectedBody(boundaries[0].toLatin1(),
+                                           {{"response_format", "json"},
+                                            {"temperature", "0.0"},
+                                            {"language", "uk"},
+                                            {"prompt", prompt.toUtf8()}},
+                                           wav));
+  // No prompt field at all when the hint is empty.
+  EXPECT_EQ(requests[1].body,
+            expectedBody(boundaries[1].toLatin1(),
+                         {{"response_format", "json"}, {"temperature", "0.0"}, {"language", "en"}}, wav));
+}
+
+TEST_F(SpeechServer, OnlyATextMemberCounts) {
+  struct Case {
+    const char* name;
+    HubReply reply;
+    std::optional<QString> text;
+  };
+  const QList<Case> cases{
+      {"error status with a text", HubReply::json(QJsonObject{{"text", "Добрий день"}}, 500), "Добрий день"},
+      {"only an error member", HubReply::json(QJsonObject{{"error", "model not loaded"}}), std::nullopt},
+      {"text is not a string", HubReply::json(QJsonObject{{"text", 5}}), std::nullopt},
+      {"an array", HubReply::json(QJsonArray{"text"}), std::nullopt},
+      {"not JSON", HubReply::raw(200, "Привіт", "text/plain"), std::nullopt},
+      {"empty text", HubReply::json(QJsonObject{{"text", " \n"}}), QString()},
+      {"dropped connection", HubReply::drop(), std::nullopt},
+  };
+  HubStub hub;
+  const WhisperSrv srv(hub.port());
+  for (const Case& c : cases) {
+    hub.on("/inference", c.reply);
+    EXPECT_EQ(offThread([&] { return srv.transcribe(wavData({}), "uk", ""); }), c.text) << c.name;
+  }
+}
+
+TEST_F(SpeechServer, NothingListeningIsNotAlive) {
+  const WhisperSrv srv(freePort());
+  EXPECT_FALSE(offThread([&] { return srv.alive(); }));
+  EXPECT_FALSE(offThread([&] { return srv.transcribe(wavData({}), "uk", ""); }).has_value());
+}
+
+TEST_F(SpeechServer, AnsweringServerIsReusedWithoutStartingOne) {
+  HubStub hub;
+  hub.on("/", HubReply::error("not found", 404));  // any status will do
+  StandIn program = installServer();
+  WhisperSrv srv(hub.port());
+  EXPECT_TRUE(offThread([&] { return srv.ensure("uk"); }));
+  EXPECT_EQ(srv.pid(), 0);
+  EXPECT_TRUE(program.calls().isEmpty());
+}
+
+TEST_F(SpeechServer, StartsWithTheExactCommandLineOnceAndWaitsForIt) {
+  StandIn program = installServer();
+  const quint16 port = freePort();
+  WhisperSrv srv(port);
+  srv.setReadiness(1200, 50);
+  // A warm-up and an early dictation at once start one server between them.
+  QFuture<bool> first = QtConcurrent::run([&] { return srv.ensure("uk"); });
+  QFuture<bool> second = QtConcurrent::run([&] { return srv.ensure("en"); });
+  ASSERT_TRUE(program.waitForCalls(1, 30000));
+  const test::StandInCall call = program.calls()[0];
+  started_ << call.pid;
+
+  QHttpServer ready;
+  ready.route("/", [] { return QString("ok"); });
+  ASSERT_EQ(ready.listen(QHostAddress::LocalHost, port), port);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first.isFinished() && second.isFinished(); }, 60000));
+  EXPECT_TRUE(first.result());
+  EXPECT_TRUE(second.result());
+
+  EXPECT_EQ(program.calls().size(), 1);
+  EXPECT_EQ(srv.pid(), call.pid);
+  const QString lang = call.argv.value(3);
+  EXPECT_TRUE(lang == "uk" || lang == "en") << lang.toStdString();
+  EXPECT_EQ(call.argv,
+            (QStringList{"-m", home_.file("whisper/models/ggml-large-v3-turbo.bin"), "-l", lang, "-t", "8",
+                         "--host", "127.0.0.1", "--port", QString::number(port), "-nt"}));
+}
+
+TEST_F(SpeechServer, GivesUpOnASilentServerButKeepsIt) {
+  StandIn program = installServer();
+  WhisperSrv srv(freePort());
+  srv.setReadiness(3, 20);
+  EXPECT_FALSE(offThread([&] { return srv.ensure("uk"); }));
+  ASSERT_EQ(program.calls().size(), 1);
+  started_ << program.calls()[0].pid;
+  EXPECT_EQ(srv.pid(), program.calls()[0].pid);
+  // Still loading, as far as we know: no second start.
+  EXPECT_TRUE(offThread([&] { return srv.ensure("uk"); }));
+  EXPECT_EQ(program.calls().size(), 1);
+
+  // Once it is gone, the next call starts it again.
+  ::kill(pid_t(srv.pid()), SIGKILL);
+  // Gone or a zombie nobody reaped yet: either way it has no program any more.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return QFileInfo(QString("/proc/%1/exe").arg(srv.pid())).symLinkTarget().isEmpty(); }, 10000));
+  EXPECT_FALSE(offThread([&] { return srv.ensure("uk"); }));
+  ASSERT_EQ(program.calls().size(), 2);
+  started_ << program.calls()[1].pid;
+}
+
+TEST_F(SpeechServer, NothingToStartWithoutProgramOrModel) {
+  WhisperSrv srv(freePort());
+  srv.setReadiness(1, 10);
+  EXPECT_FALSE(offThread([&] { return srv.ensure("uk"); }));  // neither
+  StandIn program = installServer(false);
+  EXPECT_FALSE(offThread([&] { return srv.ensure("uk"); }));  // no model
+  EXPECT_TRUE(program.calls().isEmpty());
+
+  // The model under the home's whisper folder comes first.
+  home_.write(".local/share/Nork/models/ggml-large-v3-turbo.bin", "");
+  EXPECT_EQ(whisperModelPath(), home_.file(".local/share/Nork/models/ggml-large-v3-turbo.bin"));
+  home_.write("whisper/models/ggml-large-v3-turbo.bin", "");
+  EXPECT_EQ(whisperModelPath(), home_.file("whisper/models/ggml-large-v3-turbo.bin"));
+  EXPECT_EQ(whisperServerPath(), program.path());
+}
+
+TEST(SpeechServerPeer, ListenerOwnerFromTheSocketTable) {
+  const QByteArray table =
+      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+      "   0: 0100007F:225D 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 111 1\n"
+      "   1: 0100007F:1F90 0100007F:A000 01 00000000:00000000 00:00000000 00000000     0        0 112 1\n"
+      "   2: 00000000:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000    33        0 113 1\n"
+      "   3: 0200A8C0:0050 00000000:0000 0A 00000000:00000000 00:00000000 00000000     7        0 114 1\n";
+  EXPECT_EQ(tcpListenerUid(table, 8797), 1000u);
+  // A connection, not a listener, on 8080 is passed over for the listener on every address.
+  EXPECT_EQ(tcpListenerUid(table, 8080), 33u);
+  // Listening on another address only.
+  EXPECT_EQ(tcpListenerUid(table, 80), std::nullopt);
+  EXPECT_EQ(tcpListenerUid(table, 1), std::nullopt);
+}
+
+}  // namespace
+}  // namespace nork
