@@ -33,9 +33,9 @@ void BM_CalendarWeek(benchmark::State& state) {
     plans << nork::PlanMeet{QStringLiteral("P%1").arg(i), day.toString(QStringLiteral("yyyy-MM-dd")),
                             QStringLiteral("%1:%2").arg(7 + i % 14).arg(i % 4 * 15, 2, 10, QChar('0')),
                             QStringLiteral("Нарада з постачальниками — %1").arg(i), QString()};
-    nork::MeetItem item(QStringLiteral("task"), true, QStringLiteral("Підготувати кошторис, частина %1").arg(i),
-                        QString(), QStringLiteral("Олена"), day.toString(QStringLiteral("dd.MM.yyyy")),
-                        QStringLiteral("manual"));
+    nork::MeetItem item(
+        QStringLiteral("task"), true, QStringLiteral("Підготувати кошторис, частина %1").arg(i), QString(),
+        QStringLiteral("Олена"), day.toString(QStringLiteral("dd.MM.yyyy")), QStringLiteral("manual"));
     tasks << nork::ItemAt{nork::globals().looseTasks, item};
   }
   m.plans.set(plans);
