@@ -21,6 +21,18 @@
 
 namespace nork {
 
+// The dictation session as the triggers see it.
+class FlowDictation {
+ public:
+  virtual ~FlowDictation() = default;
+  // A capture starts, hands-free or held as long as its trigger.
+  virtual void begin(bool handsFree) = 0;
+  // The capture ends and is processed.
+  virtual void finish() = 0;
+  // The microphone stops; nothing of the capture is kept.
+  virtual void stopCapture() = 0;
+};
+
 // What the triggers drive outside themselves.
 class FlowTriggerHost {
  public:
