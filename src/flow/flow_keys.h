@@ -59,6 +59,9 @@ struct FlowInputState {
   quint64 flags = 0;
   quint64 side = 0;
   QList<quint32> buttons;  // X11 buttons held
+  bool escape = false;
+  // An ordinary key (a letter, digit, punctuation, Return, Tab, Space, Delete).
+  bool other = false;
 };
 
 // Whether the named trigger counts as down: every modifier it names is held

@@ -26,6 +26,8 @@ class QTimer;
 namespace nork {
 
 class Recorder;
+class FlowDictation;
+struct FlowTriggerRig;
 
 class Flow : public QObject {
   Q_OBJECT
@@ -63,6 +65,12 @@ class Flow : public QObject {
   void act(const QString& id);
   void showHelp();
   void startTour();
+
+  // Escape's end of a capture, and the hands-free cue.
+  void cancel();
+  void showListen();
+  // The session the triggers start and end; none until it is set.
+  FlowDictation* dictation = nullptr;
 
   FlowCfg cfg;
   BarModel bar;
@@ -123,6 +131,9 @@ class Flow : public QObject {
   QTimer* keysTimer_ = nullptr;
   QTimer* callsTimer_ = nullptr;
   QTimer* syncTimer_ = nullptr;
+  // Made on the first tick of the trigger poll.
+  std::shared_ptr<FlowTriggerRig> triggers_;
+  FlowTriggerRig& triggers();
 };
 
 }  // namespace nork

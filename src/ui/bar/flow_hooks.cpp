@@ -5,9 +5,6 @@
 
 namespace nork {
 
-// The trigger poll, every 12 ms.
-void Flow::keys() {}
-
 // Call detection, every 2 s.
 void Flow::calls() {}
 

@@ -1,0 +1,76 @@
+// The trigger poll of the controller: the X server's key and button state every
+// 12 ms, into the trigger machine, which drives the dictation session.
+
+#include <QDateTime>
+
+#include "flow/flow_input.h"
+#include "flow/trigger_machine.h"
+#include "platform/sounds.h"
+#include "platform/x11/input_state.h"
+#include "ui/bar/flow.h"
+
+namespace nork {
+
+namespace {
+
+class FlowTriggerBridge : public FlowTriggerHost {
+ public:
+  explicit FlowTriggerBridge(Flow& flow) : flow_(flow) {}
+
+  void begin(bool handsFree) override {
+    if (flow_.dictation) flow_.dictation->begin(handsFree);
+  }
+  void finish() override {
+    if (flow_.dictation) flow_.dictation->finish();
+  }
+  void stopCapture() override {
+    if (flow_.dictation) flow_.dictation->stopCapture();
+  }
+  void flash(const QString& text, double seconds) override { flow_.flash(text, seconds); }
+  void playTink() override { playSound(QStringLiteral("Tink")); }
+
+ private:
+  Flow& flow_;
+};
+
+}  // namespace
+
+struct FlowTriggerRig {
+  explicit FlowTriggerRig(Flow& flow, FlowAfter after)
+      : host(flow),
+        machine(
+            flow.cfg, flow.bar,
+            {flow.on, flow.busy, flow.hands, flow.enter, flow.mode, flow.down, flow.downAt, flow.lastTap,
+             flow.width, flow.skip, flow.baseKey, flow.how, flow.ctrlTap, flow.ctrlClean},
+            host, [] { return QDateTime::currentDateTime(); }, std::move(after), &flow) {}
+
+  FlowTriggerBridge host;
+  FlowTriggerMachine machine;
+  // Its own connection; without an X server the poll reads nothing.
+  X11InputReader reader;
+};
+
+FlowTriggerRig& Flow::triggers() {
+  if (!triggers_) triggers_ = std::make_shared<FlowTriggerRig>(*this, after_);
+  return *triggers_;
+}
+
+void Flow::keys() {
+  if (!cfg.on) return;
+  FlowTriggerRig& t = triggers();
+  if (!t.reader.ok()) return;
+  // The pointer costs a round trip of its own; only mouse bindings need it.
+  const bool buttons = std::any_of(cfg.binds.begin(), cfg.binds.end(),
+                                   [](const FlowBind& b) { return isFlowMouseName(b.key); });
+  if (const auto sample = t.reader.read(buttons)) t.machine.tick(flowInputFrom(*sample));
+}
+
+void Flow::cancel() {
+  triggers().machine.cancel();
+}
+
+void Flow::showListen() {
+  triggers().machine.showListen();
+}
+
+}  // namespace nork
