@@ -23,6 +23,7 @@ class QTimer;
 namespace nork {
 
 class Recorder;
+class ScreenRec;
 
 class Flow : public QObject {
   Q_OBJECT
@@ -60,6 +61,14 @@ class Flow : public QObject {
   void act(const QString& id);
   void showHelp();
   void startTour();
+
+  // Screen videos and screenshots while a meeting records.
+  void startScreen(std::optional<quint32> window, bool cam, const QString& title);
+  void stopScreen();
+  void pickWindow(bool cam);
+  void videoDone(const QString& url);
+  void screenshot();
+  ScreenRec& screen();
 
   FlowCfg cfg;
   BarModel bar;
@@ -100,6 +109,7 @@ class Flow : public QObject {
   // The tour: -1 while none runs.
   int tourStep = -1;
   bool scrOwnsRec = false;
+  ScreenRec* scr = nullptr;  // made on first use
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
