@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,7 +81,6 @@ struct ScreenVideo::Impl {
   AVStream* videoStream = nullptr;
   AVStream* soundStream = nullptr;
   SwsContext* scaler = nullptr;
-  AVFrame* picture = nullptr;
   AVFrame* chunk = nullptr;
   AVPacket* packet = nullptr;
   bool headerWritten = false;
@@ -95,6 +95,7 @@ struct ScreenVideo::Impl {
   std::thread worker;
   std::atomic<bool> stopping{false};
   std::atomic<bool> running{false};
+  std::atomic<bool> broken{false};
   std::atomic<qint64> frames{0};
   std::atomic<qint64> dropped{0};
   mutable std::mutex failureLock;
@@ -119,7 +120,6 @@ struct ScreenVideo::Impl {
     avcodec_free_context(&sound);
     sws_freeContext(scaler);
     scaler = nullptr;
-    av_frame_free(&picture);
     av_frame_free(&chunk);
     av_packet_free(&packet);
     if (x) xcb_disconnect(x);
@@ -197,19 +197,14 @@ struct ScreenVideo::Impl {
 
     scaler = sws_getContext(out.width(), out.height(), AV_PIX_FMT_BGR0, out.width(), out.height(),
                             AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
-    picture = av_frame_alloc();
     chunk = av_frame_alloc();
     packet = av_packet_alloc();
-    if (!scaler || !picture || !chunk || !packet) return setError(error, AVERROR(ENOMEM));
-    picture->format = AV_PIX_FMT_YUV420P;
-    picture->width = out.width();
-    picture->height = out.height();
+    if (!scaler || !chunk || !packet) return setError(error, AVERROR(ENOMEM));
     chunk->format = AV_SAMPLE_FMT_FLTP;
     chunk->nb_samples = sound->frame_size > 0 ? sound->frame_size : 1024;
     chunk->sample_rate = kRate;
     av_channel_layout_copy(&chunk->ch_layout, &sound->ch_layout);
-    if ((ret = av_frame_get_buffer(picture, 0)) < 0 || (ret = av_frame_get_buffer(chunk, 0)) < 0)
-      return setError(error, ret);
+    if ((ret = av_frame_get_buffer(chunk, 0)) < 0) return setError(error, ret);
 
     if ((ret = avio_open(&format->pb, path.constData(), AVIO_FLAG_WRITE)) < 0) return setError(error, ret);
     if ((ret = avformat_write_header(format, nullptr)) < 0) return setError(error, ret);
@@ -270,28 +265,32 @@ struct ScreenVideo::Impl {
     }
   }
 
-  bool grabAndEncode(qint64 pts) {
+  // The screen as a picture for the encoder, pointer painted in; none on failure.
+  AVFrame* grab() {
     Reply<xcb_get_image_reply_t> image(
         xcb_get_image_reply(x,
                             xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(area.x()),
                                           static_cast<int16_t>(area.y()), static_cast<uint16_t>(out.width()),
                                           static_cast<uint16_t>(out.height()), ~0u),
                             nullptr));
-    if (!image) return fail(QStringLiteral("grab: the screen could not be read")), false;
+    if (!image) return fail(QStringLiteral("grab: the screen could not be read")), nullptr;
     uint8_t* pixels = xcb_get_image_data(image.get());
     const int length = xcb_get_image_data_length(image.get());
     const int stride = out.width() * 4;
-    if (length < stride * out.height()) return fail(QStringLiteral("grab: unexpected pixel format")), false;
+    if (length < stride * out.height()) return fail(QStringLiteral("grab: unexpected pixel format")), nullptr;
     if (cursor) paintCursor(pixels, stride);
-    if (av_frame_make_writable(picture) < 0) return fail(QStringLiteral("encoder: frame busy")), false;
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = out.width();
+    frame->height = out.height();
+    if (av_frame_get_buffer(frame, 0) < 0) {
+      av_frame_free(&frame);
+      return fail(QStringLiteral("encoder: out of memory")), nullptr;
+    }
     const uint8_t* planes[1] = {pixels};
     const int strides[1] = {stride};
-    sws_scale(scaler, planes, strides, 0, out.height(), picture->data, picture->linesize);
-    picture->pts = pts;
-    const int sent = avcodec_send_frame(video, picture);
-    if (sent < 0) return fail(QStringLiteral("encoder: ") + avError(sent)), false;
-    frames.fetch_add(1);
-    return drain(video, videoStream);
+    sws_scale(scaler, planes, strides, 0, out.height(), frame->data, frame->linesize);
+    return frame;
   }
 
   // Encodes the mixed sound up to `until` sample frames, silence where the
@@ -318,12 +317,24 @@ struct ScreenVideo::Impl {
     return true;
   }
 
-  void run() {
+  // A grabbed picture waiting for the encoder, with the sound due by then.
+  struct Shot {
+    AVFrame* frame;
+    qint64 soundUntil;
+  };
+  std::mutex shotsLock;
+  std::condition_variable shotsReady;
+  std::deque<Shot> shots;
+  bool grabbing = true;
+  qint64 lastTick = 0;
+
+  // Grabs on the 30 fps clock while the encoder works on earlier pictures; a
+  // tick is skipped when the grab came late or the encoder is behind.
+  void grabLoop() {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point t0 = Clock::now();
     qint64 next = 0;
-    bool ok = true;
-    while (ok && !stopping.load()) {
+    while (!stopping.load() && !broken.load()) {
       const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
       const auto due = static_cast<qint64>(elapsed * fps);
       if (due < next) {
@@ -331,15 +342,49 @@ struct ScreenVideo::Impl {
         continue;
       }
       dropped.fetch_add(due - next);
-      ok = grabAndEncode(due) && encodeSound(static_cast<qint64>(elapsed * kRate));
       next = due + 1;
+      AVFrame* frame = grab();
+      if (!frame) break;
+      frame->pts = due;
+      std::lock_guard guard(shotsLock);
+      if (shots.size() >= 3) {
+        dropped.fetch_add(1);
+        av_frame_free(&frame);
+      } else {
+        shots.push_back(Shot{frame, static_cast<qint64>(elapsed * kRate)});
+      }
+      shotsReady.notify_one();
     }
+    std::lock_guard guard(shotsLock);
+    grabbing = false;
+    lastTick = next;
+    shotsReady.notify_one();
+  }
+
+  void run() {
+    std::thread grabber([this] { grabLoop(); });
+    bool ok = true;
+    for (;;) {
+      std::unique_lock lock(shotsLock);
+      shotsReady.wait(lock, [this] { return !shots.empty() || !grabbing; });
+      if (shots.empty()) break;
+      Shot shot = shots.front();
+      shots.pop_front();
+      lock.unlock();
+      if (ok) {
+        const int sent = avcodec_send_frame(video, shot.frame);
+        if (sent < 0) fail(QStringLiteral("encoder: ") + avError(sent));
+        ok = sent >= 0 && drain(video, videoStream) && encodeSound(shot.soundUntil);
+        if (ok) frames.fetch_add(1);
+        if (!ok) broken.store(true);
+      }
+      av_frame_free(&shot.frame);
+    }
+    grabber.join();
     mic.close();
     system.close();
-    if (ok) {
-      // The file ends where the last picture's time ends.
-      encodeSound(next * kRate / fps);
-    }
+    // The file ends where the last picture's time ends.
+    if (ok) encodeSound(lastTick * kRate / fps);
     avcodec_send_frame(video, nullptr);
     drain(video, videoStream);
     avcodec_send_frame(sound, nullptr);
