@@ -15,10 +15,12 @@ packages=(
   qt6-image-formats-plugins
   # audio and video
   libavformat-dev libavcodec-dev libswresample-dev libavfilter-dev libavdevice-dev libavutil-dev libpulse-dev
+  libswscale-dev
   # X11
   libxcb1-dev libxcb-xtest0-dev libx11-dev libx11-xcb-dev libxtst-dev
   # key and button state (XInput2)
   libxi-dev
+  libxcb-xfixes0-dev
   # text in images and documents
   libtesseract-dev tesseract-ocr-ukr tesseract-ocr-eng libpoppler-cpp-dev libreoffice-writer-nogui
   # tests and benchmarks

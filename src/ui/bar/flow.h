@@ -28,6 +28,7 @@ namespace nork {
 class Recorder;
 class FlowDictation;
 struct FlowTriggerRig;
+class ScreenRec;
 
 class Flow : public QObject {
   Q_OBJECT
@@ -71,6 +72,13 @@ class Flow : public QObject {
   void showListen();
   // The session the triggers start and end; none until it is set.
   FlowDictation* dictation = nullptr;
+  // Screen videos and screenshots while a meeting records.
+  void startScreen(std::optional<quint32> window, bool cam, const QString& title);
+  void stopScreen();
+  void pickWindow(bool cam);
+  void videoDone(const QString& url);
+  void screenshot();
+  ScreenRec& screen();
 
   FlowCfg cfg;
   BarModel bar;
@@ -116,6 +124,7 @@ class Flow : public QObject {
   // The tour: -1 while none runs.
   int tourStep = -1;
   bool scrOwnsRec = false;
+  ScreenRec* scr = nullptr;  // made on first use
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

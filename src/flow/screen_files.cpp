@@ -1,0 +1,85 @@
+#include "flow/screen_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/globals.h"
+#include "core/timecode.h"
+#include "library/attachments.h"
+
+namespace nork {
+
+namespace {
+
+// Lists a file in the meeting's index; an index that does not decode is kept
+// aside by the store rather than overwritten.
+void listAttachment(const QString& stem, const QString& name, std::optional<double> at) {
+  const QString transcript = globals().folder + "/" + stem + ".txt";
+  QList<Attachment> list = attachments(transcript);
+  list.append(Attachment(name, std::nullopt, std::nullopt, at));
+  (void)saveAttachments(transcript, list);
+}
+
+}  // namespace
+
+QString screenVideoLabel(const std::optional<QString>& windowTitle, bool cam) {
+  QString label = QStringLiteral("Запис екрана");
+  if (windowTitle) {
+    QString title = *windowTitle;
+    for (const QChar c : QStringLiteral("/\\:*?\"<>|")) title.remove(c);
+    label = QStringLiteral("Запис вікна — ") + title.left(50);
+  }
+  if (cam) label += QStringLiteral(" з камерою");
+  return label;
+}
+
+QString fileTimecode(double seconds) {
+  return timecode(seconds).replace(':', '-');
+}
+
+QString screenVideoDir() {
+  return globals().dataRoot + QStringLiteral("/Відео");
+}
+
+QString screenAttachFolder(const QString& stem) {
+  const QString index = attachIndex(globals().folder + "/" + stem + ".txt");
+  return index.isEmpty() ? QString() : QFileInfo(index).path();
+}
+
+QString freeAttachName(const QString& folder, const QString& first, const QString& base, const QString& ext) {
+  QString name = first;
+  for (int n = 2; QFileInfo::exists(folder + "/" + name); ++n)
+    name = base + " (" + QString::number(n) + ")." + ext;
+  return name;
+}
+
+std::optional<QString> fileScreenVideo(const QString& temporary, const QString& stem, const QString& label,
+                                       std::optional<double> at) {
+  const QString folder = screenAttachFolder(stem);
+  if (folder.isEmpty() || !QFileInfo::exists(temporary)) return std::nullopt;
+  QDir().mkpath(folder);
+  const QString first = label + (at ? " " + fileTimecode(*at) : QString()) + ".mp4";
+  const QString name = freeAttachName(folder, first, label, QStringLiteral("mp4"));
+  if (!QFile::rename(temporary, folder + "/" + name)) return std::nullopt;
+  listAttachment(stem, name, at);
+  return name;
+}
+
+std::optional<QString> fileRecordingShot(const QByteArray& data, const QString& ext, const QString& base,
+                                         const QString& stem, double at) {
+  const QString folder = screenAttachFolder(stem);
+  if (folder.isEmpty()) return std::nullopt;
+  QDir().mkpath(folder);
+  const QString name = freeAttachName(folder, base + "." + ext, base, ext);
+  QFile file(folder + "/" + name);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(data) != data.size()) {
+    file.remove();
+    return std::nullopt;
+  }
+  file.close();
+  listAttachment(stem, name, at);
+  return name;
+}
+
+}  // namespace nork

@@ -1,0 +1,51 @@
+#pragma once
+
+// The bar's screen video: the whole screen or one window (with the camera
+// bubble when asked), recorded on a worker thread and handed over, once the
+// file is finished, to whoever files it.
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace nork {
+
+class ScreenVideo;
+
+class ScreenRec : public QObject {
+  Q_OBJECT
+ public:
+  explicit ScreenRec(QObject* parent = nullptr);
+  ~ScreenRec() override;
+
+  // A video runs.
+  bool on() const;
+
+  // Starts a video of window `windowID` (none, or a window that is gone: the
+  // whole screen) into a new hidden file under "<dataRoot>/Відео". Sets
+  // `label` even when the start then fails. None on success, else why not.
+  std::optional<QString> start(std::optional<quint32> windowID, bool cam, const QString& stem,
+                               const QString& title);
+  // Ends the video at once (`on` turns false); the file is finished off the
+  // main thread, then `done` gets its path there. Does nothing when idle.
+  void stop();
+
+  // The X display to record; empty: $DISPLAY.
+  QString display;
+  QString url;  // the file being written, kept after the stop
+  QString label = QStringLiteral("Запис екрана");
+  QString stem;
+  std::optional<double> at;
+  std::optional<QDateTime> since;
+  std::function<void(const QString& url)> done;
+  // The camera bubble's window, none while it is hidden.
+  std::function<std::optional<quint32>()> CAMID = [] { return std::nullopt; };
+
+ private:
+  std::shared_ptr<ScreenVideo> video_;
+};
+
+}  // namespace nork

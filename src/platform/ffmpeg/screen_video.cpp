@@ -1,0 +1,454 @@
+#include "platform/screen_video.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+#include <QtCore/QFile>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/pulse/pulse_capture.h"
+
+namespace nork {
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kChannels = 2;
+// Sound the server delivered ahead of the picture's clock beyond this is dropped,
+// so a stalled track cannot push the sound out of step.
+constexpr size_t kMaxBacklog = kRate * kChannels;
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+QString avError(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return QString::fromLocal8Bit(text);
+}
+
+// One source's samples, filled on the capture thread, drained by the worker.
+struct SoundQueue {
+  std::mutex lock;
+  std::deque<float> samples;
+
+  void push(const float* in, qint64 frames) {
+    std::lock_guard guard(lock);
+    samples.insert(samples.end(), in, in + frames * kChannels);
+    while (samples.size() > kMaxBacklog) samples.pop_front();
+  }
+  // Adds up to `count` samples into `out`; what is missing stays silent.
+  void mixInto(float* out, size_t count) {
+    std::lock_guard guard(lock);
+    const size_t have = std::min(count, samples.size());
+    for (size_t i = 0; i < have; ++i) out[i] += samples[i];
+    samples.erase(samples.begin(), samples.begin() + have);
+  }
+};
+
+}  // namespace
+
+struct ScreenVideo::Impl {
+  // Set before the worker starts, read-only afterwards.
+  xcb_connection_t* x = nullptr;
+  xcb_window_t root = 0;
+  bool cursor = false;
+  QRect area;
+  QSize out;
+  AVFormatContext* format = nullptr;
+  AVCodecContext* video = nullptr;
+  AVCodecContext* sound = nullptr;
+  AVStream* videoStream = nullptr;
+  AVStream* soundStream = nullptr;
+  SwsContext* scaler = nullptr;
+  AVFrame* chunk = nullptr;
+  AVPacket* packet = nullptr;
+  bool headerWritten = false;
+
+  pulse::Capture mic;
+  pulse::Capture system;
+  SoundQueue micQueue;
+  SoundQueue systemQueue;
+  std::vector<float> mixed;
+  qint64 soundWritten = 0;  // sample frames
+
+  std::thread worker;
+  std::atomic<bool> stopping{false};
+  std::atomic<bool> running{false};
+  std::atomic<bool> broken{false};
+  std::atomic<qint64> frames{0};
+  std::atomic<qint64> dropped{0};
+  mutable std::mutex failureLock;
+  QString failure;
+
+  ~Impl() { release(); }
+
+  void fail(const QString& what) {
+    std::lock_guard guard(failureLock);
+    if (failure.isEmpty()) failure = what;
+  }
+
+  void release() {
+    mic.close();
+    system.close();
+    if (format) {
+      if (!(format->oformat->flags & AVFMT_NOFILE) && format->pb) avio_closep(&format->pb);
+      avformat_free_context(format);
+      format = nullptr;
+    }
+    avcodec_free_context(&video);
+    avcodec_free_context(&sound);
+    sws_freeContext(scaler);
+    scaler = nullptr;
+    av_frame_free(&chunk);
+    av_packet_free(&packet);
+    if (x) xcb_disconnect(x);
+    x = nullptr;
+  }
+
+  bool openX(const QString& display, const QRect& wanted, QString* error) {
+    const QByteArray name = display.toLocal8Bit();
+    x = xcb_connect(display.isEmpty() ? nullptr : name.constData(), nullptr);
+    if (!x || xcb_connection_has_error(x)) {
+      *error = QStringLiteral("Немає доступу до екрана X11");
+      return false;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    root = screen->root;
+    const QRect whole(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    area = wanted.isEmpty() ? whole : wanted.intersected(whole);
+    out = evenSize(area.size());
+    if (out.width() < 2 || out.height() < 2) {
+      *error = QStringLiteral("Область запису порожня");
+      return false;
+    }
+    area.setSize(out);
+    Reply<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(x, xcb_xfixes_query_version(x, 4, 0), nullptr));
+    cursor = version && version->major_version >= 1;
+    return true;
+  }
+
+  bool openCodecs(const QString& file, QString* error) {
+    const QByteArray path = QFile::encodeName(file);
+    int ret = avformat_alloc_output_context2(&format, nullptr, "mp4", path.constData());
+    if (ret < 0) return setError(error, ret);
+
+    const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
+    if (!h264) h264 = avcodec_find_encoder(AV_CODEC_ID_H264);
+    const AVCodec* aac = avcodec_find_encoder_by_name("aac");
+    if (!h264 || !aac) {
+      *error = QStringLiteral("Немає кодека H.264 або AAC");
+      return false;
+    }
+    video = avcodec_alloc_context3(h264);
+    video->width = out.width();
+    video->height = out.height();
+    video->pix_fmt = AV_PIX_FMT_YUV420P;
+    video->time_base = AVRational{1, fps};
+    video->framerate = AVRational{fps, 1};
+    video->gop_size = fps * 2;
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "preset", "veryfast", 0);
+    av_dict_set(&options, "crf", "23", 0);
+    ret = avcodec_open2(video, h264, &options);
+    av_dict_free(&options);
+    if (ret < 0) return setError(error, ret);
+
+    sound = avcodec_alloc_context3(aac);
+    sound->sample_rate = kRate;
+    sound->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    sound->bit_rate = 128000;
+    av_channel_layout_default(&sound->ch_layout, kChannels);
+    sound->time_base = AVRational{1, kRate};
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) sound->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    ret = avcodec_open2(sound, aac, nullptr);
+    if (ret < 0) return setError(error, ret);
+
+    videoStream = avformat_new_stream(format, nullptr);
+    soundStream = avformat_new_stream(format, nullptr);
+    if (!videoStream || !soundStream) return setError(error, AVERROR(ENOMEM));
+    videoStream->time_base = video->time_base;
+    soundStream->time_base = sound->time_base;
+    if ((ret = avcodec_parameters_from_context(videoStream->codecpar, video)) < 0 ||
+        (ret = avcodec_parameters_from_context(soundStream->codecpar, sound)) < 0)
+      return setError(error, ret);
+
+    scaler = sws_getContext(out.width(), out.height(), AV_PIX_FMT_BGR0, out.width(), out.height(),
+                            AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
+    chunk = av_frame_alloc();
+    packet = av_packet_alloc();
+    if (!scaler || !chunk || !packet) return setError(error, AVERROR(ENOMEM));
+    chunk->format = AV_SAMPLE_FMT_FLTP;
+    chunk->nb_samples = sound->frame_size > 0 ? sound->frame_size : 1024;
+    chunk->sample_rate = kRate;
+    av_channel_layout_copy(&chunk->ch_layout, &sound->ch_layout);
+    if ((ret = av_frame_get_buffer(chunk, 0)) < 0) return setError(error, ret);
+
+    if ((ret = avio_open(&format->pb, path.constData(), AVIO_FLAG_WRITE)) < 0) return setError(error, ret);
+    if ((ret = avformat_write_header(format, nullptr)) < 0) return setError(error, ret);
+    headerWritten = true;
+    return true;
+  }
+
+  static bool setError(QString* error, int code) {
+    *error = QStringLiteral("Не вдалося почати відео: ") + avError(code);
+    return false;
+  }
+
+  void openSound() {
+    const pulse::ServerDefaults defaults = pulse::serverDefaults();
+    if (!defaults.reached) return;
+    mic.open(defaults.source, kRate, kChannels, false,
+             [this](const float* s, qint64 n) { micQueue.push(s, n); });
+    if (!defaults.sink.isEmpty())
+      system.open(defaults.sink + QStringLiteral(".monitor"), kRate, kChannels, false,
+                  [this](const float* s, qint64 n) { systemQueue.push(s, n); });
+  }
+
+  bool drain(AVCodecContext* codec, AVStream* stream) {
+    for (;;) {
+      const int got = avcodec_receive_packet(codec, packet);
+      if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
+      if (got < 0) return fail(QStringLiteral("encoder: ") + avError(got)), false;
+      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      const int wrote = av_interleaved_write_frame(format, packet);
+      if (wrote < 0) return fail(QStringLiteral("write: ") + avError(wrote)), false;
+    }
+  }
+
+  // Paints the pointer's picture (premultiplied ARGB) over the grabbed pixels.
+  void paintCursor(uint8_t* pixels, int stride) {
+    Reply<xcb_xfixes_get_cursor_image_reply_t> image(
+        xcb_xfixes_get_cursor_image_reply(x, xcb_xfixes_get_cursor_image(x), nullptr));
+    if (!image) return;
+    const uint32_t* argb = xcb_xfixes_get_cursor_image_cursor_image(image.get());
+    const int left = image->x - image->xhot - area.x();
+    const int top = image->y - image->yhot - area.y();
+    for (int row = 0; row < image->height; ++row) {
+      const int y = top + row;
+      if (y < 0 || y >= out.height()) continue;
+      for (int col = 0; col < image->width; ++col) {
+        const int px = left + col;
+        if (px < 0 || px >= out.width()) continue;
+        const uint32_t c = argb[row * image->width + col];
+        const uint32_t alpha = c >> 24;
+        if (alpha == 0) continue;
+        uint8_t* d = pixels + y * stride + px * 4;
+        for (int k = 0; k < 3; ++k) {
+          const uint32_t src = (c >> (8 * k)) & 0xff;
+          d[k] = static_cast<uint8_t>(src + d[k] * (255 - alpha) / 255);
+        }
+      }
+    }
+  }
+
+  // The screen as a picture for the encoder, pointer painted in; none on failure.
+  AVFrame* grab() {
+    Reply<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(x,
+                            xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(area.x()),
+                                          static_cast<int16_t>(area.y()), static_cast<uint16_t>(out.width()),
+                                          static_cast<uint16_t>(out.height()), ~0u),
+                            nullptr));
+    if (!image) return fail(QStringLiteral("grab: the screen could not be read")), nullptr;
+    uint8_t* pixels = xcb_get_image_data(image.get());
+    const int length = xcb_get_image_data_length(image.get());
+    const int stride = out.width() * 4;
+    if (length < stride * out.height()) return fail(QStringLiteral("grab: unexpected pixel format")), nullptr;
+    if (cursor) paintCursor(pixels, stride);
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = out.width();
+    frame->height = out.height();
+    if (av_frame_get_buffer(frame, 0) < 0) {
+      av_frame_free(&frame);
+      return fail(QStringLiteral("encoder: out of memory")), nullptr;
+    }
+    const uint8_t* planes[1] = {pixels};
+    const int strides[1] = {stride};
+    sws_scale(scaler, planes, strides, 0, out.height(), frame->data, frame->linesize);
+    return frame;
+  }
+
+  // Encodes the mixed sound up to `until` sample frames, silence where the
+  // sources gave nothing, so the track always keeps the picture's clock.
+  bool encodeSound(qint64 until) {
+    const int n = chunk->nb_samples;
+    while (soundWritten + n <= until) {
+      mixed.assign(static_cast<size_t>(n) * kChannels, 0.0f);
+      micQueue.mixInto(mixed.data(), mixed.size());
+      systemQueue.mixInto(mixed.data(), mixed.size());
+      if (av_frame_make_writable(chunk) < 0) return fail(QStringLiteral("encoder: frame busy")), false;
+      auto* left = reinterpret_cast<float*>(chunk->data[0]);
+      auto* right = reinterpret_cast<float*>(chunk->data[1]);
+      for (int i = 0; i < n; ++i) {
+        left[i] = std::clamp(mixed[2 * i], -1.0f, 1.0f);
+        right[i] = std::clamp(mixed[2 * i + 1], -1.0f, 1.0f);
+      }
+      chunk->pts = soundWritten;
+      soundWritten += n;
+      const int sent = avcodec_send_frame(sound, chunk);
+      if (sent < 0) return fail(QStringLiteral("encoder: ") + avError(sent)), false;
+      if (!drain(sound, soundStream)) return false;
+    }
+    return true;
+  }
+
+  // A grabbed picture waiting for the encoder, with the sound due by then.
+  struct Shot {
+    AVFrame* frame;
+    qint64 soundUntil;
+  };
+  std::mutex shotsLock;
+  std::condition_variable shotsReady;
+  std::deque<Shot> shots;
+  bool grabbing = true;
+  qint64 lastTick = 0;
+
+  // Grabs on the 30 fps clock while the encoder works on earlier pictures; a
+  // tick is skipped when the grab came late or the encoder is behind.
+  void grabLoop() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point t0 = Clock::now();
+    qint64 next = 0;
+    while (!stopping.load() && !broken.load()) {
+      const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+      const auto due = static_cast<qint64>(elapsed * fps);
+      if (due < next) {
+        std::this_thread::sleep_until(t0 + std::chrono::microseconds(next * 1000000 / fps));
+        continue;
+      }
+      dropped.fetch_add(due - next);
+      next = due + 1;
+      AVFrame* frame = grab();
+      if (!frame) break;
+      frame->pts = due;
+      std::lock_guard guard(shotsLock);
+      if (shots.size() >= 3) {
+        dropped.fetch_add(1);
+        av_frame_free(&frame);
+      } else {
+        shots.push_back(Shot{frame, static_cast<qint64>(elapsed * kRate)});
+      }
+      shotsReady.notify_one();
+    }
+    std::lock_guard guard(shotsLock);
+    grabbing = false;
+    lastTick = next;
+    shotsReady.notify_one();
+  }
+
+  void run() {
+    std::thread grabber([this] { grabLoop(); });
+    bool ok = true;
+    for (;;) {
+      std::unique_lock lock(shotsLock);
+      shotsReady.wait(lock, [this] { return !shots.empty() || !grabbing; });
+      if (shots.empty()) break;
+      Shot shot = shots.front();
+      shots.pop_front();
+      lock.unlock();
+      if (ok) {
+        const int sent = avcodec_send_frame(video, shot.frame);
+        if (sent < 0) fail(QStringLiteral("encoder: ") + avError(sent));
+        ok = sent >= 0 && drain(video, videoStream) && encodeSound(shot.soundUntil);
+        if (ok) frames.fetch_add(1);
+        if (!ok) broken.store(true);
+      }
+      av_frame_free(&shot.frame);
+    }
+    grabber.join();
+    mic.close();
+    system.close();
+    // The file ends where the last picture's time ends.
+    if (ok) encodeSound(lastTick * kRate / fps);
+    avcodec_send_frame(video, nullptr);
+    drain(video, videoStream);
+    avcodec_send_frame(sound, nullptr);
+    drain(sound, soundStream);
+    const int trailer = av_write_trailer(format);
+    if (trailer < 0) fail(QStringLiteral("write: ") + avError(trailer));
+    avio_closep(&format->pb);
+    running.store(false);
+  }
+};
+
+ScreenVideo::ScreenVideo() = default;
+
+ScreenVideo::~ScreenVideo() {
+  stop();
+}
+
+QSize ScreenVideo::evenSize(QSize size) {
+  return QSize(std::max(0, size.width()) & ~1, std::max(0, size.height()) & ~1);
+}
+
+bool ScreenVideo::start(const QString& display, const QRect& area, const QString& file, QString* error) {
+  QString ignored;
+  if (!error) error = &ignored;
+  stop();
+  auto d = std::make_unique<Impl>();
+  if (!d->openX(display, area, error) || !d->openCodecs(file, error)) {
+    d->release();
+    if (!d->headerWritten) QFile::remove(file);
+    return false;
+  }
+  d->openSound();
+  d->running.store(true);
+  Impl* raw = d.get();
+  d->worker = std::thread([raw] { raw->run(); });
+  d_ = std::move(d);
+  return true;
+}
+
+void ScreenVideo::stop() {
+  if (!d_) return;
+  d_->stopping.store(true);
+  if (d_->worker.joinable()) d_->worker.join();
+  // Keep the figures and the failure for the caller; the resources go.
+  d_->release();
+}
+
+bool ScreenVideo::running() const {
+  return d_ && d_->running.load();
+}
+
+QSize ScreenVideo::size() const {
+  return d_ ? d_->out : QSize();
+}
+
+ScreenVideoStats ScreenVideo::stats() const {
+  if (!d_) return {};
+  return ScreenVideoStats{d_->frames.load(), d_->dropped.load()};
+}
+
+QString ScreenVideo::failure() const {
+  if (!d_) return {};
+  std::lock_guard guard(d_->failureLock);
+  return d_->failure;
+}
+
+}  // namespace nork

@@ -1,0 +1,51 @@
+#pragma once
+
+// A video of an X11 screen area with the pointer, the microphone and what the
+// computer plays: H.264 and AAC in an MP4 file, written on a worker thread. The
+// X, FFmpeg and PulseAudio headers stay in the .cpp.
+
+#include <QtCore/QRect>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+#include <QtCore/QtGlobal>
+#include <memory>
+
+namespace nork {
+
+struct ScreenVideoStats {
+  qint64 frames = 0;   // pictures encoded
+  qint64 dropped = 0;  // 30 fps ticks missed because a picture came late
+};
+
+class ScreenVideo {
+ public:
+  static constexpr int fps = 30;
+
+  ScreenVideo();
+  ~ScreenVideo();  // stops
+  ScreenVideo(const ScreenVideo&) = delete;
+  ScreenVideo& operator=(const ScreenVideo&) = delete;
+
+  // H.264 in 4:2:0 wants even sides: an odd side loses its last pixel.
+  static QSize evenSize(QSize size);
+
+  // Records `area` (root window pixels; empty: the whole screen) of the X
+  // display `display` (empty: $DISPLAY) into `file`. Sound is taken from the
+  // default microphone and the default output's monitor when PulseAudio runs,
+  // else the sound track is silent. False with `error` set when nothing runs.
+  bool start(const QString& display, const QRect& area, const QString& file, QString* error);
+  // Ends the capture and finishes the file; waits for the worker.
+  void stop();
+  bool running() const;
+  // The picture size in the file.
+  QSize size() const;
+  ScreenVideoStats stats() const;
+  // The first write or grab failure while recording; empty when none.
+  QString failure() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace nork

@@ -1,0 +1,141 @@
+// Screen and window videos and screenshots taken while a meeting records: both
+// land in the meeting's attachments.
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "core/timecode.h"
+#include "flow/screen_files.h"
+#include "flow/screen_rec.h"
+#include "flow/window_pick.h"
+#include "platform/screen_capture.h"
+#include "platform/screen_windows.h"
+#include "platform/sounds.h"
+#include "recorder/recorder.h"
+#include "ui/bar/flow.h"
+
+namespace nork {
+
+ScreenRec& Flow::screen() {
+  if (!scr) {
+    scr = new ScreenRec(this);
+    const QPointer<Flow> self(this);
+    scr->done = [self](const QString& url) {
+      if (self) self->videoDone(url);
+    };
+  }
+  return *scr;
+}
+
+void Flow::startScreen(std::optional<quint32> window, bool cam, const QString& title) {
+  if (!recorder) return;
+  scrOwnsRec = !recorder->started().has_value();
+  if (scrOwnsRec) recorder->toggle();
+  const QPointer<Flow> self(this);
+  after_(0.4, this, [self, window, cam, title] {
+    if (!self) return;
+    ScreenRec& scr = self->screen();
+    scr.at = self->recorder ? std::optional<double>(self->recorder->elapsed(QDateTime::currentDateTime()))
+                            : std::nullopt;
+    const QString stem = self->recorder ? self->recorder->stem : QString();
+    if (const auto error = scr.start(window, cam, stem, title)) {
+      self->flash(QStringLiteral("Запис екрана: ") + *error, 5);
+    } else {
+      self->flash(window ? QStringLiteral("Пишу вікно — зупинити: кнопка-монітор")
+                         : QStringLiteral("Пишу екран — зупинити: та сама кнопка"),
+                  3);
+    }
+    self->syncState();
+  });
+}
+
+void Flow::stopScreen() {
+  // The file is finished and filed once the encoder is done (videoDone).
+  screen().stop();
+  if (scrOwnsRec && recorder && recorder->started()) recorder->toggle();
+  scrOwnsRec = false;
+  syncState();
+}
+
+void Flow::pickWindow(bool cam) {
+  flash(QStringLiteral("Клацніть по вікну, яке записати · Esc — скасувати"), 15);
+  const QString display = screen().display;
+  auto* pick = new WindowPick(display, this);
+  const QPointer<Flow> self(this);
+  pick->cancelled = [self] {
+    if (self) self->flash(QStringLiteral("Скасовано"), 1.2);
+  };
+  pick->clicked = [self, cam, display](QPoint point) {
+    if (!self) return;
+    // Our own windows and panels, docks and menus are never picked; a click on
+    // nothing else ends the picker without a word.
+    const auto window = screenWindowAt(display, point, QCoreApplication::applicationPid());
+    if (!window) return;
+    QTimer::singleShot(0, self, [self, cam, window] {
+      if (self) self->startScreen(window->id, cam, window->title);
+    });
+  };
+}
+
+void Flow::videoDone(const QString& url) {
+  const ScreenRec& scr = screen();
+  if (fileScreenVideo(url, scr.stem, scr.label, scr.at))
+    flash(QStringLiteral("Відео готове — у зустрічі в Nork"), 5);
+  else
+    flash(QStringLiteral("Відео збережено: ") + url, 6);
+}
+
+void Flow::screenshot() {
+  if (!recorder || !recorder->started()) {
+    flash(QStringLiteral("Скріншот — під час запису наради"), 2);
+    return;
+  }
+  const double at = recorder->elapsed(QDateTime::currentDateTime());
+  const QString stem = recorder->stem;
+  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+
+  // The program's own windows are left out of the picture: hidden for the grab,
+  // shown again right after. The screen needs a moment to repaint beneath them.
+  QList<QPointer<QWidget>> hidden;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) {
+      hidden << w;
+      w->hide();
+    }
+  const QPointer<Flow> self(this);
+  const QPointer<QScreen> where(screen);
+  after_(0.2, this, [self, where, hidden, at, stem] {
+    const std::optional<QImage> image = grabScreen(where);
+    for (const QPointer<QWidget>& w : hidden)
+      if (w) w->show();
+    if (!self) return;
+    if (!image) {
+      self->flash(QStringLiteral("Скріншот: не вдалося прочитати екран"), 4);
+      return;
+    }
+    const QString base = QStringLiteral("Скріншот ") + fileTimecode(at);
+    QtConcurrent::run([image = *image, base, stem, at] {
+      QByteArray png;
+      QBuffer buffer(&png);
+      buffer.open(QIODevice::WriteOnly);
+      if (!image.save(&buffer, "PNG")) return false;
+      (void)fileRecordingShot(png, QStringLiteral("png"), base, stem, at);
+      return true;
+    }).then(self.data(), [self, at](bool encoded) {
+      if (!encoded || !self) return;
+      playSound(QStringLiteral("Tink"));
+      self->flash(QStringLiteral("Скріншот ") + timecode(at) + QStringLiteral(" — у розділі наради"), 2);
+    });
+  });
+}
+
+}  // namespace nork
