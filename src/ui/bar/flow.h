@@ -13,8 +13,10 @@
 #include <optional>
 
 #include "flow/bar_model.h"
+#include "flow/call_probe.h"
 #include "flow/flow_after.h"
 #include "flow/flow_cfg.h"
+#include "platform/global_hotkeys.h"
 #include "ui/bar/flow_panel.h"
 
 class QLabel;
@@ -97,6 +99,13 @@ class Flow : public QObject {
   std::optional<QDateTime> callGone;
   bool callSeen = false;
   QString callCtx;
+  std::optional<HotKeyRef> callKeyRef;
+  FlowCallSeams callSeams;
+  // One poll with the microphone's users in hand; the offer's key and pulse;
+  // the recording of an offered call.
+  void callPoll(const QList<FlowMicUser>& users);
+  void callKey(bool on);
+  void callRecord();
   // The tour: -1 while none runs.
   int tourStep = -1;
   bool scrOwnsRec = false;
@@ -115,6 +124,7 @@ class Flow : public QObject {
   QTimer* keysTimer_ = nullptr;
   QTimer* callsTimer_ = nullptr;
   QTimer* syncTimer_ = nullptr;
+  bool callProbing_ = false;
 };
 
 }  // namespace nork

@@ -8,9 +8,6 @@ namespace nork {
 // The trigger poll, every 12 ms.
 void Flow::keys() {}
 
-// Call detection, every 2 s.
-void Flow::calls() {}
-
 // The bar's state from the recorders, every 0.5 s.
 void Flow::syncState() {}
 
