@@ -40,5 +40,27 @@ TEST(CallX11, CtrlReturnDuringAnOfferRecordsTheCall) {
   test::stopProbe(probe);
 }
 
+TEST(CallX11, WindowTitleIsTheLongestOfTheProcesssManagedWindows) {
+  if (QStandardPaths::findExecutable("openbox").isEmpty()) GTEST_SKIP() << "openbox is not installed";
+  test::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.start("1024x768x24")) << "Xvfb did not start";
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", xvfb.display());
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  QProcess wm, probe;
+  for (QProcess* p : {&wm, &probe}) {
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    test::dieWithTest(*p);
+  }
+  wm.start("openbox", {"--sm-disable"});
+  ASSERT_TRUE(wm.waitForStarted());
+  probe.start(NORK_CALL_PROBE, {"--titles"});
+  EXPECT_EQ(test::waitForLine(probe, "title ", 30000),
+            QStringLiteral("title Щотижнева нарада — відділ продажів, Київ (Zoom Meeting)"));
+  test::stopProbe(probe);
+  test::stopProbe(wm);
+}
+
 }  // namespace
 }  // namespace nork

@@ -2,11 +2,16 @@
 // hot-key service, fed a call of Zoom that lasts past the offer's wait. Prints
 // "offered" once Ctrl+Return is grabbed, "record" when the recording of the
 // call is asked for, and "hotkey <id>" for every key that arrives. Runs until
-// it is ended.
+// it is ended. With "--titles" it shows two windows of its own instead and
+// prints "title <title>" once the window list names the longer one.
+#include <unistd.h>
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
 #include <cstdio>
 
 #include "core/globals.h"
+#include "flow/call_probe.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "ui/bar/flow.h"
 
@@ -22,6 +27,22 @@ void say(const QString& line) {
 int main(int argc, char** argv) {
   nork::installGlobals(nork::computeGlobals(nork::startInputFromSystem()));
   QApplication application(argc, argv);
+  if (application.arguments().contains("--titles")) {
+    QWidget short_, long_;
+    short_.setWindowTitle(QStringLiteral("Zoom"));
+    long_.setWindowTitle(QStringLiteral("Щотижнева нарада — відділ продажів, Київ (Zoom Meeting)"));
+    short_.show();
+    long_.show();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&poll] {
+      const QString title = nork::flowWindowTitle(::getpid());
+      if (!title.contains(QStringLiteral("нарада"))) return;
+      poll.stop();
+      say("title " + title);
+    });
+    poll.start(100);
+    return QApplication::exec();
+  }
   nork::Flow& flow = nork::Flow::shared();
   flow.cfg.calls = true;
   flow.cfg.sound = false;
