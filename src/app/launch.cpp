@@ -209,6 +209,7 @@ void App::installHooks() {
     return self ? self->m_->participants(transcript) : QStringList();
   };
   targets.shotBegin = [](bool quick) { Shot::shared().begin(quick); };
+  targets.callRecord = [] { Flow::shared().callRecord(); };
   hotKeyAction = makeHotKeyDispatcher(std::move(targets));
 
   m_->recorder->onState = [self](bool recording) {

@@ -218,6 +218,17 @@ HotKey from(const QKeyEvent& event) {
   return key;
 }
 
+std::optional<HotKeyRef> grabOwn(quint32 id, quint32 code, quint32 mods) {
+  if (!service().available()) return std::nullopt;
+  HotKeyRef ref;
+  if (service().registerKey(id, code, mods, ref) != 0) return std::nullopt;
+  return ref;
+}
+
+void releaseOwn(const HotKeyRef& ref) {
+  service().unregisterKey(ref);
+}
+
 void useService(GlobalHotKeys* s) {
   serviceOverride = s;
 }

@@ -10,11 +10,11 @@
 #include <QtGlobal>
 #include <optional>
 
+#include "platform/global_hotkeys.h"
+
 class QKeyEvent;
 
 namespace nork {
-
-class GlobalHotKeys;
 
 // One key combination, stored as it was recorded: the key's position as a
 // virtual key code, the modifier bits of global_hotkeys.h, and the label the
@@ -62,6 +62,11 @@ HotKey from(const QKeyEvent& event);
 // The pressed key's characters as if no modifier but Shift were held.
 QString baseText(const QKeyEvent& event);
 bool isModifierKey(int qtKey);
+
+// A key of the program's own that the user does not change, grabbed through the
+// same service; none when it is refused or there is no display. Silent.
+std::optional<HotKeyRef> grabOwn(quint32 id, quint32 code, quint32 mods);
+void releaseOwn(const HotKeyRef& ref);
 
 // The service the slots are grabbed with; the process's own unless a test
 // hands in another. Null restores the process's own.

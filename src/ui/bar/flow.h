@@ -14,10 +14,12 @@
 #include <optional>
 
 #include "flow/bar_model.h"
+#include "flow/call_probe.h"
 #include "flow/flow_after.h"
 #include "flow/flow_cfg.h"
 #include "flow/flow_mic.h"
 #include "flow/speech_server.h"
+#include "platform/global_hotkeys.h"
 #include "ui/bar/flow_panel.h"
 
 class QLabel;
@@ -121,6 +123,13 @@ class Flow : public QObject {
   FlowMic mic;
   std::shared_ptr<WhisperSrv> srv = std::make_shared<WhisperSrv>();
 
+  std::optional<HotKeyRef> callKeyRef;
+  FlowCallSeams callSeams;
+  // One poll with the microphone's users in hand; the offer's key and pulse;
+  // the recording of an offered call.
+  void callPoll(const QList<FlowMicUser>& users);
+  void callKey(bool on);
+  void callRecord();
   // The tour: -1 while none runs.
   int tourStep = -1;
   bool scrOwnsRec = false;
@@ -143,6 +152,7 @@ class Flow : public QObject {
   // Made on the first tick of the trigger poll.
   std::shared_ptr<FlowTriggerRig> triggers_;
   FlowTriggerRig& triggers();
+  bool callProbing_ = false;
 };
 
 }  // namespace nork

@@ -5,8 +5,6 @@
 
 namespace nork {
 
-// Call detection, every 2 s.
-void Flow::calls() {}
 
 // The bar's state from the recorders, every 0.5 s.
 void Flow::syncState() {}

@@ -1,0 +1,158 @@
+// Calls of conferencing applications: shown on the bar while they hold the
+// microphone, offered for recording after a few seconds with a short-lived
+// Ctrl+Return, and their recordings stopped once the call has ended.
+
+#include <QPointer>
+#include <QStringList>
+
+#include "hotkeys/fixed_hotkeys.h"
+#include "hotkeys/hotkey_registry.h"
+#include "platform/sounds.h"
+#include "recorder/recorder.h"
+#include "ui/bar/flow.h"
+
+namespace nork {
+
+namespace {
+
+constexpr double offerAfter = 5;    // s a call is seen before it is offered
+constexpr double keyLife = 60;      // s the offer's key stays grabbed
+constexpr double takenWithin = 90;  // s: a recording this young is the call's
+constexpr double goneAfter = 15;    // s without the call that end its recording
+constexpr quint32 returnKeyCode = 36;
+
+double secondsBetween(const QDateTime& from, const QDateTime& to) {
+  return double(from.msecsTo(to)) / 1000.0;
+}
+
+}  // namespace
+
+void Flow::calls() {
+  if (!cfg.calls || callProbing_) return;
+  callProbing_ = true;
+  const auto answer = [this](QList<FlowMicUser> users) {
+    callProbing_ = false;
+    callPoll(users);
+  };
+  if (callSeams.micUsers)
+    callSeams.micUsers(this, answer);
+  else
+    flowMicUsers(this, answer);
+}
+
+void Flow::callPoll(const QList<FlowMicUser>& users) {
+  if (!cfg.calls) return;
+  const QDateTime now = callSeams.now ? callSeams.now() : QDateTime::currentDateTime();
+  QStringList names;
+  for (const FlowMicUser& u : users)
+    if (!names.contains(u.name)) names << u.name;
+  names.sort();
+
+  const std::optional<QDateTime> started =
+      callSeams.started ? callSeams.started() : (recorder ? recorder->started() : std::nullopt);
+  const bool idle = !started;
+
+  if (!users.isEmpty()) {
+    const FlowMicUser& u = users.first();
+    if (bar.call() != u.name) {
+      bar.call.set(u.name);
+      bar.callIcon.set(callSeams.icon ? callSeams.icon(u) : flowAppIcon(u));
+    }
+    callCtx = callSeams.title ? callSeams.title(u.pid) : flowWindowTitle(u.pid);
+    if (!idle && secondsBetween(*started, now) < takenWithin) callSeen = true;
+  } else if (bar.call()) {
+    bar.call.set(std::nullopt);
+    bar.callIcon.set(QIcon());
+  }
+
+  if (idle) {
+    // A flag left from a call whose recording was stopped by hand would
+    // otherwise stop the next, unrelated recording.
+    callSeen = false;
+    callAuto = false;
+    callGone.reset();
+  } else if (callAuto || callSeen) {
+    if (!users.isEmpty()) {
+      callGone.reset();
+    } else if (!callGone) {
+      callGone = now;
+    } else if (secondsBetween(*callGone, now) > goneAfter) {
+      callAuto = false;
+      callSeen = false;
+      callGone.reset();
+      if (callSeams.stop)
+        callSeams.stop();
+      else if (recorder)
+        recorder->stop();
+      flash(QStringLiteral("Розмова скінчилась — запис зупинено, розшифровую"), 5);
+    }
+    return;
+  }
+
+  if (users.isEmpty()) {
+    callSince.reset();
+    callAsked.clear();
+    callKey(false);
+    return;
+  }
+  if (!idle) {
+    callKey(false);
+    return;
+  }
+  const QString key = names.join(',');
+  if (key == callAsked) return;
+  if (!callSince) callSince = now;
+  if (secondsBetween(*callSince, now) < offerAfter) return;
+  callAsked = key;
+  if (cfg.sound) {
+    if (callSeams.play)
+      callSeams.play(QStringLiteral("Tink"));
+    else
+      playSound(QStringLiteral("Tink"));
+  }
+  QString text = QStringLiteral("Почалась розмова в ") + names.join(QStringLiteral(" / "));
+  if (!callCtx.isEmpty()) text += QStringLiteral(" · ") + callCtx.left(40);
+  flash(text + QStringLiteral(" — ⌃↩ Ctrl+Enter, щоб записати"), 8);
+  callKey(true);
+}
+
+void Flow::callKey(bool on) {
+  if (callKeyRef) {
+    HotKeys::releaseOwn(*callKeyRef);
+    callKeyRef.reset();
+  }
+  if (!on) {
+    if (bar.callPulse()) bar.callPulse.set(std::nullopt);
+    return;
+  }
+  const QDateTime p = callSeams.now ? callSeams.now() : QDateTime::currentDateTime();
+  bar.callPulse.set(p);
+  // A refused key leaves the offer to the bar's call tile.
+  callKeyRef = HotKeys::grabOwn(callHotKeyId, returnKeyCode, hotKeyControl);
+  after_(keyLife, this, [this, p] {
+    if (bar.callPulse() != p) return;
+    if (callKeyRef) HotKeys::releaseOwn(*callKeyRef);
+    callKeyRef.reset();
+  });
+}
+
+void Flow::callRecord() {
+  callKey(false);
+  const bool present = callSeams.hasRecorder ? callSeams.hasRecorder() : bool(recorder);
+  if (!present) return;
+  const std::optional<QDateTime> started =
+      callSeams.started ? callSeams.started() : (recorder ? recorder->started() : std::nullopt);
+  if (started) return;
+  callAuto = true;
+  if (callSeams.startWithSystemAudio) {
+    callSeams.startWithSystemAudio();
+  } else {
+    recorder->forceSys = true;
+    recorder->toggle();
+  }
+  QString text = QStringLiteral("Пишу дзвінок");
+  if (bar.call()) text += QStringLiteral(" у ") + *bar.call();
+  flash(text + QStringLiteral(": ви + співрозмовники. Скінчиться розмова — запис зупиниться сам"), 5);
+}
+
+}  // namespace nork

@@ -1,0 +1,59 @@
+// The microphone's users as the sound server reports them: a recorder that
+// calls itself a conferencing application is found by its process id, and the
+// program's own recording streams never are, whatever they call themselves.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+#include "child_guard.h"
+#include "flow/call_probe.h"
+#include "pulse_daemon.h"
+#include "scoped_env.h"
+
+namespace nork {
+namespace {
+
+TEST(CallProbe, RecorderOfAListedApplicationIsAMicrophoneUserAndOwnStreamsAreNot) {
+  if (!test::PulseDaemon::installed()) GTEST_SKIP() << "no PulseAudio daemon installed";
+  // The daemon's own listeners in this process then call themselves Telegram.
+  test::ScopedEnv own("PULSE_PROP", "application.process.binary=telegram-desktop application.name=Telegram");
+  test::PulseDaemon pulse;
+  ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
+
+  QObject guard;
+  const auto probe = [&guard] {
+    std::optional<QList<FlowMicUser>> answer;
+    flowMicUsers(&guard, [&answer](QList<FlowMicUser> users) { answer = users; });
+    EXPECT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }, 20000));
+    return answer.value_or(QList<FlowMicUser>());
+  };
+  EXPECT_TRUE(probe().isEmpty());
+
+  QProcess call;
+  test::dieWithTest(call);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PULSE_PROP", "application.process.binary=zoom application.name=Zoom");
+  call.setProcessEnvironment(env);
+  call.setStandardOutputFile(QProcess::nullDevice());
+  call.start("parec", {"-d", "micsrc"});
+  ASSERT_TRUE(call.waitForStarted());
+
+  QList<FlowMicUser> users;
+  QElapsedTimer waited;
+  waited.start();
+  while (users.isEmpty() && waited.elapsed() < 30000) users = probe();
+  ASSERT_EQ(users.size(), 1);
+  EXPECT_EQ(users.first().name, "Zoom");
+  EXPECT_EQ(users.first().bundle, "zoom");
+  EXPECT_EQ(users.first().pid, call.processId());
+
+  call.kill();
+  call.waitForFinished();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return probe().isEmpty(); }, 30000));
+}
+
+}  // namespace
+}  // namespace nork
