@@ -17,10 +17,4 @@ void Flow::syncState() {}
 // A tile of the bar by its id.
 void Flow::act(const QString&) {}
 
-// The help panel, which decides itself whether it shows.
-void Flow::showHelp() {}
-
-// The guided tour, from its first step while the bar shows.
-void Flow::startTour() {}
-
 }  // namespace nork
