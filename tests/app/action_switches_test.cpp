@@ -210,7 +210,7 @@ TEST(ActionSwitches, TheTourPicturesAreDrawnAndTheProgramEnds) {
     const QImage picture(QDir(folder).filePath(name));
     ASSERT_FALSE(picture.isNull());
     // The grey margin around a dark card.
-    EXPECT_EQ(picture.pixelColor(2, 2), QColor::fromRgbF(0.75f, 0.75f, 0.75f));
+    EXPECT_EQ(picture.pixelColor(2, 2).rgb(), qRgb(191, 191, 191));
     EXPECT_LT(picture.pixelColor(picture.width() / 2, 20).lightness(), 80);
     if (name.startsWith("tour")) card = picture.size();
   }

@@ -26,12 +26,6 @@ QStringList spell(const QList<Flow::HelpRow>& rows) {
   return out;
 }
 
-QStringList keysOf(const QList<FlowBind>& binds) {
-  QStringList out;
-  for (const FlowBind& b : binds) out << b.key;
-  return out;
-}
-
 class HelpAndTour : public ::testing::Test {
  protected:
   void SetUp() override { home.installGlobals(); }
