@@ -37,6 +37,14 @@ std::optional<QString> missingArgument(const QStringList& args) {
         "--shot-snapshot редактор.png результат.png");
   if (const qsizetype at = args.indexOf(QStringLiteral("--qt-snapshot"), 1); at > 0 && !has(at + 1))
     return QStringLiteral("--qt-snapshot: потрібен шлях до файлу PNG, наприклад: --qt-snapshot задача.png");
+  if (const qsizetype at = args.indexOf(QStringLiteral("--tour-snapshot"), 1); at > 0 && !has(at + 1))
+    return QStringLiteral(
+        "--tour-snapshot: потрібна тека для файлів PNG, наприклад: --tour-snapshot навчання");
+  if (const qsizetype at = args.indexOf(QStringLiteral("--bar-snapshot"), 1);
+      at > 0 && !(has(at + 1) && has(at + 2)))
+    return QStringLiteral(
+        "--bar-snapshot: потрібні шлях до файлу PNG і край екрана, наприклад: "
+        "--bar-snapshot бар.png left open 0.5");
   if (const qsizetype at = args.indexOf(QStringLiteral("--pdf-test"), 1); at > 0 && !has(at + 1))
     return QStringLiteral("--pdf-test: потрібен шлях до файлу PDF, наприклад: --pdf-test звіт.pdf");
   return std::nullopt;

@@ -17,6 +17,7 @@
 #include "app/action_switches.h"
 #include "app/app.h"
 #include "app/menus.h"
+#include "app/bar_snapshot.h"
 #include "app/hotkey_snapshot.h"
 #include "app/panel_snapshot.h"
 #include "app/shot_snapshot.h"
@@ -95,6 +96,14 @@ void runActionSwitches(Model& m, const QStringList& args) {
 void App::launch() {
   installSettingsHooks();
   // A switch that renders a view to a picture runs alone and ends the program.
+  if (const auto folder = tourSnapshotFolder(QCoreApplication::arguments())) {
+    Flow::shared().tourSnapshotTest(*folder);
+    return;
+  }
+  if (const auto plan = barSnapshotPlan(QCoreApplication::arguments())) {
+    runBarSnapshot(*plan);
+    return;
+  }
   if (const auto plan = panelSnapshotPlan(QCoreApplication::arguments())) {
     runPanelSnapshot(*m_, *plan);
     return;

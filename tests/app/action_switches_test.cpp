@@ -154,6 +154,9 @@ TEST(ActionSwitches, ASwitchMissingItsArgumentsSaysWhatItNeedsAndFails) {
       {{"--shot-snapshot", home.file("редактор.png"), "--generate"}, "--shot-snapshot: потрібні"},
       {{"--qt-snapshot"}, "--qt-snapshot: потрібен шлях до файлу PNG"},
       {{"--pdf-test"}, "--pdf-test: потрібен шлях до файлу PDF"},
+      {{"--tour-snapshot"}, "--tour-snapshot: потрібна тека для файлів PNG"},
+      {{"--tour-snapshot", "--generate"}, "--tour-snapshot: потрібна тека"},
+      {{"--bar-snapshot", home.file("бар.png")}, "--bar-snapshot: потрібні шлях до файлу PNG і край екрана"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -184,6 +187,64 @@ TEST(ActionSwitches, TheHotKeySettingsPictureIsDrawnAndTheProgramEnds) {
   for (int y = 0; y < picture.height(); ++y) tinted += picture.pixelColor(200, y) != QColor(Qt::white);
   EXPECT_GT(tinted, 3 * 15);
   EXPECT_FALSE(QFile::exists(nork::globals().libraryFile));
+}
+
+// The help panel and every card of the tour, one picture each, by a start
+// that shows no bar and ends by itself.
+TEST(ActionSwitches, TheTourPicturesAreDrawnAndTheProgramEnds) {
+  nork::test::TempHome home;
+  home.installGlobals();
+  const QString folder = home.file("навчання — знімки");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const Ended drawn = runToEnd({"--tour-snapshot", folder});
+  EXPECT_EQ(drawn.code, 0) << drawn.err.toStdString();
+  QStringList expected{"help.png"};
+  for (int i = 0; i < 8; ++i) expected << QStringLiteral("tour-%1.png").arg(i);
+  QStringList written = QDir(folder).entryList(QDir::Files);
+  written.sort();
+  expected.sort();
+  EXPECT_EQ(written, expected);
+  QSize card;
+  for (const QString& name : expected) {
+    SCOPED_TRACE(name.toStdString());
+    const QImage picture(QDir(folder).filePath(name));
+    ASSERT_FALSE(picture.isNull());
+    // The grey margin around a dark card.
+    EXPECT_EQ(picture.pixelColor(2, 2).rgb(), qRgb(191, 191, 191));
+    EXPECT_LT(picture.pixelColor(picture.width() / 2, 20).lightness(), 80);
+    if (name.startsWith("tour")) card = picture.size();
+  }
+  EXPECT_EQ(card.width(), 330 + 24);
+  EXPECT_FALSE(QFile::exists(nork::globals().libraryFile));
+}
+
+// The bar drawn alone: closed it is the orb only; open, the capsule of tiles.
+TEST(ActionSwitches, TheBarPictureFollowsItsArguments) {
+  nork::test::TempHome home;
+  home.installGlobals();
+  const QString closed = home.file("бар — закритий.png");
+  const QString open = home.file("бар — відкритий.png");
+  const QString wave = home.file("бар — хвиля.png");
+  ASSERT_EQ(runToEnd({"--bar-snapshot", closed, "left"}).code, 0);
+  ASSERT_EQ(runToEnd({"--bar-snapshot", open, "left", "open"}).code, 0);
+  ASSERT_EQ(runToEnd({"--bar-snapshot", wave, "bottom", "listen", "слово"}).code, 0);
+  const QImage a(closed), b(open), c(wave);
+  ASSERT_FALSE(a.isNull());
+  ASSERT_FALSE(b.isNull());
+  ASSERT_FALSE(c.isNull());
+  // The frame is the open bar's either way; only the open one paints the capsule.
+  EXPECT_EQ(a.size(), b.size());
+  EXPECT_GT(b.height(), b.width());
+  const auto dark = [](const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y).lightness() < 60;
+    return n;
+  };
+  EXPECT_GT(dark(b), 4 * dark(a));
+  EXPECT_GT(dark(a), 100);  // the orb
+  // At the bottom edge the wave lies along the bar.
+  EXPECT_GT(c.width(), c.height());
 }
 
 // The screenshot editor over its sample picture and the finished selection

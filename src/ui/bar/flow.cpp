@@ -8,6 +8,7 @@
 #include "flow/flow_audio.h"
 #include "flow/flow_log.h"
 #include "recorder/recorder.h"
+#include "ui/bar/bar_view.h"
 
 namespace nork {
 
@@ -43,6 +44,7 @@ void Flow::start(Recorder* recorder_, std::function<void()> open) {
   bar.at.set(cfg.at);
   bar.cams.set(!QMediaDevices::videoInputs().isEmpty());
   makePanel();
+  setBarView(new BarView(bar));
 
   const auto every = [this](int ms, void (Flow::*work)()) {
     auto* timer = new QTimer(this);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +82,48 @@ class Flow : public QObject {
   void videoDone(const QString& url);
   void screenshot();
   ScreenRec& screen();
+  // The help panel and its binding editor.
+  struct HelpRow {
+    QString key;
+    QString desc;
+    std::optional<int> bind;  // index into cfg.binds
+    std::optional<QString> hot;
+  };
+  struct ModeChoice {
+    QString mode;
+    bool enter = false;
+    QString label;
+  };
+  struct HelpCols {
+    QList<HelpRow> keyboard;
+    QList<HelpRow> mouse;
+  };
+  static const QStringList& kbOrder();
+  QList<ModeChoice> modeList() const;
+  HelpCols helpCols() const;
+  void bindKey(int i);
+  void bindMode(int i);
+  void bindDel(int i);
+  void bindAdd(bool mouse);
+  QWidget* helpView();
+
+  // The guided tour.
+  struct TourStep {
+    QString hl;
+    QString icon;
+    QString title;
+    QString text;
+    QStringList keys;
+  };
+  QList<TourStep> tourSteps() const;
+  void showTour();
+  void tourGo(int by);
+  void endTour();
+  void placeTour();
+  QWidget* tourView(int n);
+  // "--tour-snapshot": the help panel and every step as PNG files in `folder`,
+  // then the program ends.
+  void tourSnapshotTest(const QString& folder);
 
   FlowCfg cfg;
   BarModel bar;

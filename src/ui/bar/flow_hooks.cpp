@@ -5,17 +5,10 @@
 
 namespace nork {
 
-
 // The bar's state from the recorders, every 0.5 s.
 void Flow::syncState() {}
 
 // A tile of the bar by its id.
 void Flow::act(const QString&) {}
-
-// The help panel, which decides itself whether it shows.
-void Flow::showHelp() {}
-
-// The guided tour, from its first step while the bar shows.
-void Flow::startTour() {}
 
 }  // namespace nork

@@ -111,6 +111,7 @@ const QList<QPair<QString, QString>>& symbolTable() {
       {"arrow.down.to.line", "download"},
       {"arrow.turn.down.right", "go-jump"},
       {"arrow.up.doc", "document-export"},
+      {"arrow.up.forward.app", "window-new"},
       {"arrow.up.right", "draw-arrow"},
       {"arrow.uturn.backward", "edit-undo"},
       {"bubble.left", "dialog-messages"},

@@ -181,8 +181,9 @@ TEST_F(BarX11, SitsAtItsEdgeAboveOthersAndLeavesTheFocusAlone) {
   ASSERT_FALSE(barLine.isEmpty());
   const auto bar = xcb_window_t(barLine.section(' ', 1).toULongLong());
 
-  // At the left edge, 2 past it, 0.35 of the way down the 900-high screen.
-  const QRect expected(-2, qRound((900 - 260) * 0.35), 60, 260);
+  // At the left edge, 2 past it, 0.35 of the way down the 900-high screen,
+  // the size of the open bar's main list with its margin.
+  const QRect expected(-2, qRound((900 - 349) * 0.35), 80, 349);
   ASSERT_TRUE(waitFor([&] { return rootRect(bar) == expected; }))
       << "bar at " << rootRect(bar).x() << "," << rootRect(bar).y();
   EXPECT_TRUE(words(bar, "_NET_WM_STATE").contains(x11Atom(x, "_NET_WM_STATE_ABOVE")));

@@ -10,6 +10,7 @@
 
 #include "core/globals.h"
 #include "file_fixture.h"
+#include "flow/flow_cfg.h"
 #include "library/library_file.h"
 #include "library/library_records.h"
 #include "probe_lines.h"
@@ -32,6 +33,10 @@ TEST(DragToFolders, AMeetingDraggedOntoAFolderIsFiledAndOntoAllRecordsUnfiled) {
   Library lib;
   lib.folders = {{"F1", "Бюджет"}, {"F2", "Клієнти"}};
   ASSERT_TRUE(saveLibrary(globals().libraryFile, lib));
+  // The floating bar stands above every window at the left edge, over the sidebar.
+  FlowCfg bar = loadFlowCfg();
+  bar.widget = false;
+  saveFlowCfg(bar);
 
   QProcess probe;
   auto env = QProcessEnvironment::systemEnvironment();

@@ -1,0 +1,29 @@
+#pragma once
+
+// "--bar-snapshot out edge [mode] [at]" and "--tour-snapshot folder": the
+// floating bar, and the help panel with the tour's cards, drawn into PNG
+// files; the program then ends.
+
+#include <QStringList>
+#include <optional>
+
+namespace nork {
+
+struct BarSnapshotPlan {
+  QString out;
+  QString edge;
+  std::optional<QString> mode;  // present: the bar is open; "open" keeps the model's mode
+  double at = 0.5;
+};
+// None without the switch.
+std::optional<BarSnapshotPlan> barSnapshotPlan(const QStringList& args);
+
+// Shows the bar of a fresh model off the screen and after a second writes
+// its picture to the plan's file and ends the program with status 0.
+void runBarSnapshot(const BarSnapshotPlan& plan);
+
+// The folder after "--tour-snapshot"; an empty text when none follows; none
+// without the switch.
+std::optional<QString> tourSnapshotFolder(const QStringList& args);
+
+}  // namespace nork

@@ -1,0 +1,355 @@
+// The guided tour of the bar: eight cards beside it, each lighting the tile it
+// talks about; ending it, finished or skipped, is kept in flow.json.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/log.h"
+#include "flow/flow_keys.h"
+#include "hotkeys/hotkey_registry.h"
+#include "ui/bar/bar_chips.h"
+#include "ui/bar/flow.h"
+#include "ui/kit/look.h"
+
+namespace nork {
+
+namespace {
+
+QColor white(double opacity) {
+  QColor c(Qt::white);
+  c.setAlphaF(float(opacity));
+  return c;
+}
+
+QColor accent(double opacity = 1) {
+  return QColor::fromRgbF(0.16f, 0.47f, 0.96f, float(opacity));
+}
+
+// A plain filled shape of a fixed size: the icon's tile and the progress marks.
+class Swatch final : public QWidget {
+ public:
+  Swatch(QSize size, QColor fill, double radius, QString symbol = {})
+      : fill_(fill), radius_(radius), symbol_(std::move(symbol)) {
+    setFixedSize(size);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill_);
+    p.drawRoundedRect(QRectF(rect()), radius_, radius_);
+    if (symbol_.isEmpty()) return;
+    const double dpr = devicePixelRatioF();
+    const QRectF at(width() / 2.0 - 8, height() / 2.0 - 8, 16, 16);
+    p.drawPixmap(at, symbolPixmap(symbol_, 16, Qt::white, dpr), QRectF(0, 0, 16 * dpr, 16 * dpr));
+  }
+
+ private:
+  QColor fill_;
+  double radius_;
+  QString symbol_;
+};
+
+}  // namespace
+
+QList<Flow::TourStep> Flow::tourSteps() const {
+  // The keys the steps name, from the bindings as they are now.
+  std::optional<QString> dictKey, dictMouse, taskKey;
+  for (const FlowBind& b : cfg.binds)
+    if (b.mode == QLatin1String("plain") && !isFlowMouseName(b.key)) {
+      dictKey = flowKeyName(b.key);  // the first such binding decides, named or not
+      break;
+    }
+  for (const FlowBind& b : cfg.binds)
+    if (isFlowMouseName(b.key) && b.mode == QLatin1String("plain")) {
+      dictMouse = flowKeyName(b.key);
+      break;
+    }
+  for (const FlowBind& b : cfg.binds)
+    if (b.mode == QLatin1String("task")) {
+      taskKey = flowKeyName(b.key);
+      break;
+    }
+  QStringList dictKeys;
+  if (dictKey) dictKeys << *dictKey;
+  if (dictMouse) dictKeys << *dictMouse;
+  QStringList taskKeys;
+  if (taskKey) taskKeys << *taskKey;
+
+  return {
+      {"",
+       "hand.wave.fill",
+       QStringLiteral("Це NORK"),
+       QStringLiteral(
+           "Бар живе біля краю екрана: наведіть мишку — він розгорнеться. Тримайте й перетягуйте, куди "
+           "зручно. За хвилину покажу головне."),
+       {}},
+      {"mic", "mic.fill", QStringLiteral("Диктування"),
+       QStringLiteral(
+           "Затисніть клавішу й говоріть. Відпустили — текст уже там, де курсор, у будь-якій програмі. "
+           "Двічі натиснути — без утримання, ще раз — стоп."),
+       dictKeys},
+      {"task", "checklist", QStringLiteral("Швидка задача"),
+       QStringLiteral(
+           "Затисніть три клавіші й скажіть: хто, що й до коли. Відкриється вікно бота Хабу — перевірте "
+           "й натисніть «Створити»."),
+       taskKeys},
+      {"rec",
+       "person.2.wave.2.fill",
+       QStringLiteral("Нарада"),
+       QStringLiteral("Записує нараду зі звуком. Запис з’явиться в головному вікні NORK."),
+       {QStringLiteral("⌥⌘.")}},
+      {"screen",
+       "rectangle.dashed.badge.record",
+       QStringLiteral("Запис екрана"),
+       QStringLiteral("Весь екран або одне вікно, можна з камерою-кружечком."),
+       {}},
+      {"shot",
+       "camera.viewfinder",
+       QStringLiteral("Скрін"),
+       QStringLiteral(
+           "Виділіть область на будь-якому екрані, домалюйте стрілку чи рамку — і в буфер, у папку або "
+           "коротким посиланням."),
+       {HotKeys::label(QStringLiteral("shot")),
+        HotKeys::label(QStringLiteral("shotclip")) + QStringLiteral(" — одразу в буфер")}},
+      {"",
+       "doc.on.clipboard",
+       QStringLiteral("Буфер NORK"),
+       QStringLiteral("Усе, що ви копіювали — тексти й картинки. Знайдіть потрібне й вставте ще раз."),
+       {HotKeys::label(QStringLiteral("clip"))}},
+      {"help",
+       "keyboard",
+       QStringLiteral("Клавіші — завжди під рукою"),
+       QStringLiteral(
+           "Поруч із баром — список усіх клавіш. Клік по клавіші — інша клавіша, по опису — інша дія, "
+           "«＋ Додати свою» — нова. Навчання можна пройти знову звідти ж."),
+       {}},
+  };
+}
+
+void Flow::startTour() {
+  if (!cfg.widget) return;
+  tourStep = 0;
+  showTour();
+}
+
+void Flow::showTour() {
+  const QList<TourStep> steps = tourSteps();
+  if (tourStep < 0 || tourStep >= steps.size() || !panel || !panel->isVisible()) {
+    endTour();
+    return;
+  }
+  const TourStep& step = steps.at(tourStep);
+  bar.hl.set(step.hl);
+  bar.mode.set(QStringLiteral("main"));
+  bar.open.set(true);
+  if (step.hl == QLatin1String("help")) {
+    cfg.help = true;
+    saveFlowCfg(cfg);
+    showHelp();
+  } else if (helpPanel) {
+    helpPanel->hide();
+  }
+  if (!tourPanel) {
+    tourPanel = new FlowPanel(QStringLiteral("Nork · навчання"));
+    tourPanel->setObjectName(QStringLiteral("flowTour"));
+    auto* layout = new QVBoxLayout(tourPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+  }
+  while (QLayoutItem* old = tourPanel->layout()->takeAt(0)) {
+    if (QWidget* w = old->widget()) {
+      // Out of the panel at once; a button of it may still be in its click.
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete old;
+  }
+  tourPanel->layout()->addWidget(tourView(tourStep));
+  tourPanel->adjustSize();
+  after_(0.45, this, [this] {
+    placeTour();
+    if (tourPanel) tourPanel->showFront();
+  });
+}
+
+void Flow::tourGo(int by) {
+  tourStep += by;
+  showTour();
+}
+
+void Flow::endTour() {
+  tourStep = -1;
+  bar.hl.set(QString());
+  if (tourPanel) tourPanel->hide();
+  cfg.tour = true;
+  saveFlowCfg(cfg);
+  bar.hover(false);
+}
+
+void Flow::placeTour() {
+  if (!tourPanel) return;
+  placeNear(tourPanel);
+  QRect r = tourPanel->geometry();
+  if (helpPanel && helpPanel->isVisible() && helpPanel->geometry().intersects(r)) {
+    const QRect h = helpPanel->geometry();
+    // Beside the help panel, away from the bar's edge.
+    if (cfg.edge == QLatin1String("right"))
+      r.moveLeft(h.left() - r.width() - 10);
+    else if (cfg.edge == QLatin1String("top"))
+      r.moveTop(h.bottom() + 1 + 10);
+    else if (cfg.edge == QLatin1String("bottom"))
+      r.moveTop(h.top() - r.height() - 10);
+    else
+      r.moveLeft(h.right() + 1 + 10);
+  }
+  const QScreen* screen = panel && panel->screen() ? panel->screen() : QGuiApplication::primaryScreen();
+  if (screen) {
+    const QRect area = screen->availableGeometry();
+    r.moveLeft(std::max(area.left() + 10, std::min(r.left(), area.right() + 1 - r.width() - 10)));
+    r.moveTop(std::max(area.top() + 10, std::min(r.top(), area.bottom() + 1 - r.height() - 10)));
+  }
+  tourPanel->setGeometry(r);
+}
+
+QWidget* Flow::tourView(int n) {
+  const QList<TourStep> steps = tourSteps();
+  const int count = int(steps.size());
+  const TourStep& step = steps.at(std::clamp(n, 0, count - 1));
+  const bool last = n >= count - 1;
+
+  auto* card = new BarCard(QColor::fromRgbF(0.05f, 0.1f, 0.18f, 0.97f), accent(0.55), 1.2, 16);
+  card->setObjectName(QStringLiteral("tourView"));
+  card->setFixedWidth(330);
+  auto* v = new QVBoxLayout(card);
+  v->setContentsMargins(16, 16, 16, 16);
+  v->setSpacing(10);
+
+  auto* head = new QHBoxLayout;
+  head->setSpacing(10);
+  head->addWidget(new Swatch(QSize(34, 34), accent(), 10, step.icon));
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(1);
+  titles->addWidget(plainLabel(QStringLiteral("Навчання · %1 з %2").arg(n + 1).arg(count),
+                               kitFont(10.5, QFont::DemiBold), white(0.55), card));
+  QLabel* title = plainLabel(step.title, kitFont(15, QFont::Bold), Qt::white, card);
+  title->setObjectName(QStringLiteral("tourTitle"));
+  titles->addWidget(title);
+  head->addLayout(titles, 1);
+  v->addLayout(head);
+
+  QLabel* text = plainLabel(step.text, kitFont(13), white(0.9), card);
+  text->setWordWrap(true);
+  v->addWidget(text);
+
+  if (!step.keys.isEmpty()) {
+    auto* keys = new QHBoxLayout;
+    keys->setSpacing(6);
+    keys->addStretch(1);
+    for (const QString& k : step.keys) {
+      auto* cap = new BarChip(k, kitFont(12, QFont::Bold), Qt::white);
+      cap->setObjectName(QStringLiteral("tourKey"));
+      cap->setPadding(QMargins(9, 4, 9, 4));
+      cap->setFill(QColor::fromRgbF(0.13f, 0.2f, 0.29f), 7);
+      cap->setBorder(accent(0.7), 1);
+      cap->setEnabled(false);
+      keys->addWidget(cap);
+    }
+    keys->addStretch(1);
+    v->addLayout(keys);
+  }
+
+  v->addSpacing(2);
+  auto* progress = new QHBoxLayout;
+  progress->setSpacing(4);
+  progress->addStretch(1);
+  for (int i = 0; i < count; ++i)
+    progress->addWidget(i == n ? new Swatch(QSize(16, 6), accent(), 3)
+                               : new Swatch(QSize(6, 6), white(0.18), 3));
+  progress->addStretch(1);
+  v->addLayout(progress);
+
+  const QPointer<Flow> self(this);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(8);
+  auto* skip =
+      new BarChip(last ? QString() : QStringLiteral("Пропустити"), kitFont(12, QFont::DemiBold), white(0.6));
+  skip->setObjectName(QStringLiteral("tourSkip"));
+  if (last) {
+    skip->setEnabled(false);
+    skip->setVisible(false);
+  }
+  QObject::connect(skip, &QAbstractButton::clicked, [self] {
+    if (self) self->endTour();
+  });
+  buttons->addWidget(skip);
+  buttons->addSpacing(12);
+  buttons->addStretch(1);
+  if (n >= 1) {
+    auto* back = new BarChip(QStringLiteral("Назад"), kitFont(12.5, QFont::Bold), Qt::white);
+    back->setObjectName(QStringLiteral("tourBack"));
+    back->setPadding(QMargins(14, 7, 14, 7));
+    back->setFill(white(0.1), 8);
+    QObject::connect(back, &QAbstractButton::clicked, [self] {
+      if (self) self->tourGo(-1);
+    });
+    buttons->addWidget(back);
+  }
+  auto* next = new BarChip(last ? QStringLiteral("Готово") : QStringLiteral("Далі"),
+                           kitFont(12.5, QFont::Bold), Qt::white);
+  next->setObjectName(QStringLiteral("tourNext"));
+  next->setPadding(QMargins(18, 7, 18, 7));
+  next->setFill(accent(), 8);
+  QObject::connect(next, &QAbstractButton::clicked, [self, last] {
+    if (!self) return;
+    if (last)
+      self->endTour();
+    else
+      self->tourGo(1);
+  });
+  buttons->addWidget(next);
+  v->addLayout(buttons);
+  card->adjustSize();
+  return card;
+}
+
+void Flow::tourSnapshotTest(const QString& folder) {
+  QList<QPair<QString, QWidget*>> views{{QStringLiteral("help"), helpView()}};
+  for (int i = 0; i < int(tourSteps().size()); ++i)
+    views.append({QStringLiteral("tour-%1").arg(i), tourView(i)});
+  QList<QPair<QString, QPointer<QWidget>>> windows;
+  for (const auto& [name, view] : views) {
+    auto* window = new QWidget(nullptr, Qt::FramelessWindowHint);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setAutoFillBackground(true);
+    QPalette grey = window->palette();
+    grey.setColor(QPalette::Window, QColor::fromRgbF(0.75f, 0.75f, 0.75f));
+    window->setPalette(grey);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(view);
+    window->move(-5000, 0);
+    window->show();
+    windows.append({name, window});
+  }
+  after_(1.0, this, [folder, windows] {
+    for (const auto& [name, window] : windows)
+      if (window && !window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")), "PNG"))
+        qCDebug(lcApp) << "a tour picture was not written:" << name;
+    QCoreApplication::exit(0);
+  });
+}
+
+}  // namespace nork

@@ -1,0 +1,281 @@
+// The help panel's columns and its binding editor on the settings file, and
+// the guided tour's steps, its run beside the bar and its end.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTest>
+
+#include "flow/flow_cfg.h"
+#include "flow/flow_paths.h"
+#include "manual_after.h"
+#include "temp_home.h"
+#include "ui/bar/flow.h"
+
+namespace nork {
+namespace {
+
+QStringList spell(const QList<Flow::HelpRow>& rows) {
+  QStringList out;
+  for (const Flow::HelpRow& r : rows)
+    out << r.key + " = " + r.desc + (r.bind ? QStringLiteral(" #%1").arg(*r.bind) : QString()) +
+               (r.hot ? " (hot)" : "");
+  return out;
+}
+
+class HelpAndTour : public ::testing::Test {
+ protected:
+  void SetUp() override { home.installGlobals(); }
+  void brevusScript() {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(brevusCLI()).path()));
+    QFile f(brevusCLI());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  test::TempHome home;
+  test::ManualAfter clock;
+};
+
+TEST_F(HelpAndTour, ColumnsOfAFreshSettingsFile) {
+  brevusScript();
+  Flow flow(clock.after());
+  const Flow::HelpCols cols = flow.helpCols();
+  const QStringList keyboard = spell(cols.keyboard);
+  ASSERT_EQ(keyboard.size(), 12);
+  EXPECT_EQ(keyboard.mid(0, 7), QStringList({
+                                    "Ctrl+Super = диктування + Enter #0",
+                                    "Ctrl+Alt = диктування #1",
+                                    "Правий Alt = диктування #2",
+                                    "Ctrl+Super+Alt = швидка задача #3",
+                                    "Ctrl+Alt+Shift = AI · Дружньо #4",
+                                    "Ctrl+Super+Shift = команда над виділеним #5",
+                                    "Правий Super = Бревус #7",
+                                }));
+  EXPECT_TRUE(keyboard[7].endsWith("= скрін області (hot)"));
+  EXPECT_TRUE(keyboard[8].endsWith("= скрін одразу в буфер (hot)"));
+  EXPECT_TRUE(keyboard[9].endsWith("= буфер NORK (hot)"));
+  EXPECT_EQ(keyboard.mid(10), QStringList({"Двічі = без утримання, ще раз — стоп", "Esc = скасувати"}));
+  EXPECT_EQ(spell(cols.mouse), QStringList({"Нижня бічна = диктування + Enter #6"}));
+
+  // The assistant's entry goes with its script.
+  EXPECT_EQ(flow.modeList().last().label, "Бревус");
+  QFile::remove(brevusCLI());
+  EXPECT_EQ(flow.modeList().last().mode, "task");
+}
+
+TEST_F(HelpAndTour, RowsReadTheirBindings) {
+  Flow flow(clock.after());
+  flow.cfg.binds = {{"opt", "plain", false},
+                    {"щось", "plain", false},
+                    {"ctrl_opt", "style:стертий", false},
+                    {"mouse5", "plain", false, "hold"},
+                    {"ropt", "cmd", true, "toggle"},
+                    {"rcmd", "plain", false, "hold"},
+                    {"mouse4", "task", false}};
+  const Flow::HelpCols cols = flow.helpCols();
+  EXPECT_EQ(spell(cols.keyboard).mid(0, 3),
+            QStringList({
+                "Ctrl+Alt = диктування #2",
+                "Правий Alt = команда над виділеним + Enter · натисни: старт / стоп #4",
+                "Правий Super = диктування #5",
+            }));
+  EXPECT_EQ(spell(cols.mouse),
+            QStringList({"Верхня бічна = диктування · затисни #3", "Нижня бічна = швидка задача #6"}));
+
+  flow.cfg.binds.clear();
+  EXPECT_EQ(flow.helpCols().keyboard.size(), 5);
+  EXPECT_EQ(spell(flow.helpCols().mouse), QStringList({"— = немає кнопок миші"}));
+}
+
+TEST_F(HelpAndTour, EditsGoToTheSettingsFile) {
+  Flow flow(clock.after());
+  flow.cfg.binds = {{"ctrl_opt", "plain", true}, {"ctrl_cmd", "style:стертий", false}};
+  saveFlowCfg(flow.cfg);
+  const QString firstStyle = "style:" + flow.cfg.styles.first().id;
+
+  flow.bindMode(0);  // dictation + Enter → the first style
+  EXPECT_EQ(loadFlowCfg().binds[0], FlowBind("ctrl_opt", firstStyle, false));
+  flow.bindMode(1);  // a deleted style → plain dictation
+  EXPECT_EQ(loadFlowCfg().binds[1], FlowBind("ctrl_cmd", "plain", false));
+  flow.bindKey(0);  // the next free key after its own, skipping the taken one
+  EXPECT_EQ(loadFlowCfg().binds[0].key, "ctrl_cmd_opt");
+  flow.bindAdd(false);
+  EXPECT_EQ(loadFlowCfg().binds.last(), FlowBind("ctrl_opt", "plain", false));
+  flow.bindAdd(true);
+  flow.bindAdd(true);
+  EXPECT_EQ(loadFlowCfg().binds.mid(3),
+            QList<FlowBind>({{"mouse4", "plain", false, "auto"}, {"mouse5", "plain", false, "auto"}}));
+  EXPECT_TRUE(flow.bar.tip().isEmpty());
+  flow.bindAdd(true);
+  EXPECT_EQ(flow.bar.tip(), "Вільних клавіш більше немає");
+  EXPECT_EQ(loadFlowCfg().binds.size(), 5);
+
+  flow.bindDel(9);  // a row of an older list: nothing
+  flow.bindMode(-1);
+  flow.bindKey(5);
+  EXPECT_EQ(loadFlowCfg().binds.size(), 5);
+  for (int i = 4; i >= 0; --i) flow.bindDel(i);
+  EXPECT_TRUE(loadFlowCfg().binds.isEmpty());
+}
+
+TEST_F(HelpAndTour, KeyCapsCycleThroughTheFreeKeys) {
+  Flow flow(clock.after());
+  const QStringList all = Flow::kbOrder();
+  // Seven of eight taken: the cap alternates between its own key and the free one.
+  flow.cfg.binds.clear();
+  for (const QString& key : all.mid(0, 7)) flow.cfg.binds.append({key, "plain", false});
+  flow.bindKey(2);
+  EXPECT_EQ(flow.cfg.binds[2].key, "rcmd");
+  flow.bindKey(2);
+  EXPECT_EQ(flow.cfg.binds[2].key, all[2]);
+  // All eight taken: the key stays, and there is no toast; adding one gets it.
+  flow.cfg.binds.append({"rcmd", "plain", false});
+  flow.bindKey(2);
+  EXPECT_EQ(flow.cfg.binds[2].key, all[2]);
+  EXPECT_TRUE(flow.bar.tip().isEmpty());
+  flow.bindAdd(false);
+  EXPECT_EQ(flow.cfg.binds.size(), 8);
+  EXPECT_EQ(flow.bar.tip(), "Вільних клавіш більше немає");
+  // A key outside the offered ones moves to the first free one.
+  flow.cfg.binds = {{"opt", "plain", false}, {"ctrl_opt", "plain", false}};
+  flow.bindKey(0);
+  EXPECT_EQ(flow.cfg.binds[0].key, "ctrl_cmd");
+}
+
+TEST_F(HelpAndTour, TheHelpPanelShowsWithTheBarAndItsButtonsEdit) {
+  Flow flow(clock.after());
+  flow.cfg.binds = {{"ctrl_opt", "plain", false}};
+  bool settings = false;
+  flow.openSettings = [&] { settings = true; };
+  flow.makePanel();
+  clock.runUntil(0.5);
+  ASSERT_TRUE(flow.helpPanel);
+  EXPECT_TRUE(flow.helpPanel->isVisible());
+  const auto buttons = [&](const char* name) { return flow.helpPanel->findChildren<QAbstractButton*>(name); };
+  ASSERT_EQ(buttons("helpKey").size(), 7);  // one binding, five fixed rows, the empty mouse row
+  buttons("helpKey")[0]->click();
+  EXPECT_EQ(loadFlowCfg().binds[0].key, "ctrl_cmd");
+  // The panel was rebuilt: the new key is on its cap.
+  EXPECT_EQ(buttons("helpKey")[0]->text(), "Ctrl+Super");
+  buttons("helpKey")[1]->click();  // a hot key: the settings open
+  EXPECT_TRUE(settings);
+  EXPECT_FALSE(buttons("helpKey")[4]->isEnabled());  // "Двічі"
+  EXPECT_FALSE(buttons("helpKey")[6]->isEnabled());  // "—"
+  buttons("helpDel")[0]->click();
+  EXPECT_TRUE(loadFlowCfg().binds.isEmpty());
+  EXPECT_TRUE(buttons("helpDel").isEmpty());
+
+  flow.cfg.help = false;
+  flow.showHelp();
+  EXPECT_FALSE(flow.helpPanel->isVisible());
+  flow.cfg.help = std::nullopt;
+  flow.cfg.widget = false;
+  flow.showHelp();
+  EXPECT_FALSE(flow.helpPanel->isVisible());
+}
+
+QStringList stepKeys(const Flow& flow, int i) {
+  return flow.tourSteps().at(i).keys;
+}
+
+TEST_F(HelpAndTour, TourStepsNameTheBoundKeys) {
+  Flow flow(clock.after());
+  ASSERT_EQ(flow.tourSteps().size(), 8);
+  EXPECT_EQ(stepKeys(flow, 1), QStringList({"Ctrl+Super", "Миша: нижня бічна"}));
+  EXPECT_EQ(stepKeys(flow, 2), QStringList({"Ctrl+Super+Alt"}));
+  EXPECT_EQ(stepKeys(flow, 3), QStringList({"⌥⌘."}));
+
+  flow.cfg.binds = {{"mouse4", "plain", false}, {"ctrl_opt", "plain", true}};
+  EXPECT_EQ(stepKeys(flow, 1), QStringList({"Ctrl+Alt", "Миша: нижня бічна"}));
+  // The first plain key decides even when it has no name.
+  flow.cfg.binds = {{"щось", "plain", false}, {"ctrl_opt", "plain", false}};
+  EXPECT_TRUE(stepKeys(flow, 1).isEmpty());
+  flow.cfg.binds.clear();
+  EXPECT_TRUE(stepKeys(flow, 1).isEmpty());
+  EXPECT_TRUE(stepKeys(flow, 2).isEmpty());
+  ASSERT_EQ(stepKeys(flow, 5).size(), 2);
+  EXPECT_TRUE(stepKeys(flow, 5)[1].endsWith(" — одразу в буфер"));
+  QStringList lit;
+  for (const Flow::TourStep& s : flow.tourSteps()) lit << s.hl;
+  EXPECT_EQ(lit, QStringList({"", "mic", "task", "rec", "screen", "shot", "", "help"}));
+}
+
+TEST_F(HelpAndTour, CardsOfFirstAndLastStep) {
+  Flow flow(clock.after());
+  const auto button = [](QWidget* card, const char* name) { return card->findChild<QAbstractButton*>(name); };
+  std::unique_ptr<QWidget> first(flow.tourView(0));
+  EXPECT_EQ(first->width(), 330);
+  EXPECT_EQ(button(first.get(), "tourBack"), nullptr);
+  EXPECT_EQ(button(first.get(), "tourNext")->text(), "Далі");
+  EXPECT_EQ(first->findChild<QLabel*>("tourTitle")->text(), "Це NORK");
+  std::unique_ptr<QWidget> last(flow.tourView(7));
+  EXPECT_NE(button(last.get(), "tourBack"), nullptr);
+  EXPECT_EQ(button(last.get(), "tourNext")->text(), "Готово");
+  EXPECT_FALSE(button(last.get(), "tourSkip")->isEnabled());
+  EXPECT_TRUE(button(last.get(), "tourSkip")->text().isEmpty());
+}
+
+TEST_F(HelpAndTour, TheTourRunsBesideTheBarAndIsRecordedAtItsEnd) {
+  FlowCfg cfg = loadFlowCfg();
+  cfg.help = false;
+  saveFlowCfg(cfg);
+  Flow flow(clock.after());
+  flow.makePanel();
+  clock.runUntil(2.0);  // the first run starts the tour by itself
+  ASSERT_EQ(flow.tourStep, 0);
+  ASSERT_TRUE(flow.tourPanel);
+  clock.runUntil(2.5);
+  EXPECT_TRUE(flow.tourPanel->isVisible());
+  EXPECT_TRUE(flow.bar.open());
+  EXPECT_FALSE(flow.tourPanel->geometry().intersects(flow.panel->geometry()));
+
+  flow.tourGo(1);
+  EXPECT_EQ(flow.bar.hl(), "mic");
+  flow.tourGo(6);
+  EXPECT_EQ(flow.bar.hl(), "help");
+  // The last step shows the help panel even when the user had folded it.
+  ASSERT_TRUE(flow.helpPanel);
+  EXPECT_TRUE(flow.helpPanel->isVisible());
+  EXPECT_EQ(loadFlowCfg().help, true);
+  clock.runUntil(3.5);
+  EXPECT_FALSE(flow.tourPanel->geometry().intersects(flow.helpPanel->geometry()));
+  flow.tourPanel->findChild<QAbstractButton*>("tourNext")->click();  // "Готово"
+  EXPECT_EQ(flow.tourStep, -1);
+  EXPECT_EQ(flow.bar.hl(), "");
+  EXPECT_FALSE(flow.tourPanel->isVisible());
+  EXPECT_EQ(loadFlowCfg().tour, true);
+}
+
+TEST_F(HelpAndTour, SkippingOrAHiddenBarEndsTheTour) {
+  Flow flow(clock.after());
+  flow.makePanel();
+  flow.startTour();
+  flow.tourGo(3);
+  ASSERT_EQ(flow.tourStep, 3);
+  flow.tourPanel->findChild<QAbstractButton*>("tourSkip")->click();
+  EXPECT_EQ(flow.tourStep, -1);
+  EXPECT_EQ(loadFlowCfg().tour, true);
+  EXPECT_TRUE(!flow.helpPanel || !flow.helpPanel->isVisible());
+
+  flow.startTour();
+  flow.panel->hide();
+  flow.tourGo(1);
+  EXPECT_EQ(flow.tourStep, -1);
+}
+
+TEST_F(HelpAndTour, NoTourWithoutTheBar) {
+  FlowCfg cfg = loadFlowCfg();
+  cfg.widget = false;
+  saveFlowCfg(cfg);
+  Flow flow(clock.after());
+  flow.makePanel();
+  clock.runUntil(3);
+  flow.startTour();
+  EXPECT_EQ(flow.tourStep, -1);
+  EXPECT_FALSE(loadFlowCfg().tour.has_value());
+}
+
+}  // namespace
+}  // namespace nork
