@@ -18,7 +18,7 @@ packages=(
   # X11
   libxcb1-dev libxcb-xtest0-dev libx11-dev libx11-xcb-dev libxtst-dev
   # text in images and documents
-  libtesseract-dev tesseract-ocr-ukr tesseract-ocr-eng libpoppler-cpp-dev libreoffice-writer-nogui
+  libtesseract-dev tesseract-ocr tesseract-ocr-ukr tesseract-ocr-eng tesseract-ocr-rus libpoppler-cpp-dev libreoffice-writer-nogui
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # services and tools the tests start

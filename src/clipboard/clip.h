@@ -19,6 +19,7 @@
 #include "clipboard/clip_retention.h"
 #include "clipboard/clip_store.h"
 #include "core/published.h"
+#include "platform/paste_desk.h"
 
 class QMimeData;
 
@@ -134,7 +135,28 @@ class Clip : public QObject, public Announcer<ClipField> {
             const std::optional<QString>& tag);
   std::optional<QImage> picture(const ClipItem& item);
   static constexpr int tagColors = 8;
+
+  // Text in pictures: reads the entry's picture off the main thread; one at a time.
+  void recognize(const ClipItem& item);
+  // On the main thread, when a reading has ended.
+  void recognized(const QString& id, const QString& text);
+
   static inline const QString dragType = QStringLiteral("application/x-ua.vokalyte.clip");
+
+  // Paste-back: puts the entry on the clipboard and, when `paste`, into the
+  // window that was in front when the panel opened.
+  void use(const ClipItem& item, bool paste);
+  // Waits for the target to come to the front, then presses Ctrl+V.
+  void pasteWhenReady(std::optional<PasteWindow> target, int tries);
+  // One line of paste.log; never fails visibly.
+  void log(const QString& text) const;
+  // The window in front when the panel opened; none when it was our own.
+  std::optional<PasteWindow> target;
+  // Hides the panel; the panel sets it.
+  std::function<void()> hide;
+
+  // A short message to the user and its seconds; the application sets it.
+  std::function<void(const QString&, double)> toast;
 
   void announce(ClipField field) override { Q_EMIT changed(field); }
 
