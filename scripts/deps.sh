@@ -22,7 +22,7 @@ packages=(
   libxi-dev
   libxcb-xfixes0-dev
   # text in images and documents
-  libtesseract-dev tesseract-ocr-ukr tesseract-ocr-eng libpoppler-cpp-dev libreoffice-writer-nogui
+  libtesseract-dev tesseract-ocr tesseract-ocr-ukr tesseract-ocr-eng tesseract-ocr-rus libpoppler-cpp-dev libreoffice-writer-nogui
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # services and tools the tests start

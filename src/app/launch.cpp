@@ -160,6 +160,7 @@ void App::launch() {
                            {{QStringLiteral("txt"), transcript}}});
           });
   Portable::shared().start();
+  Clip::shared().toast = barToast;
   Clip::shared().start();
   Updater::shared().quit = [self = QPointer<App>(this)] { return self && self->requestQuit(); };
   Updater::shared().start();

@@ -51,6 +51,11 @@ Clip::Clip(ClipboardSource& source, QString dir, QObject* parent)
     trim();
     save();
   });
+  const auto firstCard = [this](const auto&) { sel.set(0); };
+  query.setFollowUp(firstCard);
+  filter.setFollowUp(firstCard);
+  kinds.setFollowUp(firstCard);
+  app.setFollowUp(firstCard);
   // A change made just before quitting is not lost with the pending write.
   if (QCoreApplication::instance())
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Clip::flush);

@@ -1,6 +1,7 @@
 #include "platform/clipboard_source.h"
 
 #include <QGuiApplication>
+#include <QMimeData>
 #include <memory>
 
 #include "platform/x11/x11_clipboard.h"
@@ -14,6 +15,7 @@ class NoClipboard : public ClipboardSource {
   quint64 changeCount() const override { return 0; }
   void read(std::function<void(ClipboardReading&)>) override {}
   FrontApp frontApp() const override { return {}; }
+  void write(QMimeData* data) override { delete data; }
 };
 
 }  // namespace

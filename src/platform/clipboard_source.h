@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QMimeData;
+
 namespace nork {
 
 // The contents of the clipboard at the time of reading, by MIME type. Used
@@ -37,6 +39,9 @@ class ClipboardSource {
   // Runs `job` off the main thread; jobs run one at a time, in order.
   virtual void read(std::function<void(ClipboardReading&)> job) = 0;
   virtual FrontApp frontApp() const = 0;
+  // Puts `data` on the clipboard (taking it), on the main thread; the count
+  // has moved past this write when it returns.
+  virtual void write(QMimeData* data) = 0;
 };
 
 // The process's own, created on first use once the application object exists;

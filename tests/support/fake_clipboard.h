@@ -4,6 +4,7 @@
 // moves with each copy, and reads run on a pool thread, as the real one does.
 
 #include <QMap>
+#include <QMimeData>
 #include <QMutex>
 #include <QThreadPool>
 
@@ -29,6 +30,17 @@ class FakeClipboard : public ClipboardSource {
   FrontApp frontApp() const override {
     QMutexLocker lock(&mutex_);
     return front_;
+  }
+  // What the program itself put on the clipboard, by type.
+  void write(QMimeData* data) override {
+    QMap<QString, QByteArray> contents;
+    for (const QString& type : data->formats()) contents.insert(type, data->data(type));
+    delete data;
+    copy(std::move(contents), {});
+  }
+  QMap<QString, QByteArray> contents() const {
+    QMutexLocker lock(&mutex_);
+    return contents_;
   }
   void read(std::function<void(ClipboardReading&)> job) override {
     QMap<QString, QByteArray> snapshot;

@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QThreadPool>
 #include <atomic>
 #include <chrono>
@@ -174,7 +175,7 @@ class X11Clipboard : public ClipboardSource {
     pool_.setExpiryTimeout(-1);  // the reader's connection lives in that one thread
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, QGuiApplication::clipboard(),
                      [this](QClipboard::Mode mode) {
-                       if (mode == QClipboard::Clipboard) ++count_;
+                       if (mode == QClipboard::Clipboard && !writing_) ++count_;
                      });
     activeWindow_ = x11Atom(c_, "_NET_ACTIVE_WINDOW");
     wmClass_ = x11Atom(c_, "WM_CLASS");
@@ -190,6 +191,14 @@ class X11Clipboard : public ClipboardSource {
       reading_->begin();
       job(*reading_);
     });
+  }
+
+  void write(QMimeData* data) override {
+    // One step of the count for our own write, however Qt reports it.
+    writing_ = true;
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    writing_ = false;
+    ++count_;
   }
 
   FrontApp frontApp() const override {
@@ -212,6 +221,7 @@ class X11Clipboard : public ClipboardSource {
   xcb_atom_t activeWindow_, wmClass_;
   xcb_window_t root_;
   std::atomic<quint64> count_{0};
+  bool writing_ = false;
   QThreadPool pool_;
   std::unique_ptr<X11Reading> reading_;  // used only in the pool's thread
 };

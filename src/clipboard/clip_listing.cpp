@@ -1,0 +1,192 @@
+// The read side of the controller: spaces, counts, filters and the cards'
+// pictures, all computed afresh from the store and the panel's state.
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QIcon>
+#include <QMap>
+#include <QSettings>
+#include <QStandardPaths>
+#include <algorithm>
+
+#include "clipboard/clip.h"
+
+namespace nork {
+
+namespace {
+
+bool isSearchSpace(QChar c) {
+  return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+// Line breaks stay: only spaces and tabs are trimmed from the query.
+QString trimSpaces(const QString& s) {
+  qsizetype from = 0, to = s.size();
+  while (from < to && isSearchSpace(s[from])) ++from;
+  while (to > from && isSearchSpace(s[to - 1])) --to;
+  return s.mid(from, to - from);
+}
+
+QStringList searchWords(const QString& query) {
+  return trimSpaces(query).toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// The .desktop file of an application by its identifier, if installed.
+QString desktopFileOf(const QString& bundle) {
+  for (const QString& name : {bundle, bundle.toLower()}) {
+    const QString path =
+        QStandardPaths::locate(QStandardPaths::ApplicationsLocation, name + QStringLiteral(".desktop"));
+    if (!path.isEmpty()) return path;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool Clip::matches(const ClipItem& item, const ClipFilter& space) const {
+  switch (space.kind) {
+    case ClipFilter::all:
+      return true;
+    case ClipFilter::pinned:
+      return item.pinned;
+    case ClipFilter::folder:
+      return item.folders.contains(space.id);
+    case ClipFilter::tag:
+      return item.tags.contains(space.id);
+  }
+  return false;
+}
+
+QList<ClipFilter> Clip::spaces() const {
+  QList<ClipFilter> out{{ClipFilter::all, {}}, {ClipFilter::pinned, {}}};
+  for (const ClipFolder& f : db().folders) out.append({ClipFilter::folder, f.id});
+  for (const ClipTag& t : db().tags) out.append({ClipFilter::tag, t.id});
+  return out;
+}
+
+QString Clip::title(const ClipFilter& space) const {
+  switch (space.kind) {
+    case ClipFilter::all:
+      return QStringLiteral("Історія");
+    case ClipFilter::pinned:
+      return QStringLiteral("Закріплені");
+    case ClipFilter::folder:
+      for (const ClipFolder& f : db().folders)
+        if (f.id == space.id) return f.name;
+      return {};
+    case ClipFilter::tag:
+      for (const ClipTag& t : db().tags)
+        if (t.id == space.id) return t.name;
+      return {};
+  }
+  return {};
+}
+
+int Clip::count(const ClipFilter& space) const {
+  return int(std::count_if(db().items.begin(), db().items.end(),
+                           [&](const ClipItem& i) { return matches(i, space); }));
+}
+
+QList<ClipKindInfo> Clip::kindsHere() const {
+  QSet<QString> present;
+  for (const ClipItem& i : db().items)
+    if (matches(i, filter())) present.insert(i.kind);
+  QList<ClipKindInfo> out;
+  for (const ClipKindInfo& k : clipKinds())
+    if (present.contains(k.id)) out.append(k);
+  return out;
+}
+
+int Clip::kindCount(const QString& kind) const {
+  return int(std::count_if(db().items.begin(), db().items.end(),
+                           [&](const ClipItem& i) { return i.kind == kind && matches(i, filter()); }));
+}
+
+QList<ClipAppHere> Clip::appsHere() const {
+  QHash<QString, int> counts;
+  QHash<QString, QString> bundles;
+  for (const ClipItem& i : db().items) {
+    if (i.app.isEmpty() || !matches(i, filter())) continue;
+    ++counts[i.app];
+    if (i.bundle) bundles[i.app] = *i.bundle;
+  }
+  QList<std::pair<QString, int>> pairs;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) pairs.append({it.key(), it.value()});
+  std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+    if (a.second != b.second) return a.second > b.second;
+    return a.first < b.first;
+  });
+  QList<ClipAppHere> out;
+  for (qsizetype n = 0; n < std::min<qsizetype>(pairs.size(), 4); ++n) {
+    const QString& name = pairs[n].first;
+    out.append({name, bundles.contains(name) ? std::optional(bundles.value(name)) : std::nullopt});
+  }
+  return out;
+}
+
+QList<ClipItem> Clip::visible() const {
+  const QStringList words = searchWords(query());
+  QHash<QString, QString> tagNames, folderNames;
+  for (const ClipTag& t : db().tags)
+    if (!tagNames.contains(t.id)) tagNames.insert(t.id, t.name.toLower());
+  for (const ClipFolder& f : db().folders)
+    if (!folderNames.contains(f.id)) folderNames.insert(f.id, f.name.toLower());
+
+  const auto found = [&](const ClipItem& i) {
+    if (words.isEmpty()) return true;
+    QStringList parts{i.text, i.app, i.ocr.value_or(QString())};
+    for (const QString& t : i.tags)
+      if (tagNames.contains(t)) parts.append(tagNames.value(t));
+    for (const QString& f : i.folders)
+      if (folderNames.contains(f)) parts.append(folderNames.value(f));
+    const QString haystack = parts.join(QLatin1Char(' ')).toLower();
+    return std::all_of(words.begin(), words.end(), [&](const QString& w) { return haystack.contains(w); });
+  };
+
+  QList<ClipItem> out;
+  for (const ClipItem& i : db().items) {
+    if (!matches(i, filter())) continue;
+    if (!kinds().isEmpty() && !kinds().contains(i.kind)) continue;
+    if (app() && *app() != i.app) continue;
+    if (!found(i)) continue;
+    out.append(i);
+  }
+  if (filter().kind == ClipFilter::all && words.isEmpty())
+    std::stable_partition(out.begin(), out.end(), [](const ClipItem& i) { return i.pinned; });
+  if (out.size() > visibleCap) out.resize(visibleCap);
+  return out;
+}
+
+std::optional<QImage> Clip::thumb(const QString& name) {
+  if (const QImage* hit = thumbs.object(name)) return *hit;
+  QImage image(imgDir() + QLatin1Char('/') + name);
+  if (image.isNull()) return std::nullopt;
+  thumbs.insert(name, new QImage(image));
+  return image;
+}
+
+std::optional<QImage> Clip::fileThumb(const QString& path) {
+  if (const QImage* hit = thumbs.object(path)) return *hit;
+  QImage image(path);
+  if (image.isNull()) return std::nullopt;
+  thumbs.insert(path, new QImage(image));
+  return image;
+}
+
+std::optional<QImage> Clip::icon(const std::optional<QString>& bundle) {
+  if (!bundle || bundle->isEmpty()) return std::nullopt;
+  if (const QImage* hit = icons.object(*bundle)) return *hit;
+  const QString desktop = desktopFileOf(*bundle);
+  if (desktop.isEmpty()) return std::nullopt;
+  QSettings entry(desktop, QSettings::IniFormat);
+  const QString name = entry.value(QStringLiteral("Desktop Entry/Icon")).toString();
+  if (name.isEmpty()) return std::nullopt;
+  const QIcon found = QDir::isAbsolutePath(name) ? QIcon(name) : QIcon::fromTheme(name);
+  const QImage image = found.pixmap(64, 64).toImage();
+  if (image.isNull()) return std::nullopt;
+  icons.insert(*bundle, new QImage(image));
+  return image;
+}
+
+}  // namespace nork

@@ -1,0 +1,117 @@
+// Paste-back: the chosen entry goes on the clipboard and, once the window the
+// user came from is in front again, a synthetic Ctrl+V pastes it there.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QPointer>
+#include <QSaveFile>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUrl>
+
+#include "clipboard/clip.h"
+
+namespace nork {
+
+namespace {
+
+constexpr qint64 logLimit = 1000000;
+// Tries 0 to 16 of comparing the front window with the target, 50 ms apart.
+constexpr int lastTry = 16;
+
+}  // namespace
+
+void Clip::use(const ClipItem& item, bool paste) {
+  auto* data = new QMimeData;
+  if (item.files && !item.files->isEmpty()) {
+    QList<QUrl> urls;
+    for (const QString& path : *item.files) urls.append(QUrl::fromLocalFile(path));
+    data->setUrls(urls);
+  } else if (const std::optional<QImage> image = item.image ? thumb(*item.image) : std::nullopt) {
+    data->setImageData(*image);
+  } else {
+    data->setText(item.text);
+  }
+  source_.write(data);
+  lastCount_ = source_.changeCount();
+
+  const auto at =
+      std::find_if(db().items.begin(), db().items.end(), [&](const ClipItem& i) { return i.id == item.id; });
+  if (at != db().items.end()) {
+    const qsizetype n = at - db().items.begin();
+    db.update([&](ClipDB& d) {
+      ClipItem used = d.items.takeAt(n);
+      ++used.uses;
+      used.at = QDateTime::currentDateTimeUtc();
+      d.items.prepend(std::move(used));
+    });
+    save();
+  }
+  const std::optional<PasteWindow> to = target;
+  if (hide) hide();
+  if (!paste) return;
+  if (to) pasteDesk().activate(*to);
+  pasteWhenReady(to, 0);
+}
+
+void Clip::pasteWhenReady(std::optional<PasteWindow> to, int tries) {
+  PasteDesk& desk = pasteDesk();
+  const std::optional<PasteWindow> front = desk.front();
+  if (!to || (front && front->sameProgram(*to))) {
+    QTimer::singleShot(120, this, [this, to, tries] {
+      PasteDesk& desk = pasteDesk();
+      if (!desk.canPress()) {
+        if (toast) toast(QStringLiteral("Nork потрібен дозвіл «Доступність» — відкриваю параметри"), 4);
+        log(QStringLiteral("вставка: немає дозволу Доступність"));
+        return;
+      }
+      QPointer<Clip> self(this);
+      QThreadPool::globalInstance()->start([self, to, tries, &desk] {
+        desk.pressPaste();
+        const std::optional<PasteWindow> front = desk.front();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, to, tries, front] {
+              if (!self) return;
+              const auto name = [](const std::optional<PasteWindow>& w) {
+                return w && !w->bundle.isEmpty() ? w->bundle : QStringLiteral("-");
+              };
+              self->log(QStringLiteral("вставка: доступність=true ціль=%1 попереду=%2 спроб=%3")
+                            .arg(name(to), name(front))
+                            .arg(tries));
+            },
+            Qt::QueuedConnection);
+      });
+    });
+    return;
+  }
+  if (tries >= lastTry) {
+    if (toast) toast(QStringLiteral("Скопійовано — вставте вручну ⌘V"), 2.5);
+    log(QStringLiteral("вставка скасована: ціль не попереду, спроб=") + QString::number(tries));
+    return;
+  }
+  QTimer::singleShot(50, this, [this, to, tries] { pasteWhenReady(to, tries + 1); });
+}
+
+void Clip::log(const QString& text) const {
+  const QByteArray line =
+      (QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QLatin1Char(' ') + text + QLatin1Char('\n'))
+          .toUtf8();
+  const QString path = dir_ + QStringLiteral("/paste.log");
+  QFile file(path);
+  if (file.exists() && file.open(QIODevice::Append)) {
+    // Appending after the cut writes at the start, not at the old end.
+    if (file.size() > logLimit) file.resize(0);
+    file.write(line);
+    return;
+  }
+  QSaveFile fresh(path);
+  if (fresh.open(QIODevice::WriteOnly)) {
+    fresh.write(line);
+    fresh.commit();
+  }
+}
+
+}  // namespace nork
