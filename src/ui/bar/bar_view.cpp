@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/bar/call_pulse.h"
 #include "ui/kit/look.h"
 
 namespace nork {
@@ -63,8 +64,11 @@ double easeOut(double x) {
 
 }  // namespace
 
-BarView::BarView(BarModel& m, QWidget* parent) : QWidget(parent), m_(m), frames_(new QTimer(this)) {
+BarView::BarView(BarModel& m, QWidget* parent)
+    : QWidget(parent), m_(m), frames_(new QTimer(this)), mark_(new CallMark(m, this)) {
   setObjectName(QStringLiteral("barView"));
+  // The mark only shows; clicks go to the orb under it.
+  mark_->setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_TranslucentBackground);
   setMouseTracking(true);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -178,8 +182,19 @@ bool BarView::moving() const {
   return false;
 }
 
+void BarView::placeMark() {
+  const QPointF centre = arrangement().orb.center();
+  mark_->move((centre - QPointF(mark_->width(), mark_->height()) / 2).toPoint());
+}
+
+void BarView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placeMark();
+}
+
 void BarView::tick() {
   update();
+  placeMark();
   if (moving()) {
     if (!frames_->isActive()) frames_->start();
   } else {

@@ -42,6 +42,7 @@ class BarView : public QWidget {
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void leaveEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   bool event(QEvent* e) override;
 
  private:
@@ -51,6 +52,7 @@ class BarView : public QWidget {
   void changed(BarField field);
   void pointer(QPointF at);
   void tick();
+  void placeMark();
 
   void paintCapsule(QPainter& p, const QRectF& r, double opacity) const;
   void paintTile(QPainter& p, const BarItem& item, const QRectF& r, bool hot, double opacity, double t) const;
@@ -63,6 +65,7 @@ class BarView : public QWidget {
   QElapsedTimer closeClock_;  // since the open bar began to fade out
   QString hot_;               // id of the tile under the mouse
   bool inside_ = false;       // the mouse is over the visible shell
+  QWidget* mark_;             // the call's pulse or ring over the orb
 };
 
 }  // namespace nork

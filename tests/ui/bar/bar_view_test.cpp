@@ -8,6 +8,7 @@
 #include "manual_after.h"
 #include "temp_home.h"
 #include "ui/bar/bar_view.h"
+#include "ui/bar/call_pulse.h"
 
 namespace nork {
 namespace {
@@ -222,6 +223,32 @@ TEST_F(BarViewOffscreen, TheOrbOpensTheBarOrEndsADictation) {
   QTest::mouseClick(&view, Qt::LeftButton, {}, l.orb.center().toPoint());
   QTest::mouseClick(&view, Qt::LeftButton, {}, l.wave.center().toPoint());
   EXPECT_EQ(sent, QStringList({"listen", "listen"}));
+}
+
+// An offered call shows its mark over the orb, wherever the orb is, and the
+// orb under it still takes the click.
+TEST_F(BarViewOffscreen, TheCallsMarkSitsOverTheOrbAndLetsItsClickThrough) {
+  BarModel m(clock.after());
+  QStringList sent;
+  m.act = [&](const QString& id) { sent << id; };
+  BarView view(m);
+  view.resize(view.sizeHint());
+  view.show();
+  auto* mark = view.findChild<CallMark*>();
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->shown(), nullptr);
+  m.call.set(QStringLiteral("Телеграмі"));
+  ASSERT_NE(mark->shown(), nullptr);
+  for (const double at : {0.2, 0.9}) {
+    SCOPED_TRACE(at);
+    m.at.set(at);
+    QCoreApplication::processEvents();
+    const QPointF off = QRectF(mark->geometry()).center() - view.arrangement().orb.center();
+    EXPECT_LE(off.manhattanLength(), 1.0) << off.x() << ", " << off.y();
+  }
+  m.mode.set("listen");
+  QTest::mouseClick(&view, Qt::LeftButton, {}, view.arrangement().orb.center().toPoint());
+  EXPECT_EQ(sent, QStringList{"listen"});
 }
 
 TEST_F(BarViewOffscreen, PaintsAndRestsWhenNothingMoves) {
