@@ -35,20 +35,10 @@ xcb_window_t rootWindow(xcb_connection_t* c) {
   return xcb_setup_roots_iterator(setup).data->root;
 }
 
-// A list of 32-bit items of a window property.
-QList<quint32> cardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
-  if (property == XCB_ATOM_NONE) return {};
-  Reply<xcb_get_property_reply_t> reply(
-      xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1 << 16), nullptr));
-  if (!reply || reply->format != 32 || reply->type != type) return {};
-  const auto* items = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
-  return QList<quint32>(items, items + xcb_get_property_value_length(reply.get()) / 4);
-}
-
 // Top-level windows bottom to top: the window manager's stacking list, or
 // without one the root's mapped children.
 QList<xcb_window_t> stacking(xcb_connection_t* c, xcb_window_t root) {
-  const QList<quint32> managed = cardinals(c, root, x11Atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+  const QList<quint32> managed = x11Words(c, root, x11Atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
   if (!managed.isEmpty()) return QList<xcb_window_t>(managed.begin(), managed.end());
   QList<xcb_window_t> children;
   Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
@@ -65,7 +55,7 @@ QList<xcb_window_t> stacking(xcb_connection_t* c, xcb_window_t root) {
 
 // Docks and desktops are not windows one picks.
 bool ordinaryLayer(xcb_connection_t* c, xcb_window_t window) {
-  const QList<quint32> types = cardinals(c, window, x11Atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+  const QList<quint32> types = x11Words(c, window, x11Atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
   for (const char* skipped : {"_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_DESKTOP"})
     if (types.contains(x11Atom(c, skipped))) return false;
   return true;
@@ -95,7 +85,7 @@ QList<QRectF> windowsOn(QScreen* screen) {
   const QList<xcb_window_t> order = stacking(c, root);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     const xcb_window_t window = *it;
-    const QList<quint32> pid = cardinals(c, window, pidAtom, XCB_ATOM_CARDINAL);
+    const QList<quint32> pid = x11Words(c, window, pidAtom, XCB_ATOM_CARDINAL);
     if (!pid.isEmpty() && pid.first() == ownPid) continue;
     if (!ordinaryLayer(c, window)) continue;
     Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
@@ -114,8 +104,7 @@ QList<QRectF> windowsOn(QScreen* screen) {
 std::optional<quint64> frontWindow() {
   xcb_connection_t* c = qtConnection();
   if (!c) return std::nullopt;
-  const QList<quint32> active =
-      cardinals(c, rootWindow(c), x11Atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+  const QList<quint32> active = x11Words(c, rootWindow(c), x11Atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
   if (active.isEmpty() || active.first() == XCB_WINDOW_NONE) return std::nullopt;
   return active.first();
 }

@@ -39,13 +39,6 @@ Reply<xcb_get_property_reply_t> property(xcb_connection_t* c, xcb_window_t w, xc
   return reply;
 }
 
-QList<quint32> words(xcb_connection_t* c, xcb_window_t w, const char* name, xcb_atom_t type) {
-  const auto reply = property(c, w, x11Atom(c, name), type);
-  if (!reply || reply->format != 32) return {};
-  const auto* items = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
-  return QList<quint32>(items, items + xcb_get_property_value_length(reply.get()) / 4);
-}
-
 std::optional<QString> text(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type) {
   const auto reply = property(c, w, name, type);
   if (!reply || reply->format != 8) return std::nullopt;
@@ -55,7 +48,7 @@ std::optional<QString> text(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name
 
 // Windows without a type are normal ones, as the window manager treats them.
 bool normal(xcb_connection_t* c, xcb_window_t w) {
-  const QList<quint32> types = words(c, w, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM);
+  const QList<quint32> types = x11Words(c, w, x11Atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
   return types.isEmpty() || types.first() == x11Atom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
 }
 
@@ -86,13 +79,14 @@ std::optional<QRect> areaOf(const Connection& x, xcb_window_t w) {
 std::optional<ScreenWindow> screenWindowAt(const QString& display, QPoint point, qint64 ownPid) {
   const Connection x(display);
   if (!x.ok()) return std::nullopt;
-  const QList<quint32> stacking = words(x.c, x.root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
+  const QList<quint32> stacking =
+      x11Words(x.c, x.root, x11Atom(x.c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
   // The list runs bottom to top.
   for (auto it = stacking.crbegin(); it != stacking.crend(); ++it) {
     const xcb_window_t w = *it;
     const auto area = areaOf(x, w);
     if (!area || !area->contains(point)) continue;
-    const QList<quint32> pid = words(x.c, w, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+    const QList<quint32> pid = x11Words(x.c, w, x11Atom(x.c, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
     if (!pid.isEmpty() && qint64(pid.first()) == ownPid) continue;
     if (!normal(x.c, w)) continue;
     return ScreenWindow{w, *area, titleOf(x.c, w)};

@@ -47,15 +47,8 @@ void keepAbove(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, bool
   }
 
   // Keep whatever states are set already; Qt merges its own into them on show.
-  QList<xcb_atom_t> states;
-  if (xcb_get_property_reply_t* reply =
-          xcb_get_property_reply(c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 1024), nullptr)) {
-    if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-      const auto* held = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-      states = QList<xcb_atom_t>(held, held + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-  }
+  const QList<quint32> held = x11Words(c, window, state, XCB_ATOM_ATOM, 1024);
+  QList<xcb_atom_t> states(held.begin(), held.end());
   for (xcb_atom_t wanted : {above, sticky})
     if (!states.contains(wanted)) states << wanted;
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, quint32(states.size()),

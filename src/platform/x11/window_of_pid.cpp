@@ -31,21 +31,14 @@ PropertyReply property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name
       xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, longs), nullptr));
 }
 
-QList<quint32> longs(const PropertyReply& reply, xcb_atom_t type) {
-  if (!reply || reply->format != 32 || reply->type != type) return {};
-  const auto* items = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
-  return QList<quint32>(items, items + xcb_get_property_value_length(reply.get()) / 4);
-}
-
 // Managed windows of `pid`, in the window manager's order.
 QList<xcb_window_t> windowsOf(xcb_connection_t* c, qint64 pid) {
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  const QList<quint32> clients =
-      longs(property(c, root, x11Atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW), XCB_ATOM_WINDOW);
+  const QList<quint32> clients = x11Words(c, root, x11Atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
   const xcb_atom_t pidAtom = x11Atom(c, "_NET_WM_PID");
   QList<xcb_window_t> mine;
   for (const quint32 window : clients) {
-    const QList<quint32> owner = longs(property(c, window, pidAtom, XCB_ATOM_CARDINAL, 1), XCB_ATOM_CARDINAL);
+    const QList<quint32> owner = x11Words(c, window, pidAtom, XCB_ATOM_CARDINAL, 1);
     if (!owner.isEmpty() && qint64(owner.first()) == pid) mine << window;
   }
   return mine;
@@ -82,7 +75,7 @@ QIcon windowIconOfPid(qint64 pid) {
   if (!c || pid <= 0) return {};
   const xcb_atom_t iconAtom = x11Atom(c, "_NET_WM_ICON");
   for (const xcb_window_t window : windowsOf(c, pid)) {
-    const QList<quint32> data = longs(property(c, window, iconAtom, XCB_ATOM_CARDINAL), XCB_ATOM_CARDINAL);
+    const QList<quint32> data = x11Words(c, window, iconAtom, XCB_ATOM_CARDINAL);
     // Width, height and ARGB pixels, one image after another.
     QIcon icon;
     for (qsizetype at = 0; at + 2 <= data.size();) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/paste_desk.h"
+#include "platform/x11/atoms.h"
 #include "platform/x11/key_positions.h"
 
 namespace nork {
@@ -16,12 +17,6 @@ namespace {
 
 constexpr quint8 leftControl = 29 + 8;  // evdev KEY_LEFTCTRL
 constexpr quint32 macV = 9;
-
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> r(
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(strlen(name)), name), nullptr), &free);
-  return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 QByteArray property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop, xcb_atom_t type) {
   std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> r(
@@ -37,9 +32,9 @@ class X11PasteDesk : public PasteDesk {
     c_ = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c_)) return;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-    active_ = internAtom(c_, "_NET_ACTIVE_WINDOW");
-    pid_ = internAtom(c_, "_NET_WM_PID");
-    wmClass_ = internAtom(c_, "WM_CLASS");
+    active_ = x11Atom(c_, "_NET_ACTIVE_WINDOW");
+    pid_ = x11Atom(c_, "_NET_WM_PID");
+    wmClass_ = x11Atom(c_, "WM_CLASS");
     std::unique_ptr<xcb_test_get_version_reply_t, decltype(&free)> v(
         xcb_test_get_version_reply(c_, xcb_test_get_version(c_, 2, 1), nullptr), &free);
     xtest_ = bool(v);
