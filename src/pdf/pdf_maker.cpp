@@ -53,7 +53,10 @@ PdfMaker::PdfMaker(const QString& html, const QString& dest, OnDone done)
   const std::function<void(bool)> printed = [self](bool ok) {
     if (self) self->report(ok);
   };
-  print(this, &url, &dest_, &printed);
+  // Printed beside the page and moved into place whole: the printer writes
+  // in pieces, and a reader of `dest` must never find half a PDF.
+  printed_ = folder_ + QStringLiteral("/report.pdf");
+  print(this, &url, &printed_, &printed);
 }
 
 PdfMaker::~PdfMaker() {
@@ -64,8 +67,13 @@ void PdfMaker::report(bool ok) {
   OnDone done = std::exchange(done_, nullptr);
   if (!done) return;
   // The printer's word alone is not enough: the file must be there and hold something.
-  const QFileInfo file(dest_);
-  const bool written = ok && file.isFile() && file.size() > 0;
+  bool written = false;
+  if (ok && !printed_.isEmpty()) {
+    const auto bytes = readBytes(printed_, storeCap::text);
+    // Into an existing folder only, as the printer itself would.
+    written = bytes && !bytes->isEmpty() && QFileInfo(dest_).absoluteDir().exists() &&
+              writeFileAtomic(dest_, *bytes).ok();
+  }
   // Released after this call returns: the page that called may still be on the stack.
   if (slot().get() == this) slot().release()->deleteLater();
   done(written);

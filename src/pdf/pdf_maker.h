@@ -29,6 +29,7 @@ class PdfMaker : public QObject {
 
   QString dest_;
   QString folder_;
+  QString printed_;
   OnDone done_;
 };
 
