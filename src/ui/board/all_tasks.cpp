@@ -223,7 +223,7 @@ AllTasks::AllTasks(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   observe(&m_,
           {ModelField::taskMode, ModelField::taskGroup, ModelField::allDone, ModelField::allWho,
            ModelField::allMeet, ModelField::flipped, ModelField::titles},
-          this, [this] { schedule(); });
+          this, [this] { soon_.ask(); });
   reload();
   refresh();
 }
@@ -255,16 +255,8 @@ void AllTasks::take(const QList<ItemAt>& items) {
   refresh();
 }
 
-void AllTasks::schedule() {
-  if (scheduled_) return;
-  scheduled_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (scheduled_) refresh();
-  });
-}
-
 void AllTasks::refresh() {
-  scheduled_ = false;
+  soon_.done();
   const QString looseTasks = globals().looseTasks;
   const QString mode = m_.taskMode();
   lists_ = boardLists(items_, m_.items(), looseTasks, {mode, m_.allDone(), m_.allWho(), m_.allMeet()});

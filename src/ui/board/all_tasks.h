@@ -15,6 +15,7 @@
 #include "ui/kit/popover.h"
 
 #include "tasks/board_groups.h"
+#include "ui/kit/next_turn.h"
 
 class QAbstractButton;
 class QLabel;
@@ -72,7 +73,6 @@ class AllTasks : public QWidget {
   TaskForm* taskForm() const { return form_; }
 
  private:
-  void schedule();
   void landed(const QList<ItemAt>& items);
   void refreshPeople();
 
@@ -82,7 +82,7 @@ class AllTasks : public QWidget {
   bool loaded_ = false;
   bool reading_ = false;
   bool again_ = false;
-  bool scheduled_ = false;
+  NextTurn soon_{this, [this] { refresh(); }};
 
   QLabel* title_;
   QLabel* counts_;

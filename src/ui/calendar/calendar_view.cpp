@@ -179,7 +179,7 @@ CalendarView::CalendarView(Model& m, std::optional<QList<ItemAt>> tasks, std::op
   observe(&m_,
           {ModelField::items, ModelField::plans, ModelField::discuss, ModelField::titles,
            ModelField::calMonth, ModelField::calDate, ModelField::calDay, ModelField::calScope},
-          this, [this] { schedule(); });
+          this, [this] { soon_.ask(); });
   observe(&m_, {ModelField::tick, ModelField::items}, this, [this] {
     if (!tasks_) reload();
   });
@@ -194,7 +194,7 @@ void CalendarView::setSource(std::optional<QList<ItemAt>> tasks, std::optional<Q
   meet_ = std::move(meet);
   if (own && !loaded_) reload();
   loaded_ = loaded_ || !own;
-  schedule();
+  soon_.ask();
 }
 
 void CalendarView::reload() {
@@ -213,7 +213,7 @@ void CalendarView::reload() {
     }
     all_ = tasksOnly(items);
     loaded_ = true;
-    schedule();
+    soon_.ask();
   });
 }
 
@@ -222,16 +222,8 @@ calendar::Days CalendarView::entries() const {
   return calendar::byDay(from, meet_, m_.today());
 }
 
-void CalendarView::schedule() {
-  if (scheduled_) return;
-  scheduled_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (scheduled_) refresh();
-  });
-}
-
 void CalendarView::refresh() {
-  scheduled_ = false;
+  soon_.done();
   // The grid holds the anchor of an open create form: it waits until that closes.
   if (popover_) {
     stale_ = true;
@@ -240,7 +232,7 @@ void CalendarView::refresh() {
   // Nor is a day's open overflow menu pulled away; the refresh comes once it closes.
   for (QObject* o = QApplication::activePopupWidget(); body_ && o; o = o->parent()) {
     if (o == body_) {
-      QTimer::singleShot(200, this, [this] { schedule(); });
+      QTimer::singleShot(200, this, [this] { soon_.ask(); });
       return;
     }
   }
@@ -313,7 +305,7 @@ void CalendarView::openCreate(QWidget* anchor, const calendar::CreateRef& slot) 
     if (popover_ == pop) {
       popover_ = nullptr;
       if (create_ == slot) create_.reset();
-      if (stale_) schedule();
+      if (stale_) soon_.ask();
     }
   });
   popover_ = pop;

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "model/calendar_model.h"
+#include "ui/kit/next_turn.h"
 #include "ui/kit/popover.h"
 
 class QAbstractButton;
@@ -83,7 +84,6 @@ class CalendarView : public QWidget {
   QVBoxLayout* outer() const { return outer_; }
 
  private:
-  void schedule();
   void reload();
   calendar::Days entries() const;
 
@@ -94,7 +94,7 @@ class CalendarView : public QWidget {
   bool loaded_ = false;
   bool reading_ = false;
   bool again_ = false;
-  bool scheduled_ = false;
+  NextTurn soon_{this, [this] { refresh(); }};
   bool stale_ = false;
   std::optional<calendar::CreateRef> create_;
   QPointer<Popover> popover_;

@@ -104,23 +104,15 @@ TasksView::TasksView(Model& m, const TranscriptPath& txt, QWidget* parent)
 
   column(this, {banner_, {body_, 1}, mergeBar_, hairline(Qt::Horizontal, this), bottom});
 
-  observe(&m_, {ModelField::tick, ModelField::forming, ModelField::flipped}, this, [this] { schedule(); });
+  observe(&m_, {ModelField::tick, ModelField::forming, ModelField::flipped}, this, [this] { soon_.ask(); });
   observe(&m_, {ModelField::formingItems}, this, [this] { refreshBusy(); });
   // The drawn rows' tick boxes follow the picks.
   observe(&m_, {ModelField::picked}, this, [this] { list_->viewport()->update(); });
   refresh();
 }
 
-void TasksView::schedule() {
-  if (scheduled_) return;
-  scheduled_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (scheduled_) refresh();
-  });
-}
-
 void TasksView::refresh() {
-  scheduled_ = false;
+  soon_.done();
   const QList<MeetItem> items = m_.itemsOf(txt_);
   const bool forming = m_.forming().contains(txt_);
   banner_->setVisible(forming);

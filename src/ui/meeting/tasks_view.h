@@ -16,6 +16,7 @@
 
 #include "core/meeting_id.h"
 #include "tasks/meet_item.h"
+#include "ui/kit/next_turn.h"
 #include "ui/kit/popover.h"
 #include "ui/meeting/task_list.h"
 
@@ -76,7 +77,6 @@ class TasksView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void schedule();
   void refreshBusy();
   // The pointer is over this row now (none: over no row).
   void hover(const QModelIndex& index);
@@ -89,7 +89,7 @@ class TasksView : public QWidget {
   TranscriptPath txt_;
   MeetingStem stem_;
   QString kind_;
-  bool scheduled_ = false;
+  NextTurn soon_{this, [this] { refresh(); }};
 
   QWidget* banner_;
   QStackedWidget* body_;

@@ -145,14 +145,7 @@ Root::Root(Model& m, QWidget* parent) : QWidget(parent), m_(m), sideHidden_(sett
     if (!dropping_) hint_->hide();
   });
 
-  observeAll(&m_, this, [this] {
-    if (scheduled_) return;
-    scheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-      scheduled_ = false;
-      refresh();
-    });
-  });
+  observeAll(&m_, this, [this] { soon_.ask(); });
   refresh();
 }
 

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/kit/next_turn.h"
 #include "ui/window/layout_rules.h"
 
 class QDialog;
@@ -99,7 +100,7 @@ class Root : public QWidget {
   QWidget* hint_;
   QGraphicsOpacityEffect* hintOpacity_;
   QVariantAnimation* fading_;
-  bool scheduled_ = false;
+  NextTurn soon_{this, [this] { refresh(); }};
 };
 
 }  // namespace nork
