@@ -5,10 +5,10 @@
 #include <QRadialGradient>
 #include <QTimer>
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "flow/bar_model.h"
+#include "ui/bar/bar_tiles.h"
 
 namespace nork {
 
@@ -26,19 +26,11 @@ QColor rgb(double r, double g, double b, double a = 1) {
   return QColor::fromRgbF(float(r), float(g), float(b), float(a));
 }
 
-// The orb's own ring colours; the list reads the same both ways.
-const std::array<QColor, 5>& orbColours() {
-  static const std::array<QColor, 5> colours{rgb(0.55, 0.80, 1.00), rgb(0.24, 0.52, 0.96),
-                                             rgb(0.12, 0.32, 0.75), rgb(0.24, 0.52, 0.96),
-                                             rgb(0.55, 0.80, 1.00)};
-  return colours;
-}
-
 // A circle stroked inside `frame` with colours spread round its centre.
-template <size_t N>
-void strokeRing(QPainter& painter, const QRectF& frame, double width, const std::array<QColor, N>& colours) {
+void strokeRing(QPainter& painter, const QRectF& frame, double width, const QList<QColor>& colours) {
   QConicalGradient gradient(frame.center(), 0);
-  for (size_t i = 0; i < N; ++i) gradient.setColorAt(double(i) / double(N - 1), colours[i]);
+  for (qsizetype i = 0; i < colours.size(); ++i)
+    gradient.setColorAt(double(i) / double(colours.size() - 1), colours[i]);
   painter.setPen(QPen(QBrush(gradient), width));
   painter.setBrush(Qt::NoBrush);
   const double in = width / 2;
@@ -73,7 +65,7 @@ void paintCallPulse(QPainter& painter, const QRectF& box, double t) {
   painter.setBrush(glow);
   painter.drawEllipse(centre, glowFrame / 2, glowFrame / 2);
 
-  static const std::array<QColor, 3> stops{rgb(0.62, 0.88, 1.0), rgb(0.30, 0.62, 1.0), rgb(0.62, 0.88, 1.0)};
+  static const QList<QColor> stops{rgb(0.62, 0.88, 1.0), rgb(0.30, 0.62, 1.0), rgb(0.62, 0.88, 1.0)};
   for (int i = 0; i < 3; ++i) {
     const CallPulseRing ring = callPulseRing(t, i);
     if (ring.opacity <= 0) continue;
@@ -92,7 +84,7 @@ void paintCallRing(QPainter& painter, const QRectF& frame) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setOpacity(0.45);
-  strokeRing(painter, frame.adjusted(-overhang, -overhang, overhang, overhang), 1.2, orbColours());
+  strokeRing(painter, frame.adjusted(-overhang, -overhang, overhang, overhang), 1.2, brevusColors());
   painter.restore();
 }
 
