@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTest>
 
 #include "flow/flow_cfg.h"
 #include "flow/screen_rec.h"
@@ -16,6 +17,7 @@
 #include "temp_home.h"
 #include "ui/bar/flow.h"
 #include "ui/screenshot/shot.h"
+#include "xvfb.h"
 
 namespace nork {
 namespace {
@@ -235,6 +237,25 @@ TEST(FlowAct, RecordingChoicesFoldBackTenSecondsAfterTheFirstAsk) {
   rig.clock.runUntil(30);
   EXPECT_EQ(rig.flow->bar.mode(), "listen");
   EXPECT_EQ(logLines(), QStringList({"act screen", "act screen", "act screen", "act back"}));
+}
+
+TEST(FlowAct, ScreenStopsARunningVideoInsteadOfOfferingChoices) {
+  test::Xvfb x;
+  ASSERT_TRUE(x.start(QStringLiteral("320x240x24")));
+  ActRig rig;
+  ScreenRec& video = rig.flow->screen();
+  video.display = x.display();
+  ASSERT_EQ(video.start(std::nullopt, false, QStringLiteral("Нарада — план"), QString()), std::nullopt);
+  rig.flow->syncState();
+  EXPECT_TRUE(rig.flow->bar.scrOn());
+
+  rig.flow->act("screen");
+  EXPECT_FALSE(video.on());
+  EXPECT_FALSE(rig.flow->bar.scrOn());
+  EXPECT_EQ(rig.flow->bar.mode(), "main");
+  EXPECT_EQ(rig.clock.pending(), 0u);
+  // The file is finished off the main thread; its toast says where it went.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rig.flow->bar.tip().startsWith("Відео"); }, 30000));
 }
 
 TEST(FlowAct, MicAfterTheTaskTileCapturesAnotherTask) {
