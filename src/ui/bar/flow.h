@@ -32,6 +32,7 @@ class Recorder;
 class FlowDictation;
 struct FlowTriggerRig;
 class ScreenRec;
+class VoiceBridge;
 
 class Flow : public QObject {
   Q_OBJECT
@@ -177,6 +178,13 @@ class Flow : public QObject {
   int tourStep = -1;
   bool scrOwnsRec = false;
   ScreenRec* scr = nullptr;  // made on first use
+
+  // The voice assistant: a spoken question to it, its answer cut off (true
+  // when something was running), and whether it still thinks or speaks.
+  void brevus(const QString& text);
+  bool brevusStop();
+  bool brevusActive() const;
+  VoiceBridge* bv = nullptr;  // made on first use
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -28,6 +28,8 @@ class FlowTriggerBridge : public FlowTriggerHost {
   }
   void flash(const QString& text, double seconds) override { flow_.flash(text, seconds); }
   void playTink() override { playSound(QStringLiteral("Tink")); }
+  bool assistantActive() const override { return flow_.brevusActive(); }
+  bool assistantStop() override { return flow_.brevusStop(); }
 
  private:
   Flow& flow_;

@@ -1,0 +1,119 @@
+// The bar's tiles, the help panel's fold and the quick-task page reach the
+// controller through one entry, by the tile's id.
+
+#include <QHash>
+
+#include "flow/screen_rec.h"
+#include "flow/trigger_machine.h"
+#include "recorder/recorder.h"
+#include "screenshot/shot_log.h"
+#include "ui/bar/flow.h"
+#include "ui/screenshot/shot.h"
+
+namespace nork {
+
+namespace {
+
+constexpr double pickLife = 10;     // s the recording choices stay without a choice
+constexpr double foldFirst = 0.35;  // s for the bar to fold before the screenshot tool looks
+
+}  // namespace
+
+void Flow::act(const QString& id) {
+  shotLog(QStringLiteral("act ") + id);
+  using Action = std::function<void(Flow&, const QString& id)>;
+  // A tile starts a capture even while an earlier one is still processed: only
+  // a running capture counts.
+  const auto capture = [](Flow& f, const std::function<void()>& idle) {
+    if (f.on) {
+      if (f.dictation) f.dictation->finish();
+    } else if (idle) {
+      idle();
+    }
+  };
+  static const QHash<QString, Action> actions{
+      {QStringLiteral("mic"),
+       [capture](Flow& f, const QString&) {
+         capture(f, [&f] {
+           if (f.dictation) f.dictation->begin(true);
+         });
+       }},
+      {QStringLiteral("task"),
+       [capture](Flow& f, const QString&) {
+         capture(f, [&f] {
+           f.mode = QStringLiteral("task");
+           f.enter = false;
+           if (f.dictation) f.dictation->begin(true);
+         });
+       }},
+      {QStringLiteral("listen"), [capture](Flow& f, const QString&) { capture(f, {}); }},
+      {QStringLiteral("rec"),
+       [](Flow& f, const QString&) {
+         if (f.recorder) f.recorder->toggle();
+       }},
+      {QStringLiteral("screen"),
+       [](Flow& f, const QString&) {
+         if (f.scr && f.scr->on()) {
+           f.stopScreen();
+           return;
+         }
+         f.bar.mode.set(QStringLiteral("pick"));
+         f.after_(pickLife, &f, [&f] {
+           if (f.bar.mode() == QLatin1String("pick")) f.bar.mode.set(QStringLiteral("main"));
+         });
+       }},
+      {QStringLiteral("back"), [](Flow& f, const QString&) { f.bar.mode.set(QStringLiteral("main")); }},
+      {QStringLiteral("pk_screen"),
+       [](Flow& f, const QString& id) {
+         f.bar.mode.set(QStringLiteral("main"));
+         f.startScreen(std::nullopt, id == QLatin1String("pk_cam"), QString());
+       }},
+      {QStringLiteral("pk_window"),
+       [](Flow& f, const QString& id) {
+         f.bar.mode.set(QStringLiteral("main"));
+         f.pickWindow(id == QLatin1String("pk_wcam"));
+       }},
+      {QStringLiteral("call"),
+       [](Flow& f, const QString&) {
+         f.callAuto = true;
+         f.callSeen = true;
+         f.callKey(false);
+         const FlowCallSeams& s = f.callSeams;
+         const bool present = s.hasRecorder ? s.hasRecorder() : bool(f.recorder);
+         if (!present) return;
+         const std::optional<QDateTime> started =
+             s.started ? s.started() : (f.recorder ? f.recorder->started() : std::nullopt);
+         if (started) return;
+         // The call's other side is heard only through the system audio.
+         if (s.startWithSystemAudio) {
+           s.startWithSystemAudio();
+         } else if (f.recorder) {
+           f.recorder->forceSys = true;
+           f.recorder->toggle();
+         }
+       }},
+      {QStringLiteral("help"),
+       [](Flow& f, const QString&) {
+         f.cfg.help = !f.cfg.help.value_or(true);
+         saveFlowCfg(f.cfg);
+         f.showHelp();
+       }},
+      {QStringLiteral("open"),
+       [](Flow& f, const QString&) {
+         if (f.openMain) f.openMain();
+       }},
+      {QStringLiteral("shot"),
+       [](Flow& f, const QString&) {
+         f.bar.open.set(false);
+         f.after_(foldFirst, &f, [] { Shot::shared().begin(false); });
+       }},
+  };
+  static const QHash<QString, QString> sameAs{
+      {QStringLiteral("pk_cam"), QStringLiteral("pk_screen")},
+      {QStringLiteral("pk_wcam"), QStringLiteral("pk_window")},
+  };
+  const auto found = actions.constFind(sameAs.value(id, id));
+  if (found != actions.constEnd()) (*found)(*this, id);
+}
+
+}  // namespace nork
