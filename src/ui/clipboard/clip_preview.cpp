@@ -120,6 +120,13 @@ ClipPreview::ClipPreview(Clip& clip, QWidget* parent)
   pal.setColor(QPalette::Text, Qt::white);
   text_->setPalette(pal);
   text_->viewport()->setAutoFillBackground(false);
+  // A thin light handle on no track, as on the dark panel.
+  text_->verticalScrollBar()->setStyleSheet(QStringLiteral(
+      "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+      "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 0.28); border-radius: 3px;"
+      " min-height: 24px; margin: 0 1px; }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
 
   auto* header = new QHBoxLayout;
   header->setContentsMargins(0, 0, 0, 0);

@@ -196,6 +196,9 @@ TEST_F(ClipPreviewView, StripAndPreviewRender) {
   const QImage shown = strip.grab().toImage();
   EXPECT_EQ(cards->model()->rowCount(), 12);
   keep(shown, "strip.png");
+  clip->sel.set(6);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cards->cardRect(6).left() > 400; }, 5000));
+  QTest::qWait(200);
   clip->ocrBusy.set(QString("s"));
   keep(strip.grab().toImage(), "strip-busy.png");
   clip->ocrBusy.set(std::nullopt);
