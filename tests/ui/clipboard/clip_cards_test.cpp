@@ -3,12 +3,16 @@
 // a click, a double click and a running recognition do.
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include "clip_view_fixture.h"
 #include "ui/clipboard/clip_cards.h"
@@ -302,6 +306,40 @@ TEST_F(ClipStrip, TheStripFollowsTheListAndPaddingMovesWithTheEnds) {
   EXPECT_EQ(cards->model()->rows().first().key, "e1");
   // A lone card keeps the padding on both sides.
   EXPECT_EQ(cards->list()->visualRect(cards->model()->index(0)).width(), 16 + 220 + 16);
+}
+
+TEST_F(ClipStrip, RightClickOpensTheCardsMenuAndTheWheelScrollsSideways) {
+  entries(20);
+  QWidget* view = cards->list()->viewport();
+  QStringList seen;
+  bool heldWhileOpen = false;
+  const auto rightClick = [&](QPoint at) {
+    seen.clear();
+    QTimer::singleShot(0, [&] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (const QAction* a : menu->actions()) seen << a->text();
+        heldWhileOpen = cards->holding();
+        menu->close();
+      }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
+    QApplication::sendEvent(view, &event);
+    QApplication::processEvents();
+  };
+  rightClick(cards->cardRect(1).center());
+  EXPECT_EQ(seen.value(0), "Вставити");
+  EXPECT_TRUE(heldWhileOpen);
+  EXPECT_FALSE(cards->holding());
+  // The menu only shows; it leaves the selection alone.
+  EXPECT_EQ(clip->sel(), 0);
+  rightClick(QPoint(cards->cardRect(2).left() - 5, 40));
+  EXPECT_TRUE(seen.isEmpty());
+
+  const int before = cards->list()->horizontalScrollBar()->value();
+  QWheelEvent down(QPointF(100, 40), view->mapToGlobal(QPointF(100, 40)), {}, QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view, &down);
+  EXPECT_GT(cards->list()->horizontalScrollBar()->value(), before);
 }
 
 TEST_F(ClipStrip, OnlyTheCardBeingReadShowsTheSpinner) {
