@@ -153,6 +153,8 @@ QCache<QString, CachedShadow>& shadowCache() {
   return cache;
 }
 
+}  // namespace
+
 void paintShadow(QPainter& p, const QRectF& rect, double radius, const Shadow& shadow) {
   if (shadow.color.alpha() == 0 || rect.isEmpty()) return;
   const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
@@ -178,8 +180,6 @@ void paintShadow(QPainter& p, const QRectF& rect, double radius, const Shadow& s
   }
   p.drawPixmap(rect.topLeft() + QPointF(-cached->pad, shadow.dy - cached->pad), cached->pixmap);
 }
-
-}  // namespace
 
 void paintLift(QPainter& p, const QRectF& rect, double radius, int level) {
   const std::array<Shadow, 2> shadows = liftShadows(level);

@@ -42,6 +42,9 @@ struct Shadow {
 // the level itself.
 std::array<Shadow, 2> liftShadows(int level);
 
+// Paints one shadow of a shape `rect` with `radius`, from the same cache.
+void paintShadow(QPainter& p, const QRectF& rect, double radius, const Shadow& shadow);
+
 // Paints the shadows of a shape `rect` with `radius` lifted at `level`. The
 // blurred images come from a cache keyed by size, so repainting a list of
 // cards blurs nothing again.
