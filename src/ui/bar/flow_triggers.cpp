@@ -28,6 +28,9 @@ class FlowTriggerBridge : public FlowTriggerHost {
   }
   void flash(const QString& text, double seconds) override { flow_.flash(text, seconds); }
   void playTink() override { playSound(QStringLiteral("Tink")); }
+  bool cardShown() const override { return flow_.cardShown(); }
+  bool cardFocused() const override { return flow_.cardFocused(); }
+  void cardInsert() override { flow_.cardInsert(); }
 
  private:
   Flow& flow_;
