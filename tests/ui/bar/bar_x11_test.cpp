@@ -269,9 +269,20 @@ TEST_F(BarX11, CardTakesTheKeyboardAndGivesItBackOnInsert) {
 
   // Inserted: the card goes, the program it was made for has the keyboard
   // again, and only then is the text handed over.
-  probe.write("insert\n");
-  ASSERT_TRUE(probe.waitForBytesWritten(5000));
-  ASSERT_TRUE(waitFor([&] { return active() == other; })) << "the focus stayed at " << active();
+  // A lone tap of Control, read by the trigger poll, inserts. A tap the poll
+  // missed on a busy machine is simply tapped again.
+  const auto tap = [&] {
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(env);
+    xdotool.start("xdotool", {"keydown", "Control_L", "sleep", "0.15", "keyup", "Control_L"});
+    return xdotool.waitForFinished(5000) && xdotool.exitCode() == 0;
+  };
+  bool back = false;
+  for (int i = 0; i < 10 && !back; ++i) {
+    ASSERT_TRUE(tap());
+    back = waitFor([&] { return active() == other; }, 1000);
+  }
+  ASSERT_TRUE(back) << "the focus stayed at " << active();
   EXPECT_EQ(test::waitForLine(probe, "paste ", 10000), "paste Текст картки — «тест»");
   EXPECT_EQ(active(), other);
   xcb_get_window_attributes_reply_t* a =

@@ -2,10 +2,9 @@
 // own home. Prints "bar <window id>" once the bar shows, and "edge <edge> <at>"
 // each time the bar has snapped after a release of the mouse on it. With "card",
 // it also shows the AI result card for the window in front, prints "focused
-// <card window>" once the card has the keyboard, inserts on a line "insert" on
-// its standard input, and prints "paste <text>" when the text is handed over. Runs until it is ended.
+// <card window>" once the card has the keyboard, and "paste <text>" when the
+// card hands its text over. Runs until it is ended.
 #include <QApplication>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
 
@@ -45,12 +44,6 @@ int main(int argc, char** argv) {
         say("focused " + QString::number(flow.card().panel->winId()));
       });
       poll->start(50);
-    });
-    auto* input = new QSocketNotifier(0, QSocketNotifier::Read, &flow);
-    QObject::connect(input, &QSocketNotifier::activated, [&flow] {
-      char line[64] = {};
-      if (!std::fgets(line, sizeof line, stdin)) return;
-      if (QByteArray(line).trimmed() == "insert") flow.cardInsert();
     });
   }
   return QApplication::exec();
