@@ -45,6 +45,8 @@ std::optional<QString> missingArgument(const QStringList& args) {
     return QStringLiteral(
         "--bar-snapshot: потрібні шлях до файлу PNG і край екрана, наприклад: "
         "--bar-snapshot бар.png left open 0.5");
+  if (const qsizetype at = args.indexOf(QStringLiteral("--card-snapshot"), 1); at > 0 && !has(at + 1))
+    return QStringLiteral("--card-snapshot: потрібен шлях до файлу PNG, наприклад: --card-snapshot картка.png");
   if (const qsizetype at = args.indexOf(QStringLiteral("--pdf-test"), 1); at > 0 && !has(at + 1))
     return QStringLiteral("--pdf-test: потрібен шлях до файлу PDF, наприклад: --pdf-test звіт.pdf");
   return std::nullopt;

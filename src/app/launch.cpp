@@ -18,6 +18,7 @@
 #include "app/app.h"
 #include "app/menus.h"
 #include "app/bar_snapshot.h"
+#include "app/card_snapshot.h"
 #include "app/hotkey_snapshot.h"
 #include "app/panel_snapshot.h"
 #include "app/shot_snapshot.h"
@@ -102,6 +103,10 @@ void App::launch() {
   }
   if (const auto plan = barSnapshotPlan(QCoreApplication::arguments())) {
     runBarSnapshot(*plan);
+    return;
+  }
+  if (const auto plan = cardSnapshotPlan(QCoreApplication::arguments())) {
+    runCardSnapshot(*plan);
     return;
   }
   if (const auto plan = panelSnapshotPlan(QCoreApplication::arguments())) {

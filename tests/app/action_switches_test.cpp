@@ -157,6 +157,7 @@ TEST(ActionSwitches, ASwitchMissingItsArgumentsSaysWhatItNeedsAndFails) {
       {{"--tour-snapshot"}, "--tour-snapshot: потрібна тека для файлів PNG"},
       {{"--tour-snapshot", "--generate"}, "--tour-snapshot: потрібна тека"},
       {{"--bar-snapshot", home.file("бар.png")}, "--bar-snapshot: потрібні шлях до файлу PNG і край екрана"},
+      {{"--card-snapshot"}, "--card-snapshot: потрібен шлях до файлу PNG"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -245,6 +246,29 @@ TEST(ActionSwitches, TheBarPictureFollowsItsArguments) {
   EXPECT_GT(dark(a), 100);  // the orb
   // At the bottom edge the wave lies along the bar.
   EXPECT_GT(c.width(), c.height());
+}
+
+// The AI result card drawn alone, at rest and while a revision runs.
+TEST(ActionSwitches, TheCardPictureIsDrawnAndTheProgramEnds) {
+  nork::test::TempHome home;
+  home.installGlobals();
+  const QString still = home.file("картка — готова.png");
+  const QString busy = home.file("картка — думає.png");
+  ASSERT_EQ(runToEnd({"--card-snapshot", still}).code, 0);
+  ASSERT_EQ(runToEnd({"--card-snapshot", busy, "busy"}).code, 0);
+  const QImage a(still), b(busy);
+  ASSERT_FALSE(a.isNull());
+  ASSERT_FALSE(b.isNull());
+  EXPECT_EQ(a.size(), b.size());
+  // 468 wide in a margin of 10.
+  EXPECT_EQ(a.width(), 488);
+  // The card's navy ground, nearly opaque over the grey.
+  const QColor ground = a.pixelColor(250, 14);
+  EXPECT_NEAR(ground.red(), 19, 4);
+  EXPECT_NEAR(ground.green(), 31, 4);
+  EXPECT_NEAR(ground.blue(), 50, 4);
+  EXPECT_NE(a, b);
+  EXPECT_FALSE(QFile::exists(nork::globals().libraryFile));
 }
 
 // The screenshot editor over its sample picture and the finished selection

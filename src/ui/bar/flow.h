@@ -21,6 +21,7 @@
 #include "flow/flow_mic.h"
 #include "flow/speech_server.h"
 #include "platform/global_hotkeys.h"
+#include "platform/paste_desk.h"
 #include "ui/bar/flow_panel.h"
 
 class QLabel;
@@ -33,6 +34,7 @@ class FlowDictation;
 struct FlowTriggerRig;
 class ScreenRec;
 class VoiceBridge;
+class AICard;
 
 class Flow : public QObject {
   Q_OBJECT
@@ -83,6 +85,18 @@ class Flow : public QObject {
   void videoDone(const QString& url);
   void screenshot();
   ScreenRec& screen();
+  // The AI result card beside the bar: shown at all, shown with the keyboard,
+  // hidden, shown afresh with a command's result, revised by an instruction,
+  // and its text put into the window it was made for.
+  bool cardShown() const;
+  bool cardFocused() const;
+  void cardOrderOut();
+  void cardShow(const QString& text, const QString& title, bool enter, std::optional<PasteWindow> target);
+  void cardRevise(const QString& instruction);
+  void cardInsert();
+  // Made on first use.
+  AICard& card();
+  AICard* aiCard = nullptr;
   // The help panel and its binding editor.
   struct HelpRow {
     QString key;

@@ -30,6 +30,9 @@ class FlowTriggerBridge : public FlowTriggerHost {
   void playTink() override { playSound(QStringLiteral("Tink")); }
   bool assistantActive() const override { return flow_.brevusActive(); }
   bool assistantStop() override { return flow_.brevusStop(); }
+  bool cardShown() const override { return flow_.cardShown(); }
+  bool cardFocused() const override { return flow_.cardFocused(); }
+  void cardInsert() override { flow_.cardInsert(); }
 
  private:
   Flow& flow_;

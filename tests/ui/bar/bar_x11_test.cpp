@@ -1,6 +1,7 @@
 // The bar on a private X server under a real window manager: it sits at its
 // edge, stays above another program's window, and a click on it leaves the
-// keyboard focus with that program.
+// keyboard focus with that program; the AI result card takes the keyboard and
+// gives it back to the program it was made for.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -149,6 +150,24 @@ class BarX11 : public ::testing::Test {
     xcb_flush(x);
   }
 
+  // Another program's window, focused, as the user's.
+  quint32 startOther() {
+    other_.setProcessEnvironment(env);
+    test::dieWithTest(other_);
+    other_.start("xmessage", {"-geometry", "700x600+0+0", "Редактор — чернетка"});
+    // The focus is asked for as a pager does for the user, should the window
+    // manager not give it by itself.
+    if (!waitFor([&] { return !words(screen->root, "_NET_CLIENT_LIST").isEmpty(); })) return 0;
+    const quint32 other = words(screen->root, "_NET_CLIENT_LIST").first();
+    const bool focused = waitFor([&] {
+      if (active() == other) return true;
+      activate(other);
+      QThread::msleep(100);
+      return active() == other;
+    });
+    return focused ? other : 0;
+  }
+
   test::TempHome home;
   test::Xvfb xvfb;
   QProcess wm, probe, other_;
@@ -214,6 +233,64 @@ TEST_F(BarX11, SitsAtItsEdgeAboveOthersAndLeavesTheFocusAlone) {
   EXPECT_NE(focus->focus, bar);
   std::free(focus);
   EXPECT_EQ(rootRect(bar), expected);
+}
+
+TEST_F(BarX11, CardTakesTheKeyboardAndGivesItBackOnInsert) {
+  const quint32 other = startOther();
+  ASSERT_NE(other, 0u) << "the other window never got the focus";
+
+  probe.setProcessEnvironment(env);
+  probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  test::dieWithTest(probe);
+  probe.start(NORK_BAR_PROBE, {"card"});
+  const QString focused = test::waitForLine(probe, "focused ", 15000);
+  ASSERT_FALSE(focused.isEmpty()) << "the card never had the keyboard";
+  const auto card = xcb_window_t(focused.section(' ', 1).toULongLong());
+  EXPECT_NE(card, other);
+
+  // The user turns to a third program; the card stays where it is.
+  const QList<quint32> before = words(screen->root, "_NET_CLIENT_LIST");
+  QProcess third;
+  third.setProcessEnvironment(env);
+  test::dieWithTest(third);
+  third.start("xmessage", {"-geometry", "300x200+800+500", "Інша програма"});
+  quint32 elsewhere = 0;
+  ASSERT_TRUE(waitFor([&] {
+    for (quint32 w : words(screen->root, "_NET_CLIENT_LIST"))
+      if (!before.contains(w)) elsewhere = w;
+    return elsewhere != 0;
+  }));
+  ASSERT_TRUE(waitFor([&] {
+    if (active() == elsewhere) return true;
+    activate(elsewhere);
+    QThread::msleep(100);
+    return active() == elsewhere;
+  }));
+
+  // Inserted: the card goes, the program it was made for has the keyboard
+  // again, and only then is the text handed over.
+  // A lone tap of Control, read by the trigger poll, inserts. A tap the poll
+  // missed on a busy machine is simply tapped again.
+  const auto tap = [&] {
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(env);
+    xdotool.start("xdotool", {"keydown", "Control_L", "sleep", "0.15", "keyup", "Control_L"});
+    return xdotool.waitForFinished(5000) && xdotool.exitCode() == 0;
+  };
+  bool back = false;
+  for (int i = 0; i < 10 && !back; ++i) {
+    ASSERT_TRUE(tap());
+    back = waitFor([&] { return active() == other; }, 1000);
+  }
+  ASSERT_TRUE(back) << "the focus stayed at " << active();
+  EXPECT_EQ(test::waitForLine(probe, "paste ", 10000), "paste Текст картки — «тест»");
+  EXPECT_EQ(active(), other);
+  xcb_get_window_attributes_reply_t* a =
+      xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, card), nullptr);
+  ASSERT_NE(a, nullptr);
+  EXPECT_NE(a->map_state, XCB_MAP_STATE_VIEWABLE);
+  std::free(a);
+  test::stopProbe(third);
 }
 
 }  // namespace

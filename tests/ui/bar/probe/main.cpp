@@ -1,13 +1,17 @@
 // The X11 bar test's program: the bar controller on the xcb platform with its
 // own home. Prints "bar <window id>" once the bar shows, and "edge <edge> <at>"
-// each time the bar has snapped after a release of the mouse on it. Runs until
-// it is ended.
+// each time the bar has snapped after a release of the mouse on it. With "card",
+// it also shows the AI result card for the window in front, prints "focused
+// <card window>" once the card has the keyboard, and "paste <text>" when the
+// card hands its text over. Runs until it is ended.
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
 
 #include "core/globals.h"
+#include "platform/paste_desk.h"
 #include "ui/bar/flow.h"
+#include "ui/bar/result_card.h"
 
 namespace {
 
@@ -28,5 +32,19 @@ int main(int argc, char** argv) {
       say(QStringLiteral("edge %1 %2").arg(flow.bar.edge()).arg(flow.bar.at(), 0, 'f', 3));
   });
   QTimer::singleShot(300, [&] { say("bar " + QString::number(flow.panel->winId())); });
+  if (QCoreApplication::arguments().contains(QStringLiteral("card"))) {
+    flow.card().paste = [](const QString& text) { say("paste " + text); };
+    QTimer::singleShot(300, [&] {
+      flow.cardShow(QStringLiteral("Текст картки — «тест»"), QStringLiteral("Nork AI · Команда"), false,
+                    nork::pasteDesk().front());
+      auto* poll = new QTimer(&flow);
+      QObject::connect(poll, &QTimer::timeout, [&flow, poll] {
+        if (!flow.cardFocused()) return;
+        poll->stop();
+        say("focused " + QString::number(flow.card().panel->winId()));
+      });
+      poll->start(50);
+    });
+  }
   return QApplication::exec();
 }
