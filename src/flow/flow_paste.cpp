@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMimeData>
 #include <QSemaphore>
+#include <QStringList>
 #include <QThread>
 #include <QThreadPool>
 #include <memory>
@@ -35,7 +36,11 @@ void putOnClipboard(const QString& text) {
 void pressPasteKeys(bool enter) {
   PasteDesk& desk = pasteDesk();
   QThread::msleep(pasteDelayMs);
-  desk.pressPaste();
+  const std::optional<PasteWindow> front = desk.front();
+  if (front && flowIsTerminal(front->bundle))
+    desk.pressTerminalPaste();
+  else
+    desk.pressPaste();
   if (!enter) return;
   QThread::msleep(returnDelayMs);
   desk.pressReturn();
@@ -51,6 +56,31 @@ QString plainText(ClipboardReading& reading) {
 }
 
 }  // namespace
+
+bool flowIsTerminal(const QString& windowClass) {
+  // Those that take Ctrl+Shift+V; xterm and urxvt take neither.
+  static const QStringList terminals{"gnome-terminal",
+                                     "gnome-terminal-server",
+                                     "konsole",
+                                     "xfce4-terminal",
+                                     "terminator",
+                                     "tilix",
+                                     "alacritty",
+                                     "kitty",
+                                     "qterminal",
+                                     "lxterminal",
+                                     "mate-terminal",
+                                     "org.wezfurlong.wezterm",
+                                     "terminology",
+                                     "st-256color",
+                                     "sakura",
+                                     "guake",
+                                     "tilda",
+                                     "deepin-terminal",
+                                     "kgx",
+                                     "ptyxis"};
+  return terminals.contains(windowClass, Qt::CaseInsensitive);
+}
 
 void flowPaste(const QString& text, bool enter) {
   if (onMainThread()) {

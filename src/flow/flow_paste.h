@@ -8,7 +8,11 @@
 
 namespace nork {
 
-// Puts `text` on the clipboard and presses Ctrl+V 40 ms later, then Return
+// A terminal emulator by its window class: it pastes with Ctrl+Shift+V.
+bool flowIsTerminal(const QString& windowClass);
+
+// Puts `text` on the clipboard and presses Ctrl+V (Ctrl+Shift+V in a
+// terminal) 40 ms later, then Return
 // another 150 ms later when `enter` is set. The clipboard is written on the
 // main thread, which must go on serving it to the program that pastes, and
 // the keys are pressed off it: called on the main thread this returns at

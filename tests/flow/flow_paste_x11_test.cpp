@@ -2,7 +2,8 @@
 // manager: the text reaches the focused line edit of another program through
 // the clipboard and XTest, with Return when asked, even while the user still
 // holds a modifier; the clipboard keeps the text afterwards; the selection
-// comes back from Ctrl+C, and nothing selected gives "" after the wait.
+// comes back from Ctrl+C, and nothing selected gives "" after the wait; a
+// terminal gets Ctrl+Shift+V.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -13,6 +14,7 @@
 #include <QThread>
 
 #include "child_guard.h"
+#include "flow/flow_paste.h"
 #include "platform/x11/atoms.h"
 #include "probe_lines.h"
 #include "temp_home.h"
@@ -165,6 +167,21 @@ TEST_F(FlowPasteX11, CopiesTheSelectionOrNothingAfterTheWait) {
   ASSERT_FALSE(none.isEmpty());
   EXPECT_EQ(none.section(' ', 2), "");
   EXPECT_GE(none.section(' ', 1, 1).toInt(), 600);
+}
+
+// Ctrl+V in a terminal quotes the next key instead of pasting.
+TEST(FlowPasteKeys, TerminalsPasteWithShift) {
+  const QList<QPair<QString, bool>> cases{{"Gnome-terminal", true},
+                                          {"konsole", true},
+                                          {"Xfce4-terminal", true},
+                                          {"kitty", true},
+                                          {"org.wezfurlong.wezterm", true},
+                                          {"TelegramDesktop", false},
+                                          {"firefox", false},
+                                          {"", false},
+                                          {"XTerm", false},
+                                          {"Terminal", false}};
+  for (const auto& [cls, terminal] : cases) EXPECT_EQ(flowIsTerminal(cls), terminal) << cls.toStdString();
 }
 
 }  // namespace

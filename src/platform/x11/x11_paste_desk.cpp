@@ -18,6 +18,7 @@ namespace nork {
 namespace {
 
 constexpr quint8 leftControl = 29 + 8;  // evdev KEY_LEFTCTRL
+constexpr quint8 leftShift = 42 + 8;    // evdev KEY_LEFTSHIFT
 constexpr quint8 returnKey = 28 + 8;    // evdev KEY_ENTER
 constexpr quint32 macC = 8;
 constexpr quint32 macV = 9;
@@ -79,9 +80,10 @@ class X11PasteDesk : public PasteDesk {
 
   bool canPress() const override { return xtest_; }
 
-  void pressPaste() override { chord(x11KeycodeFor(macV), true); }
-  void pressCopy() override { chord(x11KeycodeFor(macC), true); }
-  void pressReturn() override { chord(returnKey, false); }
+  void pressPaste() override { chord(x11KeycodeFor(macV), {leftControl}); }
+  void pressTerminalPaste() override { chord(x11KeycodeFor(macV), {leftControl, leftShift}); }
+  void pressCopy() override { chord(x11KeycodeFor(macC), {leftControl}); }
+  void pressReturn() override { chord(returnKey, {}); }
 
  private:
   void key(quint8 type, quint8 code) {
@@ -111,16 +113,16 @@ class X11PasteDesk : public PasteDesk {
     for (quint8 code : held) key(XCB_KEY_RELEASE, code);
   }
 
-  // The key, with Ctrl around it when asked, then a round trip so the server
+  // The key with the modifiers around it, then a round trip so the server
   // has taken every event before this returns.
-  void chord(std::optional<quint8> code, bool ctrl) {
+  void chord(std::optional<quint8> code, const QList<quint8>& modifiers) {
     if (!xtest_ || !code) return;
     releaseHeld();
-    if (ctrl) key(XCB_KEY_PRESS, leftControl);
+    for (quint8 m : modifiers) key(XCB_KEY_PRESS, m);
     key(XCB_KEY_PRESS, *code);
     QThread::msleep(12);
     key(XCB_KEY_RELEASE, *code);
-    if (ctrl) key(XCB_KEY_RELEASE, leftControl);
+    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) key(XCB_KEY_RELEASE, *m);
     QMutexLocker lock(&mutex_);
     std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&free)> sync(
         xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr), &free);
@@ -139,6 +141,7 @@ class NoPasteDesk : public PasteDesk {
   void activate(const PasteWindow&) override {}
   bool canPress() const override { return false; }
   void pressPaste() override {}
+  void pressTerminalPaste() override {}
   void pressCopy() override {}
   void pressReturn() override {}
 };
