@@ -10,7 +10,10 @@
 namespace nork {
 
 bool makeFlowAudioDir() {
-  return QDir().mkpath(flowAudioDir());
+  if (!QDir().mkpath(flowAudioDir())) return false;
+  // What was said is the user's alone.
+  QFile::setPermissions(flowAudioDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return true;
 }
 
 void flowCleanupAudio(const QDateTime& now) {

@@ -6,7 +6,8 @@
 
 namespace nork {
 
-// Makes the clips' folder with any missing parents; false when it could not.
+// Makes the clips' folder with any missing parents, open to the user alone;
+// false when it could not.
 bool makeFlowAudioDir();
 
 // Deletes every clip (hidden ones too) last changed more than a day before

@@ -29,8 +29,16 @@ class PasteDesk {
   // Synthetic keys can be sent at all.
   virtual bool canPress() const = 0;
   // Ctrl and the key at V's place, whatever the layout; may block for some
-  // milliseconds, so not on the main thread.
+  // milliseconds, so not on the main thread. Like every press here, it first
+  // lets go of the modifiers the user still holds, so they do not join in.
   virtual void pressPaste() = 0;
+  // Ctrl+Shift and the key at V's place: a terminal's paste, where Ctrl+V
+  // alone would quote the next key.
+  virtual void pressTerminalPaste() = 0;
+  // Ctrl and the key at C's place.
+  virtual void pressCopy() = 0;
+  // Return alone.
+  virtual void pressReturn() = 0;
 };
 
 // The display's, on connections of its own; off X11 it sees no window and

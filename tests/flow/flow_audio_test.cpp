@@ -35,6 +35,16 @@ TEST(FlowAudio, ClipsOlderThanADayGo) {
   EXPECT_EQ(present(), 0);
 }
 
+TEST(FlowAudio, FolderIsTheUsersAlone) {
+  test::TempHome home;
+  home.installGlobals();
+  ASSERT_TRUE(makeFlowAudioDir());
+  EXPECT_EQ(QFile::permissions(flowAudioDir()) & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+            QFileDevice::Permissions());
+  EXPECT_TRUE(
+      QFile::permissions(flowAudioDir()).testFlags(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
 TEST(FlowAudio, NoFolderNothingToDo) {
   test::TempHome home;
   home.installGlobals();

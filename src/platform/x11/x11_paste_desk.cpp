@@ -3,9 +3,11 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
+#include <QList>
 #include <QMutex>
 #include <QThread>
 #include <memory>
+#include <optional>
 
 #include "platform/paste_desk.h"
 #include "platform/x11/atoms.h"
@@ -16,6 +18,9 @@ namespace nork {
 namespace {
 
 constexpr quint8 leftControl = 29 + 8;  // evdev KEY_LEFTCTRL
+constexpr quint8 leftShift = 42 + 8;    // evdev KEY_LEFTSHIFT
+constexpr quint8 returnKey = 28 + 8;    // evdev KEY_ENTER
+constexpr quint32 macC = 8;
 constexpr quint32 macV = 9;
 
 QByteArray property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop, xcb_atom_t type) {
@@ -75,25 +80,54 @@ class X11PasteDesk : public PasteDesk {
 
   bool canPress() const override { return xtest_; }
 
-  void pressPaste() override {
-    const std::optional<quint8> v = x11KeycodeFor(macV);
-    if (!xtest_ || !v) return;
-    const auto key = [&](quint8 type, quint8 code) {
+  void pressPaste() override { chord(x11KeycodeFor(macV), {leftControl}); }
+  void pressTerminalPaste() override { chord(x11KeycodeFor(macV), {leftControl, leftShift}); }
+  void pressCopy() override { chord(x11KeycodeFor(macC), {leftControl}); }
+  void pressReturn() override { chord(returnKey, {}); }
+
+ private:
+  void key(quint8 type, quint8 code) {
+    QMutexLocker lock(&mutex_);
+    xcb_test_fake_input(c_, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c_);
+  }
+
+  // Every modifier key the server holds down now (the user's hand on Super
+  // or Alt from the trigger) is let go.
+  void releaseHeld() {
+    QList<quint8> held;
+    {
       QMutexLocker lock(&mutex_);
-      xcb_test_fake_input(c_, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-      xcb_flush(c_);
-    };
-    key(XCB_KEY_PRESS, leftControl);
-    key(XCB_KEY_PRESS, *v);
+      std::unique_ptr<xcb_get_modifier_mapping_reply_t, decltype(&free)> map(
+          xcb_get_modifier_mapping_reply(c_, xcb_get_modifier_mapping(c_), nullptr), &free);
+      std::unique_ptr<xcb_query_keymap_reply_t, decltype(&free)> keys(
+          xcb_query_keymap_reply(c_, xcb_query_keymap(c_), nullptr), &free);
+      if (!map || !keys) return;
+      const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map.get());
+      const int n = xcb_get_modifier_mapping_keycodes_length(map.get());
+      for (int i = 0; i < n; ++i) {
+        const xcb_keycode_t code = codes[i];
+        if (code && (keys->keys[code / 8] >> (code % 8)) & 1 && !held.contains(code)) held.append(code);
+      }
+    }
+    for (quint8 code : held) key(XCB_KEY_RELEASE, code);
+  }
+
+  // The key with the modifiers around it, then a round trip so the server
+  // has taken every event before this returns.
+  void chord(std::optional<quint8> code, const QList<quint8>& modifiers) {
+    if (!xtest_ || !code) return;
+    releaseHeld();
+    for (quint8 m : modifiers) key(XCB_KEY_PRESS, m);
+    key(XCB_KEY_PRESS, *code);
     QThread::msleep(12);
-    key(XCB_KEY_RELEASE, *v);
-    key(XCB_KEY_RELEASE, leftControl);
+    key(XCB_KEY_RELEASE, *code);
+    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) key(XCB_KEY_RELEASE, *m);
     QMutexLocker lock(&mutex_);
     std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&free)> sync(
         xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr), &free);
   }
 
- private:
   mutable QMutex mutex_;
   xcb_connection_t* c_ = nullptr;
   xcb_window_t root_ = XCB_WINDOW_NONE;
@@ -107,6 +141,9 @@ class NoPasteDesk : public PasteDesk {
   void activate(const PasteWindow&) override {}
   bool canPress() const override { return false; }
   void pressPaste() override {}
+  void pressTerminalPaste() override {}
+  void pressCopy() override {}
+  void pressReturn() override {}
 };
 
 }  // namespace

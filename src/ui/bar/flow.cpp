@@ -33,6 +33,7 @@ void Flow::start(Recorder* recorder_, std::function<void()> open) {
   openMain = std::move(open);
   if (!makeFlowAudioDir()) qCDebug(lcFlow) << "no folder for dictation clips";
   flowCleanupAudio();
+  makeDictation();
   // Loading the speech model takes a while; have it ready for the first dictation.
   QThreadPool::globalInstance()->start([srv = srv, lang = cfg.lang] { srv->ensure(lang); });
   // X11 needs no trust prompt: synthetic input works wherever XTest does.

@@ -32,6 +32,7 @@ namespace nork {
 class Recorder;
 class FlowDictation;
 struct FlowTriggerRig;
+struct FlowDictationRig;
 class ScreenRec;
 class VoiceBridge;
 class AICard;
@@ -78,6 +79,9 @@ class Flow : public QObject {
   void showListen();
   // The session the triggers start and end; none until it is set.
   FlowDictation* dictation = nullptr;
+  // Makes the dictation session and points `dictation` at it; also the
+  // dictation of the program's own fields and of the quick task. Once.
+  void makeDictation();
   // Screen videos and screenshots while a meeting records.
   void startScreen(std::optional<quint32> window, bool cam, const QString& title);
   void stopScreen();
@@ -218,6 +222,7 @@ class Flow : public QObject {
   std::shared_ptr<FlowTriggerRig> triggers_;
   FlowTriggerRig& triggers();
   bool callProbing_ = false;
+  std::shared_ptr<FlowDictationRig> dictation_;
 };
 
 }  // namespace nork

@@ -1,0 +1,172 @@
+// The controller's dictation: the session with the controller's microphone,
+// speech server, toast and sounds, pasting through the clipboard; also the
+// dictation that the protocol's note fields and the quick task ask for.
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <utility>
+
+#include "flow/dictation_session.h"
+#include "flow/flow_paste.h"
+#include "platform/clipboard_source.h"
+#include "platform/paste_desk.h"
+#include "platform/sounds.h"
+#include "quicktask/quick_task.h"
+#include "quicktask/task_dictation.h"
+#include "ui/bar/flow.h"
+#include "ui/kit/field_dictation.h"
+
+namespace nork {
+
+namespace {
+
+// Text dictated for one of the program's own fields goes in at its cursor.
+bool insertInto(QWidget* field, const QString& text) {
+  if (auto* line = qobject_cast<QLineEdit*>(field)) {
+    line->insert(text);
+  } else if (auto* edit = qobject_cast<QTextEdit*>(field)) {
+    edit->insertPlainText(text);
+  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
+    plain->insertPlainText(text);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+class FlowSessionBridge : public FlowSessionHost {
+ public:
+  explicit FlowSessionBridge(Flow& flow) : flow_(flow) {}
+
+  std::optional<QString> micStart() override {
+    // A session not started for a field pastes wherever the keyboard is.
+    if (!forField_) field = nullptr;
+    return flow_.mic.start();
+  }
+  QList<float> micStop() override {
+    flow_.mic.stop();
+    return flow_.mic.frames();
+  }
+  float micLevel() const override { return flow_.mic.level(); }
+  std::optional<PasteWindow> front() const override { return pasteDesk().front(); }
+  void flash(const QString& text, double seconds) override { flow_.flash(text, seconds); }
+  void play(const QString& sound) override { playSound(sound); }
+
+  bool cardShown() const override {
+    return false;  // joined at merge: Flow::cardShown()
+  }
+  bool cardFocused() const override {
+    return false;  // joined at merge: Flow::cardFocused()
+  }
+  void cardOrderOut() override {
+    // joined at merge: Flow::cardOrderOut()
+  }
+  void cardShow(const QString&, const QString&, bool, std::optional<PasteWindow>) override {
+    // joined at merge: Flow::cardShow(text, title, enter, target)
+  }
+  void cardRevise(const QString&) override {
+    // joined at merge: Flow::cardRevise(instruction)
+  }
+  void brevus(const QString&) override {
+    // joined at merge: Flow::brevus(text)
+  }
+  void brevusStop() override {
+    // joined at merge: Flow::brevusStop()
+  }
+
+  void taskStart(const QByteArray& wav) override { QuickTask::shared().start(wav); }
+  void paste(const QString& text, bool enter) override {
+    if (QWidget* into = std::exchange(field, nullptr); into && insertInto(into, text)) return;
+    flowPaste(text, enter);
+  }
+  QString copySelection() override { return flowCopySelection(); }
+
+  QPointer<QWidget> field;
+  bool forField_ = false;
+
+ private:
+  Flow& flow_;
+};
+
+class FlowFieldDictation : public FieldDictation {
+ public:
+  FlowFieldDictation(Flow& flow, FlowSessionBridge& host, FlowSession& session)
+      : flow_(flow), host_(host), session_(session) {}
+
+  void startInto(QWidget* field) override {
+    // A second press on the microphone ends the dictation.
+    if (flow_.on) {
+      session_.finish();
+      return;
+    }
+    if (flow_.busy) return;
+    flow_.mode = QStringLiteral("plain");
+    flow_.enter = false;
+    host_.field = field;
+    host_.forField_ = true;
+    session_.begin(true);
+    host_.forField_ = false;
+  }
+
+ private:
+  Flow& flow_;
+  FlowSessionBridge& host_;
+  FlowSession& session_;
+};
+
+class FlowTaskDictation : public TaskDictation {
+ public:
+  FlowTaskDictation(Flow& flow, FlowSession& session) : flow_(flow), session_(session) {}
+
+  bool on() const override { return flow_.on; }
+  bool busy() const override { return flow_.busy; }
+  QString mode() const override { return flow_.mode; }
+  void startTask() override {
+    if (flow_.on) return;
+    flow_.mode = QStringLiteral("task");
+    flow_.enter = false;
+    session_.begin(true);
+  }
+  void finish() override { session_.finish(); }
+
+ private:
+  Flow& flow_;
+  FlowSession& session_;
+};
+
+}  // namespace
+
+struct FlowDictationRig {
+  explicit FlowDictationRig(Flow& flow, FlowAfter after)
+      : host(flow),
+        session(flow.cfg, flow.bar,
+                {flow.on, flow.busy, flow.hands, flow.enter, flow.mode, flow.t0, flow.app, flow.down},
+                flow.srv, host, std::move(after)),
+        field(flow, host, session),
+        task(flow, session) {
+    installFieldDictation(&field);
+    installTaskDictation(&task);
+  }
+  ~FlowDictationRig() {
+    if (fieldDictation() == &field) installFieldDictation(nullptr);
+    if (taskDictation() == &task) installTaskDictation(nullptr);
+  }
+
+  FlowSessionBridge host;
+  FlowSession session;
+  FlowFieldDictation field;
+  FlowTaskDictation task;
+};
+
+void Flow::makeDictation() {
+  if (dictation_) return;
+  // The clipboard is watched from the main thread; a copy of the selection
+  // waits for it from another one.
+  clipboardSource();
+  dictation_ = std::make_shared<FlowDictationRig>(*this, after_);
+  dictation = &dictation_->session;
+}
+
+}  // namespace nork

@@ -1,0 +1,110 @@
+// The controller's dictation as the rest of the program reaches it: the
+// triggers' session, the microphone of a note field, whose text goes in at the
+// field's cursor, and the quick task's spoken task, on a private sound server
+// with a loopback stand-in for the speech server.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "flow/flow_history.h"
+#include "flow/speech_server.h"
+#include "hub_stub.h"
+#include "manual_after.h"
+#include "pulse_daemon.h"
+#include "quicktask/task_dictation.h"
+#include "temp_home.h"
+#include "ui/bar/flow.h"
+#include "ui/kit/field_dictation.h"
+
+namespace nork {
+namespace {
+
+using test::HubReply;
+using test::PulseDaemon;
+
+class FlowDictationWiring : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home.installGlobals();
+    speech.on("/", HubReply::json(QJsonObject{}));
+    speech.on("/inference", HubReply::json(QJsonObject{{"text", "нотатка до протоколу"}}));
+  }
+
+  test::TempHome home;
+  test::ManualAfter clock;
+  test::HubStub speech;
+};
+
+TEST_F(FlowDictationWiring, InstalledAtStartAndGoneWithTheController) {
+  {
+    Flow flow(clock.after());
+    EXPECT_EQ(flow.dictation, nullptr);
+    EXPECT_EQ(fieldDictation(), nullptr);
+    flow.start(nullptr, [] {});
+    EXPECT_NE(flow.dictation, nullptr);
+    EXPECT_NE(fieldDictation(), nullptr);
+    ASSERT_NE(taskDictation(), nullptr);
+    EXPECT_FALSE(taskDictation()->on());
+  }
+  EXPECT_EQ(fieldDictation(), nullptr);
+  EXPECT_EQ(taskDictation(), nullptr);
+}
+
+TEST_F(FlowDictationWiring, NoteFieldGetsTheTextAtItsCursor) {
+  if (!PulseDaemon::installed()) GTEST_SKIP() << "no PulseAudio daemon installed";
+  PulseDaemon pulse;
+  ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
+  ASSERT_TRUE(pulse.pactl({"load-module", "module-sine-source", "source_name=sine", "frequency=440"}));
+  ASSERT_TRUE(pulse.pactl({"set-default-source", "sine"}));
+
+  Flow flow(clock.after());
+  flow.cfg.ai = false;
+  flow.cfg.sound = false;
+  flow.srv = std::make_shared<WhisperSrv>(speech.port());
+  flow.start(nullptr, [] {});
+
+  QLineEdit note;
+  note.setText("Коментар: — кінець");
+  note.setCursorPosition(10);
+  FieldDictation* d = fieldDictation();
+  ASSERT_NE(d, nullptr);
+  d->startInto(&note);
+  EXPECT_TRUE(flow.on);
+  EXPECT_TRUE(flow.hands);
+  EXPECT_EQ(flow.mode, "plain");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return flow.mic.frames().size() >= FlowMic::rate; }, 30000));
+  // The microphone's button again ends it.
+  d->startInto(&note);
+  EXPECT_FALSE(flow.on);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.busy; }, 60000));
+  EXPECT_EQ(note.text(), "Коментар: нотатка до протоколу— кінець");
+  ASSERT_EQ(flowHistory().size(), 1);
+  EXPECT_EQ(flowHistory()[0]["text"].toString(), "нотатка до протоколу");
+  EXPECT_EQ(flow.bar.mode(), "main");
+}
+
+TEST_F(FlowDictationWiring, QuickTaskStartsAndEndsATaskCapture) {
+  if (!PulseDaemon::installed()) GTEST_SKIP() << "no PulseAudio daemon installed";
+  PulseDaemon pulse;
+  ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
+
+  Flow flow(clock.after());
+  flow.cfg.sound = false;
+  flow.start(nullptr, [] {});
+  TaskDictation* task = taskDictation();
+  ASSERT_NE(task, nullptr);
+  flow.mode = "cmd";
+  task->startTask();
+  EXPECT_TRUE(task->on());
+  EXPECT_EQ(task->mode(), "task");
+  EXPECT_TRUE(flow.hands);
+  // Ended at once: too short to send anywhere.
+  task->finish();
+  EXPECT_FALSE(task->on());
+  EXPECT_FALSE(task->busy());
+  EXPECT_EQ(flow.bar.tip(), "Затисніть і говоріть");
+}
+
+}  // namespace
+}  // namespace nork
