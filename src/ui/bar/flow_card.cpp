@@ -3,6 +3,7 @@
 
 #include <QPointer>
 
+#include "flow/flow_paste.h"
 #include "ui/bar/flow.h"
 #include "ui/bar/result_card.h"
 
@@ -18,7 +19,8 @@ AICard& Flow::card() {
     aiCard->flash = [self](const QString& text, double seconds) {
       if (self) self->flash(text, seconds);
     };
-    aiCard->paste = [](const QString&) {};  // joined at merge: flowPaste
+    // Returns at once on the main thread; the keys are pressed off it.
+    aiCard->paste = [self](const QString& text) { flowPaste(text, self && self->aiCard->enter); };
   }
   return *aiCard;
 }

@@ -54,27 +54,16 @@ class FlowSessionBridge : public FlowSessionHost {
   void flash(const QString& text, double seconds) override { flow_.flash(text, seconds); }
   void play(const QString& sound) override { playSound(sound); }
 
-  bool cardShown() const override {
-    return false;  // joined at merge: Flow::cardShown()
+  bool cardShown() const override { return flow_.cardShown(); }
+  bool cardFocused() const override { return flow_.cardFocused(); }
+  void cardOrderOut() override { flow_.cardOrderOut(); }
+  void cardShow(const QString& text, const QString& title, bool enter,
+                std::optional<PasteWindow> target) override {
+    flow_.cardShow(text, title, enter, target);
   }
-  bool cardFocused() const override {
-    return false;  // joined at merge: Flow::cardFocused()
-  }
-  void cardOrderOut() override {
-    // joined at merge: Flow::cardOrderOut()
-  }
-  void cardShow(const QString&, const QString&, bool, std::optional<PasteWindow>) override {
-    // joined at merge: Flow::cardShow(text, title, enter, target)
-  }
-  void cardRevise(const QString&) override {
-    // joined at merge: Flow::cardRevise(instruction)
-  }
-  void brevus(const QString&) override {
-    // joined at merge: Flow::brevus(text)
-  }
-  void brevusStop() override {
-    // joined at merge: Flow::brevusStop()
-  }
+  void cardRevise(const QString& instruction) override { flow_.cardRevise(instruction); }
+  void brevus(const QString& text) override { flow_.brevus(text); }
+  void brevusStop() override { flow_.brevusStop(); }
 
   void taskStart(const QByteArray& wav) override { QuickTask::shared().start(wav); }
   void paste(const QString& text, bool enter) override {
@@ -123,11 +112,9 @@ class FlowTaskDictation : public TaskDictation {
   bool on() const override { return flow_.on; }
   bool busy() const override { return flow_.busy; }
   QString mode() const override { return flow_.mode; }
+  // Through the bar's own "task" tile, so the start is logged like a press.
   void startTask() override {
-    if (flow_.on) return;
-    flow_.mode = QStringLiteral("task");
-    flow_.enter = false;
-    session_.begin(true);
+    if (!flow_.on) flow_.act(QStringLiteral("task"));
   }
   void finish() override { session_.finish(); }
 

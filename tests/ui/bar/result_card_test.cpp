@@ -32,6 +32,9 @@ class RecordingDesk : public PasteDesk {
   void activate(const PasteWindow& window) override { activated << window.window; }
   bool canPress() const override { return false; }
   void pressPaste() override {}
+  void pressTerminalPaste() override {}
+  void pressCopy() override {}
+  void pressReturn() override {}
 
   QList<quint32> activated;
 };
