@@ -32,6 +32,7 @@ class Recorder;
 class FlowDictation;
 struct FlowTriggerRig;
 class ScreenRec;
+class CamBubble;
 
 class Flow : public QObject {
   Q_OBJECT
@@ -177,6 +178,9 @@ class Flow : public QObject {
   int tourStep = -1;
   bool scrOwnsRec = false;
   ScreenRec* scr = nullptr;  // made on first use
+  // The camera bubble of videos with the camera; made on first use.
+  CamBubble* cam = nullptr;
+  CamBubble& camBubble();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
