@@ -21,6 +21,8 @@ packages=(
   # key and button state (XInput2)
   libxi-dev
   libxcb-xfixes0-dev
+  # screen video grabs through shared memory
+  libxcb-shm0-dev
   # text in images and documents
   libtesseract-dev tesseract-ocr tesseract-ocr-ukr tesseract-ocr-eng tesseract-ocr-rus libpoppler-cpp-dev libreoffice-writer-nogui
   # tests and benchmarks

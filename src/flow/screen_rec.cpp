@@ -22,6 +22,10 @@ bool ScreenRec::on() const {
   return video_ != nullptr;
 }
 
+qint64 ScreenRec::frames() const {
+  return video_ ? video_->stats().frames : 0;
+}
+
 std::optional<QString> ScreenRec::start(std::optional<quint32> windowID, bool cam, const QString& stem,
                                         const QString& title) {
   QRect area;  // empty: the whole screen

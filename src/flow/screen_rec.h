@@ -23,6 +23,8 @@ class ScreenRec : public QObject {
 
   // A video runs.
   bool on() const;
+  // Pictures the running video has in its file so far; 0 when idle.
+  qint64 frames() const;
 
   // Starts a video of window `windowID` (none, or a window that is gone: the
   // whole screen) into a new hidden file under "<dataRoot>/Відео". Sets

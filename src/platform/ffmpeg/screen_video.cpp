@@ -1,5 +1,8 @@
 #include "platform/screen_video.h"
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 #include <QtCore/QFile>
@@ -73,6 +76,11 @@ struct ScreenVideo::Impl {
   xcb_connection_t* x = nullptr;
   xcb_window_t root = 0;
   bool cursor = false;
+  // Memory shared with the X server, which writes each picture straight into
+  // it; none when the server cannot share it (a display on another machine):
+  // the pixels then travel through the connection.
+  xcb_shm_seg_t shmSeg = 0;
+  uint8_t* shmPixels = nullptr;
   QRect area;
   QSize out;
   AVFormatContext* format = nullptr;
@@ -122,6 +130,11 @@ struct ScreenVideo::Impl {
     scaler = nullptr;
     av_frame_free(&chunk);
     av_packet_free(&packet);
+    if (shmPixels) {
+      if (x) xcb_shm_detach(x, shmSeg);
+      shmdt(shmPixels);
+      shmPixels = nullptr;
+    }
     if (x) xcb_disconnect(x);
     x = nullptr;
   }
@@ -146,7 +159,34 @@ struct ScreenVideo::Impl {
     Reply<xcb_xfixes_query_version_reply_t> version(
         xcb_xfixes_query_version_reply(x, xcb_xfixes_query_version(x, 4, 0), nullptr));
     cursor = version && version->major_version >= 1;
+    openShared();
     return true;
+  }
+
+  void openShared() {
+    // Asking a server without the extension would close the connection.
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(x, &xcb_shm_id);
+    if (!shm || !shm->present) return;
+    Reply<xcb_shm_query_version_reply_t> version(
+        xcb_shm_query_version_reply(x, xcb_shm_query_version(x), nullptr));
+    if (!version) return;
+    const int id = shmget(IPC_PRIVATE, size_t(out.width()) * size_t(out.height()) * 4, IPC_CREAT | 0600);
+    if (id < 0) return;
+    void* at = shmat(id, nullptr, 0);
+    const xcb_shm_seg_t seg = xcb_generate_id(x);
+    Reply<xcb_generic_error_t> refused(at == reinterpret_cast<void*>(-1)
+                                           ? nullptr
+                                           : xcb_request_check(x, xcb_shm_attach_checked(x, seg, id, 0)));
+    // Marked for removal at once: the memory goes when both sides let go of
+    // it, also when the program ends without a word.
+    shmctl(id, IPC_RMID, nullptr);
+    if (at == reinterpret_cast<void*>(-1)) return;
+    if (refused) {
+      shmdt(at);
+      return;
+    }
+    shmSeg = seg;
+    shmPixels = static_cast<uint8_t*>(at);
   }
 
   bool openCodecs(const QString& file, QString* error) {
@@ -267,17 +307,26 @@ struct ScreenVideo::Impl {
 
   // The screen as a picture for the encoder, pointer painted in; none on failure.
   AVFrame* grab() {
-    Reply<xcb_get_image_reply_t> image(
-        xcb_get_image_reply(x,
-                            xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(area.x()),
-                                          static_cast<int16_t>(area.y()), static_cast<uint16_t>(out.width()),
-                                          static_cast<uint16_t>(out.height()), ~0u),
-                            nullptr));
-    if (!image) return fail(QStringLiteral("grab: the screen could not be read")), nullptr;
-    uint8_t* pixels = xcb_get_image_data(image.get());
-    const int length = xcb_get_image_data_length(image.get());
     const int stride = out.width() * 4;
-    if (length < stride * out.height()) return fail(QStringLiteral("grab: unexpected pixel format")), nullptr;
+    Reply<xcb_get_image_reply_t> image;
+    uint8_t* pixels = shmPixels;
+    const auto left = static_cast<int16_t>(area.x());
+    const auto top = static_cast<int16_t>(area.y());
+    const auto width = static_cast<uint16_t>(out.width());
+    const auto height = static_cast<uint16_t>(out.height());
+    if (shmPixels) {
+      Reply<xcb_shm_get_image_reply_t> written(xcb_shm_get_image_reply(
+          x, xcb_shm_get_image(x, root, left, top, width, height, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg, 0),
+          nullptr));
+      if (!written) return fail(QStringLiteral("grab: the screen could not be read")), nullptr;
+    } else {
+      image.reset(xcb_get_image_reply(
+          x, xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, left, top, width, height, ~0u), nullptr));
+      if (!image) return fail(QStringLiteral("grab: the screen could not be read")), nullptr;
+      pixels = xcb_get_image_data(image.get());
+      if (xcb_get_image_data_length(image.get()) < stride * out.height())
+        return fail(QStringLiteral("grab: unexpected pixel format")), nullptr;
+    }
     if (cursor) paintCursor(pixels, stride);
     AVFrame* frame = av_frame_alloc();
     frame->format = AV_PIX_FMT_YUV420P;

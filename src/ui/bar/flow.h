@@ -36,6 +36,7 @@ struct FlowDictationRig;
 class ScreenRec;
 class VoiceBridge;
 class AICard;
+class CamBubble;
 
 class Flow : public QObject {
   Q_OBJECT
@@ -196,6 +197,9 @@ class Flow : public QObject {
   int tourStep = -1;
   bool scrOwnsRec = false;
   ScreenRec* scr = nullptr;  // made on first use
+  // The camera bubble of videos with the camera; made on first use.
+  CamBubble* cam = nullptr;
+  CamBubble& camBubble();
 
   // The voice assistant: a spoken question to it, its answer cut off (true
   // when something was running), and whether it still thinks or speaks.

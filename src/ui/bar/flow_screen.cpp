@@ -20,6 +20,7 @@
 #include "platform/screen_windows.h"
 #include "platform/sounds.h"
 #include "recorder/recorder.h"
+#include "ui/bar/cam_bubble.h"
 #include "ui/bar/flow.h"
 
 namespace nork {
@@ -31,8 +32,17 @@ ScreenRec& Flow::screen() {
     scr->done = [self](const QString& url) {
       if (self) self->videoDone(url);
     };
+    scr->CAMID = [self]() -> std::optional<quint32> {
+      if (!self || !self->cam) return std::nullopt;
+      return self->cam->windowID();
+    };
   }
   return *scr;
+}
+
+CamBubble& Flow::camBubble() {
+  if (!cam) cam = new CamBubble(cfg, this);
+  return *cam;
 }
 
 void Flow::startScreen(std::optional<quint32> window, bool cam, const QString& title) {
@@ -40,13 +50,12 @@ void Flow::startScreen(std::optional<quint32> window, bool cam, const QString& t
   scrOwnsRec = !recorder->started().has_value();
   if (scrOwnsRec) recorder->toggle();
   const QPointer<Flow> self(this);
-  after_(0.4, this, [self, window, cam, title] {
+  const auto begin = [self, window, cam, title] {
     if (!self) return;
     ScreenRec& scr = self->screen();
-    scr.at = self->recorder ? std::optional<double>(self->recorder->elapsed(QDateTime::currentDateTime()))
-                            : std::nullopt;
     const QString stem = self->recorder ? self->recorder->stem : QString();
     if (const auto error = scr.start(window, cam, stem, title)) {
+      if (self->cam) self->cam->hide();
       self->flash(QStringLiteral("Запис екрана: ") + *error, 5);
     } else {
       self->flash(window ? QStringLiteral("Пишу вікно — зупинити: кнопка-монітор")
@@ -54,12 +63,23 @@ void Flow::startScreen(std::optional<quint32> window, bool cam, const QString& t
                   3);
     }
     self->syncState();
+  };
+  after_(0.4, this, [self, cam, begin] {
+    if (!self) return;
+    self->screen().at = self->recorder
+                            ? std::optional<double>(self->recorder->elapsed(QDateTime::currentDateTime()))
+                            : std::nullopt;
+    if (!cam) return begin();
+    // The bubble's window has to be on the screen before the capture starts.
+    self->camBubble().show();
+    self->after_(0.7, self, begin);
   });
 }
 
 void Flow::stopScreen() {
   // The file is finished and filed once the encoder is done (videoDone).
   screen().stop();
+  if (cam) cam->hide();
   if (scrOwnsRec && recorder && recorder->started()) recorder->toggle();
   scrOwnsRec = false;
   syncState();
