@@ -18,6 +18,7 @@
 #include "app/app.h"
 #include "app/menus.h"
 #include "app/bar_snapshot.h"
+#include "app/clip_settings_snapshot.h"
 #include "app/hotkey_snapshot.h"
 #include "app/panel_snapshot.h"
 #include "app/shot_snapshot.h"
@@ -110,6 +111,10 @@ void App::launch() {
   }
   if (const auto path = hotKeySnapshotPath(QCoreApplication::arguments())) {
     hkSnapshotTest(*path);
+    return;
+  }
+  if (const auto path = clipSettingsSnapshotPath(QCoreApplication::arguments())) {
+    clipSettingsSnapshotTest(*path);
     return;
   }
   if (const auto paths = shotSnapshotPaths(QCoreApplication::arguments())) {
