@@ -30,6 +30,11 @@ std::optional<QString> missingArgument(const QStringList& args) {
         "--panel-snapshot панель.png dock");
   if (const qsizetype at = args.indexOf(QStringLiteral("--hk-snapshot"), 1); at > 0 && !has(at + 1))
     return QStringLiteral("--hk-snapshot: потрібен шлях до файлу PNG, наприклад: --hk-snapshot клавіші.png");
+  if (const qsizetype at = args.indexOf(QStringLiteral("--clip-settings-snapshot"), 1);
+      at > 0 && !has(at + 1))
+    return QStringLiteral(
+        "--clip-settings-snapshot: потрібен шлях до файлу PNG, наприклад: --clip-settings-snapshot "
+        "буфер.png");
   if (const qsizetype at = args.indexOf(QStringLiteral("--shot-snapshot"), 1);
       at > 0 && !(has(at + 1) && has(at + 2)))
     return QStringLiteral(

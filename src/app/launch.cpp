@@ -16,16 +16,17 @@
 #include "ai/notify.h"
 #include "app/action_switches.h"
 #include "app/app.h"
-#include "app/menus.h"
 #include "app/bar_snapshot.h"
 #include "app/card_snapshot.h"
+#include "app/clip_settings_snapshot.h"
 #include "app/hotkey_snapshot.h"
+#include "app/menus.h"
 #include "app/panel_snapshot.h"
 #include "app/shot_snapshot.h"
 #include "app/snapshot.h"
-#include "clipboard/clip.h"
-#include "app/window_views.h"
 #include "app/task_snapshot.h"
+#include "app/window_views.h"
+#include "clipboard/clip.h"
 #include "core/async.h"
 #include "core/stored_files.h"
 #include "hotkeys/fixed_hotkeys.h"
@@ -39,11 +40,11 @@
 #include "recorder/recording_names.h"
 #include "ui/bar/flow.h"
 #include "ui/kit/login_dialog.h"
-#include "ui/kit/toast.h"
-#include "updater/updater.h"
-#include "ui/screenshot/shot.h"
-#include "ui/quicktask/task_panel.h"
 #include "ui/kit/qt_dialogs.h"
+#include "ui/kit/toast.h"
+#include "ui/quicktask/task_panel.h"
+#include "ui/screenshot/shot.h"
+#include "updater/updater.h"
 
 namespace nork {
 
@@ -74,7 +75,9 @@ void listRecovered(Model& m, const QStringList& names) {
 }
 
 // The program's toast stands beside the floating bar.
-void barToast(const QString& text, double seconds) { Flow::shared().flash(text, seconds); }
+void barToast(const QString& text, double seconds) {
+  Flow::shared().flash(text, seconds);
+}
 
 // The switches that act on the running application. "--generate" writes the
 // short description of the newest meeting listed now; "--import" takes the
@@ -115,6 +118,10 @@ void App::launch() {
   }
   if (const auto path = hotKeySnapshotPath(QCoreApplication::arguments())) {
     hkSnapshotTest(*path);
+    return;
+  }
+  if (const auto path = clipSettingsSnapshotPath(QCoreApplication::arguments())) {
+    clipSettingsSnapshotTest(*path);
     return;
   }
   if (const auto paths = shotSnapshotPaths(QCoreApplication::arguments())) {

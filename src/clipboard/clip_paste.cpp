@@ -88,7 +88,7 @@ void Clip::pasteWhenReady(std::optional<PasteWindow> to, int tries) {
     return;
   }
   if (tries >= lastTry) {
-    if (toast) toast(QStringLiteral("Скопійовано — вставте вручну ⌘V"), 2.5);
+    if (toast) toast(QStringLiteral("Скопійовано — вставте вручну Ctrl+V"), 2.5);
     log(QStringLiteral("вставка скасована: ціль не попереду, спроб=") + QString::number(tries));
     return;
   }

@@ -150,6 +150,7 @@ TEST(ActionSwitches, ASwitchMissingItsArgumentsSaysWhatItNeedsAndFails) {
       {{"--panel-snapshot", home.file("панель.png")},
        "--panel-snapshot: потрібні шлях до файлу PNG і режим панелі"},
       {{"--hk-snapshot"}, "--hk-snapshot: потрібен шлях до файлу PNG"},
+      {{"--clip-settings-snapshot"}, "--clip-settings-snapshot: потрібен шлях до файлу PNG"},
       {{"--shot-snapshot", home.file("редактор.png")}, "--shot-snapshot: потрібні два шляхи до файлів PNG"},
       {{"--shot-snapshot", home.file("редактор.png"), "--generate"}, "--shot-snapshot: потрібні"},
       {{"--qt-snapshot"}, "--qt-snapshot: потрібен шлях до файлу PNG"},
@@ -188,6 +189,23 @@ TEST(ActionSwitches, TheHotKeySettingsPictureIsDrawnAndTheProgramEnds) {
   for (int y = 0; y < picture.height(); ++y) tinted += picture.pixelColor(200, y) != QColor(Qt::white);
   EXPECT_GT(tinted, 3 * 15);
   EXPECT_FALSE(QFile::exists(nork::globals().libraryFile));
+}
+
+// The clipboard settings drawn to a picture at their window's size, on the
+// dark panel colour, by a start that watches no clipboard and ends by itself.
+TEST(ActionSwitches, TheClipboardSettingsPictureIsDrawnAndTheProgramEnds) {
+  nork::test::TempHome home;
+  home.installGlobals();
+  const QString out = home.file("знімки/буфер — налаштування.png");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(out).path()));
+  const Ended drawn = runToEnd({"--clip-settings-snapshot", out});
+  EXPECT_EQ(drawn.code, 0) << drawn.err.toStdString();
+  const QImage picture(out);
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.width(), 460);
+  EXPECT_GE(picture.height(), 600);
+  EXPECT_EQ(picture.pixelColor(3, 3), QColor(0x18, 0x18, 0x18));
+  EXPECT_FALSE(QFile::exists(home.file("whisper/clipboard/clip.json"))) << "no history was started";
 }
 
 // The help panel and every card of the tour, one picture each, by a start

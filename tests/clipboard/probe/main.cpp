@@ -5,17 +5,30 @@
 // "copy <what> [args]": a program that puts something on the clipboard and
 // keeps it there, printing "copied": "text <text>", "secret <text>",
 // "files <path>...", "picture <w> <h>", "big <megabytes>".
+// "target": another program's window with a line edit; prints "ready" once it
+// has the keyboard, then "text <contents>" whenever its text changes.
+// "paste <text>": the clipboard history pasting back an entry; takes the
+// window in front as its target (as opening the panel does) and prints
+// "target <window>", then on each line "use" on its standard input shows a
+// panel of its own and, once that has the keyboard, pastes the entry through
+// the real chain; prints "toast <text>" for the messages to the user.
+#include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "clipboard/clip.h"
 #include "core/globals.h"
+#include "platform/paste_desk.h"
 
 namespace {
 
@@ -45,7 +58,7 @@ int watch() {
   });
   pulse.start(20);
   say("ready");
-  return QGuiApplication::exec();
+  return QApplication::exec();
 }
 
 int copy(const QStringList& args) {
@@ -69,18 +82,78 @@ int copy(const QStringList& args) {
   } else {
     return 2;
   }
-  QGuiApplication::clipboard()->setMimeData(data);
+  QApplication::clipboard()->setMimeData(data);
   say("copied");
-  return QGuiApplication::exec();
+  return QApplication::exec();
+}
+
+int target() {
+  QLineEdit edit;
+  edit.setWindowTitle(QStringLiteral("Нотатки — чернетка"));
+  edit.resize(420, 40);
+  QObject::connect(&edit, &QLineEdit::textChanged, [](const QString& text) { say("text " + text); });
+  edit.show();
+  // Ready only once the window manager gave it the keyboard.
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    if (!edit.isActiveWindow()) return;
+    check.stop();
+    say("ready");
+  });
+  check.start(20);
+  return QApplication::exec();
+}
+
+int paste(const QString& text) {
+  nork::Clip& clip = nork::Clip::shared();
+  nork::ClipItem item;
+  item.id = QStringLiteral("entry-1");
+  item.text = text;
+  item.kind = QStringLiteral("text");
+  item.at = QDateTime::currentDateTimeUtc();
+  clip.db.update([&](nork::ClipDB& d) { d.items.prepend(item); });
+  clip.toast = [](const QString& message, double) { say("toast " + message); };
+  // Its folder, as the history's start makes it, for paste.log.
+  QDir().mkpath(clip.dir());
+
+  clip.target = nork::pasteDesk().front();
+  say("target " + (clip.target ? QString::number(clip.target->window) : QStringLiteral("none")));
+
+  QWidget panel;
+  panel.setWindowTitle(QStringLiteral("Буфер"));
+  panel.resize(600, 190);
+  clip.hide = [&] { panel.hide(); };
+  QTimer waitKey;
+  waitKey.setInterval(20);
+  QObject::connect(&waitKey, &QTimer::timeout, [&] {
+    if (!panel.isActiveWindow()) return;
+    waitKey.stop();
+    say("shown");
+    clip.use(item, true);
+  });
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    char buffer[256];
+    if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+      input.setEnabled(false);
+      return;
+    }
+    panel.show();
+    panel.activateWindow();
+    waitKey.start();
+  });
+  return QApplication::exec();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   nork::installGlobals(nork::computeGlobals(nork::startInputFromSystem()));
-  QGuiApplication application(argc, argv);
-  const QStringList args = QGuiApplication::arguments().mid(1);
+  QApplication application(argc, argv);
+  const QStringList args = QApplication::arguments().mid(1);
   if (args.value(0) == "watch") return watch();
   if (args.value(0) == "copy") return copy(args.mid(1));
+  if (args.value(0) == "target") return target();
+  if (args.value(0) == "paste") return paste(args.value(1));
   return 2;
 }

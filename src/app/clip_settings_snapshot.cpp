@@ -1,0 +1,47 @@
+#include "app/clip_settings_snapshot.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cstdio>
+
+#include "clipboard/clip.h"
+#include "clipboard/clip_store.h"
+#include "core/log.h"
+#include "ui/clipboard/clip_settings.h"
+
+namespace nork {
+
+std::optional<QString> clipSettingsSnapshotPath(const QStringList& args) {
+  const qsizetype at = args.indexOf(QStringLiteral("--clip-settings-snapshot"), 1);
+  if (at < 1) return std::nullopt;
+  return at + 1 < args.size() ? args.at(at + 1) : QString();
+}
+
+void clipSettingsSnapshotTest(const QString& path) {
+  if (path.isEmpty()) {
+    std::fputs("--clip-settings-snapshot: потрібен шлях до файлу PNG\n", stderr);
+    QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
+    return;
+  }
+  // The history as stored, so the rows show their counts; nothing is watched.
+  Clip& clip = Clip::shared();
+  clip.db.set(loadClipStore(clip.dir() + QStringLiteral("/clip.json")).db);
+  auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* view = new ClipSettings(clip, window);
+  layout->addWidget(view);
+  window->setFixedSize(view->windowSize());
+  window->move(-5000, 0);
+  window->show();
+  QTimer::singleShot(1000, window, [window, path] {
+    if (!window->grab().save(path, "PNG")) qCDebug(lcApp) << "the clipboard settings picture was not written";
+    QCoreApplication::exit(0);
+  });
+}
+
+}  // namespace nork

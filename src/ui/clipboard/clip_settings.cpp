@@ -1,0 +1,254 @@
+#include "ui/clipboard/clip_settings.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "clipboard/clip.h"
+#include "clipboard/clip_retention.h"
+#include "hotkeys/hotkey_registry.h"
+#include "ui/kit/colors.h"
+#include "ui/kit/look.h"
+
+namespace nork {
+
+namespace {
+
+// The clipboard panel's colours this window shares.
+const QColor bg = colorHex(0x181818);
+const QColor surface = colorHex(0x242424);
+const QColor ring = colorHex(0x4DABFC);
+const QColor dim = colorHex(0x9D9D9D);
+
+// The rows of a group on one rounded surface.
+class ClipSettingsBlock : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 8, 8);
+    p.fillPath(shape, surface);
+  }
+};
+
+// The window's own palette: dark, so the switch and the pickers read on it.
+QPalette darkPalette() {
+  QPalette pal;
+  pal.setColor(QPalette::Window, bg);
+  pal.setColor(QPalette::WindowText, Qt::white);
+  pal.setColor(QPalette::Base, surface);
+  pal.setColor(QPalette::AlternateBase, surface);
+  pal.setColor(QPalette::Button, colorHex(0x313131));
+  pal.setColor(QPalette::ButtonText, Qt::white);
+  pal.setColor(QPalette::Text, Qt::white);
+  pal.setColor(QPalette::Highlight, colorHex(0x0078D4));
+  pal.setColor(QPalette::HighlightedText, Qt::white);
+  pal.setColor(QPalette::Light, colorHex(0x3A3A3A));
+  pal.setColor(QPalette::Midlight, colorHex(0x333333));
+  pal.setColor(QPalette::Mid, colorHex(0x2A2A2A));
+  pal.setColor(QPalette::Dark, colorHex(0x101010));
+  pal.setColor(QPalette::Shadow, Qt::black);
+  return pal;
+}
+
+QList<ClipKindInfo> kindsWhere(bool media) {
+  QList<ClipKindInfo> out;
+  for (const ClipKindInfo& k : clipKinds())
+    if (clipMediaKinds().contains(k.id) == media && k.id != QLatin1String("color")) out.append(k);
+  return out;
+}
+
+QPointer<QWidget> settingsWindow;
+
+}  // namespace
+
+QList<ClipKindInfo> ClipSettings::textKinds() {
+  return kindsWhere(false);
+}
+
+QList<ClipKindInfo> ClipSettings::mediaKinds() {
+  return kindsWhere(true);
+}
+
+ClipSettings::ClipSettings(Clip& c, QWidget* parent) : QWidget(parent), c_(c) {
+  setPalette(darkPalette());
+  setAutoFillBackground(true);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(22, 26, 22, 20);
+  column->setSpacing(14);
+
+  column->addWidget(
+      plainLabel(QStringLiteral("Скільки зберігати"), kitFont(15, QFont::DemiBold), Qt::white, this));
+  QLabel* explain = plainLabel(QStringLiteral("Після строку запис видаляється сам. Закріплене, покладене в "
+                                              "папки чи з тегом — зберігається завжди."),
+                               kitFont(11.5), dim, this);
+  explain->setWordWrap(true);
+  column->addWidget(explain);
+  column->addWidget(group(QStringLiteral("ТЕКСТ"), textKinds()));
+  column->addWidget(group(QStringLiteral("КАРТИНКИ Й ФАЙЛИ"), mediaKinds()));
+
+  pause_ = new QCheckBox(QStringLiteral("Пауза: не записувати буфер"), this);
+  pause_->setFont(kitFont(12));
+  QPalette label = pause_->palette();
+  label.setColor(QPalette::WindowText, faded(Qt::white, 0.85));
+  // A box that stands out from the dark window.
+  label.setColor(QPalette::Base, colorHex(0x3A3A3A));
+  label.setColor(QPalette::Window, colorHex(0x5A5A5A));
+  pause_->setPalette(label);
+  connect(pause_, &QCheckBox::clicked, this, [this](bool on) { c_.paused.set(on); });
+  column->addWidget(pause_);
+
+  hint_ = plainLabel(QString(), kitFont(11), dim, this);
+  hint_->setWordWrap(true);
+  column->addWidget(hint_);
+  column->addStretch(1);
+
+  connect(&c_, &Clip::changed, this, [this](ClipField field) {
+    if (field == ClipField::db || field == ClipField::paused || field == ClipField::keepDays) refresh();
+  });
+  refresh();
+}
+
+QWidget* ClipSettings::group(const QString& title, const QList<ClipKindInfo>& kinds) {
+  auto* box = new QWidget(this);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  QFont titleFont = kitFont(10, QFont::DemiBold);
+  titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+  QLabel* heading = plainLabel(title, titleFont, dim, box);
+  heading->setContentsMargins(0, 0, 0, 6);
+  column->addWidget(heading);
+
+  auto* block = new ClipSettingsBlock(box);
+  auto* rows = new QVBoxLayout(block);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  for (qsizetype i = 0; i < kinds.size(); ++i) {
+    rows->addWidget(row(kinds[i]));
+    if (i + 1 == kinds.size()) continue;
+    // Under the titles, not under the symbols.
+    auto* line = new QWidget(block);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, faded(Qt::white, 0.06));
+    line->setPalette(pal);
+    auto* indent = new QHBoxLayout;
+    indent->setContentsMargins(36, 0, 0, 0);
+    indent->addWidget(line);
+    rows->addLayout(indent);
+  }
+  column->addWidget(block);
+  return box;
+}
+
+QWidget* ClipSettings::row(const ClipKindInfo& kind) {
+  auto* line = new QWidget(this);
+  auto* items = new QHBoxLayout(line);
+  items->setContentsMargins(10, 6, 10, 6);
+  items->setSpacing(10);
+
+  auto* icon = new QLabel(line);
+  icon->setFixedWidth(18);
+  icon->setAlignment(Qt::AlignCenter);
+  icon->setPixmap(symbolPixmap(kind.icon, 14, ring, devicePixelRatioF()));
+  items->addWidget(icon);
+  items->addWidget(plainLabel(kind.title, kitFont(12.5), Qt::white, line));
+  QLabel* count = plainLabel(QString(), kitFont(10.5), dim, line);
+  items->addWidget(count);
+  items->addStretch(1);
+
+  auto* picker = new QComboBox(line);
+  picker->setFixedWidth(120);
+  picker->setFont(kitFont(12));
+  for (const ClipKeepChoice& choice : keepChoices()) picker->addItem(choice.title, choice.days);
+  picker->setAccessibleName(kind.title);
+  const QString id = kind.id;
+  connect(picker, &QComboBox::activated, this, [this, picker, id](int index) {
+    const qint64 days = picker->itemData(index).toLongLong();
+    c_.keepDays.update([&](ClipKeepDays& map) { map[id] = days; });
+  });
+  items->addWidget(picker);
+  rows_.append({kind.id, count, picker});
+  return line;
+}
+
+void ClipSettings::refresh() {
+  QMap<QString, int> counts;
+  for (const ClipItem& item : c_.db().items) ++counts[item.kind];
+  for (const Row& r : rows_) {
+    const int n = counts.value(r.kind);
+    r.count->setText(QString::number(n));
+    r.count->setVisible(n > 0);
+    // A stored value that is no choice shows an empty picker.
+    if (!r.picker->view()->isVisible()) r.picker->setCurrentIndex(r.picker->findData(c_.days(r.kind)));
+  }
+  pause_->setChecked(c_.paused());
+  hint_->setText(QStringLiteral("Відкрити буфер — ") + HotKeys::label(QStringLiteral("clip")) +
+                 QStringLiteral(" з будь-якої програми"));
+}
+
+QComboBox* ClipSettings::picker(const QString& kind) const {
+  for (const Row& r : rows_)
+    if (r.kind == kind) return r.picker;
+  return nullptr;
+}
+
+QLabel* ClipSettings::count(const QString& kind) const {
+  for (const Row& r : rows_)
+    if (r.kind == kind) return r.count;
+  return nullptr;
+}
+
+QSize ClipSettings::windowSize() const {
+  const int width = 460;
+  const int needs = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+  return {width, std::max(600, needs)};
+}
+
+bool ClipSettings::event(QEvent* event) {
+  // The hot key may have been changed in the main settings meanwhile.
+  if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) refresh();
+  return QWidget::event(event);
+}
+
+void showClipSettings() {
+  Clip& c = Clip::shared();
+  if (c.hide) c.hide();
+  if (!settingsWindow) {
+    auto* window = new QWidget(nullptr, Qt::Window);
+    window->setWindowTitle(QStringLiteral("Буфер Nork — налаштування"));
+    window->setPalette(darkPalette());
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new ClipSettings(c, window);
+    layout->addWidget(view);
+    window->resize(view->windowSize());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      window->move(screen->availableGeometry().center() - window->rect().center());
+    settingsWindow = window;
+  }
+  settingsWindow->show();
+  settingsWindow->raise();
+  settingsWindow->activateWindow();
+}
+
+QWidget* clipSettingsWindow() {
+  return settingsWindow;
+}
+
+}  // namespace nork
