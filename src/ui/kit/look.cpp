@@ -238,6 +238,22 @@ bool paintChoiceMark(QPainter& p, const QString& name, double pixels, const QCol
   return true;
 }
 
+// The terminal: Breeze has only the full-colour application icon, which the
+// tint would fill into a solid square. A prompt and a cursor instead.
+bool paintTerminalMark(QPainter& p, const QString& name, double pixels, const QColor& color) {
+  if (name != QLatin1String("terminal")) return false;
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(color, std::max(1.0, pixels / 10.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  QPainterPath prompt;
+  prompt.moveTo(pixels * 0.18, pixels * 0.28);
+  prompt.lineTo(pixels * 0.42, pixels * 0.5);
+  prompt.lineTo(pixels * 0.18, pixels * 0.72);
+  p.drawPath(prompt);
+  p.drawLine(QPointF(pixels * 0.5, pixels * 0.74), QPointF(pixels * 0.82, pixels * 0.74));
+  return true;
+}
+
 }  // namespace
 
 QPixmap symbolPixmap(const QString& name, int pixels, const QColor& color, double dpr) {
@@ -246,7 +262,8 @@ QPixmap symbolPixmap(const QString& name, int pixels, const QColor& color, doubl
   tinted.fill(Qt::transparent);
   {
     QPainter drawn(&tinted);
-    if (paintChoiceMark(drawn, name, pixels, color)) return tinted;
+    if (paintChoiceMark(drawn, name, pixels, color) || paintTerminalMark(drawn, name, pixels, color))
+      return tinted;
   }
   const QIcon icon = symbol(name);
   if (icon.isNull()) return tinted;

@@ -51,6 +51,19 @@ TEST(Look, ChoiceMarksReadTheRightWayRound) {
   EXPECT_FALSE(inked(off, 0.5, 0.2));
 }
 
+// The terminal's only Breeze icon is a full-colour one, which a tint turns
+// into a solid block: it is drawn as a prompt instead, mostly empty.
+TEST(Look, TheTerminalIsAPromptNotABlock) {
+  setLook(*qApp);
+  const int size = 20;
+  const QImage image = symbolPixmap("terminal", size, navy).toImage();
+  int inked = 0;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) inked += qAlpha(image.pixel(x, y)) > 128;
+  EXPECT_GT(inked, 0);
+  EXPECT_LT(inked, size * size / 4);
+}
+
 TEST(Look, LightPaletteAndInterWhateverTheDesktop) {
   QApplication* app = qApp;
   setLook(*app);
