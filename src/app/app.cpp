@@ -26,6 +26,7 @@
 #include "library/transcripts.h"
 #include "model/model.h"
 #include "platform/child_processes.h"
+#include "ui/bar/flow.h"
 #include "ui/kit/colors.h"
 #include "ui/window/root.h"
 
@@ -64,6 +65,8 @@ App::~App() {
   m_->recorder->onState = nullptr;
   m_->recorder->onFinished = nullptr;
   m_->recorder->onMode = nullptr;
+  // The bar outlives the program object; its polls must not.
+  if (barStarted_) Flow::shared().stop();
   // A recovery still joining finishes its file before the process may end.
   recovery_.waitForFinished();
   // The clipboard history outlives the window; what it still owes is written

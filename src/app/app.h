@@ -118,6 +118,7 @@ class App : public QObject {
   QTimer* checkTimer_ = nullptr;
   int checkInterval_ = 10000;
   bool passing_ = false;  // a hub pass runs; the next check skips its own
+  bool barStarted_ = false;
   int checks_ = 0;
   int passesEnded_ = 0;
   void setPanelFrame(const QRect& frame);

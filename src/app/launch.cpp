@@ -197,6 +197,7 @@ void App::launch() {
 void App::startBar() {
   Flow& flow = Flow::shared();
   flow.start(m_->recorder.get(), [] { raiseMainWindow(); });
+  barStarted_ = true;
   const QPointer<App> self(this);
   flow.openSettings = [self] {
     raiseMainWindow();

@@ -4,11 +4,13 @@
 #include <QMediaDevices>
 #include <QThreadPool>
 #include <QTimer>
+#include <utility>
 
 #include "flow/flow_audio.h"
 #include "flow/flow_log.h"
 #include "recorder/recorder.h"
 #include "ui/bar/bar_view.h"
+#include "ui/bar/flow_panel.h"
 
 namespace nork {
 
@@ -57,6 +59,14 @@ void Flow::start(Recorder* recorder_, std::function<void()> open) {
   keysTimer_ = every(12, &Flow::keys);
   callsTimer_ = every(2000, &Flow::calls);
   syncTimer_ = every(500, &Flow::syncState);
+}
+
+void Flow::stop() {
+  if (!started_) return;
+  started_ = false;
+  for (QTimer** timer : {&keysTimer_, &callsTimer_, &syncTimer_}) delete std::exchange(*timer, nullptr);
+  for (FlowPanel* shown : {panel.data(), tipPanel.data(), helpPanel.data(), tourPanel.data()})
+    if (shown) shown->hide();
 }
 
 }  // namespace nork

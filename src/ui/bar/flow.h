@@ -50,9 +50,13 @@ class Flow : public QObject {
   ~Flow() override;
 
   // Once, when the program has launched: the clips' folder and its purge, the
-  // model's wiring, the bar's window and the timers. Later calls do nothing.
+  // model's wiring, the bar's window and the timers. Later calls do nothing
+  // until stop().
   void start(Recorder* recorder, std::function<void()> open);
   bool started() const { return started_; }
+  // The program object that started the bar is going: the polls end and the
+  // bar hides, so nothing runs for a program that is no more.
+  void stop();
 
   // One line beside the bar for `seconds`; a newer text replaces it at once.
   void flash(const QString& text, double seconds = 3);
