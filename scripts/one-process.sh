@@ -12,6 +12,7 @@ whole=(test_ai test_app test_core test_harness test_hotkeys test_hub test_librar
   test_ui_calendar test_ui_header test_ui_hotkeys test_ui_hub test_ui_kit test_ui_live test_ui_pdf
   test_ui_protocol test_ui_quicktask test_ui_split test_ui_window)
 whole+=(test_updater test_ui_updater test_clipboard test_screenshot test_ui_screenshot test_flow test_ui_bar)
+whole+=(test_ui_clipboard)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/nork-one-process-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

@@ -18,6 +18,7 @@
 #include "app/app.h"
 #include "app/menus.h"
 #include "app/bar_snapshot.h"
+#include "app/clip_snapshot.h"
 #include "app/hotkey_snapshot.h"
 #include "app/panel_snapshot.h"
 #include "app/shot_snapshot.h"
@@ -37,6 +38,7 @@
 #include "recorder/recorder.h"
 #include "recorder/recording_names.h"
 #include "ui/bar/flow.h"
+#include "ui/clipboard/clip_panel.h"
 #include "ui/kit/login_dialog.h"
 #include "ui/kit/toast.h"
 #include "updater/updater.h"
@@ -112,6 +114,10 @@ void App::launch() {
     hkSnapshotTest(*path);
     return;
   }
+  if (const auto folder = clipSnapshotFolder(QCoreApplication::arguments())) {
+    clipSnapshotTest(*folder);
+    return;
+  }
   if (const auto paths = shotSnapshotPaths(QCoreApplication::arguments())) {
     shotSnapshotTest(*paths);
     return;
@@ -162,6 +168,7 @@ void App::launch() {
   Portable::shared().start();
   Clip::shared().toast = barToast;
   Clip::shared().start();
+  // joined at merge: ClipPanel::shared().openSettings = showClipSettings;
   Updater::shared().quit = [self = QPointer<App>(this)] { return self && self->requestQuit(); };
   Updater::shared().start();
   center_->setCategories({newTranscriptCategory()});
@@ -220,6 +227,7 @@ void App::installHooks() {
   };
   targets.shotBegin = [](bool quick) { Shot::shared().begin(quick); };
   targets.callRecord = [] { Flow::shared().callRecord(); };
+  targets.clipToggle = [] { ClipPanel::shared().toggle(); };
   hotKeyAction = makeHotKeyDispatcher(std::move(targets));
 
   m_->recorder->onState = [self](bool recording) {

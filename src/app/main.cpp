@@ -7,6 +7,7 @@
 #include "app/action_switches.h"
 #include "app/app.h"
 #include "app/bar_snapshot.h"
+#include "app/clip_snapshot.h"
 #include "app/hotkey_snapshot.h"
 #include "app/panel_snapshot.h"
 #include "app/quit_guard.h"
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
   // alone and touches no running copy.
   nork::SingleInstance instance;
   if (!nork::panelSnapshotPlan(args) && !nork::hotKeySnapshotPath(args) && !nork::shotSnapshotPaths(args) &&
-      !nork::taskSnapshotPath(args) && !nork::tourSnapshotFolder(args) && !nork::barSnapshotPlan(args)) {
+      !nork::taskSnapshotPath(args) && !nork::tourSnapshotFolder(args) && !nork::barSnapshotPlan(args) &&
+      !nork::clipSnapshotFolder(args)) {
     instance.setHandOver(nork::importPaths(args));
     if (const auto status = instance.claim()) {
       if (*status != 0) return *status;

@@ -197,6 +197,10 @@ ClipPanel& ClipPanel::shared() {
   return *panel;
 }
 
+KeyPanel* ClipPanel::window() const {
+  return window_;
+}
+
 bool ClipPanel::visible() const {
   return window_ && window_->isVisible();
 }

@@ -107,7 +107,7 @@ class ClipPanel : public QObject {
   std::function<void()> openSettings;
 
   // Null before the first show.
-  KeyPanel* window() const { return window_; }
+  KeyPanel* window() const;
   ClipBar* bar() const { return bar_; }
   int barWidth() const { return barWidth_; }
   // Where the panel was last placed, its slide over.
