@@ -20,7 +20,8 @@ namespace {
 
 constexpr int snapshotWidth = 1100;
 
-ClipItem sample(const QString& id, const QString& text, const QString& kind, const QString& app, int minutes) {
+ClipItem sample(const QString& id, const QString& text, const QString& kind, const QString& app,
+                int minutes) {
   ClipItem i;
   i.id = id;
   i.text = text;
@@ -80,8 +81,10 @@ void clipSnapshotTest(const QString& folder) {
   QTimer::singleShot(1000, window, [window, bar, clip, store, folder] {
     const QDir out(folder);
     const auto draw = [&](const QString& name) {
-      QCoreApplication::processEvents();
-      if (!bar->grab().save(out.filePath(name), "PNG")) qCDebug(lcApp) << "a clipboard picture was not written";
+      // Layout requests climb one level per pass.
+      for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
+      if (!bar->grab().save(out.filePath(name), "PNG"))
+        qCDebug(lcApp) << "a clipboard picture was not written";
     };
     draw(QStringLiteral("clip-all.png"));
     clip->searching.set(true);

@@ -217,7 +217,8 @@ void ClipPanel::make() {
   window_->setObjectName(QStringLiteral("clipPanel"));
   auto* layout = new QVBoxLayout(window_);
   layout->setContentsMargins(0, 0, 0, 0);
-  bar_ = new ClipBar(c_, [this] { settings(); }, window_);
+  bar_ = new ClipBar(
+      c_, [this] { settings(); }, window_);
   layout->addWidget(bar_);
   window_->installEventFilter(this);
   slide_ = new QParallelAnimationGroup(this);

@@ -70,7 +70,6 @@ class ClipBar : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-
   Clip& c_;
   ClipSidebar* sidebar_;
   ClipSearchField* search_;

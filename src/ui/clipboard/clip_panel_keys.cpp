@@ -23,10 +23,21 @@ struct PositionKey {
 // Without an X keycode (another platform, a synthetic event) the key's Qt
 // code names the position.
 constexpr PositionKey kPositions[] = {
-    {kF, Qt::Key_F},      {kT, Qt::Key_T},      {kP, Qt::Key_P},      {kClose, Qt::Key_BracketRight},
-    {kOpen, Qt::Key_BracketLeft}, {18, Qt::Key_1}, {19, Qt::Key_2},  {20, Qt::Key_3},
-    {21, Qt::Key_4},      {23, Qt::Key_5},      {22, Qt::Key_6},      {26, Qt::Key_7},
-    {28, Qt::Key_8},      {25, Qt::Key_9},      {29, Qt::Key_0},
+    {kF, Qt::Key_F},
+    {kT, Qt::Key_T},
+    {kP, Qt::Key_P},
+    {kClose, Qt::Key_BracketRight},
+    {kOpen, Qt::Key_BracketLeft},
+    {18, Qt::Key_1},
+    {19, Qt::Key_2},
+    {20, Qt::Key_3},
+    {21, Qt::Key_4},
+    {23, Qt::Key_5},
+    {22, Qt::Key_6},
+    {26, Qt::Key_7},
+    {28, Qt::Key_8},
+    {25, Qt::Key_9},
+    {29, Qt::Key_0},
 };
 
 std::optional<quint32> position(const QKeyEvent& event) {
@@ -133,7 +144,8 @@ bool clipPanelKey(Clip& c, const QKeyEvent& event) {
       c.pin(current->id);
       return true;
     }
-    if (at == kT && current && (current->kind == QStringLiteral("shot") || current->kind == QStringLiteral("image"))) {
+    if (at == kT && current &&
+        (current->kind == QStringLiteral("shot") || current->kind == QStringLiteral("image"))) {
       c.recognize(*current);
       return true;
     }

@@ -91,7 +91,8 @@ void ClipChip::paintEvent(QPaintEvent*) {
   const double mid = box.height() / 2;
   if (!look_.symbol.isEmpty()) {
     const double s = look_.symbolSize;
-    p.drawPixmap(QPointF(x, mid - s / 2), symbolPixmap(look_.symbol, qRound(s), look_.text, devicePixelRatioF()));
+    p.drawPixmap(QPointF(x, mid - s / 2),
+                 symbolPixmap(look_.symbol, qRound(s), look_.text, devicePixelRatioF()));
     x += s + look_.spacing;
   }
   if (!look_.picture.isNull()) {
@@ -138,7 +139,8 @@ ClipSearchField::ClipSearchField(Clip& c, QWidget* parent) : QWidget(parent), c_
   clear->setAutoRaise(true);
   clear->setFocusPolicy(Qt::NoFocus);
   clear->setCursor(Qt::PointingHandCursor);
-  clear->setIcon(QIcon(symbolPixmap(QStringLiteral("xmark.circle.fill"), 13, CC::dim(), devicePixelRatioF())));
+  clear->setIcon(
+      QIcon(symbolPixmap(QStringLiteral("xmark.circle.fill"), 13, CC::dim(), devicePixelRatioF())));
   clear->setIconSize(QSize(13, 13));
   clear->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
   clear_ = clear;
@@ -192,8 +194,8 @@ ClipKindsRow::ClipKindsRow(Clip& c, QWidget* parent) : QWidget(parent), c_(c) {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  scroll->setStyleSheet(
+      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   strip_ = new QWidget(scroll);
   strip_->setAutoFillBackground(false);
   box_ = new QHBoxLayout(strip_);
@@ -203,7 +205,8 @@ ClipKindsRow::ClipKindsRow(Clip& c, QWidget* parent) : QWidget(parent), c_(c) {
   scroll->setWidget(strip_);
   outer->addWidget(scroll);
   rows_ = KeyedRows<QString, QWidget>(box_, 0, Qt::AlignVCenter);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // It takes what the other controls leave and scrolls the rest.
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   setFixedHeight(26);
   refresh();
 }
@@ -286,7 +289,8 @@ void ClipKindsRow::refresh() {
       look.countColor = on ? CC::white(0.75) : CC::dim();
       look.fill = on ? CC::accent() : CC::white(0.06);
       look.stroke = Qt::transparent;
-      chip->setToolTip(on ? QStringLiteral("Прибрати з вибору") : QStringLiteral("Додати до вибору: ") + look.title);
+      chip->setToolTip(on ? QStringLiteral("Прибрати з вибору")
+                          : QStringLiteral("Додати до вибору: ") + look.title);
     }
     chip->setLook(look);
   }
@@ -297,6 +301,7 @@ ClipAppsRow::ClipAppsRow(Clip& c, QWidget* parent) : QWidget(parent), c_(c) {
   box_ = new QHBoxLayout(this);
   box_->setContentsMargins(0, 0, 0, 0);
   box_->setSpacing(4);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   rows_ = KeyedRows<QString, ClipChip>(box_, 0, Qt::AlignVCenter);
   refresh();
 }
@@ -322,8 +327,7 @@ void ClipAppsRow::refresh() {
     ClipChip* chip = rows_.row(a.name);
     const bool on = c_.app() == a.name;
     ClipChip::Look look;
-    if (const std::optional<QImage> icon = c_.icon(a.bundle))
-      look.picture = *icon;
+    if (const std::optional<QImage> icon = c_.icon(a.bundle)) look.picture = *icon;
     look.title = a.name;
     look.text = on ? QColor(Qt::white) : CC::grey(0.8);
     look.fill = on ? CC::accent() : QColor(Qt::transparent);
@@ -331,7 +335,8 @@ void ClipAppsRow::refresh() {
     look.height = 0;
     look.padV = 4;
     chip->setLook(look);
-    chip->setToolTip(on ? QStringLiteral("Показати з усіх програм") : QStringLiteral("Лише з програми ") + a.name);
+    chip->setToolTip(on ? QStringLiteral("Показати з усіх програм")
+                        : QStringLiteral("Лише з програми ") + a.name);
   }
 }
 
@@ -346,9 +351,9 @@ ClipMoreMenu::ClipMoreMenu(Clip& c, std::function<void()> openSettings, QWidget*
   button_->setCursor(Qt::PointingHandCursor);
   button_->setPopupMode(QToolButton::InstantPopup);
   button_->setIconSize(QSize(14, 14));
-  button_->setStyleSheet(QStringLiteral(
-      "QToolButton { border: none; background: transparent; padding: 2px; }"
-      "QToolButton::menu-indicator { image: none; width: 0; }"));
+  button_->setStyleSheet(
+      QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px; }"
+                     "QToolButton::menu-indicator { image: none; width: 0; }"));
   menu_ = new QMenu(button_);
   button_->setMenu(menu_);
   connect(menu_, &QMenu::aboutToShow, this, &ClipMoreMenu::fill);
@@ -359,8 +364,9 @@ ClipMoreMenu::ClipMoreMenu(Clip& c, std::function<void()> openSettings, QWidget*
 
 void ClipMoreMenu::fill() {
   menu_->clear();
-  menu_->addAction(c_.paused() ? QStringLiteral("Знову записувати буфер") : QStringLiteral("Пауза: не записувати буфер"),
-                   this, [this] { c_.paused.set(!c_.paused()); });
+  menu_->addAction(
+      c_.paused() ? QStringLiteral("Знову записувати буфер") : QStringLiteral("Пауза: не записувати буфер"),
+      this, [this] { c_.paused.set(!c_.paused()); });
   menu_->addAction(QStringLiteral("Налаштування…"), this, [this] {
     if (openSettings_) openSettings_();
   });
@@ -373,8 +379,9 @@ void ClipMoreMenu::fill() {
 void ClipMoreMenu::refresh() {
   const bool paused = c_.paused();
   button_->setProperty("paused", paused);
-  button_->setIcon(QIcon(symbolPixmap(paused ? QStringLiteral("pause.circle.fill") : QStringLiteral("slider.horizontal.3"),
-                                      14, paused ? pausedAmber() : CC::grey(0.8), devicePixelRatioF())));
+  button_->setIcon(
+      QIcon(symbolPixmap(paused ? QStringLiteral("pause.circle.fill") : QStringLiteral("slider.horizontal.3"),
+                         14, paused ? pausedAmber() : CC::grey(0.8), devicePixelRatioF())));
 }
 
 ClipEmptyState::ClipEmptyState(Clip& c, QWidget* parent) : QWidget(parent), c_(c) {

@@ -29,18 +29,18 @@ class ClipChip : public QAbstractButton {
   Q_OBJECT
  public:
   struct Look {
-    QString symbol;         // empty: none
+    QString symbol;  // empty: none
     double symbolSize = 11;
-    QImage picture;         // null: none; shown in place of the title
+    QImage picture;  // null: none; shown in place of the title
     QString title;
     double titleSize = 11.5;
     std::optional<int> count;
     QColor text;
     QColor countColor;
-    QColor fill;            // may be clear
-    QColor stroke;          // may be clear
+    QColor fill;    // may be clear
+    QColor stroke;  // may be clear
     int spacing = 5;
-    int height = 26;        // 0: from the content and the vertical padding
+    int height = 26;  // 0: from the content and the vertical padding
     int padV = 0;
   };
   explicit ClipChip(QWidget* parent = nullptr);

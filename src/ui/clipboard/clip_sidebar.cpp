@@ -58,7 +58,8 @@ QLabel* sectionHeading(const QString& title, QWidget* parent) {
 QAbstractButton* addButton(Clip& c, const QString& label, const QString& kind, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setText(label);
-  b->setIcon(QIcon(symbolPixmap(QStringLiteral("plus.circle"), 12, CC::grey(0.8), parent->devicePixelRatioF())));
+  b->setIcon(
+      QIcon(symbolPixmap(QStringLiteral("plus.circle"), 12, CC::grey(0.8), parent->devicePixelRatioF())));
   b->setIconSize(QSize(12, 12));
   b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   b->setAutoRaise(true);
@@ -66,7 +67,8 @@ QAbstractButton* addButton(Clip& c, const QString& label, const QString& kind, Q
   b->setCursor(Qt::PointingHandCursor);
   b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: %1; }")
                        .arg(CC::grey(0.8).name()));
-  b->setToolTip(kind == QStringLiteral("folder") ? QStringLiteral("Нова папка") : QStringLiteral("Новий тег"));
+  b->setToolTip(kind == QStringLiteral("folder") ? QStringLiteral("Нова папка")
+                                                 : QStringLiteral("Новий тег"));
   QObject::connect(b, &QAbstractButton::clicked, b, [&c, kind] {
     c.newName.set({});
     c.adding.set(kind);
@@ -230,7 +232,9 @@ ClipSidebar::ClipSidebar(Clip& c, QWidget* parent) : QWidget(parent), c_(c) {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setStyleSheet(
+      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  scroll_ = scroll;
   auto* content = new QWidget(scroll);
   content->setAutoFillBackground(false);
   list_ = new QVBoxLayout(content);
@@ -244,7 +248,8 @@ ClipSidebar::ClipSidebar(Clip& c, QWidget* parent) : QWidget(parent), c_(c) {
   auto* mark = new QLabel(title);
   mark->setPixmap(symbolPixmap(QStringLiteral("doc.on.clipboard.fill"), 13, CC::ring(), devicePixelRatioF()));
   titleRow->addWidget(mark);
-  titleRow->addWidget(plainLabel(QStringLiteral("Буфер Nork"), kitFont(13, QFont::DemiBold), CC::grey(0.8), title));
+  titleRow->addWidget(
+      plainLabel(QStringLiteral("Буфер Nork"), kitFont(13, QFont::DemiBold), CC::grey(0.8), title));
   titleRow->addStretch(1);
   list_->addWidget(title);
   rows_ = KeyedRows<QString, QWidget>(list_, 1);
@@ -330,14 +335,15 @@ void ClipSidebar::refresh() {
     if (key == foldersHeading) return sectionHeading(QStringLiteral("ПАПКИ"), parent);
     if (key == tagsHeading) return sectionHeading(QStringLiteral("ТЕГИ"), parent);
     if (key == QStringLiteral("all"))
-      return new ClipSpaceRow(c_, *this, {ClipFilter::all, {}}, historyDot(), std::nullopt, std::nullopt, parent);
+      return new ClipSpaceRow(c_, *this, {ClipFilter::all, {}}, historyDot(), std::nullopt, std::nullopt,
+                              parent);
     if (key == QStringLiteral("pinned"))
       return new ClipSpaceRow(c_, *this, {ClipFilter::pinned, {}}, std::nullopt, QStringLiteral("pin.fill"),
                               std::nullopt, parent);
     const QString id = key.mid(2);
     if (key.startsWith(QStringLiteral("f:")))
-      return new ClipSpaceRow(c_, *this, {ClipFilter::folder, id}, std::nullopt, QStringLiteral("folder.fill"), id,
-                              parent);
+      return new ClipSpaceRow(c_, *this, {ClipFilter::folder, id}, std::nullopt,
+                              QStringLiteral("folder.fill"), id, parent);
     qint64 color = 0;
     for (const ClipTag& t : c_.db().tags)
       if (t.id == id) color = t.color;
@@ -351,10 +357,16 @@ void ClipSidebar::refresh() {
   const bool naming = c_.adding().has_value();
   if (naming) {
     name_->setPlaceholderText(*c_.adding() == QStringLiteral("folder") ? QStringLiteral("Назва папки")
-                                                                        : QStringLiteral("Назва тегу"));
+                                                                       : QStringLiteral("Назва тегу"));
     if (name_->text() != c_.newName()) name_->setText(c_.newName());
   }
+  const bool shown = !name_->isHidden();
   name_->setVisible(naming);
+  // The field stands at the end of the list, which may be scrolled away from it.
+  if (naming && !shown) {
+    name_->parentWidget()->adjustSize();
+    scroll_->ensureWidgetVisible(name_, 0, 6);
+  }
 }
 
 }  // namespace nork

@@ -16,6 +16,7 @@
 
 class QLineEdit;
 class QMenu;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace nork {
@@ -84,6 +85,7 @@ class ClipSidebar : public QWidget {
 
  private:
   Clip& c_;
+  QScrollArea* scroll_ = nullptr;
   QVBoxLayout* list_ = nullptr;
   KeyedRows<QString, QWidget> rows_;
   QLineEdit* name_ = nullptr;

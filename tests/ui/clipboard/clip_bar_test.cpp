@@ -75,7 +75,8 @@ TEST_F(ClipBarView, SpacesHeadingsAndBadges) {
       {{ClipFilter::tag, "t1"}, "1"},
       {{ClipFilter::tag, "t2"}, std::nullopt},
   };
-  for (const auto& b : badges) EXPECT_EQ(side().row(b.space)->badge(), b.badge) << clip->title(b.space).toStdString();
+  for (const auto& b : badges)
+    EXPECT_EQ(side().row(b.space)->badge(), b.badge) << clip->title(b.space).toStdString();
 
   // Tag dots wrap around the eight colours, a hand-made negative index too.
   EXPECT_EQ(CC::tag(9), CC::tags()[1]);
@@ -151,7 +152,8 @@ TEST_F(ClipBarView, AddButtonsNameANewFolderOrTag) {
   EXPECT_TRUE(name->isHidden());
   ASSERT_EQ(clip->db().folders.size(), 2);
   EXPECT_EQ(clip->db().folders[1].name, "Чернетки — літо");
-  EXPECT_EQ(clip->filter(), (ClipFilter{ClipFilter::folder, clip->db().folders[1].id})) << "opens the new folder";
+  EXPECT_EQ(clip->filter(), (ClipFilter{ClipFilter::folder, clip->db().folders[1].id}))
+      << "opens the new folder";
 }
 
 TEST_F(ClipBarView, TheDropHighlightFollowsTheDragAndForeignDropsAreRefused) {

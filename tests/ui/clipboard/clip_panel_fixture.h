@@ -13,7 +13,8 @@
 
 namespace nork::test {
 
-inline ClipItem panelEntry(const QString& id, const QString& text, const QString& kind = QStringLiteral("text"),
+inline ClipItem panelEntry(const QString& id, const QString& text,
+                           const QString& kind = QStringLiteral("text"),
                            const QString& app = QStringLiteral("Нотатки")) {
   ClipItem i;
   i.id = id;

@@ -26,11 +26,13 @@ TEST(ClipPanelPlace, SitsAtTheBottomOfThePointersScreen) {
     QRect frame;
   } cases[] = {
       // A dock 80 high along the bottom: 20 above the screen's edge.
-      {"dock at the bottom", left.adjusted(0, 25, 0, -80), right, {100, 100},
-       {8, 900 - 20 - 190, 1424, 190}},
+      {"dock at the bottom", left.adjusted(0, 25, 0, -80), right, {100, 100}, {8, 900 - 20 - 190, 1424, 190}},
       // A dock on the side, or none: 4 above the edge.
       {"dock on the left", left.adjusted(70, 25, 0, 0), right, {100, 100}, {78, 900 - 4 - 190, 1354, 190}},
-      {"pointer on the second screen", left, right.adjusted(0, 0, 0, -40), {2000, 500},
+      {"pointer on the second screen",
+       left,
+       right.adjusted(0, 0, 0, -40),
+       {2000, 500},
        {1448, 1080 - 4 - 190, 1904, 190}},
       // A dock 20 high leaves the panel 60 below its top: 4 above the edge still.
       {"low dock", left.adjusted(0, 0, 0, -20), right, {10, 10}, {8, 900 - 4 - 190, 1424, 190}},
@@ -61,7 +63,8 @@ TEST_F(ClipPanelWindow, TheHotKeyTogglesAResetPanelThatSlidesIn) {
   QWidget* w = panel->window();
   const QRect end = panel->frame();
   QScreen* screen = QGuiApplication::primaryScreen();
-  EXPECT_EQ(end, clipPanelPlace(QCursor::pos(), {{screen->geometry(), screen->availableGeometry()}}, 0).frame);
+  EXPECT_EQ(end,
+            clipPanelPlace(QCursor::pos(), {{screen->geometry(), screen->availableGeometry()}}, 0).frame);
   EXPECT_EQ(w->geometry(), end.translated(0, 30)) << "starts 30 lower";
   EXPECT_EQ(w->windowOpacity(), 0.0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->geometry() == end && w->windowOpacity() == 1.0; }, 5000));
