@@ -184,6 +184,11 @@ ClipPanel::ClipPanel(Clip& c, QObject* parent) : QObject(parent), c_(c) {
   focusCheck_ = new QTimer(this);
   focusCheck_->setInterval(100);
   connect(focusCheck_, &QTimer::timeout, this, &ClipPanel::checkFocus);
+  // Shown again, the panel may get the keyboard back without an activation
+  // of its own; the keyboard going elsewhere is what counts.
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+    if (visible() && now != window_->windowHandle()) watchFocus();
+  });
 }
 
 ClipPanel::~ClipPanel() {
@@ -300,8 +305,15 @@ void ClipPanel::settings() {
   if (openSettings) openSettings();
 }
 
+void ClipPanel::watchFocus() {
+  focusCheck_->start();
+  QTimer::singleShot(0, this, &ClipPanel::checkFocus);
+}
+
 void ClipPanel::checkFocus() {
-  if (!visible() || window_->isActiveWindow()) {
+  // Not isActiveWindow(): a tool window without a parent counts as active
+  // whatever window has the keyboard.
+  if (!visible() || QGuiApplication::focusWindow() == window_->windowHandle()) {
     focusCheck_->stop();
     return;
   }
@@ -313,10 +325,7 @@ void ClipPanel::checkFocus() {
 }
 
 bool ClipPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && event->type() == QEvent::WindowDeactivate) {
-    focusCheck_->start();
-    QTimer::singleShot(0, this, &ClipPanel::checkFocus);
-  }
+  if (watched == window_ && event->type() == QEvent::WindowDeactivate) watchFocus();
   if (event->type() == QEvent::KeyPress && watched->isWidgetType() && visible() &&
       static_cast<QWidget*>(watched)->window() == window_)
     return clipPanelKey(c_, *static_cast<QKeyEvent*>(event));

@@ -117,6 +117,9 @@ class ClipPanel : public QObject {
 
  private:
   void make();
+  // Hides the panel once another window has the keyboard and no menu or
+  // drag of the panel is open.
+  void watchFocus();
   void checkFocus();
 
   Clip& c_;

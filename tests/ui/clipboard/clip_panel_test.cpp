@@ -2,6 +2,7 @@
 // reaching its fields.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -131,6 +132,28 @@ TEST_F(ClipPanelWindow, KeysGoThroughTheKeyMapOnlyWhileThePanelShows) {
   QTest::keyClick(edit, Qt::Key_B);
   EXPECT_EQ(clip->query(), "");
   EXPECT_EQ(edit->text(), "b");
+}
+
+TEST_F(ClipPanelWindow, AnotherWindowTakingTheKeyboardHidesItButItsOwnMenuDoesNot) {
+  fillThree();
+  panel->show();
+  QWidget* w = panel->window();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+
+  QMenu* menu = panel->bar()->more()->menu();
+  menu->popup(w->mapToGlobal(QPoint(40, 40)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }, 5000));
+  EXPECT_FALSE(QTest::qWaitFor([&] { return !panel->visible(); }, 500)) << "its menu is part of the panel";
+  menu->close();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  EXPECT_TRUE(panel->visible());
+
+  QWidget other;
+  other.setWindowTitle(QStringLiteral("Інша програма"));
+  other.show();
+  other.activateWindow();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->visible(); }, 5000));
 }
 
 TEST_F(ClipPanelWindow, TheSettingsEntryHidesThePanelFirst) {

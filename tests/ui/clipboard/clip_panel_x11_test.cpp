@@ -1,6 +1,6 @@
 // The clipboard panel on a private X server under a real window manager: the
-// hot key shows and hides it, and Return pastes the selected entry into the
-// window that was in front.
+// hot key shows and hides it, another window taking the keyboard hides it,
+// and Return pastes the selected entry into the window that was in front.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -99,6 +99,14 @@ TEST_F(ClipPanelX11, TheHotKeyOpensThePanelAndReturnPastesIntoTheWindowBefore) {
       << "the window in front is the one to paste into";
   xdotool({"key", "--clearmodifiers", "shift+super+v"});
   EXPECT_EQ(test::waitForLine(panel, "hidden", 20000), "hidden") << "the hot key again hides it";
+
+  // Another window taking the keyboard sends the panel away.
+  xdotool({"key", "--clearmodifiers", "shift+super+v"});
+  ASSERT_EQ(test::waitForLine(panel, "shown", 20000), "shown " + targetWindow);
+  ASSERT_TRUE(waitFor([&] { return xdotool({"getactivewindow"}) != targetWindow; }))
+      << "the panel never took the keyboard";
+  xdotool({"windowactivate", targetWindow});
+  EXPECT_EQ(test::waitForLine(panel, "hidden", 20000), "hidden");
 
   xdotool({"key", "--clearmodifiers", "shift+super+v"});
   ASSERT_EQ(test::waitForLine(panel, "shown", 20000), "shown " + targetWindow);
