@@ -187,7 +187,11 @@ ClipPanel::ClipPanel(Clip& c, QObject* parent) : QObject(parent), c_(c) {
   // Shown again, the panel may get the keyboard back without an activation
   // of its own; the keyboard going elsewhere is what counts.
   connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
-    if (visible() && now != window_->windowHandle()) watchFocus();
+    if (!visible()) return;
+    if (now == window_->windowHandle())
+      hadFocus_ = true;
+    else
+      watchFocus();
   });
 }
 
@@ -270,6 +274,9 @@ void ClipPanel::show() {
   window_->setGeometry(start);
   window_->setWindowOpacity(0);
   window_->showFront();
+  // Until the window manager has handed it the keyboard, the focus moving
+  // off the window in front is no reason to go.
+  hadFocus_ = QGuiApplication::focusWindow() == window_->windowHandle();
   bringToFront(window_->windowHandle());
   bar_->setFocus(Qt::OtherFocusReason);
   auto* frame = static_cast<QPropertyAnimation*>(slide_->animationAt(0));
@@ -313,7 +320,7 @@ void ClipPanel::watchFocus() {
 void ClipPanel::checkFocus() {
   // Not isActiveWindow(): a tool window without a parent counts as active
   // whatever window has the keyboard.
-  if (!visible() || QGuiApplication::focusWindow() == window_->windowHandle()) {
+  if (!visible() || !hadFocus_ || QGuiApplication::focusWindow() == window_->windowHandle()) {
     focusCheck_->stop();
     return;
   }
@@ -325,6 +332,7 @@ void ClipPanel::checkFocus() {
 }
 
 bool ClipPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ && event->type() == QEvent::WindowActivate) hadFocus_ = true;
   if (watched == window_ && event->type() == QEvent::WindowDeactivate) watchFocus();
   if (event->type() == QEvent::KeyPress && watched->isWidgetType() && visible() &&
       static_cast<QWidget*>(watched)->window() == window_)

@@ -128,6 +128,7 @@ class ClipPanel : public QObject {
   QParallelAnimationGroup* slide_ = nullptr;
   QTimer* focusCheck_ = nullptr;
   bool keys_ = false;
+  bool hadFocus_ = false;  // the panel has had the keyboard since it was shown
   int barWidth_ = 0;
   QRect frame_;
 };

@@ -92,7 +92,25 @@ TEST_F(ClipPanelX11, TheHotKeyOpensThePanelAndReturnPastesIntoTheWindowBefore) {
   })) << "the target window never came to the front";
 
   panel.start(NORK_CLIP_PANEL_PROBE, {"panel"});
-  ASSERT_EQ(test::waitForLine(panel, "ready", 20000), "ready");
+  const QString ready = test::waitForLine(panel, "ready ", 20000);
+  ASSERT_FALSE(ready.isEmpty());
+
+  // Opened over a window of its own program, the panel has nothing to paste into.
+  const QString own = ready.section(' ', 1);
+  ASSERT_TRUE(waitFor([&] {
+    if (xdotool({"getactivewindow"}) == own) return true;
+    xdotool({"windowactivate", own});
+    return false;
+  }));
+  xdotool({"key", "--clearmodifiers", "shift+super+v"});
+  EXPECT_EQ(test::waitForLine(panel, "shown", 20000), "shown 0");
+  xdotool({"key", "--clearmodifiers", "shift+super+v"});
+  ASSERT_EQ(test::waitForLine(panel, "hidden", 20000), "hidden");
+  ASSERT_TRUE(waitFor([&] {
+    if (xdotool({"getactivewindow"}) == targetWindow) return true;
+    xdotool({"windowactivate", targetWindow});
+    return false;
+  }));
 
   xdotool({"key", "--clearmodifiers", "shift+super+v"});
   EXPECT_EQ(test::waitForLine(panel, "shown", 20000), "shown " + targetWindow)

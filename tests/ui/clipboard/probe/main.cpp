@@ -1,7 +1,8 @@
 // The clipboard panel suite's programs on a real X display.
 // "panel": the clipboard history with its panel and hot key, as the
-// application wires them; prints "ready" once the key is grabbed, then
-// "shown <target window or 0>" and "hidden" as the panel comes and goes.
+// application wires them, and a window of its own; prints "ready <own window>"
+// once the key is grabbed, then "shown <target window or 0>" and "hidden" as
+// the panel comes and goes.
 // "target": a window with a text field that another program pastes into;
 // prints "target <window id>", then "text <text>" on every change.
 #include <QApplication>
@@ -41,7 +42,12 @@ int panel() {
     say(shown ? "shown " + QString::number(clip.target ? clip.target->window : 0) : QStringLiteral("hidden"));
   });
   watch->start(20);
-  say("ready");
+  QWidget own;
+  own.setWindowTitle(QStringLiteral("Nork — головне вікно"));
+  own.resize(300, 200);
+  own.move(600, 40);
+  own.show();
+  say("ready " + QString::number(own.winId()));
   return QApplication::exec();
 }
 
