@@ -319,8 +319,10 @@ void ClipPanel::watchFocus() {
 
 void ClipPanel::checkFocus() {
   // Not isActiveWindow(): a tool window without a parent counts as active
-  // whatever window has the keyboard.
-  if (!visible() || !hadFocus_ || QGuiApplication::focusWindow() == window_->windowHandle()) {
+  // whatever window has the keyboard. A menu closing may leave the focus
+  // window unset for a moment while the panel stays the active window.
+  if (!visible() || !hadFocus_ || QGuiApplication::focusWindow() == window_->windowHandle() ||
+      QApplication::activeWindow() == window_) {
     focusCheck_->stop();
     return;
   }
