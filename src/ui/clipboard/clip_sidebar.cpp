@@ -353,6 +353,14 @@ void ClipSidebar::refresh() {
   for (const ClipTag& t : db.tags)
     if (ClipSpaceRow* r = row({ClipFilter::tag, t.id})) r->setDot(CC::tag(t.color));
   for (ClipSpaceRow* r : rows()) r->refresh();
+  // Spaces chosen by the keys may lie below the fold.
+  if (c_.filter() != shownSpace_) {
+    shownSpace_ = c_.filter();
+    if (ClipSpaceRow* chosen = row(shownSpace_)) {
+      list_->parentWidget()->adjustSize();
+      scroll_->ensureWidgetVisible(chosen, 0, 6);
+    }
+  }
 
   const bool naming = c_.adding().has_value();
   if (naming) {

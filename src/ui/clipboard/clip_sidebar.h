@@ -92,6 +92,7 @@ class ClipSidebar : public QWidget {
   QAbstractButton* addFolder_ = nullptr;
   QAbstractButton* addTag_ = nullptr;
   std::optional<QString> dropOn_;
+  ClipFilter shownSpace_;
 };
 
 }  // namespace nork

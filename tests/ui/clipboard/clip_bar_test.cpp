@@ -64,6 +64,13 @@ TEST_F(ClipBarView, SpacesHeadingsAndBadges) {
   d.items[0].tags = {"t1"};
   fill(d);
   EXPECT_EQ(side().headings(), (QStringList{"ПАПКИ", "ТЕГИ"}));
+  // A space chosen below the fold of the 190-high panel scrolls into view.
+  bar->show();
+  clip->filter.set({ClipFilter::tag, "t2"});
+  ClipSpaceRow* last = side().row({ClipFilter::tag, "t2"});
+  QWidget* viewport = last->parentWidget()->parentWidget();
+  const QRect inView(last->mapTo(viewport, QPoint(0, 0)), last->size());
+  EXPECT_TRUE(viewport->rect().contains(inView)) << inView.y() << " of " << viewport->height();
   const struct {
     ClipFilter space;
     std::optional<QString> badge;
