@@ -45,6 +45,8 @@ std::optional<QString> missingArgument(const QStringList& args) {
   if (const qsizetype at = args.indexOf(QStringLiteral("--tour-snapshot"), 1); at > 0 && !has(at + 1))
     return QStringLiteral(
         "--tour-snapshot: потрібна тека для файлів PNG, наприклад: --tour-snapshot навчання");
+  if (const qsizetype at = args.indexOf(QStringLiteral("--clip-snapshot"), 1); at > 0 && !has(at + 1))
+    return QStringLiteral("--clip-snapshot: потрібна тека для файлів PNG, наприклад: --clip-snapshot буфер");
   if (const qsizetype at = args.indexOf(QStringLiteral("--bar-snapshot"), 1);
       at > 0 && !(has(at + 1) && has(at + 2)))
     return QStringLiteral(

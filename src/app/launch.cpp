@@ -19,6 +19,7 @@
 #include "app/bar_snapshot.h"
 #include "app/card_snapshot.h"
 #include "app/clip_settings_snapshot.h"
+#include "app/clip_snapshot.h"
 #include "app/hotkey_snapshot.h"
 #include "app/menus.h"
 #include "app/panel_snapshot.h"
@@ -39,6 +40,8 @@
 #include "recorder/recorder.h"
 #include "recorder/recording_names.h"
 #include "ui/bar/flow.h"
+#include "ui/clipboard/clip_panel.h"
+#include "ui/clipboard/clip_settings.h"
 #include "ui/kit/login_dialog.h"
 #include "ui/kit/qt_dialogs.h"
 #include "ui/kit/toast.h"
@@ -124,6 +127,10 @@ void App::launch() {
     clipSettingsSnapshotTest(*path);
     return;
   }
+  if (const auto folder = clipSnapshotFolder(QCoreApplication::arguments())) {
+    clipSnapshotTest(*folder);
+    return;
+  }
   if (const auto paths = shotSnapshotPaths(QCoreApplication::arguments())) {
     shotSnapshotTest(*paths);
     return;
@@ -174,6 +181,7 @@ void App::launch() {
   Portable::shared().start();
   Clip::shared().toast = barToast;
   Clip::shared().start();
+  ClipPanel::shared().openSettings = showClipSettings;
   Updater::shared().quit = [self = QPointer<App>(this)] { return self && self->requestQuit(); };
   Updater::shared().start();
   center_->setCategories({newTranscriptCategory()});
@@ -233,6 +241,7 @@ void App::installHooks() {
   };
   targets.shotBegin = [](bool quick) { Shot::shared().begin(quick); };
   targets.callRecord = [] { Flow::shared().callRecord(); };
+  targets.clipToggle = [] { ClipPanel::shared().toggle(); };
   hotKeyAction = makeHotKeyDispatcher(std::move(targets));
 
   m_->recorder->onState = [self](bool recording) {

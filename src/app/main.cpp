@@ -9,6 +9,7 @@
 #include "app/bar_snapshot.h"
 #include "app/card_snapshot.h"
 #include "app/clip_settings_snapshot.h"
+#include "app/clip_snapshot.h"
 #include "app/hotkey_snapshot.h"
 #include "app/panel_snapshot.h"
 #include "app/quit_guard.h"
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
   nork::SingleInstance instance;
   if (!nork::panelSnapshotPlan(args) && !nork::hotKeySnapshotPath(args) && !nork::shotSnapshotPaths(args) &&
       !nork::taskSnapshotPath(args) && !nork::tourSnapshotFolder(args) && !nork::barSnapshotPlan(args) &&
-      !nork::cardSnapshotPlan(args) && !nork::clipSettingsSnapshotPath(args)) {
+      !nork::cardSnapshotPlan(args) && !nork::clipSettingsSnapshotPath(args) &&
+      !nork::clipSnapshotFolder(args)) {
     instance.setHandOver(nork::importPaths(args));
     if (const auto status = instance.claim()) {
       if (*status != 0) return *status;

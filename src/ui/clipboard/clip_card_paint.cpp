@@ -277,7 +277,9 @@ QString clipTermCommand(const QString& text) {
 
 QString clipLinkTitle(const QString& text) {
   const QUrl url(clipCardText(text), QUrl::StrictMode);
-  if (url.isValid() && !url.host().isEmpty()) return url.host();
+  // In letters as the address line below shows it, not in its ASCII form.
+  if (url.isValid() && !url.host().isEmpty())
+    return QUrl::fromAce(url.host(QUrl::EncodeUnicode).toLatin1(), QUrl::IgnoreIDNWhitelist);
   return QStringLiteral("Посилання");
 }
 

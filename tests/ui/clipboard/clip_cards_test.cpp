@@ -38,6 +38,7 @@ TEST(ClipCardRules, TextsAsTheCardsShowThem) {
       {"dollar after blank lines", clipTermCommand("\n  $ git status\n"), "git status"},
       {"a web address gives its host", clipLinkTitle("https://hub.example.com/tasks/7?tab=Нотатки"),
        "hub.example.com"},
+      {"a Cyrillic host in letters", clipLinkTitle("https://приклад.укр/звіт?рік=2026"), "приклад.укр"},
       {"a mail link has no host", clipLinkTitle("mailto:olena@example.com"), "Посилання"},
       {"not an address at all", clipLinkTitle("Звіт — квартал"), "Посилання"},
   };

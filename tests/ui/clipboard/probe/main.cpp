@@ -1,0 +1,76 @@
+// The clipboard panel suite's programs on a real X display.
+// "panel": the clipboard history with its panel and hot key, as the
+// application wires them, and a window of its own; prints "ready <own window>"
+// once the key is grabbed, then "shown <target window or 0>" and "hidden" as
+// the panel comes and goes.
+// "target": a window with a text field that another program pastes into;
+// prints "target <window id>", then "text <text>" on every change.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cstdio>
+
+#include "clipboard/clip.h"
+#include "core/globals.h"
+#include "hotkeys/fixed_hotkeys.h"
+#include "hotkeys/hotkey_registry.h"
+#include "platform/global_hotkeys.h"
+#include "ui/clipboard/clip_panel.h"
+
+namespace {
+
+void say(const QString& line) {
+  std::fputs((line + '\n').toUtf8().constData(), stdout);
+  std::fflush(stdout);
+}
+
+int panel() {
+  nork::Clip& clip = nork::Clip::shared();
+  nork::ClipPanel& panel = nork::ClipPanel::shared();
+  nork::HotKeyTargets targets;
+  targets.clipToggle = [&panel] { panel.toggle(); };
+  nork::hotKeyAction = nork::makeHotKeyDispatcher(std::move(targets));
+  clip.start();
+  if (!nork::HotKeys::registered(QStringLiteral("clip"))) return 3;
+  bool shown = false;
+  auto* watch = new QTimer(&clip);
+  QObject::connect(watch, &QTimer::timeout, [&] {
+    if (panel.visible() == shown) return;
+    shown = panel.visible();
+    say(shown ? "shown " + QString::number(clip.target ? clip.target->window : 0) : QStringLiteral("hidden"));
+  });
+  watch->start(20);
+  QWidget own;
+  own.setWindowTitle(QStringLiteral("Nork — головне вікно"));
+  own.resize(300, 200);
+  own.move(600, 40);
+  own.show();
+  say("ready " + QString::number(own.winId()));
+  return QApplication::exec();
+}
+
+int target() {
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("Нотатки — чернетка"));
+  auto* edit = new QLineEdit(&window);
+  (new QVBoxLayout(&window))->addWidget(edit);
+  window.resize(500, 200);
+  window.move(40, 40);
+  window.show();
+  QObject::connect(edit, &QLineEdit::textChanged, [](const QString& text) { say("text " + text); });
+  say("target " + QString::number(window.winId()));
+  return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  nork::installGlobals(nork::computeGlobals(nork::startInputFromSystem()));
+  QApplication application(argc, argv);
+  const QStringList args = QApplication::arguments().mid(1);
+  if (args.value(0) == "panel") return panel();
+  if (args.value(0) == "target") return target();
+  return 2;
+}
