@@ -27,9 +27,31 @@ std::optional<BarSnapshotPlan> barSnapshotPlan(const QStringList& args) {
   return plan;
 }
 
-void runBarSnapshot(const BarSnapshotPlan& plan) {
+QWidget* greySnapshotWindow() {
   auto* window = new QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
   window->setAttribute(Qt::WA_ShowWithoutActivating);
+  window->setAutoFillBackground(true);
+  QPalette grey = window->palette();
+  grey.setColor(QPalette::Window, QColor::fromRgbF(0.82f, 0.82f, 0.82f));
+  window->setPalette(grey);
+  return window;
+}
+
+void saveGreySnapshot(QWidget* window, QWidget* view, const QString& out) {
+  auto* layout = new QVBoxLayout(window);
+  layout->setContentsMargins(10, 10, 10, 10);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(view);
+  window->move(-5000, 0);
+  window->show();
+  QTimer::singleShot(1000, window, [window, out] {
+    if (!window->grab().save(out, "PNG")) qCDebug(lcApp) << "the snapshot picture was not written";
+    QCoreApplication::exit(0);
+  });
+}
+
+void runBarSnapshot(const BarSnapshotPlan& plan) {
+  QWidget* window = greySnapshotWindow();
   auto* model = new BarModel(mainLoopAfter(), window);
   model->edge.set(plan.edge);
   model->call.set(std::nullopt);
@@ -38,20 +60,7 @@ void runBarSnapshot(const BarSnapshotPlan& plan) {
     if (*plan.mode != QLatin1String("open")) model->mode.set(*plan.mode);
   }
   model->at.set(plan.at);
-  window->setAutoFillBackground(true);
-  QPalette grey = window->palette();
-  grey.setColor(QPalette::Window, QColor::fromRgbF(0.82f, 0.82f, 0.82f));
-  window->setPalette(grey);
-  auto* layout = new QVBoxLayout(window);
-  layout->setContentsMargins(10, 10, 10, 10);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(new BarView(*model));
-  window->move(-5000, 0);
-  window->show();
-  QTimer::singleShot(1000, window, [window, out = plan.out] {
-    if (!window->grab().save(out, "PNG")) qCDebug(lcApp) << "the bar picture was not written";
-    QCoreApplication::exit(0);
-  });
+  saveGreySnapshot(window, new BarView(*model), plan.out);
 }
 
 std::optional<QString> tourSnapshotFolder(const QStringList& args) {

@@ -7,7 +7,16 @@
 #include <QStringList>
 #include <optional>
 
+class QWidget;
+
 namespace nork {
+
+// The bar's pieces are drawn on grey in a frameless window off the screen:
+// the window is made first, since their models hang on it; then `view` goes
+// in and a second later the picture is written to `out` and the program ends
+// with status 0.
+QWidget* greySnapshotWindow();
+void saveGreySnapshot(QWidget* window, QWidget* view, const QString& out);
 
 struct BarSnapshotPlan {
   QString out;

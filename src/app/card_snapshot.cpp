@@ -1,11 +1,8 @@
 #include "app/card_snapshot.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-#include <QVBoxLayout>
 #include <QWidget>
 
-#include "core/log.h"
+#include "app/bar_snapshot.h"
 #include "platform/paste_desk.h"
 #include "ui/bar/result_card.h"
 
@@ -21,8 +18,7 @@ std::optional<CardSnapshotPlan> cardSnapshotPlan(const QStringList& args) {
 }
 
 void runCardSnapshot(const CardSnapshotPlan& plan) {
-  auto* window = new QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-  window->setAttribute(Qt::WA_ShowWithoutActivating);
+  QWidget* window = greySnapshotWindow();
   auto* card = new AICard(pasteDesk(), mainLoopAfter(), window);
   card->title.set(QStringLiteral("Nork AI · Команда"));
   card->text.set(QStringLiteral(
@@ -30,20 +26,7 @@ void runCardSnapshot(const CardSnapshotPlan& plan) {
       "Прошу підготувати звіт за листопад і надіслати його до середи.\n\nДякую!"));
   card->prev.set({QStringLiteral("нагадай олені про нараду в четвер о десятій")});
   card->busy.set(plan.busy);
-  window->setAutoFillBackground(true);
-  QPalette grey = window->palette();
-  grey.setColor(QPalette::Window, QColor::fromRgbF(0.82f, 0.82f, 0.82f));
-  window->setPalette(grey);
-  auto* layout = new QVBoxLayout(window);
-  layout->setContentsMargins(10, 10, 10, 10);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(new AICardView(*card, window));
-  window->move(-5000, 0);
-  window->show();
-  QTimer::singleShot(1000, window, [window, out = plan.out] {
-    if (!window->grab().save(out, "PNG")) qCDebug(lcApp) << "the card picture was not written";
-    QCoreApplication::exit(0);
-  });
+  saveGreySnapshot(window, new AICardView(*card, window), plan.out);
 }
 
 }  // namespace nork
