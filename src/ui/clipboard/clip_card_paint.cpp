@@ -16,28 +16,13 @@
 
 #include "clipboard/clip.h"
 #include "clipboard/clip_kinds.h"
+#include "ui/clipboard/clip_panel_palette.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/surfaces.h"
 
 namespace nork {
-
-const QList<QColor>& cardLook::tagColors() {
-  static const QList<QColor> colors{
-      QColor::fromRgbF(0.36f, 0.62f, 0.98f), QColor::fromRgbF(0.3f, 0.78f, 0.55f),
-      QColor::fromRgbF(0.98f, 0.72f, 0.28f), QColor::fromRgbF(0.95f, 0.42f, 0.42f),
-      QColor::fromRgbF(0.7f, 0.5f, 0.95f),   QColor::fromRgbF(0.3f, 0.8f, 0.85f),
-      QColor::fromRgbF(0.95f, 0.5f, 0.75f),  QColor::fromRgbF(0.85f, 0.55f, 0.25f),
-  };
-  return colors;
-}
-
-QColor cardLook::tagColor(qint64 number) {
-  const qint64 n = tagColors().size();
-  // A damaged store may hold a negative number; it still lands on the palette.
-  return tagColors()[int(((number % n) + n) % n)];
-}
 
 namespace {
 
@@ -119,13 +104,13 @@ void pictureBody(QPainter& p, const QRectF& body, const ClipItem& item, Clip& cl
     p.drawImage(body.topLeft(), filled(*picture, body.size(), deviceRatio(p)));
     return;
   }
-  drawLines(p, body.adjusted(12, 12, -12, -12), clipCardText(item.text), kitFont(12), cardLook::dim);
+  drawLines(p, body.adjusted(12, 12, -12, -12), clipCardText(item.text), kitFont(12), CC::dim());
 }
 
 void colorBody(QPainter& p, const QRectF& body, const ClipItem& item, Clip&) {
   const QString text = clipCardText(item.text);
   const QRectF swatch(body.left(), body.top(), body.width(), 52);
-  p.fillRect(swatch, clipColor(text).value_or(cardLook::button));
+  p.fillRect(swatch, clipColor(text).value_or(CC::button()));
   QFont font = cardMonoFont(11, QFont::DemiBold);
   drawLines(p, body.adjusted(8, swatch.height() + 8, -8, -8), text, font, Qt::white);
 }
@@ -150,13 +135,13 @@ void fileBody(QPainter& p, const QRectF& body, const ClipItem& item, Clip&) {
   }
   if (lines.more > 0)
     drawLines(p, QRectF(inner.left(), y, inner.width(), inner.bottom() - y),
-              QStringLiteral("і ще ") + QString::number(lines.more), kitFont(10.5), cardLook::dim, 1);
+              QStringLiteral("і ще ") + QString::number(lines.more), kitFont(10.5), CC::dim(), 1);
 }
 
 void codeBody(QPainter& p, const QRectF& body, const ClipItem& item, Clip&) {
   const QRectF inner = body.adjusted(12, 12, -12, 0);
   const double caption =
-      drawLines(p, inner, QStringLiteral("Код"), kitFont(11, QFont::DemiBold), cardLook::ring, 1);
+      drawLines(p, inner, QStringLiteral("Код"), kitFont(11, QFont::DemiBold), CC::ring(), 1);
   drawLines(p, inner.adjusted(0, caption + 6, 0, 0), clipCardText(item.text), cardMonoFont(10), grey(0.8));
 }
 
@@ -175,11 +160,11 @@ void linkBody(QPainter& p, const QRectF& body, const ClipItem& item, Clip&) {
   const QFont title = kitFont(12, QFont::Medium);
   const double line = QFontMetricsF(title).lineSpacing();
   const double dpr = deviceRatio(p);
-  const QPixmap mark = symbolPixmap(QStringLiteral("link"), 12, cardLook::ring, dpr);
+  const QPixmap mark = symbolPixmap(QStringLiteral("link"), 12, CC::ring(), dpr);
   p.drawPixmap(QRectF(inner.left(), inner.top() + (line - 12) / 2, 12, 12), mark, QRectF(mark.rect()));
   drawLines(p, QRectF(inner.left() + 18, inner.top(), inner.width() - 18, line), clipLinkTitle(text), title,
-            cardLook::ring, 1);
-  drawLines(p, inner.adjusted(0, line + 8, 0, 0), text, kitFont(11), cardLook::dim, 4);
+            CC::ring(), 1);
+  drawLines(p, inner.adjusted(0, line + 8, 0, 0), text, kitFont(11), CC::dim(), 4);
 }
 
 void textBody(QPainter& p, const QRectF& body, const ClipItem& item, Clip&) {
@@ -217,14 +202,14 @@ void paintFooter(QPainter& p, const QRectF& row, const ClipItem& item, int index
     const QFontMetricsF hm(hintFont);
     right -= hm.horizontalAdvance(hint);
     p.setFont(hintFont);
-    p.setPen(cardLook::dim);
+    p.setPen(CC::dim());
     p.drawText(QPointF(right, inner.top() + (inner.height() - hm.height()) / 2 + hm.ascent()), hint);
     right -= 4 + 5;
   }
   const QString age = clipAgo(item.at);
   right -= fm.horizontalAdvance(age);
   p.setFont(font);
-  p.setPen(cardLook::dim);
+  p.setPen(CC::dim());
   p.drawText(QPointF(right, baseline), age);
   right -= 4;
 
@@ -295,7 +280,7 @@ QList<QColor> clipTagDots(const ClipItem& item, const QList<ClipTag>& storeTags)
   QList<QColor> dots;
   for (const ClipTag& tag : storeTags) {
     if (dots.size() == 3) break;
-    if (item.tags.contains(tag.id)) dots.append(cardLook::tagColor(tag.color));
+    if (item.tags.contains(tag.id)) dots.append(CC::tag(tag.color));
   }
   return dots;
 }
@@ -367,7 +352,7 @@ void paintClipCard(QPainter& p, QPointF at, const ClipItem& item, const ClipCard
 
   paintShadow(p, body, cardRadius,
               state.selected ? Shadow{faded(Qt::black, 0.35), 8, 2} : Shadow{faded(Qt::black, 0.15), 3, 2});
-  p.fillPath(shape, darkBody(item.kind) ? cardLook::codeFill : cardLook::surface);
+  p.fillPath(shape, darkBody(item.kind) ? cardLook::codeFill : CC::surface());
 
   p.save();
   p.setClipPath(shape);
@@ -389,7 +374,7 @@ void paintClipCard(QPainter& p, QPointF at, const ClipItem& item, const ClipCard
   }
   p.restore();
 
-  innerStroke(p, body, cardRadius, state.selected ? cardLook::ring : faded(Qt::white, 0.08),
+  innerStroke(p, body, cardRadius, state.selected ? CC::ring() : faded(Qt::white, 0.08),
               state.selected ? 2.5 : 1);
   if (state.busy)
     paintCardSpinner(p, QRectF(body.center() - QPointF(10, 10), QSizeF(20, 20)), state.spin, Qt::white);

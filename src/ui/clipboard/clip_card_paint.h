@@ -21,19 +21,10 @@ namespace nork {
 
 class Clip;
 
-// The panel's colours as the cards and the preview use them.
+// The cards' own colours beside the panel's palette (clip_panel_palette.h).
 namespace cardLook {
-inline const QColor bg = QColor::fromRgbF(0.094f, 0.094f, 0.094f);
-inline const QColor surface = QColor::fromRgbF(0.141f, 0.141f, 0.141f);
-inline const QColor button = QColor::fromRgbF(0.192f, 0.192f, 0.192f);
-inline const QColor accent = QColor::fromRgbF(0.0f, 0.47f, 0.83f);
-inline const QColor ring = QColor::fromRgbF(0.3f, 0.67f, 0.99f);
-inline const QColor dim = QColor::fromRgbF(0.616f, 0.616f, 0.616f);
 inline const QColor codeFill = QColor::fromRgbF(0.07f, 0.09f, 0.13f);
 inline const QColor pinMark = QColor::fromRgbF(1.0f, 0.75f, 0.3f);
-// The tag palette; a tag's colour number picks one, wrapping around.
-const QList<QColor>& tagColors();
-QColor tagColor(qint64 number);
 }  // namespace cardLook
 
 // Geometry of one card, in device-independent pixels.

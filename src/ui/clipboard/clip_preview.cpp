@@ -14,6 +14,7 @@
 #include "clipboard/clip.h"
 #include "clipboard/clip_kinds.h"
 #include "ui/clipboard/clip_card_paint.h"
+#include "ui/clipboard/clip_panel_palette.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
@@ -49,7 +50,7 @@ class RecognizeButton : public QAbstractButton {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled()) p.setOpacity(0.5);
-    p.fillPath(continuousRect(rect(), 6), cardLook::accent);
+    p.fillPath(continuousRect(rect(), 6), CC::accent());
     const QPixmap mark = symbolPixmap(QStringLiteral("text.viewfinder"), 13, Qt::white, devicePixelRatioF());
     p.drawPixmap(QRectF(10, (height() - 13) / 2.0, 13, 13), mark, QRectF(mark.rect()));
     p.setPen(Qt::white);
@@ -95,9 +96,9 @@ ClipPreview::ClipPreview(Clip& clip, QWidget* parent)
       clip_(clip),
       card_(new QWidget(this)),
       icon_(new QLabel(card_)),
-      meta_(plainLabel(QString(), kitFont(12), cardLook::dim, card_)),
+      meta_(plainLabel(QString(), kitFont(12), CC::dim(), card_)),
       recognize_(new RecognizeButton(card_)),
-      keys_(plainLabel(QStringLiteral("пробіл — закрити · ↩ вставити"), kitFont(11), cardLook::dim, card_)),
+      keys_(plainLabel(QStringLiteral("пробіл — закрити · ↩ вставити"), kitFont(11), CC::dim(), card_)),
       text_(new QPlainTextEdit(card_)),
       picture_(new ClipPictureView(card_)) {
   setAttribute(Qt::WA_NoSystemBackground);
@@ -226,7 +227,7 @@ void ClipPreview::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), faded(Qt::black, 0.45));
   const QRect card = cardRect();
   if (card.width() <= 0) return;
-  p.fillPath(continuousRect(card, 14), cardLook::bg);
+  p.fillPath(continuousRect(card, 14), CC::bg());
   innerStroke(p, card, 14, faded(Qt::white, 0.15), 1);
 }
 

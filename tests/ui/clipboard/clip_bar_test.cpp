@@ -12,8 +12,8 @@
 #include <QToolButton>
 
 #include "clip_panel_fixture.h"
-#include "ui/clipboard/clip_panel.h"
 #include "ui/clipboard/clip_cards.h"
+#include "ui/clipboard/clip_panel.h"
 #include "ui/clipboard/clip_panel_palette.h"
 #include "ui/clipboard/clip_search.h"
 #include "ui/clipboard/clip_sidebar.h"

@@ -16,6 +16,7 @@
 
 #include "clip_view_fixture.h"
 #include "ui/clipboard/clip_cards.h"
+#include "ui/clipboard/clip_panel_palette.h"
 
 namespace nork::test {
 namespace {
@@ -67,12 +68,12 @@ TEST(ClipCardRules, TagDotsFollowTheStoreOrderAndWrapTheirColours) {
   const QList<QColor> dots = clipTagDots(item, store);
   // The first three of the store's order, not of the entry's; 9 wraps to 1.
   ASSERT_EQ(dots.size(), 3);
-  EXPECT_EQ(dots[0], cardLook::tagColors()[0]);
-  EXPECT_EQ(dots[1], cardLook::tagColors()[1]);
-  EXPECT_EQ(dots[2], cardLook::tagColors()[3]);
+  EXPECT_EQ(dots[0], CC::tags()[0]);
+  EXPECT_EQ(dots[1], CC::tags()[1]);
+  EXPECT_EQ(dots[2], CC::tags()[3]);
   // A damaged store's negative number still lands on the palette.
-  EXPECT_TRUE(cardLook::tagColors().contains(cardLook::tagColor(-3)));
-  EXPECT_TRUE(cardLook::tagColors().contains(cardLook::tagColor(-8)));
+  EXPECT_EQ(CC::tag(-3), CC::tags()[5]);
+  EXPECT_EQ(CC::tag(-8), CC::tags()[0]);
 }
 
 TEST(ClipCardRules, LongLinesAreCutWithAnEllipsisOnlyAtTheLimit) {
@@ -107,12 +108,12 @@ TEST_F(ClipCardLook, EachKindFillsItsBodyItsOwnWay) {
       {"unreadable colour uses the button grey",
        clipEntry("c3", "#GGGGGG", "color"),
        {110, 30},
-       cardLook::button},
-      {"swatch is 52 high", clipEntry("c4", "#3A7BD5", "color"), {215, 60}, cardLook::surface},
+       CC::button()},
+      {"swatch is 52 high", clipEntry("c4", "#3A7BD5", "color"), {215, 60}, CC::surface()},
       {"code on the dark fill", clipEntry("k", "int main() {}", "code"), {200, 80}, cardLook::codeFill},
       {"terminal on the dark fill", clipEntry("t", "$ make", "term"), {200, 80}, cardLook::codeFill},
-      {"text on the surface", clipEntry("x", "Купити хліб", "text"), {200, 80}, cardLook::surface},
-      {"mail on the surface", clipEntry("m", "olena@example.com", "mail"), {200, 80}, cardLook::surface},
+      {"text on the surface", clipEntry("x", "Купити хліб", "text"), {200, 80}, CC::surface()},
+      {"mail on the surface", clipEntry("m", "olena@example.com", "mail"), {200, 80}, CC::surface()},
   };
   for (const Case& c : cases) {
     const QImage image = cardImage(c.item);
@@ -141,12 +142,12 @@ TEST_F(ClipCardLook, PictureComesFromTheFileThenTheStoredImageThenTheText) {
   ASSERT_TRUE(QFile::remove(clip->imgDir() + "/" + stored));
   clip->thumbs.clear();
   const QImage textOnly = cardImage(item);
-  EXPECT_TRUE(near(textOnly.pixelColor(body.topLeft() + QPoint(200, 80)), cardLook::surface));
+  EXPECT_TRUE(near(textOnly.pixelColor(body.topLeft() + QPoint(200, 80)), CC::surface()));
   // The text is there, drawn in the dim grey.
   bool dimText = false;
   for (int x = body.left() + 12; x < body.left() + 120 && !dimText; ++x)
     for (int y = body.top() + 12; y < body.top() + 28 && !dimText; ++y)
-      dimText = near(textOnly.pixelColor(x, y), cardLook::dim, 30);
+      dimText = near(textOnly.pixelColor(x, y), CC::dim(), 30);
   EXPECT_TRUE(dimText);
 }
 
@@ -160,8 +161,8 @@ TEST_F(ClipCardLook, MarksSitInTheTopRightCorner) {
   const QImage image = cardImage(item);
   // Dots 10 wide, 4 apart, 9 in from the corner: store order T1 then T2.
   const int dotY = body.top() + 9 + 5;
-  EXPECT_TRUE(near(image.pixelColor(body.right() + 1 - 9 - 5, dotY), cardLook::tagColors()[1], 12));
-  EXPECT_TRUE(near(image.pixelColor(body.right() + 1 - 9 - 10 - 4 - 5, dotY), cardLook::tagColors()[3], 12));
+  EXPECT_TRUE(near(image.pixelColor(body.right() + 1 - 9 - 5, dotY), CC::tags()[1], 12));
+  EXPECT_TRUE(near(image.pixelColor(body.right() + 1 - 9 - 10 - 4 - 5, dotY), CC::tags()[3], 12));
   // The pin mark left of the dots, in its amber.
   bool amber = false;
   const int pinLeft = body.right() + 1 - 9 - 2 * 14 - 10;
@@ -173,14 +174,14 @@ TEST_F(ClipCardLook, MarksSitInTheTopRightCorner) {
   item.pinned = false;
   item.tags.clear();
   const QImage plain = cardImage(item);
-  EXPECT_TRUE(near(plain.pixelColor(body.right() + 1 - 9 - 5, dotY), cardLook::surface));
+  EXPECT_TRUE(near(plain.pixelColor(body.right() + 1 - 9 - 5, dotY), CC::surface()));
 }
 
 TEST_F(ClipCardLook, SelectionRingAndKeyHints) {
   const ClipItem item = clipEntry("a", "Купити хліб");
   const QPoint edge(body.left() + 1, body.center().y());
-  EXPECT_TRUE(near(cardImage(item, {0, true}).pixelColor(edge), cardLook::ring, 20));
-  EXPECT_FALSE(near(cardImage(item, {0, false}).pixelColor(edge), cardLook::ring, 60));
+  EXPECT_TRUE(near(cardImage(item, {0, true}).pixelColor(edge), CC::ring(), 20));
+  EXPECT_FALSE(near(cardImage(item, {0, false}).pixelColor(edge), CC::ring(), 60));
 
   // The first nine cards differ by their hint; from the tenth on there is none.
   EXPECT_NE(cardImage(item, {7, false}), cardImage(item, {8, false}));
@@ -201,8 +202,8 @@ TEST_F(ClipCardLook, FileCardListsNamesWithTheirIcons) {
   int inkWith = 0, inkWithout = 0;
   for (int x = firstRow.left(); x <= firstRow.right(); ++x)
     for (int y = firstRow.top(); y <= firstRow.bottom(); ++y) {
-      inkWith += !near(withFiles.pixelColor(x, y), cardLook::surface, 10);
-      inkWithout += !near(without.pixelColor(x, y), cardLook::surface, 10);
+      inkWith += !near(withFiles.pixelColor(x, y), CC::surface(), 10);
+      inkWithout += !near(without.pixelColor(x, y), CC::surface(), 10);
     }
   EXPECT_GT(inkWith, 40);
   EXPECT_EQ(inkWithout, 0);

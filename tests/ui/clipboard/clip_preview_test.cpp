@@ -11,6 +11,7 @@
 
 #include "clip_view_fixture.h"
 #include "ui/clipboard/clip_cards.h"
+#include "ui/clipboard/clip_panel_palette.h"
 #include "ui/clipboard/clip_preview.h"
 
 namespace nork::test {
@@ -22,7 +23,7 @@ class ClipPreviewView : public ClipViews {
     ClipViews::SetUp();
     panel.resize(1216, 190);
     QPalette dark = panel.palette();
-    dark.setColor(QPalette::Window, cardLook::bg);
+    dark.setColor(QPalette::Window, CC::bg());
     panel.setPalette(dark);
     panel.setAutoFillBackground(true);
     preview = new ClipPreview(*clip, &panel);
