@@ -16,18 +16,13 @@
 #include "clipboard/clip.h"
 #include "clipboard/clip_retention.h"
 #include "hotkeys/hotkey_registry.h"
+#include "ui/clipboard/clip_panel_palette.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 
 namespace nork {
 
 namespace {
-
-// The clipboard panel's colours this window shares.
-const QColor bg = colorHex(0x181818);
-const QColor surface = colorHex(0x242424);
-const QColor ring = colorHex(0x4DABFC);
-const QColor dim = colorHex(0x9D9D9D);
 
 // The rows of a group on one rounded surface.
 class ClipSettingsBlock : public QWidget {
@@ -40,17 +35,17 @@ class ClipSettingsBlock : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 8, 8);
-    p.fillPath(shape, surface);
+    p.fillPath(shape, CC::surface());
   }
 };
 
 // The window's own palette: dark, so the switch and the pickers read on it.
 QPalette darkPalette() {
   QPalette pal;
-  pal.setColor(QPalette::Window, bg);
+  pal.setColor(QPalette::Window, CC::bg());
   pal.setColor(QPalette::WindowText, Qt::white);
-  pal.setColor(QPalette::Base, surface);
-  pal.setColor(QPalette::AlternateBase, surface);
+  pal.setColor(QPalette::Base, CC::surface());
+  pal.setColor(QPalette::AlternateBase, CC::surface());
   pal.setColor(QPalette::Button, colorHex(0x313131));
   pal.setColor(QPalette::ButtonText, Qt::white);
   pal.setColor(QPalette::Text, Qt::white);
@@ -94,7 +89,7 @@ ClipSettings::ClipSettings(Clip& c, QWidget* parent) : QWidget(parent), c_(c) {
       plainLabel(QStringLiteral("Скільки зберігати"), kitFont(15, QFont::DemiBold), Qt::white, this));
   QLabel* explain = plainLabel(QStringLiteral("Після строку запис видаляється сам. Закріплене, покладене в "
                                               "папки чи з тегом — зберігається завжди."),
-                               kitFont(11.5), dim, this);
+                               kitFont(11.5), CC::dim(), this);
   explain->setWordWrap(true);
   column->addWidget(explain);
   column->addWidget(group(QStringLiteral("ТЕКСТ"), textKinds()));
@@ -111,7 +106,7 @@ ClipSettings::ClipSettings(Clip& c, QWidget* parent) : QWidget(parent), c_(c) {
   connect(pause_, &QCheckBox::clicked, this, [this](bool on) { c_.paused.set(on); });
   column->addWidget(pause_);
 
-  hint_ = plainLabel(QString(), kitFont(11), dim, this);
+  hint_ = plainLabel(QString(), kitFont(11), CC::dim(), this);
   hint_->setWordWrap(true);
   column->addWidget(hint_);
   column->addStretch(1);
@@ -129,7 +124,7 @@ QWidget* ClipSettings::group(const QString& title, const QList<ClipKindInfo>& ki
   column->setSpacing(0);
   QFont titleFont = kitFont(10, QFont::DemiBold);
   titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-  QLabel* heading = plainLabel(title, titleFont, dim, box);
+  QLabel* heading = plainLabel(title, titleFont, CC::dim(), box);
   heading->setContentsMargins(0, 0, 0, 6);
   column->addWidget(heading);
 
@@ -165,10 +160,10 @@ QWidget* ClipSettings::row(const ClipKindInfo& kind) {
   auto* icon = new QLabel(line);
   icon->setFixedWidth(18);
   icon->setAlignment(Qt::AlignCenter);
-  icon->setPixmap(symbolPixmap(kind.icon, 14, ring, devicePixelRatioF()));
+  icon->setPixmap(symbolPixmap(kind.icon, 14, CC::ring(), devicePixelRatioF()));
   items->addWidget(icon);
   items->addWidget(plainLabel(kind.title, kitFont(12.5), Qt::white, line));
-  QLabel* count = plainLabel(QString(), kitFont(10.5), dim, line);
+  QLabel* count = plainLabel(QString(), kitFont(10.5), CC::dim(), line);
   items->addWidget(count);
   items->addStretch(1);
 
