@@ -291,6 +291,9 @@ TEST_F(ClipStrip, AClickSelectsADoubleClickPastes) {
   EXPECT_EQ(clip->sel(), 2);
 
   QTest::mouseDClick(view, Qt::LeftButton, {}, cards->cardRect(3).center());
+  // QTest's double click ends on the press; the button comes up as it does
+  // on a real mouse, and pastes nothing more.
+  QTest::mouseRelease(view, Qt::LeftButton, {}, cards->cardRect(3).center());
   EXPECT_EQ(board.changeCount(), copies + 1);
   EXPECT_EQ(clip->db().items.first().id, "e3");
   EXPECT_EQ(hides, 1);
