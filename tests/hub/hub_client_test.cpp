@@ -5,8 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
-#include <QTcpServer>
 
+#include "closed_port.h"
 #include "core/globals.h"
 #include "hub_fixture.h"
 
@@ -258,11 +258,9 @@ TEST_F(HubClient, RefusesAddressesThatWouldExposeTheSecret) {
 }
 
 TEST_F(HubClient, NoServerIsATransportFailureNotResent) {
-  QTcpServer probe;
-  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-  const quint16 port = probe.serverPort();
-  probe.close();  // nothing listens there now
-  installHubGlobals(home, "kalyn", QString("http://127.0.0.1:%1/api/").arg(port));
+  const ClosedPort closed;
+  ASSERT_NE(closed.port(), 0);
+  installHubGlobals(home, "kalyn", QString("http://127.0.0.1:%1/api/").arg(closed.port()));
 
   const HubOutcome out = callHub("nork_meta");
   ASSERT_TRUE(out.error);

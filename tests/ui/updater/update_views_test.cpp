@@ -4,11 +4,11 @@
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <optional>
 
+#include "closed_port.h"
 #include "hub_stub.h"
 #include "scoped_env.h"
 #include "scripted_dialogs.h"
@@ -79,11 +79,9 @@ TEST_F(UpdateViews, BeforeAnyCheckTheRowOffersTheCheckAndThePillTakesNoRoom) {
 }
 
 TEST_F(UpdateViews, AnUnreachableHubShowsTheCheckRunningThenSaysSo) {
-  QTcpServer closed;  // a port nobody answers on once it is closed again
-  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-  const QByteArray gone =
-      "http://127.0.0.1:" + QByteArray::number(closed.serverPort()) + manifestPath.toUtf8();
-  closed.close();
+  const ClosedPort closed;
+  ASSERT_NE(closed.port(), 0);
+  const QByteArray gone = "http://127.0.0.1:" + QByteArray::number(closed.port()) + manifestPath.toUtf8();
   ScopedEnv unreachable("NORK_TEST_UPDATE_MANIFEST", gone);
   QTest::mouseClick(row->checkButton(), Qt::LeftButton);
   EXPECT_EQ(row->checkButton()->text(), "Перевіряю…");
