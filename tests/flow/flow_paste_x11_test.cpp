@@ -80,15 +80,7 @@ class FlowPasteX11 : public ::testing::Test {
   }
 
   QList<quint32> words(const char* property) {
-    QList<quint32> out;
-    xcb_get_property_reply_t* r = xcb_get_property_reply(
-        x, xcb_get_property(x, 0, root, x11Atom(x, property), XCB_ATOM_ANY, 0, 1024), nullptr);
-    if (r && r->format == 32) {
-      const auto* v = static_cast<const quint32*>(xcb_get_property_value(r));
-      out = QList<quint32>(v, v + xcb_get_property_value_length(r) / 4);
-    }
-    std::free(r);
-    return out;
+    return x11Words(x, root, x11Atom(x, property), XCB_ATOM_ANY, 1024);
   }
 
   bool held(quint8 keycode) {

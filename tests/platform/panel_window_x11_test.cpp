@@ -41,20 +41,10 @@ class PanelWindowX11 : public ::testing::Test {
 
   QString waitForLine(const QString& line) { return nork::test::waitForLine(probe, line, 15000); }
 
-  xcb_atom_t atom(const char* name) {
-    return x11Atom(x, name);
-  }
+  xcb_atom_t atom(const char* name) { return x11Atom(x, name); }
 
   QList<quint32> words(xcb_window_t w, const char* property) {
-    QList<quint32> out;
-    xcb_get_property_reply_t* r =
-        xcb_get_property_reply(x, xcb_get_property(x, 0, w, atom(property), XCB_ATOM_ANY, 0, 1024), nullptr);
-    if (r && r->format == 32) {
-      const auto* v = static_cast<const quint32*>(xcb_get_property_value(r));
-      out = QList<quint32>(v, v + xcb_get_property_value_length(r) / 4);
-    }
-    std::free(r);
-    return out;
+    return x11Words(x, w, atom(property), XCB_ATOM_ANY, 1024);
   }
 
   QByteArray text(xcb_window_t w, const char* property) {

@@ -20,14 +20,15 @@ inline xcb_atom_t x11Atom(xcb_connection_t* c, const char* name) {
 }
 
 // The 32-bit items of `window`'s `property` when it has that `type` (up to
-// `longs` of them); empty when the window has none or the property another type.
+// `longs` of them; XCB_ATOM_ANY takes any type); empty when the window has
+// none or the property another type.
 inline QList<quint32> x11Words(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                                quint32 longs = 1 << 16) {
   if (property == XCB_ATOM_NONE) return {};
   xcb_get_property_reply_t* reply =
       xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, longs), nullptr);
   QList<quint32> items;
-  if (reply && reply->format == 32 && reply->type == type) {
+  if (reply && reply->format == 32 && (type == XCB_ATOM_ANY || reply->type == type)) {
     const auto* first = static_cast<const quint32*>(xcb_get_property_value(reply));
     items = QList<quint32>(first, first + xcb_get_property_value_length(reply) / 4);
   }
