@@ -21,7 +21,7 @@
 namespace nork {
 namespace {
 
-using test::panelEntry;
+using test::clipEntry;
 
 class ClipBarView : public test::ClipPanelState {
  protected:
@@ -52,7 +52,7 @@ TEST_F(ClipBarView, SpacesHeadingsAndBadges) {
   EXPECT_TRUE(side().headings().isEmpty()) << "no folders, no tags: no headings";
 
   ClipDB d;
-  d.items = {panelEntry("a", "Перший"), panelEntry("b", "Другий")};
+  d.items = {clipEntry("a", "Перший"), clipEntry("b", "Другий")};
   d.items[0].folders = {"f1"};
   d.items[1].folders = {"f1"};
   d.items[1].pinned = true;
@@ -214,9 +214,9 @@ TEST_F(ClipBarView, TheDropHighlightFollowsTheDragAndForeignDropsAreRefused) {
 
 TEST_F(ClipBarView, KindChipsGroupPlainKindsBeforeMediaAndNeverShowColours) {
   ClipDB d;
-  d.items = {panelEntry("1", "#FF0000", "color"), panelEntry("2", "Скрін 40×30", "shot"),
-             panelEntry("3", "Звичайний текст"), panelEntry("4", "https://приклад.укр", "link"),
-             panelEntry("5", "#00FF00", "color")};
+  d.items = {clipEntry("1", "#FF0000", "color"), clipEntry("2", "Скрін 40×30", "shot"),
+             clipEntry("3", "Звичайний текст"), clipEntry("4", "https://приклад.укр", "link"),
+             clipEntry("5", "#00FF00", "color")};
   fill(d);
   ClipKindsRow* kinds = bar->kinds();
   QStringList keys = kinds->keys();
@@ -226,18 +226,18 @@ TEST_F(ClipBarView, KindChipsGroupPlainKindsBeforeMediaAndNeverShowColours) {
   EXPECT_TRUE(keys.indexOf("text") < sep && keys.indexOf("link") < sep);
   EXPECT_GT(keys.indexOf("shot"), sep);
 
-  d.items = {panelEntry("1", "#FF0000", "color"), panelEntry("2", "Скрін", "shot")};
+  d.items = {clipEntry("1", "#FF0000", "color"), clipEntry("2", "Скрін", "shot")};
   fill(d);
   EXPECT_EQ(kinds->keys(), QStringList{"shot"}) << "media alone: no line";
-  d.items = {panelEntry("1", "#FF0000", "color")};
+  d.items = {clipEntry("1", "#FF0000", "color")};
   fill(d);
   EXPECT_TRUE(kinds->keys().isEmpty()) << "colours alone: no chips at all";
 }
 
 TEST_F(ClipBarView, KindChipsAddUpAndTheClearButtonEmptiesThem) {
   ClipDB d;
-  d.items = {panelEntry("1", "Текст"), panelEntry("2", "https://приклад.укр", "link"),
-             panelEntry("3", "Ще текст")};
+  d.items = {clipEntry("1", "Текст"), clipEntry("2", "https://приклад.укр", "link"),
+             clipEntry("3", "Ще текст")};
   fill(d);
   ClipKindsRow* kinds = bar->kinds();
   EXPECT_FALSE(kinds->keys().contains("clear"));
@@ -264,8 +264,8 @@ TEST_F(ClipBarView, KindChipsAddUpAndTheClearButtonEmptiesThem) {
 
 TEST_F(ClipBarView, ApplicationChipsChooseOneApplicationAtATime) {
   ClipDB d;
-  d.items = {panelEntry("1", "Один", "text", "Нотатки"), panelEntry("2", "Два", "text", "Термінал"),
-             panelEntry("3", "Три", "text", "Нотатки")};
+  d.items = {clipEntry("1", "Один", "text", "Нотатки"), clipEntry("2", "Два", "text", "Термінал"),
+             clipEntry("3", "Три", "text", "Нотатки")};
   d.items[1].bundle = QStringLiteral("nork.test.no-such-program");
   fill(d);
   ClipAppsRow* apps = bar->apps();

@@ -94,7 +94,7 @@ TEST_F(ClipKeys, SpaceTogglesThePreviewAndArrowsMoveItWithTheSelection) {
 
 TEST_F(ClipKeys, ReturnAndTheDigitsUseTheEntryOnlyWhenItIsThere) {
   ClipDB d;
-  d.items = {test::panelEntry("a", "Перший"), test::panelEntry("b", "Другий — рядок")};
+  d.items = {test::clipEntry("a", "Перший"), test::clipEntry("b", "Другий — рядок")};
   fill(d);
   QStringList toasts;
   clip->toast = [&](const QString& text, double) { toasts.append(text); };
@@ -116,7 +116,7 @@ TEST_F(ClipKeys, ReturnAndTheDigitsUseTheEntryOnlyWhenItIsThere) {
   // Had Shift+Return pasted too, its message would follow within moments.
   EXPECT_FALSE(QTest::qWaitFor([&] { return toasts.size() > 1; }, 1000)) << "Shift+Return asked for no paste";
 
-  d.items.append(test::panelEntry("c", "Третій"));
+  d.items.append(test::clipEntry("c", "Третій"));
   fill(d);
   EXPECT_TRUE(press(Qt::Key_3, Qt::ControlModifier, "3"));
   EXPECT_EQ(onBoard(), "Третій");
@@ -130,7 +130,7 @@ TEST_F(ClipKeys, ReturnAndTheDigitsUseTheEntryOnlyWhenItIsThere) {
 TEST_F(ClipKeys, CtrlShortcutsNeedAFittingEntry) {
   fillThree();
   ClipDB d = clip->db();
-  d.items.prepend(test::panelEntry("s", "Скрін 40×30", "shot"));
+  d.items.prepend(test::clipEntry("s", "Скрін 40×30", "shot"));
   fill(d);
 
   clip->sel.set(1);
