@@ -6,7 +6,6 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -60,12 +59,7 @@ class ClipPasteX11 : public ::testing::Test {
 
   template <typename Cond>
   bool waitFor(Cond cond, int ms = 20000) {
-    QDeadlineTimer deadline(ms);
-    while (!cond()) {
-      if (deadline.hasExpired()) return false;
-      QThread::msleep(20);
-    }
-    return true;
+    return test::pollUntil(cond, ms);
   }
 
   QList<quint32> words(xcb_window_t w, const char* property) {

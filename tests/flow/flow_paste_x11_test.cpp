@@ -8,10 +8,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 
 #include "child_guard.h"
 #include "flow/flow_paste.h"
@@ -71,12 +69,7 @@ class FlowPasteX11 : public ::testing::Test {
 
   template <typename Cond>
   bool waitFor(Cond cond, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!cond()) {
-      if (deadline.hasExpired()) return false;
-      QThread::msleep(20);
-    }
-    return true;
+    return test::pollUntil(cond, ms);
   }
 
   QList<quint32> words(const char* property) {

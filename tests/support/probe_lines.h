@@ -6,6 +6,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QString>
+#include <QtCore/QThread>
 
 namespace nork::test {
 
@@ -20,6 +21,19 @@ inline QString waitForLine(QProcess& probe, const QString& start, int ms) {
     if (deadline.hasExpired() || probe.state() == QProcess::NotRunning) return {};
     probe.waitForReadyRead(100);
   }
+}
+
+// Asks `cond` every `stepMs` until it holds or `ms` have passed, without
+// running this process's events: what it waits for happens in another
+// program or on the X server.
+template <typename Cond>
+bool pollUntil(Cond cond, int ms, int stepMs = 20) {
+  QDeadlineTimer deadline(ms);
+  while (!cond()) {
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(stepMs);
+  }
+  return true;
 }
 
 inline void stopProbe(QProcess& probe) {

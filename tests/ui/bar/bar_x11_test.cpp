@@ -6,7 +6,6 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
@@ -70,12 +69,7 @@ class BarX11 : public ::testing::Test {
 
   template <typename Cond>
   bool waitFor(Cond cond, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!cond()) {
-      if (deadline.hasExpired()) return false;
-      QThread::msleep(20);
-    }
-    return true;
+    return test::pollUntil(cond, ms);
   }
 
   QList<quint32> words(xcb_window_t w, const char* property) {

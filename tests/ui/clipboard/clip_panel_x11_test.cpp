@@ -5,7 +5,6 @@
 
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 
 #include "child_guard.h"
 #include "clipboard/clip_records.h"
@@ -51,12 +50,7 @@ class ClipPanelX11 : public ::testing::Test {
 
   template <typename Cond>
   bool waitFor(Cond cond, int ms = 20000) {
-    QDeadlineTimer deadline(ms);
-    while (!cond()) {
-      if (deadline.hasExpired()) return false;
-      QThread::msleep(50);
-    }
-    return true;
+    return test::pollUntil(cond, ms, 50);
   }
 
   test::TempHome home;
