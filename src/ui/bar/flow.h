@@ -217,6 +217,8 @@ class Flow : public QObject {
 
  private:
   QScreen* barScreen() const;
+  // The grab of a screenshot once the program's windows are off the screen.
+  void grabShot(QPointer<QScreen> where, QList<QPointer<QWidget>> hidden, double at, QString stem, int tries);
   QSize barFitting() const;
 
   FlowAfter after_;

@@ -113,6 +113,21 @@ void Flow::videoDone(const QString& url) {
     flash(QStringLiteral("Відео збережено: ") + url, 6);
 }
 
+namespace {
+
+// Hides every shown window of the program; they come back through the list.
+QList<QPointer<QWidget>> hideOwnWindows() {
+  QList<QPointer<QWidget>> hidden;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) {
+      hidden << w;
+      w->hide();
+    }
+  return hidden;
+}
+
+}  // namespace
+
 void Flow::screenshot() {
   if (!recorder || !recorder->started()) {
     flash(QStringLiteral("Скріншот — під час запису наради"), 2);
@@ -125,15 +140,21 @@ void Flow::screenshot() {
 
   // The program's own windows are left out of the picture: hidden for the grab,
   // shown again right after. The screen needs a moment to repaint beneath them.
-  QList<QPointer<QWidget>> hidden;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible()) {
-      hidden << w;
-      w->hide();
-    }
+  grabShot(screen, hideOwnWindows(), at, stem, 10);
+}
+
+void Flow::grabShot(QPointer<QScreen> where, QList<QPointer<QWidget>> hidden, double at, QString stem,
+                    int tries) {
   const QPointer<Flow> self(this);
-  const QPointer<QScreen> where(screen);
-  after_(0.2, this, [self, where, hidden, at, stem] {
+  after_(0.2, this, [self, where, hidden, at, stem, tries]() mutable {
+    // A window of ours that came up meanwhile (the toast of a shot just
+    // filed) goes too, and the screen gets its moment again.
+    const QList<QPointer<QWidget>> late = hideOwnWindows();
+    hidden += late;
+    if (self && !late.isEmpty() && tries > 0) {
+      self->grabShot(where, hidden, at, stem, tries - 1);
+      return;
+    }
     const std::optional<QImage> image = grabScreen(where);
     for (const QPointer<QWidget>& w : hidden)
       if (w) w->show();
