@@ -14,8 +14,11 @@ build: deps
 test: build
 	JOBS=$(JOBS) bash scripts/run-tests.sh
 
-run: build
-	./build/nork
+# The optimized program in its own folder, without the tests: what users run.
+run: deps
+	cmake --preset run
+	cmake --build --preset run -j $(JOBS)
+	./build-run/nork
 
 bench: deps
 	cmake --preset release
@@ -29,4 +32,4 @@ asan: deps
 	  ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf build build-release build-asan
+	rm -rf build build-run build-release build-asan

@@ -1,4 +1,6 @@
 #include <benchmark/benchmark.h>
+#include <QFile>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include "clipboard/clip_store.h"
@@ -6,11 +8,8 @@
 #include "core/stored_files.h"
 
 // A full history as a year of copying leaves it: mostly short texts, some
-// code and long texts, links, pictures and files. Loading it (reading,
-// strict decoding and the kind update of every text entry) runs at launch.
-static void BM_ClipLoad(benchmark::State& state) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath("clip.json");
+// code and long texts, links, pictures and files.
+static nork::ClipDB history(int entries) {
   const QString code =
       QStringLiteral("function total(items) {\n  return items.reduce((a, b) => a + b.price, 0);\n}\n")
           .repeated(20);
@@ -18,7 +17,7 @@ static void BM_ClipLoad(benchmark::State& state) {
       QStringLiteral("Домовились перенести зустріч з клієнтом на четвер — підготувати звіт. ");
   nork::ClipDB db;
   db.folders.append({nork::newId(), QStringLiteral("Робота")});
-  for (int i = 0; i < state.range(0); ++i) {
+  for (int i = 0; i < entries; ++i) {
     nork::ClipItem item = nork::ClipItem::make();
     item.app = QStringLiteral("Браузер");
     item.bundle = QStringLiteral("firefox");
@@ -51,6 +50,15 @@ static void BM_ClipLoad(benchmark::State& state) {
     if (i % 50 == 0) item.pinned = true;
     db.items.append(item);
   }
+  return db;
+}
+
+// Loading it (reading, strict decoding and the kind update of every text
+// entry) runs at launch.
+static void BM_ClipLoad(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("clip.json");
+  const nork::ClipDB db = history(int(state.range(0)));
   if (!nork::writeFileAtomic(path, nork::encodeClipDB(db)))
     state.SkipWithError("the store could not be written");
   for (auto _ : state) {
@@ -60,3 +68,20 @@ static void BM_ClipLoad(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ClipLoad)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The floor beside it: the same bytes read and parsed by QJsonDocument alone,
+// with no decoding into records.
+static void BM_ClipLoadFloor(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("clip.json");
+  if (!nork::writeFileAtomic(path, nork::encodeClipDB(history(int(state.range(0))))))
+    state.SkipWithError("the store could not be written");
+  for (auto _ : state) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("the store could not be read");
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (!doc.isObject()) state.SkipWithError("the store did not parse");
+    benchmark::DoNotOptimize(doc);
+  }
+}
+BENCHMARK(BM_ClipLoadFloor)->Arg(5000)->Unit(benchmark::kMillisecond);

@@ -13,11 +13,13 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include <unistd.h>
 
+#include "child_run.h"
 #include "core/globals.h"
 #include "platform/ffmpeg/audio_file.h"
 #include "recorder/audio_finish.h"
@@ -154,8 +156,16 @@ class CallFixture {
   bool ok_ = true;
 };
 
+// One fixture per length for the whole run: making an hour of audio takes a while.
+CallFixture& fixtureOf(int minutes) {
+  static std::map<int, std::unique_ptr<CallFixture>> made;
+  auto& f = made[minutes];
+  if (!f) f = std::make_unique<CallFixture>(minutes);
+  return *f;
+}
+
 void BM_Finish(benchmark::State& state, int minutes) {
-  static CallFixture fixture(minutes);
+  CallFixture& fixture = fixtureOf(minutes);
   if (!fixture.ok()) {
     state.SkipWithError("could not make the recording's material");
     return;
@@ -172,6 +182,36 @@ void BM_Finish(benchmark::State& state, int minutes) {
   fixture.clear();
 }
 
+// The same join and mix by the FFmpeg command line (the comment at the top),
+// its wall time beside the program's.
+void BM_FinishFfmpegFloor(benchmark::State& state, int minutes) {
+  CallFixture& fixture = fixtureOf(minutes);
+  if (!fixture.ok()) {
+    state.SkipWithError("could not make the recording's material");
+    return;
+  }
+  fixture.use();
+  QStringList chunks;
+  for (int n = 1; n <= minutes; ++n)
+    chunks << fixture.source() + "/" + kBase + QString::asprintf(".p%03d.aac", n);
+  QTemporaryDir out;
+  for (auto _ : state) {
+    nork::bench::Child ffmpeg;
+    const QString delay = QString::number(int(kOffset * 1000));
+    if (!ffmpeg.start(
+            {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i",
+             "concat:" + chunks.join('|'), "-i", fixture.source() + "/" + kBase + ".sys.caf",
+             "-filter_complex",
+             "[1:a]adelay=" + delay + ":all=1[s];[0:a][s]amix=inputs=2:normalize=0:duration=longest", "-c:a",
+             "aac", "-b:a", "128k", out.filePath("out.m4a")}) ||
+        !ffmpeg.wait() || ffmpeg.exitCode() != 0) {
+      state.SkipWithError("ffmpeg did not mix");
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Finish, 60min, 60)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_FinishFfmpegFloor, 60min, 60)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

@@ -1,8 +1,10 @@
 // What a screen video costs: a full-HD screen recorded at 30 fps for a minute,
 // once while it stands still and once while every pixel moves (a page that
 // scrolls), on a private X server. Reported: the pictures per second that
-// reached the file, the 30 fps ticks that were dropped, the CPU of the
-// recording in percent of one core, and the X server's share for the grabs.
+// reached the file, the 30 fps ticks that were dropped, the longest gap
+// between two pictures, the CPU of the recording in percent of one core and
+// the X server's share for the grabs; then, in the same run, the CPU of
+// `ffmpeg -f x11grab` recording the same screen at the same rate to H.264.
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
@@ -116,6 +118,7 @@ class ScrollingPage {
   }
 
   void start() {
+    stopping_.store(false);
     thread_ = std::thread([this] {
       const auto t0 = std::chrono::steady_clock::now();
       for (int tick = 0; !stopping_.load(); ++tick) {
@@ -176,6 +179,27 @@ void BM_ScreenVideoFullHd(benchmark::State& state) {
     state.counters["cpu_pct_core"] = 100.0 * cpu / wall;
     state.counters["xserver_pct_core"] = 100.0 * server / wall;
     state.counters["mb"] = double(QFileInfo(dir.filePath("Запис екрана.mp4")).size()) / 1e6;
+    state.counters["longest_gap_ms"] = 1000.0 * double(running.longestGap) / nork::ScreenVideo::fps;
+
+    // The floor: ffmpeg's own screen grab of the same display, rate and codec settings.
+    if (moving) page->start();
+    nork::bench::Child ffmpeg;
+    const QString floorFile = dir.filePath("x11grab.mp4");
+    if (!ffmpeg.start({"ffmpeg",      "-nostdin",    "-hide_banner",
+                       "-loglevel",   "error",       "-y",
+                       "-f",          "x11grab",     "-framerate",
+                       "30",          "-video_size", QStringLiteral("%1x%2").arg(kWidth).arg(kHeight),
+                       "-draw_mouse", "1",           "-i",
+                       x.display(),   "-t",          QString::number(screenSeconds()),
+                       "-c:v",        "libx264",     "-preset",
+                       "veryfast",    "-crf",        "23",
+                       "-pix_fmt",    "yuv420p",     floorFile}) ||
+        !ffmpeg.wait() || ffmpeg.exitCode() != 0)
+      return state.SkipWithError("ffmpeg -f x11grab did not record");
+    if (moving) page->stop();
+    const double floorCpu = 100.0 * ffmpeg.cpuSeconds() / ffmpeg.wallSeconds();
+    state.counters["x11grab_cpu_pct_core"] = floorCpu;
+    state.counters["cpu_ratio"] = floorCpu > 0 ? 100.0 * cpu / wall / floorCpu : 0;
   }
 }
 BENCHMARK(BM_ScreenVideoFullHd)

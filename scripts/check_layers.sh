@@ -1,47 +1,55 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a higher layer, or when two logic folders
 # include each other. Layers from the bottom up: core, platform, the logic
-# folders, model, ui, app. Usage: check_layers.sh [src-folder]
+# folders, model, ui, webview, app. Usage: check_layers.sh [src-folder]
+# One grep and one awk over the whole tree, so it stays quick on a busy machine.
 set -euo pipefail
 src="${1:-$(dirname "$0")/../src}"
 cd "$src"
 
-logic=" library tasks hub portable recorder ai hotkeys pdf flow clipboard screenshot updater meeting quicktask "
-layer() {
-  case "$1" in
-    core) echo 1 ;;
-    platform) echo 2 ;;
-    model) echo 4 ;;
-    ui) echo 5 ;;
-    app) echo 6 ;;
-    *) if [[ "$logic" == *" $1 "* ]]; then echo 3; else echo 0; fi ;;
-  esac
+{ grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' --include='*.h' --include='*.cpp' . || true; } |
+  awk '
+BEGIN {
+  n = split("library tasks hub portable recorder ai hotkeys pdf flow clipboard screenshot updater meeting quicktask", logic, " ")
+  for (i = 1; i <= n; i++) layer[logic[i]] = 3
+  layer["core"] = 1; layer["platform"] = 2; layer["model"] = 4; layer["ui"] = 5; layer["webview"] = 6; layer["app"] = 7
+  status = 0; edges = 0
 }
-
-status=0
-declare -A edges=()
-while IFS= read -r hit; do
-  file="${hit%%:*}"; rest="${hit#*:}"; line="${rest%%:*}"; text="${rest#*:}"
-  target="$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1/' <<<"$text")"
-  from="${file%%/*}"; to="${target%%/*}"
-  [[ "$target" == */* ]] || continue
-  lf=$(layer "$from"); lt=$(layer "$to")
-  if [[ "$lf" == 0 ]]; then continue; fi
-  if [[ "$lt" == 0 ]]; then continue; fi
-  if (( lt > lf )); then
-    echo "$file:$line: ${text## } — $from may not include $to (a higher layer)"
-    status=1
-  elif (( lt == 3 && lf == 3 )) && [[ "$from" != "$to" ]]; then
-    edges["$from>$to"]="$file:$line: ${text## }"
-  fi
-done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' --include='*.h' --include='*.cpp' . | sed 's#^\./##')
-
-for edge in "${!edges[@]}"; do
-  a="${edge%%>*}"; b="${edge#*>}"
-  if [[ -n "${edges["$b>$a"]:-}" && "$a" < "$b" ]]; then
-    echo "${edges[$edge]} — $a and $b include each other"
-    echo "${edges["$b>$a"]} — $b and $a include each other"
-    status=1
-  fi
-done
-exit $status
+{
+  hit = $0
+  sub(/^\.\//, "", hit)
+  p = index(hit, ":"); file = substr(hit, 1, p - 1); rest = substr(hit, p + 1)
+  p = index(rest, ":"); line = substr(rest, 1, p - 1); text = substr(rest, p + 1)
+  target = text
+  if (match(text, /^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*"/)) {
+    target = substr(text, 1, RLENGTH - 1)
+    sub(/^[^"]*"/, "", target)
+  }
+  if (index(target, "/") == 0) next
+  from = file; sub(/\/.*/, "", from)
+  to = target; sub(/\/.*/, "", to)
+  lf = (from in layer) ? layer[from] : 0
+  lt = (to in layer) ? layer[to] : 0
+  if (lf == 0 || lt == 0) next
+  shown = text; sub(/^ /, "", shown)
+  if (lt > lf) {
+    print file ":" line ": " shown " — " from " may not include " to " (a higher layer)"
+    status = 1
+  } else if (lt == 3 && lf == 3 && from != to) {
+    key = from ">" to
+    if (!(key in edge)) order[++edges] = key
+    edge[key] = file ":" line ": " shown
+  }
+}
+END {
+  for (i = 1; i <= edges; i++) {
+    split(order[i], ab, ">")
+    back = ab[2] ">" ab[1]
+    if ((back in edge) && ab[1] < ab[2]) {
+      print edge[order[i]] " — " ab[1] " and " ab[2] " include each other"
+      print edge[back] " — " ab[2] " and " ab[1] " include each other"
+      status = 1
+    }
+  }
+  exit status
+}'

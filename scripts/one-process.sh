@@ -1,32 +1,46 @@
 #!/usr/bin/env bash
-# Runs the quick test executables whole, each as one process, shuffled and
+# Runs every test executable whole, each as one process, shuffled and
 # twice, with a private TMPDIR each: no test leans on what another left behind
 # or on running first, and the process leaves nothing in TMPDIR.
 # Needs a built dev tree (make build).
 set -euo pipefail
 cd "$(dirname "$0")/../build"
 
-# The meeting page's suite is left out: it takes minutes whole.
 whole=(test_ai test_app test_core test_harness test_hotkeys test_hub test_library test_meeting
   test_model test_pdf test_platform test_portable test_quicktask test_recorder test_tasks test_ui_board
   test_ui_calendar test_ui_header test_ui_hotkeys test_ui_hub test_ui_kit test_ui_live test_ui_pdf
   test_ui_protocol test_ui_quicktask test_ui_split test_ui_window)
 whole+=(test_updater test_ui_updater test_clipboard test_screenshot test_ui_screenshot test_flow test_ui_bar)
-whole+=(test_ui_clipboard)
+whole+=(test_ui_clipboard test_ui_meeting)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/nork-one-process-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 # One executable: its verdict goes to $scratch/<exe>.verdict, its output to .log.
+# A hung executable is stopped after $limit seconds and what it started is
+# found by a mark in the environment it passes on, reported and stopped, so
+# neither can hold the run.
+limit=${ONE_PROCESS_LIMIT:-900}
 run_whole() {
-  local exe=$1 dir="$scratch/$1" start verdict
+  local exe=$1 dir="$scratch/$1" start verdict rc=0 mark left
   mkdir "$dir"
+  mark="NORK_ONE_PROCESS=$$-$exe"
   start=$(date +%s)
-  if TMPDIR="$dir" QT_QPA_PLATFORM=offscreen TZ=Europe/Kiev "tests/$exe" --gtest_shuffle --gtest_repeat=2 \
-    --gtest_brief=1 >"$scratch/$exe.log" 2>&1; then
+  env "$mark" TMPDIR="$dir" QT_QPA_PLATFORM=offscreen TZ=Europe/Kiev timeout -k 30 "$limit" "tests/$exe" \
+    --gtest_shuffle --gtest_repeat=2 --gtest_brief=1 </dev/null >"$scratch/$exe.log" 2>&1 || rc=$?
+  if ((rc == 0)); then
     verdict="passed in $(($(date +%s) - start)) s"
+  elif ((rc == 124 || rc == 137)); then
+    verdict="FAILED: still running after $limit s"
   else
     verdict=FAILED
+  fi
+  left=$(grep -lzx "$mark" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 | tr '\n' ' ' || true)
+  if [[ -n $left ]]; then
+    verdict="$verdict, left running: $(for p in $left; do tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | cut -c1-80; echo -n '; '; done)"
+    # shellcheck disable=SC2086
+    kill -KILL $left 2>/dev/null || true
+    sleep 1
   fi
   if [[ -n $(find "$dir" -mindepth 1 -maxdepth 1) ]]; then
     verdict="$verdict, left in TMPDIR: $(find "$dir" -mindepth 1 | sed "s|^$dir/||" | head -20 | tr '\n' ' ')"
@@ -46,8 +60,9 @@ status=0
 for exe in "${whole[@]}"; do
   verdict=$(cat "$scratch/$exe.verdict")
   echo "$exe as one process, shuffled, twice: $verdict"
-  if [[ $verdict != passed* || $verdict == *"left in TMPDIR"* ]]; then
+  if [[ $verdict != passed* || $verdict == *"left "* ]]; then
     grep -E 'FAILED|Failure|left the environment|seed' "$scratch/$exe.log" | head -40 || true
+    [[ $verdict == *"still running"* ]] && tail -30 "$scratch/$exe.log"
     status=1
   fi
 done

@@ -6,10 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QProcess>
 #include <QPromise>
 #include <QThreadPool>
-#include <QTimer>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
@@ -17,14 +15,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <csignal>
-#include <cstdlib>
 
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "platform/child_processes.h"
 #include "platform/private_folders.h"
+#include "platform/program_run.h"
 
 namespace nork {
 
@@ -38,11 +34,6 @@ const QString kNoInput = QStringLiteral("Не вдалося передати т
 const QString kTooLong = QStringLiteral("Відповідь Nork AI завелика");
 // A failure text goes into an error line and a notification.
 constexpr qsizetype kFailureChars = 1000;
-// Standard error only feeds the failure text: its first part is kept, the
-// rest read and dropped. A tool that floods it past the second limit is
-// stopped: it is not answering, and draining it costs the program's time.
-constexpr qint64 kErrKept = 64 << 10;
-constexpr qint64 kErrFlood = 16 << 20;
 
 // The folder is removed with its contents when the process ends normally.
 class WorkFolder {
@@ -116,8 +107,6 @@ void cleanUp(const RunFiles& files) {
     qCDebug(lcAi) << "an input file stayed behind";
 }
 
-enum class RunEnd { failedToStart, exited, crashed };
-
 // Names the file, so that the user knows what to put where.
 QString noStartText(const QString& tool) {
   const QFileInfo file(tool);
@@ -127,127 +116,24 @@ QString noStartText(const QString& tool) {
   return kNoStart;
 }
 
-// One run of the tool on this thread's event loop: started in its own process
-// group, stopped with SIGTERM at the limit and with SIGKILL after the grace.
-class ToolRun {
- public:
-  ToolRun(const RunFiles& files, const QString& prompt, const AiToolLimits& limits) : limits_(limits) {
-    process_.setProgram(globals().claude);
-    // Exactly these, in this order; the empty one keeps the tool without tools.
-    process_.setArguments({QStringLiteral("-p"), prompt, QStringLiteral("--tools"), QString(),
-                           QStringLiteral("--no-session-persistence")});
-    process_.setWorkingDirectory(files.folder);
-    process_.setStandardInputFile(files.in);
-    const pid_t parent = ::getpid();
-    process_.setChildProcessModifier([parent] {
-      ::setpgid(0, 0);
-      // Not left running when the program dies without quitting.
-      endWithParent(parent);
-      // The application may hold SIGTERM blocked on some thread; the tool must not.
-      sigset_t term;
-      sigemptyset(&term);
-      sigaddset(&term, SIGTERM);
-      ::sigprocmask(SIG_UNBLOCK, &term, nullptr);
-    });
-
-    QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_, [this] { take(); });
-    QObject::connect(&process_, &QProcess::readyReadStandardError, &process_, [this] { takeErr(); });
-    QObject::connect(&process_, &QProcess::errorOccurred, &process_, [this](QProcess::ProcessError e) {
-      if (e == QProcess::FailedToStart) end(RunEnd::failedToStart);
-    });
-    QObject::connect(&process_, &QProcess::finished, &process_, [this](int, QProcess::ExitStatus status) {
-      take();
-      takeErr();
-      // Helpers the tool left behind in its group go with it once it was stopped.
-      if (stopped_) signalGroup(SIGKILL);
-      end(status == QProcess::NormalExit ? RunEnd::exited : RunEnd::crashed);
-    });
-
-    limit_.setSingleShot(true);
-    grace_.setSingleShot(true);
-    QObject::connect(&limit_, &QTimer::timeout, &process_, [this] { stop(); });
-    QObject::connect(&grace_, &QTimer::timeout, &process_, [this] { signalGroup(SIGKILL); });
-  }
-
-  ~ToolRun() {
-    if (process_.state() != QProcess::NotRunning) {
-      signalGroup(SIGKILL);
-      process_.waitForFinished(1000);
-    }
-    if (pgid_ > 0) untrackChild(pgid_);
-  }
-
-  QFuture<RunEnd> start() {
-    ended_.start();
-    QFuture<RunEnd> future = ended_.future();
-    process_.start();
-    if (process_.state() != QProcess::NotRunning) {
-      pgid_ = pid_t(process_.processId());
-      // Ended with the program when it quits.
-      trackChild(pgid_, true);
-      limit_.start(limits_.timeout);
-    }
-    return future;
-  }
-
-  QByteArray out() const { return out_; }
-  QByteArray err() const { return err_; }
-  bool tooLong() const { return tooLong_; }
-  int exitCode() const { return process_.exitCode(); }
-
- private:
-  void take() {
-    const QByteArray more = process_.readAllStandardOutput();
-    if (tooLong_) return;
-    if (out_.size() + more.size() > limits_.maxOutput) {
-      tooLong_ = true;
-      out_.clear();
-      stop();
-      return;
-    }
-    out_ += more;
-  }
-
-  void takeErr() {
-    const QByteArray more = process_.readAllStandardError();
-    errSeen_ += more.size();
-    if (err_.size() < kErrKept) err_ += more.left(kErrKept - err_.size());
-    if (errSeen_ > kErrFlood) stop();
-  }
-
-  void stop() {
-    if (stopped_ || process_.state() == QProcess::NotRunning) return;
-    stopped_ = true;
-    limit_.stop();
-    signalGroup(SIGTERM);
-    grace_.start(limits_.grace);
-  }
-
-  void signalGroup(int sig) {
-    if (pgid_ > 0) ::kill(-pgid_, sig);
-  }
-
-  void end(RunEnd how) {
-    if (done_) return;
-    done_ = true;
-    limit_.stop();
-    grace_.stop();
-    ended_.addResult(how);
-    ended_.finish();
-  }
-
-  AiToolLimits limits_;
-  QProcess process_;
-  QTimer limit_, grace_;
-  QPromise<RunEnd> ended_;
-  QByteArray out_;
-  QByteArray err_;
-  qint64 errSeen_ = 0;
-  pid_t pgid_ = 0;
-  bool stopped_ = false;
-  bool tooLong_ = false;
-  bool done_ = false;
-};
+ProgramRunSpec toolSpec(const RunFiles& files, const QString& prompt, const AiToolLimits& limits) {
+  ProgramRunSpec spec;
+  spec.program = globals().claude;
+  // Exactly these, in this order; the empty one keeps the tool without tools.
+  spec.arguments = {QStringLiteral("-p"), prompt, QStringLiteral("--tools"), QString(),
+                    QStringLiteral("--no-session-persistence")};
+  spec.workingDirectory = files.folder;
+  spec.inputFile = files.in;
+  spec.outputCap = limits.maxOutput;
+  // Standard error only feeds the failure text: its first part is kept, the
+  // rest read and dropped. A tool that floods it past the cap is stopped: it
+  // is not answering, and draining it costs the program's time.
+  spec.errorKept = 64 << 10;
+  spec.errorCap = 16 << 20;
+  spec.timeout = limits.timeout;
+  spec.grace = limits.grace;
+  return spec;
+}
 
 }  // namespace
 
@@ -296,19 +182,27 @@ QCoro::Task<Result<QString>> askClaude(QString prompt, QByteArray input) {
     co_return Failure{kNoInput};
   }
 
-  auto run = std::make_unique<ToolRun>(files, prompt, limits);
-  const RunEnd how = co_await run->start();
-  const QString out = QString::fromUtf8(run->out());
-  const QString err = QString::fromUtf8(run->err());
-  const bool tooLong = run->tooLong();
-  const int code = run->exitCode();
+  // Started in its own process group, stopped with SIGTERM at the limit and
+  // with SIGKILL after the grace; ended with the program when it quits.
+  auto run = std::make_unique<ProgramRun>(toolSpec(files, prompt, limits));
+  QPromise<void> ended;
+  QFuture<void> ending = ended.future();
+  ended.start();
+  run->start([&ended](const Result<ProgramOutput>&) { ended.finish(); });
+  co_await ending;
+  const ProgramOutput& output = run->output();
+  const QString out = QString::fromUtf8(output.out);
+  const QString err = QString::fromUtf8(output.err);
+  const bool started = run->started();
+  const bool tooLong = run->halted() == ProgramRun::Halt::tooMuchOutput;
+  const bool answered =
+      run->halted() == ProgramRun::Halt::none && output.exitedZero() && !out.trimmed().isEmpty();
   run.reset();
 
-  const bool answered = how == RunEnd::exited && code == 0 && !tooLong && !out.trimmed().isEmpty();
   QFuture<void> finishing = QtConcurrent::run(aiPool(), [files] { cleanUp(files); });
   co_await finishing;
 
-  if (how == RunEnd::failedToStart) co_return Failure{noStartText(globals().claude)};
+  if (!started) co_return Failure{noStartText(globals().claude)};
   if (tooLong) co_return Failure{kTooLong};
   if (answered) co_return out;
   co_return Failure{aiFailureText(out, err)};

@@ -96,6 +96,8 @@ void App::installQuitPaths() {
   // that follows it is one with a reason.
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { sessionWillEnd(); });
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    // Whichever way the program ends, a running video is finished and filed.
+    if (barStarted_) Flow::shared().finishScreen(std::chrono::seconds(5));
     // The AI tool and the recognisers go with the program, whatever they were doing.
     endChildren(std::chrono::seconds(2));
     willTerminate(*m_->recorder);
@@ -280,7 +282,12 @@ void App::resize(bool widen) {
   const QRect frame = window_->frameGeometry();
   std::optional<QRect> visible;
   if (const QScreen* screen = window_->screen()) visible = screen->availableGeometry();
-  const QRect target = widenedFrame(frame, widen, visible);
+  // The root's minimum follows the panel only on its next refresh: a window
+  // held at the wider minimum would stay wide, and the next opening would push
+  // it further to the left.
+  if (root_) root_->fitMinimum(widen);
+  const QRect target = widenedFrame(frame, widen, visible, widenedBy_);
+  if (widen) widenedBy_ = target.width() - frame.width();
   const QRect inner = window_->geometry();
   window_->setGeometry(inner.x() + (target.x() - frame.x()), inner.y(),
                        inner.width() + (target.width() - frame.width()), inner.height());

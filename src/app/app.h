@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/quit_guard.h"
+#include "core/constants.h"
 #include "core/settings.h"
 #include "model/meeting_tab.h"
 #include "platform/notifications.h"
@@ -117,6 +118,7 @@ class App : public QObject {
   std::unique_ptr<LivePanelWindow> panel_;
   QTimer* checkTimer_ = nullptr;
   int checkInterval_ = 10000;
+  int widenedBy_ = int(chatWidth);  // what opening the side panel last added
   bool passing_ = false;  // a hub pass runs; the next check skips its own
   bool barStarted_ = false;
   int checks_ = 0;

@@ -155,7 +155,6 @@ void App::launch() {
   installQuitPaths();
   installHooks();
   installHotKey();
-  Shot::shared().start();
   // Temporary files of saves that a kill cut short. Anything this run writes
   // is newer and stays: file times come from a clock that may lag a tick
   // behind, hence the margin, far less than a start takes.
@@ -178,9 +177,13 @@ void App::launch() {
                            QString(),
                            {{QStringLiteral("txt"), transcript}}});
           });
+  connect(&Portable::shared(), &Portable::audioNameRefused, this, [this](const QString& text) {
+    center_->post({QStringLiteral("Назва запису недопустима"), text, QString(), {}});
+  });
   Portable::shared().start();
   Clip::shared().toast = barToast;
   Clip::shared().start();
+  Shot::shared().start();
   ClipPanel::shared().openSettings = showClipSettings;
   Updater::shared().quit = [self = QPointer<App>(this)] { return self && self->requestQuit(); };
   Updater::shared().start();

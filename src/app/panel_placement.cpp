@@ -41,11 +41,12 @@ QRect panelFrame(const QString& mode, const QRect& visible, double storedDockWid
   return defaultPanelFrame(mode, visible, storedDockWidth);
 }
 
-QRect widenedFrame(const QRect& frame, bool widen, const std::optional<QRect>& visible) {
-  const int step = int(chatWidth);
-  const int width = frame.width() + (widen ? step : -step);
+QRect widenedFrame(const QRect& frame, bool widen, const std::optional<QRect>& visible, int added) {
+  int width = widen ? frame.width() + int(chatWidth) : frame.width() - added;
+  // The field and the send button of the panel sit at the right edge.
+  if (widen && visible) width = std::max(frame.width(), std::min(width, visible->width()));
   int x = frame.x();
-  if (visible) {
+  if (visible && widen) {
     x = std::min(x, maxX(*visible) - width);
     x = std::max(x, visible->x());
   }

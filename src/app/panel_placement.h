@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+#include "core/constants.h"
+
 namespace nork {
 
 inline constexpr int panelMinWidth = 320;
@@ -27,8 +29,11 @@ QRect panelFrame(const QString& mode, const QRect& visible, double storedDockWid
                  const std::optional<QRect>& stored);
 
 // The main window's frame after the side panel opens (widen) or closes: the
-// width changes by the side panel's width; when widening would push the right
-// edge off the screen the window grows to the left, but never past the left edge.
-QRect widenedFrame(const QRect& frame, bool widen, const std::optional<QRect>& visible);
+// width grows by the side panel's width, or shrinks by `added`, what the last
+// widening really added; when widening would push the right edge off the
+// screen the window grows to the left, never past the left edge, and it is
+// never made wider than the screen's visible area.
+QRect widenedFrame(const QRect& frame, bool widen, const std::optional<QRect>& visible,
+                   int added = int(chatWidth));
 
 }  // namespace nork

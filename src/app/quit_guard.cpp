@@ -1,15 +1,18 @@
 #include "app/quit_guard.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
+#include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <csignal>
+#include <thread>
 
-#include "recorder/recorder.h"
 #include "core/dialogs.h"
 #include "core/log.h"
 #include "core/result.h"
+#include "recorder/recorder.h"
 
 namespace nork {
 
@@ -26,7 +29,8 @@ bool shouldTerminate(Recorder& recorder, QuitReason reason) {
   if (answer != 1) return false;
   // The chunks stay where the next start finds and joins them if this fails.
   if (const auto halted = recorder.halt())
-    ignoreFailure(Recorder::finish(*halted, Recorder::tmpDir()), lcApp, "the recording was not joined at quit");
+    ignoreFailure(Recorder::finish(*halted, Recorder::tmpDir()), lcApp,
+                  "the recording was not joined at quit");
   return true;
 }
 
@@ -47,6 +51,26 @@ void onTerm(int) {
   errno = saved;
 }
 
+// How long a SIGTERM may wait for the main thread to take it.
+constexpr int termGraceMs = 3000;
+
+bool termWaiting(int timeoutMs) {
+  pollfd fd{termFds[0], POLLIN, 0};
+  return ::poll(&fd, 1, timeoutMs) > 0 && (fd.revents & POLLIN);
+}
+
+// A SIGTERM is taken by the main thread's event loop. While nothing there
+// reads it (a launch still under way, stuck, or a message window shown
+// before the loop runs), the process ends here, the way a quit ends it.
+void watchTerm() {
+  for (;;) {
+    if (!termWaiting(-1)) continue;
+    const QDeadlineTimer grace(termGraceMs);
+    while (termWaiting(0) && !grace.hasExpired()) ::usleep(20'000);
+    if (termWaiting(0)) ::_exit(0);
+  }
+}
+
 }  // namespace
 
 void catchTerm() {
@@ -65,6 +89,7 @@ void catchTerm() {
   sigemptyset(&term);
   sigaddset(&term, SIGTERM);
   ::pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+  std::thread(watchTerm).detach();
 }
 
 TermSignal::TermSignal(QObject* parent) : QObject(parent) {

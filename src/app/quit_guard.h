@@ -25,7 +25,9 @@ void willTerminate(Recorder& recorder);
 
 // Catches SIGTERM from here on, for the rest of the process, whatever signal
 // mask it was started with. main calls it before anything else: a SIGTERM that
-// comes during the launch waits until a TermSignal can take it.
+// comes during the launch waits until a TermSignal can take it, and when none
+// takes it within a few seconds (a message window up before the event loop
+// runs, a launch that hangs) the process ends with status 0 all the same.
 void catchTerm();
 
 // Turns SIGTERM into a signal on the main thread (through a self-pipe, as a

@@ -1,9 +1,12 @@
 #include "app/window_views.h"
 
+#include "flow/screen_rec.h"
 #include "model/model.h"
+#include "ui/bar/flow.h"
 #include "ui/calendar/mini_calendar.h"
 #include "ui/header/place_row.h"
 #include "ui/live/live_panel.h"
+#include "ui/meeting/attach_block.h"
 #include "ui/screenshot/shot_settings.h"
 #include "ui/updater/update_views.h"
 #include "ui/window/all_tasks_button.h"
@@ -57,6 +60,17 @@ QWidget* livePanelView(Model& m) {
   views.placeRow = [](Model& model, const QString& live) -> QWidget* {
     return new PlaceRow(model, live, true);
   };
+  views.attachRow = [](Model& model, const QString& live, const Attachment& a) -> QWidget* {
+    return new AttachRow(model, live, a, false, true);
+  };
+  // The panel's screen keys are the bar controller's: one video at a time,
+  // whichever of the two started it.
+  views.screen.screenshot = [] { Flow::shared().screenshot(); };
+  views.screen.startScreen = [] { Flow::shared().startScreen(std::nullopt, false, QString()); };
+  views.screen.pickWindow = [] { Flow::shared().pickWindow(false); };
+  views.screen.stopScreen = [] { Flow::shared().stopScreen(); };
+  views.screen.scrOn = [] { return Flow::shared().screen().on(); };
+  views.screen.since = [] { return Flow::shared().screen().since; };
   return new LivePanel(*m.recorder, m, std::move(views));
 }
 

@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
+#include <QThreadPool>
 
-#include "clipboard/clip_log.h"
+#include "core/log.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "hotkeys/hotkey_registry.h"
@@ -56,12 +58,18 @@ Clip::Clip(ClipboardSource& source, QString dir, QObject* parent)
   filter.setFollowUp(firstCard);
   kinds.setFollowUp(firstCard);
   app.setFollowUp(firstCard);
+  // In KiB: a few dozen cards' pictures, whatever their size.
+  thumbs.setMaxCost(128 << 10);
+  pictureJobs_.setMaxThreadCount(2);
   // A change made just before quitting is not lost with the pending write.
   if (QCoreApplication::instance())
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Clip::flush);
 }
 
-Clip::~Clip() = default;
+Clip::~Clip() {
+  // Pictures not yet begun are not wanted any more.
+  pictureJobs_.clear();
+}
 
 void Clip::flush() {
   saver_.flush();
@@ -71,17 +79,37 @@ void Clip::start() {
   // One history per process: a second launch in the same process (tests do)
   // must not start a second poll over a folder that may be gone.
   if (timer_) return;
-  // The history holds what the user copied, passwords they missed among it.
-  if (QDir().mkpath(imgDir()))
-    QFile::setPermissions(dir_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  thumbs.setMaxCost(500);
+  // The history holds what the user copied, passwords they missed among it;
+  // a link in the folder's place leads to a folder that is not ours to change.
+  if (QDir().mkpath(imgDir()) && !QFileInfo(dir_).isSymLink())
+    for (const QString& folder : {dir_, imgDir()})
+      if (!QFileInfo(folder).isSymLink())
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   icons.setMaxCost(100);
-  ClipLoad loaded = loadClipStore(dir_ + QStringLiteral("/clip.json"));
-  keepPictures_ = loaded.broken;
-  db.set(std::move(loaded.db));
   timer_ = new QTimer(this);
   timer_->setInterval(500);
   connect(timer_, &QTimer::timeout, this, &Clip::poll);
+  connect(&saver_, &ClipSaver::written, this, &Clip::dropOutOfBound);
+  // A large history takes a while to read: never on the main thread.
+  QThreadPool::globalInstance()->start(
+      [self = QPointer<Clip>(this), path = dir_ + QStringLiteral("/clip.json")] {
+        auto loaded = std::make_shared<ClipLoad>(loadClipStore(path));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, loaded] {
+              if (self) self->applyLoad(std::move(*loaded));
+            },
+            Qt::QueuedConnection);
+      });
+  // A refusal is the registry's to tell; the history works without its key.
+  HotKeys::registerSlot(QStringLiteral("clip"));
+}
+
+void Clip::applyLoad(ClipLoad loaded) {
+  keepPictures_ = loaded.broken;
+  if (loaded.unsaved) saver_.refuse();
+  db.set(std::move(loaded.db));
+  loaded_ = true;
   timer_->start();
   trim();
   save();
@@ -92,8 +120,15 @@ void Clip::start() {
     save();
   });
   hourly->start();
-  // A refusal is the registry's to tell; the history works without its key.
-  HotKeys::registerSlot(QStringLiteral("clip"));
+}
+
+void Clip::dropOutOfBound(const QStringList& ids) {
+  if (ids.isEmpty()) return;
+  const QSet<QString> gone(ids.begin(), ids.end());
+  ClipDB next = db();
+  const qsizetype before = next.items.size();
+  next.items.removeIf([&](const ClipItem& i) { return gone.contains(i.id) && !i.isProtected(); });
+  if (next.items.size() != before) db.set(std::move(next));
 }
 
 void Clip::poll() {
@@ -139,6 +174,9 @@ void Clip::add(ClipItem item) {
 }
 
 void Clip::trim() {
+  // Until the history is read, there is nothing to trim and no way to know
+  // which pictures it names.
+  if (loading()) return;
   const QDateTime now = QDateTime::currentDateTimeUtc();
   ClipDB next = db();
   const qsizetype before = next.items.size();
@@ -153,6 +191,7 @@ void Clip::trim() {
 }
 
 void Clip::save() {
+  if (loading()) return;
   saver_.save(db());
 }
 

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -42,6 +43,38 @@ enum class ClipField {
   preview,
   ocrBusy,
   note,
+  // A card's picture arrived from its decoding; nothing of the history changed.
+  pictures,
+};
+
+// A field of the history and the panel's state: an assignment that leaves
+// the value as it was tells no view (the panel would be redrawn for nothing),
+// while the field's follow-up still runs after every assignment.
+template <typename T>
+class ClipState : public Published<T, ClipField> {
+ public:
+  using FollowUp = std::function<void(const T& previous)>;
+  using Published<T, ClipField>::Published;
+
+  void set(T value) {
+    if (value == this->get()) {
+      if (followUp_) followUp_(T(this->get()));
+      return;
+    }
+    T previous = this->get();
+    Published<T, ClipField>::set(std::move(value));
+    if (followUp_) followUp_(previous);
+  }
+  template <typename Edit>
+  void update(Edit&& edit) {
+    T previous = this->get();
+    Published<T, ClipField>::update(std::forward<Edit>(edit));
+    if (followUp_) followUp_(previous);
+  }
+  void setFollowUp(FollowUp followUp) { followUp_ = std::move(followUp); }
+
+ private:
+  FollowUp followUp_;
 };
 
 // An application that occurs in the current space, for the filter menu.
@@ -64,36 +97,41 @@ class Clip : public QObject, public Announcer<ClipField> {
   Clip(ClipboardSource& source, QString dir, QObject* parent = nullptr);
   ~Clip() override;
 
-  Published<ClipDB, ClipField> db{this, ClipField::db};
-  Published<bool, ClipField> paused{this, ClipField::paused};
-  Published<ClipKeepDays, ClipField> keepDays{this, ClipField::keepDays};
+  ClipState<ClipDB> db{this, ClipField::db};
+  ClipState<bool> paused{this, ClipField::paused};
+  ClipState<ClipKeepDays> keepDays{this, ClipField::keepDays};
   // The panel's state; a change of the space or of a filter selects the first card.
-  Published<QString, ClipField> query{this, ClipField::query};
-  Published<ClipFilter, ClipField> filter{this, ClipField::filter};
-  Published<QSet<QString>, ClipField> kinds{this, ClipField::kinds};
-  Published<std::optional<QString>, ClipField> app{this, ClipField::app};
-  Published<int, ClipField> sel{this, ClipField::sel};
-  Published<bool, ClipField> searching{this, ClipField::searching};
+  ClipState<QString> query{this, ClipField::query};
+  ClipState<ClipFilter> filter{this, ClipField::filter};
+  ClipState<QSet<QString>> kinds{this, ClipField::kinds};
+  ClipState<std::optional<QString>> app{this, ClipField::app};
+  ClipState<int> sel{this, ClipField::sel};
+  ClipState<bool> searching{this, ClipField::searching};
   // Naming a new folder or tag: "folder" or "tag", the typed name, and the
   // entry it is for (none when started from the sidebar).
-  Published<std::optional<QString>, ClipField> adding{this, ClipField::adding};
-  Published<QString, ClipField> newName{this, ClipField::newName};
+  ClipState<std::optional<QString>> adding{this, ClipField::adding};
+  ClipState<QString> newName{this, ClipField::newName};
   std::optional<QString> assignTo;
-  Published<std::optional<ClipItem>, ClipField> preview{this, ClipField::preview};
-  Published<std::optional<QString>, ClipField> ocrBusy{this, ClipField::ocrBusy};
-  Published<std::optional<QString>, ClipField> note{this, ClipField::note};
+  ClipState<std::optional<ClipItem>> preview{this, ClipField::preview};
+  ClipState<std::optional<QString>> ocrBusy{this, ClipField::ocrBusy};
+  ClipState<std::optional<QString>> note{this, ClipField::note};
 
   static constexpr int keep = 5000;
 
+  // The cards' pictures, at most `pictureSide` on a side, by a stored picture's
+  // name or a copied file's path; a null picture marks a source that has none.
   QCache<QString, QImage> thumbs;
   QCache<QString, QImage> icons;
+  static constexpr int pictureSide = 1024;
 
   QString dir() const { return dir_; }
   QString imgDir() const { return dir_ + QStringLiteral("/img"); }
 
-  // Once, at launch: folders, load, watcher, trim and save, the hourly pass,
-  // the hot key.
+  // Once, at launch: folders, the hot key, and the load off the main thread;
+  // once the history is read, the watcher, trim and save and the hourly pass.
   void start();
+  // Started and the history read; until then nothing is trimmed or saved.
+  bool loaded() const { return loaded_; }
   // One step of the watcher.
   void poll();
   // Puts the entry at the front, in place of an equal older one.
@@ -117,9 +155,6 @@ class Clip : public QObject, public Announcer<ClipField> {
   QList<ClipAppHere> appsHere() const;
   static constexpr int visibleCap = 300;
   QList<ClipItem> visible() const;
-  // Pictures for the cards, decoded once while they stay cached.
-  std::optional<QImage> thumb(const QString& name);
-  std::optional<QImage> fileThumb(const QString& path);
   std::optional<QImage> icon(const std::optional<QString>& bundle);
 
   // Organising.
@@ -137,7 +172,13 @@ class Clip : public QObject, public Announcer<ClipField> {
   // Files a card dropped from this process on a folder or tag row; false refuses it.
   bool drop(const QMimeData* data, bool fromThisProcess, const std::optional<QString>& folder,
             const std::optional<QString>& tag);
+  // A card's picture: the copied file's, else the stored one's. Decoded off
+  // the main thread: none while it is on its way (`pictureWaiting`), and
+  // `pictures` is announced when it arrives.
   std::optional<QImage> picture(const ClipItem& item);
+  bool pictureWaiting(const ClipItem& item) const;
+  // Where the pictures are decoded, two at a time.
+  QThreadPool& pictureJobs() { return pictureJobs_; }
   static constexpr int tagColors = 8;
 
   // Text in pictures: reads the entry's picture off the main thread; one at a time.
@@ -162,12 +203,23 @@ class Clip : public QObject, public Announcer<ClipField> {
   // A short message to the user and its seconds; the application sets it.
   std::function<void(const QString&, double)> toast;
 
-  void announce(ClipField field) override { Q_EMIT changed(field); }
+  void announce(ClipField field) override {
+    if (field == ClipField::db || field == ClipField::query || field == ClipField::filter ||
+        field == ClipField::kinds || field == ClipField::app)
+      visible_.reset();
+    if (field == ClipField::db) forgetMissingPictures();
+    Q_EMIT changed(field);
+  }
 
  Q_SIGNALS:
   void changed(ClipField field);
 
  private:
+  void applyLoad(ClipLoad loaded);
+  // Entries the writer left out to keep the store within its bound.
+  void dropOutOfBound(const QStringList& ids);
+  bool loading() const { return timer_ && !loaded_; }
+
   ClipboardSource& source_;
   QString dir_;
   quint64 lastCount_;
@@ -177,6 +229,25 @@ class Clip : public QObject, public Announcer<ClipField> {
   std::shared_ptr<ClipPending> pending_ = std::make_shared<ClipPending>();
   // The store did not decode at start: its pictures stay this run.
   bool keepPictures_ = false;
+  bool loaded_ = false;
+  // The visible list, made once after each change of what it depends on: every
+  // view of the panel and every key asks for it.
+  mutable std::optional<QList<ClipItem>> visible_;
+  QList<ClipItem> listVisible() const;
+
+  // The picture sources of a card, in turn: cache key and path.
+  QList<std::pair<QString, QString>> pictureSources(const ClipItem& item) const;
+  void decodePicture(const QString& key, const QString& path);
+  // A source that had no picture may have one by the next change of the history.
+  void forgetMissingPictures();
+  QSet<QString> picturesDue_;
+  // Last, so it is gone (its jobs ended) before anything they report to.
+  QThreadPool pictureJobs_;
 };
+
+// The picture in a file a user or another program can place: a regular file
+// only, never waiting on a FIFO or a device, and of bounded size; scaled down
+// to at most `side` on a side when `side` is above 0. None when it has none.
+std::optional<QImage> readClipPicture(const QString& path, int side = 0);
 
 }  // namespace nork

@@ -8,9 +8,11 @@
 #include <QUrl>
 
 #include "clipboard/clip_kinds.h"
-#include "clipboard/clip_log.h"
+#include "core/log.h"
 #include "core/graphemes.h"
+#include "core/own_files.h"
 #include "core/stored_files.h"
+#include "platform/desktop_entries.h"
 
 namespace nork {
 
@@ -26,15 +28,19 @@ void ClipPending::remove(const QString& name) {
 
 bool ClipPending::removeUnlessPending(const QString& path) {
   QMutexLocker lock(&mutex_);
-  if (names_.contains(QFileInfo(path).fileName())) return false;
-  return QFile::remove(path);
+  const QFileInfo file(path);
+  if (names_.contains(file.fileName())) return false;
+  return removeOwnFile(file.path(), file.fileName());
 }
 
 namespace {
 
 ClipItem fresh(const FrontApp& front) {
   ClipItem item = ClipItem::make();
-  item.app = front.name;
+  // The name the user knows the program by, not its window's class.
+  const std::optional<DesktopEntry> entry =
+      front.name.isEmpty() ? std::nullopt : desktopEntryFor({front.name, front.bundle.value_or(QString())});
+  item.app = entry && !entry->name.isEmpty() ? entry->name : front.name;
   item.bundle = front.bundle;
   return item;
 }
@@ -81,8 +87,10 @@ std::optional<ClipItem> picture(ClipboardReading& reading, const FrontApp& front
   const QString name = clipImageName(png);
   pending.add(name);
   const QString path = QDir(imgDir).filePath(name);
-  if (!QFileInfo::exists(path))
+  if (!QFileInfo::exists(path)) {
     ignoreFailure(writeFileAtomic(path, png), lcClip, "write a clipboard picture");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  }
   ClipItem item = fresh(front);
   item.image = name;
   item.kind = fromPage ? QStringLiteral("image") : QStringLiteral("shot");

@@ -1,16 +1,20 @@
 // The read side of the controller: spaces, counts, filters and the cards'
 // pictures, all computed afresh from the store and the panel's state.
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QIcon>
+#include <QImageReader>
 #include <QMap>
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
 
 #include "clipboard/clip.h"
+#include "core/async.h"
+#include "core/stored_files.h"
 
 namespace nork {
 
@@ -126,6 +130,11 @@ QList<ClipAppHere> Clip::appsHere() const {
 }
 
 QList<ClipItem> Clip::visible() const {
+  if (!visible_) visible_ = listVisible();
+  return *visible_;
+}
+
+QList<ClipItem> Clip::listVisible() const {
   const QStringList words = searchWords(query());
   QHash<QString, QString> tagNames, folderNames;
   for (const ClipTag& t : db().tags)
@@ -158,20 +167,75 @@ QList<ClipItem> Clip::visible() const {
   return out;
 }
 
-std::optional<QImage> Clip::thumb(const QString& name) {
-  if (const QImage* hit = thumbs.object(name)) return *hit;
-  QImage image(imgDir() + QLatin1Char('/') + name);
+namespace {
+
+// A picture file larger than this makes no card.
+constexpr qint64 pictureSourceCap = 64 << 20;
+
+}  // namespace
+
+std::optional<QImage> readClipPicture(const QString& path, int side) {
+  const std::optional<QByteArray> bytes = readBytes(path, pictureSourceCap);
+  if (!bytes) return std::nullopt;
+  QBuffer buffer;
+  buffer.setData(*bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  const QSize size = reader.size();
+  if (side > 0 && size.isValid() && (size.width() > side || size.height() > side))
+    reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
+  QImage image = reader.read();
   if (image.isNull()) return std::nullopt;
-  thumbs.insert(name, new QImage(image));
   return image;
 }
 
-std::optional<QImage> Clip::fileThumb(const QString& path) {
-  if (const QImage* hit = thumbs.object(path)) return *hit;
-  QImage image(path);
-  if (image.isNull()) return std::nullopt;
-  thumbs.insert(path, new QImage(image));
-  return image;
+QList<std::pair<QString, QString>> Clip::pictureSources(const ClipItem& item) const {
+  QList<std::pair<QString, QString>> out;
+  if (item.files && !item.files->isEmpty()) out.append({item.files->first(), item.files->first()});
+  if (item.image) out.append({*item.image, imgDir() + QLatin1Char('/') + *item.image});
+  return out;
+}
+
+std::optional<QImage> Clip::picture(const ClipItem& item) {
+  for (const auto& [key, path] : pictureSources(item)) {
+    if (const QImage* known = thumbs.object(key)) {
+      if (known->isNull()) continue;
+      return *known;
+    }
+    decodePicture(key, path);
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+bool Clip::pictureWaiting(const ClipItem& item) const {
+  for (const auto& [key, path] : pictureSources(item)) {
+    if (const QImage* known = thumbs.object(key)) {
+      if (known->isNull()) continue;
+      return false;
+    }
+    return picturesDue_.contains(key);
+  }
+  return false;
+}
+
+// A copied file can name anything, a FIFO or a picture of a hundred million
+// pixels: read and decoded on the pool, the panel never waits for it.
+void Clip::decodePicture(const QString& key, const QString& path) {
+  if (picturesDue_.contains(key)) return;
+  picturesDue_.insert(key);
+  onResultReady(
+      asyncRun(&pictureJobs_, [path] { return readClipPicture(path, pictureSide).value_or(QImage()); }), this,
+      [this, key](const QImage& image) {
+        picturesDue_.remove(key);
+        thumbs.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() >> 10));
+        announce(ClipField::pictures);
+      });
+}
+
+void Clip::forgetMissingPictures() {
+  for (const QString& key : thumbs.keys())
+    if (const QImage* known = thumbs.object(key); known && known->isNull()) thumbs.remove(key);
 }
 
 std::optional<QImage> Clip::icon(const std::optional<QString>& bundle) {

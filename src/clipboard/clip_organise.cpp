@@ -144,11 +144,4 @@ bool Clip::drop(const QMimeData* data, bool fromThisProcess, const std::optional
   return true;
 }
 
-std::optional<QImage> Clip::picture(const ClipItem& item) {
-  if (item.files && !item.files->isEmpty())
-    if (std::optional<QImage> image = fileThumb(item.files->first())) return image;
-  if (item.image) return thumb(*item.image);
-  return std::nullopt;
-}
-
 }  // namespace nork

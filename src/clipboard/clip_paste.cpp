@@ -1,17 +1,20 @@
 // Paste-back: the chosen entry goes on the clipboard and, once the window the
-// user came from is in front again, a synthetic Ctrl+V pastes it there.
+// user came from is in front again, that program's paste key (Ctrl+V, in a
+// terminal Ctrl+Shift+V) pastes it there.
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
 #include <QPointer>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
 #include "clipboard/clip.h"
+#include "core/log.h"
+#include "core/log_files.h"
+#include "platform/paste_key.h"
 
 namespace nork {
 
@@ -29,7 +32,8 @@ void Clip::use(const ClipItem& item, bool paste) {
     QList<QUrl> urls;
     for (const QString& path : *item.files) urls.append(QUrl::fromLocalFile(path));
     data->setUrls(urls);
-  } else if (const std::optional<QImage> image = item.image ? thumb(*item.image) : std::nullopt) {
+  } else if (const std::optional<QImage> image =
+                 item.image ? readClipPicture(imgDir() + QLatin1Char('/') + *item.image) : std::nullopt) {
     data->setImageData(*image);
   } else {
     data->setText(item.text);
@@ -67,20 +71,29 @@ void Clip::pasteWhenReady(std::optional<PasteWindow> to, int tries) {
         log(QStringLiteral("вставка: немає дозволу Доступність"));
         return;
       }
+      // The program's own paste key: terminals take Ctrl+Shift+V, some none.
+      const std::optional<PasteWindow> into = to ? to : desk.front();
+      const PasteKey key = pasteKeyFor(into ? into->bundle : QString());
+      if (key == PasteKey::none) {
+        if (toast) toast(QStringLiteral("Скопійовано — вставте вручну Ctrl+V"), 2.5);
+        log(QStringLiteral("вставка скасована: у цій програмі немає клавіші вставки, ціль=") + into->bundle);
+        return;
+      }
       QPointer<Clip> self(this);
-      QThreadPool::globalInstance()->start([self, to, tries, &desk] {
-        desk.pressPaste();
+      QThreadPool::globalInstance()->start([self, to, tries, &desk, key] {
+        pressPasteKey(desk, key);
         const std::optional<PasteWindow> front = desk.front();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, to, tries, front] {
+            [self, to, tries, front, key] {
               if (!self) return;
               const auto name = [](const std::optional<PasteWindow>& w) {
                 return w && !w->bundle.isEmpty() ? w->bundle : QStringLiteral("-");
               };
-              self->log(QStringLiteral("вставка: доступність=true ціль=%1 попереду=%2 спроб=%3")
+              self->log(QStringLiteral("вставка: доступність=true ціль=%1 попереду=%2 спроб=%3 клавіша=%4")
                             .arg(name(to), name(front))
-                            .arg(tries));
+                            .arg(tries)
+                            .arg(pasteKeyLabel(key)));
             },
             Qt::QueuedConnection);
       });
@@ -96,22 +109,9 @@ void Clip::pasteWhenReady(std::optional<PasteWindow> to, int tries) {
 }
 
 void Clip::log(const QString& text) const {
-  const QByteArray line =
-      (QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QLatin1Char(' ') + text + QLatin1Char('\n'))
-          .toUtf8();
-  const QString path = dir_ + QStringLiteral("/paste.log");
-  QFile file(path);
-  if (file.exists() && file.open(QIODevice::Append)) {
-    // Appending after the cut writes at the start, not at the old end.
-    if (file.size() > logLimit) file.resize(0);
-    file.write(line);
-    return;
-  }
-  QSaveFile fresh(path);
-  if (fresh.open(QIODevice::WriteOnly)) {
-    fresh.write(line);
-    fresh.commit();
-  }
+  const QString line =
+      QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QLatin1Char(' ') + text + QLatin1Char('\n');
+  ignoreFailure(appendLogLine(dir_ + QStringLiteral("/paste.log"), line, logLimit), lcClip, "paste.log");
 }
 
 }  // namespace nork

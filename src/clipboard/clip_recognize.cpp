@@ -3,17 +3,18 @@
 // its own entry and put on the clipboard.
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 
 #include "clipboard/clip.h"
-#include "clipboard/clip_log.h"
+#include "core/log.h"
 #include "platform/clipboard_source.h"
+#include "platform/program_run.h"
 
 namespace nork {
 
@@ -23,19 +24,19 @@ namespace {
 const QStringList ocrLanguages{QStringLiteral("ukr"), QStringLiteral("eng"), QStringLiteral("rus")};
 
 QString runTesseract(const QStringList& args, int timeoutMs) {
-  QProcess p;
-  p.start(QStringLiteral("tesseract"), args);
-  if (!p.waitForStarted(10000)) {
-    qCWarning(lcClip) << "tesseract did not start:" << p.errorString();
+  ProgramRunSpec spec;
+  spec.program = QStringLiteral("tesseract");
+  spec.arguments = args;
+  // The text of one picture; far more is no reading of it.
+  spec.outputCap = 4 << 20;
+  spec.timeout = std::chrono::milliseconds(timeoutMs);
+  const Result<ProgramOutput> run = runProgram(spec);
+  if (!run) {
+    qCWarning(lcClip).noquote() << "tesseract:" << run.error();
     return {};
   }
-  if (!p.waitForFinished(timeoutMs)) {
-    p.kill();
-    p.waitForFinished(5000);
-    return {};
-  }
-  if (p.exitStatus() != QProcess::NormalExit) return {};
-  return QString::fromUtf8(p.readAllStandardOutput());
+  if (run->crashed) return {};
+  return QString::fromUtf8(run->out);
 }
 
 // The best reading of every line, in the order the program found them.
@@ -62,13 +63,20 @@ QString readText(const QImage& image) {
 
 void Clip::recognize(const ClipItem& item) {
   if (ocrBusy()) return;
-  const std::optional<QImage> image = picture(item);
-  if (!image || image->isNull()) return;
+  // The whole picture, not the card's smaller one, read with the text off the
+  // main thread; a look at the folder is all that is done here.
+  QStringList paths;
+  for (const auto& source : pictureSources(item))
+    if (QFileInfo(source.second).isFile()) paths.append(source.second);
+  if (paths.isEmpty()) return;
   ocrBusy.set(item.id);
   note.set(QStringLiteral("Розпізнаю текст…"));
   QPointer<Clip> self(this);
-  QThreadPool::globalInstance()->start([self, id = item.id, image = *image] {
-    const QString text = readText(image);
+  QThreadPool::globalInstance()->start([self, id = item.id, paths] {
+    std::optional<QImage> image;
+    for (const QString& path : paths)
+      if ((image = readClipPicture(path))) break;
+    const QString text = image ? readText(*image) : QString();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [self, id, text] {

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include "clipboard/clip_kinds.h"
 #include "core/json_codec.h"
@@ -136,6 +137,11 @@ void migrateClipDB(ClipDB& db) {
 QString clipImageName(const QByteArray& png) {
   const QByteArray digest = QCryptographicHash::hash(png, QCryptographicHash::Sha256);
   return QString::fromLatin1(digest.left(10).toHex()) + QStringLiteral(".png");
+}
+
+bool isClipImageName(const QString& name) {
+  static const QRegularExpression shape(QStringLiteral("^[0-9a-f]{20}\\.png$"));
+  return shape.match(name).hasMatch();
 }
 
 }  // namespace nork

@@ -97,5 +97,7 @@ void migrateClipDB(ClipDB& db);
 // The file name of a picture in the img folder: the first 10 bytes of the
 // SHA-256 of its PNG bytes in lower-case hex, then ".png".
 QString clipImageName(const QByteArray& png);
+// A name clipImageName gives: the only files the picture sweep removes.
+bool isClipImageName(const QString& name);
 
 }  // namespace nork

@@ -1,10 +1,11 @@
 #include "clipboard/clip_retention.h"
 
-#include <QDir>
-#include <QFile>
 #include <QVariantMap>
 #include <cmath>
+#include <utility>
 
+#include "core/log.h"
+#include "core/own_files.h"
 #include "core/settings.h"
 
 namespace nork {
@@ -52,12 +53,17 @@ void trimClips(QList<ClipItem>& items, const ClipKeepDays& keepDays, const QDate
 
 QStringList sweepClipImages(const QString& imgDir, const QSet<QString>& named,
                             const std::function<bool(const QString& path)>& remove) {
-  QDir dir(imgDir);
-  if (!dir.exists()) return {};
-  QStringList deleted;
-  for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-    if (!named.contains(name) && remove(dir.filePath(name))) deleted.append(name);
+  const Result<QList<OwnFile>> files = ownFiles(imgDir, isClipImageName);
+  if (!files) {
+    // Said once: the hourly pass and every copy would repeat it.
+    static bool told = false;
+    if (!std::exchange(told, true)) qCWarning(lcClip).noquote() << files.error();
+    return {};
   }
+  QStringList deleted;
+  for (const OwnFile& file : *files)
+    if (!named.contains(file.name) && remove(imgDir + QLatin1Char('/') + file.name))
+      deleted.append(file.name);
   return deleted;
 }
 

@@ -33,8 +33,9 @@ qint64 clipDays(const ClipKeepDays& keepDays, const QString& kind);
 // and of the rest only the newest `keep` unprotected ones stay.
 void trimClips(QList<ClipItem>& items, const ClipKeepDays& keepDays, const QDateTime& now, int keep);
 
-// Deletes, through `remove`, the files of `imgDir` that `named` does not
-// hold; returns the names deleted. A folder that cannot be listed is left.
+// Deletes, through `remove`, the pictures of `imgDir` (regular files named as
+// clipImageName names them) that `named` does not hold; returns the names
+// deleted. A folder that is a link, or cannot be listed, is left.
 QStringList sweepClipImages(const QString& imgDir, const QSet<QString>& named,
                             const std::function<bool(const QString& path)>& remove);
 

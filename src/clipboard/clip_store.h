@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -13,12 +14,23 @@ namespace nork {
 
 struct ClipLoad {
   ClipDB db;
-  // The file was there but did not decode; it was copied aside.
+  // The file was there but could not be read or decoded; it was copied aside.
   bool broken = false;
+  // It could not even be copied aside: nothing may be written over it.
+  bool unsaved = false;
 };
 
-// Reads and migrates the store; a missing or unreadable file is an empty one,
-// an undecodable one is copied aside as "<name>.broken-<time>" first.
+// The most clip.json is let grow to: past it the writer drops the oldest
+// unprotected entries.
+inline constexpr qint64 clipStoreBound = qint64(256) << 20;
+
+// Drops the oldest unprotected entries of `db` until it encodes within
+// `bound` bytes; returns their ids.
+QStringList boundClipDB(ClipDB& db, qint64 bound);
+
+// Reads and migrates the store; a missing file is an empty one, one that
+// cannot be read (too large, not a regular file) or decoded is copied aside
+// as "<name>.broken-<time>" first. Any thread.
 ClipLoad loadClipStore(const QString& path);
 
 // Writes the last state it was given half a second after the last call, on a
@@ -34,10 +46,13 @@ class ClipSaver : public QObject {
   void flush();
   // Delay before a write; tests shorten it.
   void setDelay(int ms) { timer_.setInterval(ms); }
+  // From now on nothing is written.
+  void refuse() { refused_ = true; }
 
  Q_SIGNALS:
-  // A write ended (whether or not the disk took it); for tests and benchmarks.
-  void written();
+  // A write ended (whether or not the disk took it); `dropped`: the entries
+  // left out to keep the store within its bound.
+  void written(const QStringList& dropped);
 
  private:
   void startWrite();
@@ -46,6 +61,7 @@ class ClipSaver : public QObject {
   QTimer timer_;
   QThreadPool pool_;
   ClipDB pending_;
+  bool refused_ = false;
 };
 
 }  // namespace nork

@@ -37,6 +37,17 @@ QString defaultRemoteHub() {
   return QStringLiteral(NORK_REMOTE_HUB "/api/");
 }
 
+QString hubSite(const QString& apiBase) {
+  QString site = apiBase;
+  while (site.endsWith(u'/')) site.chop(1);
+  if (site.endsWith(QLatin1String("/api"))) site.chop(4);
+  return site;
+}
+
+QString hubSite() {
+  return hubSite(globals().hubBase);
+}
+
 Globals computeGlobals(const StartInput& in) {
   Globals g;
   g.home = envValue(in.env, "NORK_HOME").value_or(in.realHome);

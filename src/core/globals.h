@@ -47,6 +47,13 @@ struct Globals {
 // The remote hub's API base when neither NORK_HUB nor a saved "kalynHub" names one.
 QString defaultRemoteHub();
 
+// The hub's site: the API base without its last "api/" part and without a
+// trailing "/". Every feature that talks to the hub (sync, login, the quick
+// task, the screenshot links, the update manifest) goes to this one hub.
+QString hubSite(const QString& apiBase);
+// The site of the installed globals' hubBase.
+QString hubSite();
+
 Globals computeGlobals(const StartInput& in);
 
 // Reads the real process environment, $HOME and the saved defaults.

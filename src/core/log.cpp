@@ -14,5 +14,8 @@ Q_LOGGING_CATEGORY(lcHotkeys, "nork.hotkeys", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcModel, "nork.model", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcApp, "nork.app", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcAi, "nork.ai", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcFlow, "nork.flow", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcClip, "nork.clipboard", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcUpdater, "nork.updater", QtInfoMsg)
 
 }  // namespace nork

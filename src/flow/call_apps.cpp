@@ -1,9 +1,5 @@
 #include "flow/call_apps.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace nork {
 
 const QList<FlowCallApp>& flowCallApps() {
@@ -46,21 +42,12 @@ QString flowCallAppName(const QString& binary) {
   return {};
 }
 
-QList<FlowMicUser> flowMicUsersFromJson(const QByteArray& json, qint64 ownPid) {
+QList<FlowMicUser> flowMicUsersFrom(const QList<MicStream>& streams, qint64 ownPid) {
   QList<FlowMicUser> users;
-  const QJsonDocument doc = QJsonDocument::fromJson(json);
-  if (!doc.isArray()) return users;
-  for (const QJsonValue& item : doc.array()) {
-    const QJsonObject stream = item.toObject();
-    if (stream.value("corked").toBool(false)) continue;
-    const QJsonObject props = stream.value("properties").toObject();
-    bool ok = false;
-    const qint64 pid = props.value("application.process.id").toString().toLongLong(&ok);
-    if (!ok || pid == ownPid) continue;
-    const QString binary = props.value("application.process.binary").toString();
-    const QString name = flowCallAppName(binary);
-    if (name.isEmpty()) continue;
-    users.append({name, binary, pid, props.value("application.icon_name").toString()});
+  for (const MicStream& stream : streams) {
+    if (stream.corked || stream.pid <= 0 || stream.pid == ownPid) continue;
+    const QString name = flowCallAppName(stream.binary);
+    if (!name.isEmpty()) users.append({name, stream.binary, stream.pid, stream.icon});
   }
   return users;
 }

@@ -4,10 +4,11 @@
 // browsers that may hold the microphone, told apart by the program file the
 // sound server reports for each recording stream.
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+
+#include "platform/mic_streams.h"
 
 namespace nork {
 
@@ -31,10 +32,9 @@ struct FlowMicUser {
   friend bool operator==(const FlowMicUser&, const FlowMicUser&) = default;
 };
 
-// The listed applications in the sound server's list of recording streams
-// ("pactl -f json list source-outputs"), in its order. Paused streams, streams
-// of `ownPid` and streams of unlisted programs are left out; an unreadable
-// list gives none.
-QList<FlowMicUser> flowMicUsersFromJson(const QByteArray& json, qint64 ownPid);
+// The listed applications among the sound server's recording streams, in its
+// order. Paused streams, streams of `ownPid` or of no process and streams of
+// unlisted programs are left out.
+QList<FlowMicUser> flowMicUsersFrom(const QList<MicStream>& streams, qint64 ownPid);
 
 }  // namespace nork

@@ -1,7 +1,8 @@
 #pragma once
 
-// Reading which listed applications hold the microphone now, without ever
-// waiting on the main thread, and their icons and window titles.
+// Which listed applications hold the microphone now, from the sound server's
+// streams as the program follows them (no waiting, no program started), and
+// their icons and window titles.
 
 #include <QDateTime>
 #include <QIcon>
@@ -14,10 +15,9 @@
 
 namespace nork {
 
-// Asks the sound server for its recording streams; `done` gets the listed
-// applications among them (none when the server or pactl cannot be reached)
-// later on the main thread, unless `guard` is gone by then.
-void flowMicUsers(QObject* guard, std::function<void(QList<FlowMicUser>)> done);
+// The listed applications among the recording streams of other processes;
+// none while the sound server cannot be reached.
+QList<FlowMicUser> flowMicUsers();
 
 // The icon of the user's application: its window's icon, else the icon its
 // stream or its program name names in the icon theme; null when none is found.
@@ -33,7 +33,7 @@ namespace nork {
 // What call detection reaches outside the controller; an empty member means
 // the real thing (the probes above, the clock, the sound, the recorder).
 struct FlowCallSeams {
-  std::function<void(QObject* guard, std::function<void(QList<FlowMicUser>)> done)> micUsers;
+  std::function<QList<FlowMicUser>()> micUsers;
   std::function<QIcon(const FlowMicUser&)> icon;
   std::function<QString(qint64 pid)> title;
   std::function<QDateTime()> now;

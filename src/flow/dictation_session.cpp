@@ -15,7 +15,7 @@
 
 #include "flow/edit_styles.h"
 #include "flow/flow_history.h"
-#include "flow/flow_log.h"
+#include "core/log.h"
 #include "flow/flow_mic.h"
 #include "flow/flow_paths.h"
 #include "flow/speech_server.h"

@@ -2,12 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 #include "core/globals.h"
 #include "flow/flow_cfg.h"
+#include "core/log.h"
+#include "platform/program_run.h"
 
 namespace nork {
 
@@ -39,6 +40,8 @@ const QString flowRevise = QStringLiteral(
     "збережи, нічого не вигадуй. Поверни лише новий текст без пояснень і лапок.");
 
 namespace {
+
+constexpr qint64 editAnswerCap = 4 << 20;
 
 const QString styleHead = QStringLiteral(
     "Ти — не співрозмовник, а редактор. Між <текст> і </текст> — те, що людина надиктувала, щоб надіслати "
@@ -93,29 +96,28 @@ std::optional<QString> flowAI(const QString& system, const QString& input, const
   const QFileInfo info(tool);
   if (tool.isEmpty() || !info.isFile() || !info.isExecutable()) return std::nullopt;
 
-  QProcess proc;
-  proc.setProgram(tool);
-  proc.setArguments({QStringLiteral("-p"), system, QStringLiteral("--tools"), QString(),
-                     QStringLiteral("--no-session-persistence"), QStringLiteral("--model"), model});
-  proc.setWorkingDirectory(QDir::tempPath());
-  proc.setStandardErrorFile(QProcess::nullDevice());
-  proc.start(QIODevice::ReadWrite);
-  if (!proc.waitForStarted()) return std::nullopt;
-  // QProcess feeds standard input while it drains standard output inside the
-  // waits, so a long input cannot block against a full output pipe.
-  proc.write(input.toUtf8());
-  proc.closeWriteChannel();
-  if (!proc.waitForFinished(timeoutMs)) {
-    proc.terminate();
-    if (!proc.waitForFinished(2000)) {
-      proc.kill();
-      proc.waitForFinished(2000);
-    }
+  ProgramRunSpec spec;
+  spec.program = tool;
+  spec.arguments = {QStringLiteral("-p"),
+                    system,
+                    QStringLiteral("--tools"),
+                    QString(),
+                    QStringLiteral("--no-session-persistence"),
+                    QStringLiteral("--model"),
+                    model};
+  spec.workingDirectory = QDir::tempPath();
+  spec.input = input.toUtf8();
+  // An edit of a dictation is a few times the dictation at most.
+  spec.outputCap = editAnswerCap;
+  spec.errorKept = 0;
+  spec.timeout = std::chrono::milliseconds(timeoutMs);
+  const Result<ProgramOutput> run = runProgram(spec);
+  if (!run) {
+    qCDebug(lcFlow).noquote() << "the AI edit:" << run.error();
     return std::nullopt;
   }
-  const QString answer = QString::fromUtf8(proc.readAllStandardOutput()).trimmed();
-  if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0 || answer.isEmpty())
-    return std::nullopt;
+  const QString answer = QString::fromUtf8(run->out).trimmed();
+  if (!run->exitedZero() || answer.isEmpty()) return std::nullopt;
   return answer;
 }
 

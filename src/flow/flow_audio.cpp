@@ -3,28 +3,38 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
-#include "flow/flow_log.h"
+#include "core/own_files.h"
+#include "core/log.h"
 #include "flow/flow_paths.h"
 
 namespace nork {
 
 bool makeFlowAudioDir() {
   if (!QDir().mkpath(flowAudioDir())) return false;
+  // A link in its place leads to someone else's folder: left as it is.
+  if (QFileInfo(flowAudioDir()).isSymLink()) return false;
   // What was said is the user's alone.
   QFile::setPermissions(flowAudioDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   return true;
 }
 
+bool isFlowAudioName(const QString& name) {
+  static const QRegularExpression shape(QStringLiteral("^[0-9]{8}-[0-9]{6}-[0-9A-F]{4}\\.wav$"));
+  return shape.match(name).hasMatch();
+}
+
 void flowCleanupAudio(const QDateTime& now) {
-  const QDir dir(flowAudioDir());
-  if (!dir.exists()) return;
-  const QFileInfoList entries =
-      dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  for (const QFileInfo& entry : entries) {
-    const QDateTime changed = entry.fileTime(QFileDevice::FileModificationTime);
-    if (!changed.isValid() || changed.secsTo(now) <= 86400) continue;
-    if (!QFile::remove(entry.absoluteFilePath())) qCDebug(lcFlow) << "old clip stays:" << entry.fileName();
+  const QString folder = flowAudioDir();
+  const Result<QList<OwnFile>> clips = ownFiles(folder, isFlowAudioName);
+  if (!clips) {
+    qCWarning(lcFlow).noquote() << clips.error();
+    return;
+  }
+  for (const OwnFile& clip : *clips) {
+    if (!clip.changed.isValid() || clip.changed.secsTo(now) <= 86400) continue;
+    if (!removeOwnFile(folder, clip.name)) qCDebug(lcFlow) << "old clip stays:" << clip.name;
   }
 }
 

@@ -9,12 +9,10 @@
 #include "core/json_decode.h"
 #include "core/stored_files.h"
 #include "flow/flow_keys.h"
-#include "flow/flow_log.h"
+#include "core/log.h"
 #include "flow/flow_paths.h"
 
 namespace nork {
-
-Q_LOGGING_CATEGORY(lcFlow, "nork.flow")
 
 namespace {
 

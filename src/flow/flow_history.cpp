@@ -11,7 +11,7 @@
 
 #include "core/globals.h"
 #include "core/stored_files.h"
-#include "flow/flow_log.h"
+#include "core/log.h"
 
 namespace nork {
 

@@ -10,6 +10,7 @@
 
 #include "platform/clipboard_source.h"
 #include "platform/paste_desk.h"
+#include "platform/paste_key.h"
 
 namespace nork {
 
@@ -58,28 +59,7 @@ QString plainText(ClipboardReading& reading) {
 }  // namespace
 
 bool flowIsTerminal(const QString& windowClass) {
-  // Those that take Ctrl+Shift+V; xterm and urxvt take neither.
-  static const QStringList terminals{"gnome-terminal",
-                                     "gnome-terminal-server",
-                                     "konsole",
-                                     "xfce4-terminal",
-                                     "terminator",
-                                     "tilix",
-                                     "alacritty",
-                                     "kitty",
-                                     "qterminal",
-                                     "lxterminal",
-                                     "mate-terminal",
-                                     "org.wezfurlong.wezterm",
-                                     "terminology",
-                                     "st-256color",
-                                     "sakura",
-                                     "guake",
-                                     "tilda",
-                                     "deepin-terminal",
-                                     "kgx",
-                                     "ptyxis"};
-  return terminals.contains(windowClass, Qt::CaseInsensitive);
+  return pasteKeyFor(windowClass) == PasteKey::ctrlShiftV;
 }
 
 void flowPaste(const QString& text, bool enter) {

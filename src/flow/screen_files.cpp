@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 
 #include "core/globals.h"
 #include "core/timecode.h"
+#include "core/log.h"
 #include "library/attachments.h"
 
 namespace nork {
@@ -19,6 +23,10 @@ void listAttachment(const QString& stem, const QString& name, std::optional<doub
   QList<Attachment> list = attachments(transcript);
   list.append(Attachment(name, std::nullopt, std::nullopt, at));
   (void)saveAttachments(transcript, list);
+}
+
+QString notePath(const QString& video) {
+  return video.chopped(QStringLiteral(".mp4").size()) + QStringLiteral(".json");
 }
 
 }  // namespace
@@ -62,8 +70,47 @@ std::optional<QString> fileScreenVideo(const QString& temporary, const QString& 
   const QString first = label + (at ? " " + fileTimecode(*at) : QString()) + ".mp4";
   const QString name = freeAttachName(folder, first, label, QStringLiteral("mp4"));
   if (!QFile::rename(temporary, folder + "/" + name)) return std::nullopt;
+  QFile::remove(notePath(temporary));
   listAttachment(stem, name, at);
   return name;
+}
+
+void noteScreenVideo(const QString& temporary, const QString& stem, const QString& label,
+                     std::optional<double> at) {
+  QJsonObject note{{QStringLiteral("stem"), stem}, {QStringLiteral("label"), label}};
+  if (at) note.insert(QStringLiteral("at"), *at);
+  QSaveFile file(notePath(temporary));
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(QJsonDocument(note).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
+    qCDebug(lcFlow) << "no note beside the video" << temporary;
+}
+
+QStringList fileLeftoverVideos() {
+  QStringList filed;
+  const QDir dir(screenVideoDir());
+  const QStringList videos =
+      dir.entryList({QStringLiteral(".*.mp4")}, QDir::Files | QDir::Hidden, QDir::Name);
+  for (const QString& name : videos) {
+    const QString video = dir.filePath(name);
+    QFile file(notePath(video));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QJsonObject note = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    const QJsonValue stem = note.value(QStringLiteral("stem"));
+    const QJsonValue label = note.value(QStringLiteral("label"));
+    if (!stem.isString() || !label.isString()) {
+      qCDebug(lcFlow) << "an unreadable note beside" << video;
+      continue;
+    }
+    const QJsonValue at = note.value(QStringLiteral("at"));
+    const auto given = fileScreenVideo(video, stem.toString(), label.toString(),
+                                       at.isDouble() ? std::optional<double>(at.toDouble()) : std::nullopt);
+    if (given)
+      filed << *given;
+    else
+      qCDebug(lcFlow) << "a left video could not be filed" << video;
+  }
+  return filed;
 }
 
 std::optional<QString> fileRecordingShot(const QByteArray& data, const QString& ext, const QString& base,

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace nork {
@@ -32,6 +33,15 @@ QString freeAttachName(const QString& folder, const QString& first, const QStrin
 // where it is and nothing is listed).
 std::optional<QString> fileScreenVideo(const QString& temporary, const QString& stem, const QString& label,
                                        std::optional<double> at);
+
+// Beside a video being written, what filing it needs (its meeting, label and
+// second), so a video that outlived its program is still filed.
+void noteScreenVideo(const QString& temporary, const QString& stem, const QString& label,
+                     std::optional<double> at);
+
+// Files every noted video left in "<dataRoot>/Відео" into its meeting; the
+// names given to them. A video without a note stays where it is.
+QStringList fileLeftoverVideos();
 
 // Writes a picture as "<base>.<ext>" (or "<base> (n).<ext>") into the meeting's
 // folder and lists it; the name, or none when it could not be written.

@@ -4,6 +4,8 @@
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
+#include <future>
+#include <thread>
 
 #include "flow/screen_files.h"
 #include "platform/screen_video.h"
@@ -30,11 +32,16 @@ std::optional<QString> ScreenRec::start(std::optional<quint32> windowID, bool ca
                                         const QString& title) {
   QRect area;  // empty: the whole screen
   std::optional<QString> windowTitle;
+  quint32 target = 0;
+  bool covered = false;
   if (windowID) {
     if (const auto where = screenWindowArea(display, *windowID)) {
-      // The window's place on the screen is recorded as it shows there, so a
-      // bubble over it is in the picture.
+      // The window alone, wherever it goes: what lies over it (our own
+      // panels and toasts, other windows) stays out of the picture, but for
+      // the camera's bubble when it was asked for.
       area = *where;
+      covered = cam && CAMID().has_value();
+      target = *windowID;
       windowTitle = title;
     }
   }
@@ -45,12 +52,28 @@ std::optional<QString> ScreenRec::start(std::optional<quint32> windowID, bool ca
       screenVideoDir() + "/." + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".mp4";
   auto video = std::make_shared<ScreenVideo>();
   QString error;
-  if (!video->start(display, area, file, &error)) return error;
+  if (!video->startWindow(display, target, area, file, &error, covered)) return error;
   video_ = std::move(video);
   url = file;
   this->stem = stem;
   since = QDateTime::currentDateTime();
+  // Should the program not live to file it, the next start does.
+  noteScreenVideo(file, stem, label, at);
   return std::nullopt;
+}
+
+bool ScreenRec::halt(std::chrono::milliseconds bound) {
+  if (!video_) return true;
+  std::shared_ptr<ScreenVideo> video = std::move(video_);
+  since.reset();
+  auto finished = std::make_shared<std::promise<void>>();
+  std::future<void> waited = finished->get_future();
+  // The worker keeps the video alive; one that outlasts the wait goes with the process.
+  std::thread([video, finished] {
+    video->stop();
+    finished->set_value();
+  }).detach();
+  return waited.wait_for(bound) == std::future_status::ready;
 }
 
 void ScreenRec::stop() {

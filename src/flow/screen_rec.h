@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,10 @@ class ScreenRec : public QObject {
   // Ends the video at once (`on` turns false); the file is finished off the
   // main thread, then `done` gets its path there. Does nothing when idle.
   void stop();
+  // Ends the video at once and waits at most `bound` for its file to be
+  // finished (true when it was); for a program on its way out. The file is
+  // written in fragments, so even one not finished in time plays.
+  bool halt(std::chrono::milliseconds bound);
 
   // The X display to record; empty: $DISPLAY.
   QString display;

@@ -1,15 +1,19 @@
 #include "flow/speech_server.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -24,8 +28,9 @@ namespace nork {
 
 namespace {
 
-constexpr int aliveTimeoutMs = 1000;
 constexpr int aliveWaitMs = 1500;
+// How soon a blocking call notices a cancel.
+constexpr int cancelSliceMs = 50;
 constexpr int transcribeTimeoutMs = 120'000;
 constexpr int transcribeWaitMs = 125'000;
 
@@ -42,13 +47,18 @@ QNetworkRequest request(quint16 port, const QString& path, int timeoutMs) {
 }
 
 // Runs one exchange on the calling thread's own loop, waiting at most
-// `waitMs`; the reply is finished when it came in time.
-std::unique_ptr<QNetworkReply> exchange(QNetworkReply* sent, int waitMs) {
+// `waitMs` or until `cancelled`; the reply is finished when it came in time.
+std::unique_ptr<QNetworkReply> exchange(QNetworkReply* sent, int waitMs, const std::atomic<bool>& cancelled) {
   std::unique_ptr<QNetworkReply> reply(sent);
-  if (!reply->isFinished()) {
+  if (!reply->isFinished() && !cancelled) {
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+      if (cancelled) loop.quit();
+    });
+    watch.start(cancelSliceMs);
     loop.exec();
   }
   return reply;
@@ -89,6 +99,12 @@ QString whisperModelPath() {
                     [](const QFileInfo& f) { return f.exists(); });
 }
 
+quint16 speechPort() {
+  bool ok = false;
+  const uint port = qEnvironmentVariableIntValue("NORK_TEST_SPEECH_PORT", &ok);
+  return ok && port > 0 && port <= 0xFFFF ? quint16(port) : flowPort;
+}
+
 std::optional<uint> tcpListenerUid(const QByteArray& table, quint16 port) {
   const QByteArray portHex = QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
   const QList<QByteArray> lines = table.split('\n');
@@ -107,14 +123,34 @@ std::optional<uint> tcpListenerUid(const QByteArray& table, quint16 port) {
 }
 
 bool WhisperSrv::alive() const {
-  QNetworkAccessManager nam;
-  nam.setProxy(QNetworkProxy::NoProxy);
-  const auto reply = exchange(nam.get(request(port_, QStringLiteral("/"), aliveTimeoutMs)), aliveWaitMs);
-  // Any HTTP status counts; a transport error does not.
-  const bool answered =
-      reply->isFinished() && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-  if (!reply->isFinished()) reply->abort();
-  return answered;
+  // A plain socket with a deadline, read in slices: nothing here waits on an
+  // event loop, and a cancel is seen within a slice.
+  const QDeadlineTimer deadline(aliveWaitMs);
+  const auto left = [&] { return int(qMax<qint64>(deadline.remainingTime(), 0)); };
+  QTcpSocket socket;
+  socket.setProxy(QNetworkProxy::NoProxy);
+  socket.connectToHost(QHostAddress::LocalHost, port_);
+  if (cancelled_ || !socket.waitForConnected(left())) return false;
+  socket.write("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port_) +
+               "\r\nConnection: close\r\n\r\n");
+  QByteArray head;
+  while (!head.contains('\n') && head.size() < 256) {
+    if (cancelled_ || deadline.hasExpired()) return false;
+    if (!socket.waitForReadyRead(qMin(left(), cancelSliceMs)) && socket.bytesAvailable() == 0 &&
+        socket.state() != QAbstractSocket::ConnectedState)
+      return false;
+    head += socket.read(256 - head.size());
+  }
+  // Any HTTP status counts; a closed line or anything else does not.
+  static const QRegularExpression status(QStringLiteral("^HTTP/1\\.[01] [1-5][0-9][0-9][ \\r\\n]"));
+  return status.match(QString::fromLatin1(head)).hasMatch();
+}
+
+bool WhisperSrv::pause(int ms) const {
+  const QDeadlineTimer deadline(ms);
+  while (!cancelled_ && !deadline.hasExpired())
+    QThread::msleep(qMin<qint64>(qMax<qint64>(deadline.remainingTime(), 0), cancelSliceMs));
+  return !cancelled_;
 }
 
 bool WhisperSrv::ownPeer() const {
@@ -134,8 +170,10 @@ bool WhisperSrv::running() const {
 bool WhisperSrv::ensure(const QString& lang) {
   // Held throughout, so a warm-up and an early dictation never both start one.
   QMutexLocker locker(&lock_);
+  if (cancelled_) return false;
   if (running()) return true;
   if (alive()) return ownPeer();
+  if (cancelled_) return false;
   const QString program = whisperServerPath();
   const QString model = whisperModelPath();
   if (program.isEmpty() || model.isEmpty()) return false;
@@ -156,21 +194,21 @@ bool WhisperSrv::ensure(const QString& lang) {
 
   for (int i = 0; i < checks_; ++i) {
     if (alive()) return ownPeer();
-    QThread::msleep(pauseMs_);
+    if (!pause(pauseMs_)) return false;
   }
   return false;
 }
 
 std::optional<QString> WhisperSrv::transcribe(const QByteArray& wav, const QString& lang,
                                               const QString& prompt) const {
-  if (!ownPeer()) return std::nullopt;
+  if (cancelled_ || !ownPeer()) return std::nullopt;
   const QByteArray boundary = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
   QNetworkAccessManager nam;
   nam.setProxy(QNetworkProxy::NoProxy);
   QNetworkRequest req = request(port_, QStringLiteral("/inference"), transcribeTimeoutMs);
   req.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + boundary);
   const QByteArray body = multipartBody(boundary, wav, lang, prompt);
-  const auto reply = exchange(nam.post(req, body), transcribeWaitMs);
+  const auto reply = exchange(nam.post(req, body), transcribeWaitMs, cancelled_);
   if (!reply->isFinished()) {
     reply->abort();
     return std::nullopt;

@@ -2,16 +2,20 @@
 
 // The local speech server: a separate program listening on the loopback
 // interface, started once and then reused, also by later launches. Every call
-// here blocks; run them off the UI thread.
+// here blocks; run them off the UI thread. cancel() ends them early.
 
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
+#include <atomic>
 #include <optional>
 
 namespace nork {
 
 inline constexpr quint16 flowPort = 8797;
+// The port the program's own server listens on: flowPort, or the one a test
+// gives in NORK_TEST_SPEECH_PORT.
+quint16 speechPort();
 
 // The server program (the one shipped beside the application first, then the
 // one built under the home folder) and the model; empty when none is there.
@@ -24,7 +28,7 @@ std::optional<uint> tcpListenerUid(const QByteArray& table, quint16 port);
 
 class WhisperSrv {
  public:
-  explicit WhisperSrv(quint16 port = flowPort) : port_(port) {}
+  explicit WhisperSrv(quint16 port = speechPort()) : port_(port) {}
 
   // True when a server is, or becomes, ready. `lang` only matters when this
   // call starts the server.
@@ -40,13 +44,23 @@ class WhisperSrv {
   // is ready.
   void setReadiness(int checks, int pauseMs);
 
+  // From any thread: calls in progress give up within a moment and later ones
+  // fail at once, until resume(). A quitting program must not wait out a
+  // server that is still loading.
+  void cancel() { cancelled_ = true; }
+  void resume() { cancelled_ = false; }
+
  private:
   bool running() const;
   // The port is served by a process of this user; another user's server would
   // hear every dictation and choose what gets typed.
   bool ownPeer() const;
 
+  // Sleeps `ms`, or less when cancelled; false when cancelled.
+  bool pause(int ms) const;
+
   quint16 port_;
+  std::atomic<bool> cancelled_ = false;
   mutable QMutex lock_;
   qint64 pid_ = 0;
   QString program_;

@@ -3,21 +3,20 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <algorithm>
 
 #include "core/graphemes.h"
 #include "flow/bar_model.h"
-#include "flow/flow_log.h"
+#include "core/log.h"
 #include "flow/flow_paths.h"
+#include "platform/program_run.h"
 
 namespace nork {
 
 namespace {
 
-bool running(const QProcess* proc) {
-  return proc && proc->state() != QProcess::NotRunning;
-}
+// The assistant answers in a short JSON record; anything far larger is not one.
+constexpr qint64 answerCap = 1 << 20;
 
 }  // namespace
 
@@ -63,37 +62,37 @@ VoiceBridge::~VoiceBridge() = default;
 
 void VoiceBridge::ask(const QString& text) {
   if (!brevusHere()) {
-    flash_(QStringLiteral("Бревуса на цьому комп'ютері немає"), 3);
+    flash_(QStringLiteral("Бревуса на цьому компʼютері немає"), 3);
     return;
   }
   stop();
   bar_.mode.set(QStringLiteral("busy"));
   flash_(QStringLiteral("Бревус думає…"), 120);
 
-  auto* proc = new QProcess(this);
-  proc->setProgram(python);
-  proc->setArguments({brevusCLI(), QStringLiteral("ask")});
-  proc->setWorkingDirectory(QDir::homePath());
-  proc->setStandardErrorFile(QProcess::nullDevice());
-  connect(proc, &QProcess::finished, this, [this, proc] { answered(proc); });
-  connect(proc, &QProcess::errorOccurred, this, [this, proc](QProcess::ProcessError error) {
-    if (error == QProcess::FailedToStart) launchFailed(proc);
-  });
-  bvProc = proc;
-  proc->start();
-  if (bvProc != proc || !running(proc)) return;
-  proc->write(text.toUtf8());
-  proc->closeWriteChannel();
+  ProgramRunSpec spec;
+  spec.program = python;
+  spec.arguments = {brevusCLI(), QStringLiteral("ask")};
+  spec.workingDirectory = QDir::homePath();
+  spec.input = text.toUtf8();
+  spec.outputCap = answerCap;
+  spec.errorKept = 0;
+  auto* run = new ProgramRun(std::move(spec), this);
+  bvProc = run;
+  run->start([this, run](const Result<ProgramOutput>& result) { answered(run, result); });
 }
 
-void VoiceBridge::answered(QProcess* proc) {
-  proc->deleteLater();
-  const QByteArray out = proc->readAllStandardOutput();
-  if (bvProc != proc) return;  // stopped or replaced meanwhile
+void VoiceBridge::answered(ProgramRun* run, const Result<ProgramOutput>& result) {
+  run->deleteLater();
+  if (bvProc != run) return;  // stopped or replaced meanwhile
   bvProc = nullptr;
   bar_.mode.set(QStringLiteral("main"));
-  const bool exitedZero = proc->exitStatus() == QProcess::NormalExit && proc->exitCode() == 0;
-  const BrevusAnswer answer = readBrevusAnswer(out, exitedZero);
+  if (!result) {
+    qCDebug(lcFlow).noquote() << "the assistant:" << result.error();
+    flash_(run->pid() > 0 ? QStringLiteral("Бревус не відповів") : QStringLiteral("Бревус не запустився"),
+           run->pid() > 0 ? 4 : 3);
+    return;
+  }
+  const BrevusAnswer answer = readBrevusAnswer(result->out, result->exitedZero());
   if (!answer.reply.isEmpty()) {
     flash_(answer.reply, brevusShowSeconds(answer.reply));
     say(answer.reply);
@@ -102,53 +101,41 @@ void VoiceBridge::answered(QProcess* proc) {
   }
 }
 
-void VoiceBridge::launchFailed(QProcess* proc) {
-  proc->deleteLater();
-  if (bvProc != proc) return;
-  bvProc = nullptr;
-  bar_.mode.set(QStringLiteral("main"));
-  flash_(QStringLiteral("Бревус не запустився"), 3);
-}
-
 void VoiceBridge::say(const QString& reply) {
-  auto* proc = new QProcess(this);
-  proc->setProgram(brevusSpeechProgram());
-  proc->setArguments(brevusSpeechArgs());
-  proc->setStandardOutputFile(QProcess::nullDevice());
-  proc->setStandardErrorFile(QProcess::nullDevice());
+  ProgramRunSpec spec;
+  spec.program = brevusSpeechProgram();
+  spec.arguments = brevusSpeechArgs();
+  spec.input = reply.toUtf8();
+  spec.outputCap = spec.errorCap = answerCap;
+  spec.errorKept = 0;
+  auto* run = new ProgramRun(std::move(spec), this);
+  bvSay = run;
   // Kept after it ends, until the next stop lets it go.
-  connect(proc, &QProcess::finished, this, [this, proc] {
-    if (bvSay != proc) proc->deleteLater();
+  run->start([this, run](const Result<ProgramOutput>& result) {
+    if (!result) qCDebug(lcFlow).noquote() << "the assistant's answer is not spoken:" << result.error();
+    if (bvSay != run) run->deleteLater();
   });
-  bvSay = proc;
-  proc->start();
-  if (!running(proc)) {
-    qCDebug(lcFlow) << "the assistant's answer is not spoken:" << proc->errorString();
-    return;
-  }
-  proc->write(reply.toUtf8());
-  proc->closeWriteChannel();
 }
 
 bool VoiceBridge::stop() {
   bool ran = false;
-  for (QPointer<QProcess>* slot : {&bvProc, &bvSay}) {
-    QProcess* proc = slot->data();
+  for (QPointer<ProgramRun>* slot : {&bvProc, &bvSay}) {
+    ProgramRun* run = slot->data();
     *slot = nullptr;
-    if (!proc) continue;
-    if (running(proc)) {
+    if (!run) continue;
+    if (run->running()) {
       ran = true;
-      // Its end comes back through `finished`, which lets the object go.
-      proc->terminate();
+      // Its end comes back through its callback, which lets the object go.
+      run->stop();
     } else {
-      proc->deleteLater();
+      run->deleteLater();
     }
   }
   return ran;
 }
 
 bool VoiceBridge::active() const {
-  return bvProc || running(bvSay);
+  return bvProc || (bvSay && bvSay->running());
 }
 
 }  // namespace nork

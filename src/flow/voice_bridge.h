@@ -12,7 +12,8 @@
 #include <QStringList>
 #include <functional>
 
-class QProcess;
+#include "core/result.h"
+#include "platform/program_run.h"
 
 namespace nork {
 
@@ -53,12 +54,11 @@ class VoiceBridge : public QObject {
 
   // The interpreter that runs the script.
   QString python = QStringLiteral("/usr/bin/python3");
-  QPointer<QProcess> bvProc;
-  QPointer<QProcess> bvSay;
+  QPointer<ProgramRun> bvProc;
+  QPointer<ProgramRun> bvSay;
 
  private:
-  void answered(QProcess* proc);
-  void launchFailed(QProcess* proc);
+  void answered(ProgramRun* run, const Result<ProgramOutput>& result);
   void say(const QString& reply);
 
   BarModel& bar_;

@@ -4,10 +4,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QPointer>
 #include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/defaults.h"
 #include "core/dialogs.h"
@@ -19,6 +21,16 @@
 namespace nork {
 
 namespace {
+
+struct Listener {
+  QPointer<QObject> context;
+  std::function<void()> fn;
+};
+
+std::vector<Listener>& listeners() {
+  static std::vector<Listener> all;
+  return all;
+}
 
 // Labels name the Linux modifiers; the order is that of the stored bits.
 constexpr std::array<std::pair<quint32, const char*>, 4> modifierNames{{
@@ -159,6 +171,18 @@ void set(const QString& name, const std::optional<HotKey>& key) {
     store->remove(storeKey(name));
   store->sync();
   registerSlot(name);
+  auto& all = listeners();
+  all.erase(std::remove_if(all.begin(), all.end(), [](const Listener& l) { return !l.context; }), all.end());
+  for (const Listener& l : std::vector<Listener>(all))
+    if (l.context) l.fn();
+}
+
+void onChanged(QObject* context, std::function<void()> fn) {
+  listeners().push_back({context, std::move(fn)});
+}
+
+bool storable(const HotKey& key) {
+  return key.code != unknownPosition;
 }
 
 bool registered(const QString& name) {

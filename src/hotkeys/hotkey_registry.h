@@ -8,11 +8,13 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 #include "platform/global_hotkeys.h"
 
 class QKeyEvent;
+class QObject;
 
 namespace nork {
 
@@ -59,6 +61,12 @@ bool registered(const QString& name);
 
 // The combination a key press describes. Modifier-only presses are not keys.
 HotKey from(const QKeyEvent& event);
+// False for a key whose position the stored codes have no place for: it
+// cannot be a hot key.
+bool storable(const HotKey& key);
+// Runs `fn` after every change of a slot's key, while `context` lives, so a
+// text naming the key is never left showing the old one.
+void onChanged(QObject* context, std::function<void()> fn);
 // The pressed key's characters as if no modifier but Shift were held.
 QString baseText(const QKeyEvent& event);
 bool isModifierKey(int qtKey);

@@ -1,6 +1,7 @@
 #include "hub/sync_records.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include "core/json_codec.h"
 #include "core/json_decode.h"
@@ -79,7 +80,19 @@ std::optional<QList<PlanMeet>> decodePlans(const QByteArray& bytes) {
 }
 
 QByteArray encodePlans(const QList<PlanMeet>& plans) {
-  return encodeJsonList(plans);
+  // By hand: a JSON object of Qt sorts its keys, and the file keeps the
+  // order in which a plan is read (id, day, time, title, note).
+  const auto text = [](const QString& s) {
+    const QByteArray one = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+    return one.mid(1, one.size() - 2);
+  };
+  QByteArray out = "[";
+  for (const PlanMeet& p : plans) {
+    if (out.size() > 1) out += ',';
+    out += R"({"id":)" + text(p.id) + R"(,"day":)" + text(p.day) + R"(,"time":)" + text(p.time) +
+           R"(,"title":)" + text(p.title) + R"(,"note":)" + text(p.note) + '}';
+  }
+  return out + ']';
 }
 
 SyncMap loadSyncMap(const QString& path) {

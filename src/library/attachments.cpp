@@ -154,7 +154,7 @@ double liveSecond(double start, std::optional<double> end, double elapsed) {
 
 QString audioVisualText(const QString& fileName) {
   return fileName +
-         QStringLiteral(": аудіо й відео до картки не додаються, вони лишаються лише на комп'ютері");
+         QStringLiteral(": аудіо й відео до картки не додаються, вони лишаються лише на компʼютері");
 }
 
 QString notAddedText(const QString& fileName) {

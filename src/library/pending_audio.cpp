@@ -10,6 +10,7 @@
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
 #include "portable/list_files.h"
+#include "portable/worker.h"
 
 namespace nork {
 
@@ -35,6 +36,23 @@ QList<Importing> pendingRows(const QList<Importing>& importing, const QString& w
   QList<Importing> rows = importing;
   rows.append(Importing{working, {}, {}});
   return rows;
+}
+
+QList<Importing> withWaitingAudio(const QList<Importing>& rows, const QSet<QString>& transcribed,
+                                  const QStringList& failed) {
+  QList<Importing> out = rows;
+  for (const QFileInfo& audio : newAudio({})) {
+    const QString name = audio.fileName();
+    const MeetingStem stem = audioStem(name);
+    if (!isSafeName(stem) || transcribed.contains(stem) || failed.contains(name)) continue;
+    // Already listed, by the stem it will have or by the file it lies in.
+    if (std::any_of(out.cbegin(), out.cend(), [&](const Importing& r) { return r.id == stem || r.file == name; }))
+      continue;
+    // A recorder's name says it was recorded; an import keeps its own name.
+    const bool recorded = stem != QFileInfo(name).completeBaseName();
+    out.append(Importing{stem, recorded ? QStringLiteral("Запис") : name, name});
+  }
+  return out;
 }
 
 QStringList fileLines(const QString& path) {
@@ -66,9 +84,8 @@ bool recognitionFailed(const QString& transcript, qint64 size) {
   static const QByteArray failed = failedTranscriptText.toUtf8();
   // A line end more or less, or a carriage return, is the same text.
   if (size < failed.size() - 1 || size > failed.size() + 2) return false;
-  QFile file(transcript);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  return file.read(failed.size() + 3).trimmed() == failed.trimmed();
+  const std::optional<QByteArray> bytes = readBytes(transcript, failed.size() + 3);
+  return bytes && bytes->trimmed() == failed.trimmed();
 }
 
 bool recognitionFailed(const QString& transcript) {

@@ -6,6 +6,7 @@
 // a handled audio file).
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,14 @@ struct Importing {
 // The rows shown as pending: the import and recording rows, then a row for the
 // stem in work when no row carries it.
 QList<Importing> pendingRows(const QList<Importing>& importing, const QString& working);
+
+// The rows of the audio folder's files that have no transcript yet, after
+// `rows` and in the order of their names: what waits for recognition is
+// listed from the disk, so a restart or a missing speech engine loses no row.
+// A file whose meeting is in `transcribed` (stems) or carried by a row, or
+// whose name is a line of `failed`, gives none.
+QList<Importing> withWaitingAudio(const QList<Importing>& rows, const QSet<QString>& transcribed,
+                                  const QStringList& failed);
 
 // The file's text cut at line feeds only, nothing trimmed; empty when the file
 // is missing or unreadable.

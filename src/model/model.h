@@ -131,9 +131,6 @@ class Model : public QObject, private Announcer<ModelField> {
   QCoro::Task<void> autoSync();
   // A file of the linked meeting was modified since the link was last taken.
   bool hasChanges(const TranscriptPath& transcript, const SyncInfo& link) const;
-  // Tasks whose creation may have reached the hub though no answer came back:
-  // the cycle leaves them to the person instead of making a second row.
-  TextSet heldTasks;
   // Hub meetings already said to be left out of the pulls for a key that names no file.
   QSet<qint64> unpullableTold;
   // Planned meetings: on the remote hub at once, else kept in plans.json.
@@ -199,7 +196,8 @@ class Model : public QObject, private Announcer<ModelField> {
   void addPerson(const TranscriptPath& transcript);
   void remember(const QString& name);
   // Asks for a person's name through askName and makes it fit for the files
-  // (personName); a refused name is explained and gives none.
+  // (personName); a refused name is explained and the prompt comes back with
+  // what was typed, until a fitting name or a cancel.
   static std::optional<QString> askPerson(const QString& message, const QString& value = QString());
   QStringList knownPeople() const;
   QStringList groupNames() const;

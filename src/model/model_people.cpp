@@ -67,14 +67,16 @@ void Model::togglePerson(const QString& transcript, const QString& name) {
 }
 
 std::optional<QString> Model::askPerson(const QString& message, const QString& value) {
-  const auto typed = askName(message, value);
-  if (!typed) return std::nullopt;
-  const Result<QString> name = personName(*typed);
-  if (!name) {
+  QString preset = value;
+  for (;;) {
+    const auto typed = askName(message, preset);
+    if (!typed) return std::nullopt;
+    const Result<QString> name = personName(*typed);
+    if (name) return *name;
     dialogs().inform(name.error());
-    return std::nullopt;
+    // The prompt comes back with what was typed, to be mended, not retyped.
+    preset = *typed;
   }
-  return *name;
 }
 
 void Model::addPerson(const QString& transcript) {

@@ -1,6 +1,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QVariant>
 #include <utility>
 
@@ -79,6 +80,15 @@ void Model::reload() {
     } else if (!QFileInfo::exists(g.audioDir + "/" + row.file)) {
       dropRows(row.id);  // the audio was taken away
     }
+  }
+
+  // Audio without a transcript is listed from the disk at every pass: rows kept
+  // only in memory would be lost to a restart while the engine is missing.
+  {
+    QSet<QString> transcribed;
+    transcribed.reserve(listing.transcripts.size());
+    for (const TranscriptEntry& e : listing.transcripts) transcribed.insert(e.stem);
+    setIfChanged(importing, withWaitingAudio(importing(), transcribed, failed));
   }
 
   // The worker's stem becomes a pending row, and a row's stem a path: a name

@@ -49,11 +49,6 @@ struct CycleEnd {
   }
 };
 
-// A failure that says the hub made nothing: an error answer, or no login.
-bool surelyNotMade(const HubError& e) {
-  return e.code() == HubError::Status || e.code() == HubError::NoLogin;
-}
-
 QCoro::Task<void> sendTasks(QPointer<Model> m) {
   const QList<ItemAt> all = allItems(m->items());
   for (const ItemAt& at : all) {
@@ -61,13 +56,14 @@ QCoro::Task<void> sendTasks(QPointer<Model> m) {
     if (task.kind != kind::task || task.hubRow || unclearWho(task)) continue;
     const auto end = Model::iso(task.due);
     if (!end) continue;
-    if (m->heldTasks.contains(task.id) || m->pushingTasks.contains(task.id)) continue;
+    // A held task may be on the hub already, and the hub has no way to look
+    // it up: the person decides on its card.
+    if (task.hubHeld.value_or(false) || m->pushingTasks.contains(task.id)) continue;
     const QList<Person> people = m->hubPeople;
     try {
       co_await m->pushTask(at.t, task, meetingSub, *end, people);
     } catch (const HubError& e) {
       qCDebug(lcHub) << "cycle: task not sent:" << e.text();
-      if (m && !surelyNotMade(e)) m->heldTasks.insert(task.id);
     }
     if (!m) co_return;
   }

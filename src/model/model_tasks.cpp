@@ -24,6 +24,11 @@ namespace {
 constexpr int kNotConfirmed = 3;
 constexpr int kNoAssignee = 4;
 
+// A failure that says the hub made nothing: an error answer, or no login.
+bool surelyNotMade(const HubError& e) {
+  return e.code() == HubError::Status || e.code() == HubError::NoLogin;
+}
+
 }  // namespace
 
 void Model::updateItem(const QString& t, const QString& id, const std::optional<QString>& log, bool echo,
@@ -117,7 +122,22 @@ QCoro::Task<void> Model::pushTask(QString t, MeetItem task, QString sub, QString
   QPointer<Model> self(this);
 
   const QJsonObject body = taskNewBody(task, sub, end, people, ownerName);
-  const QByteArray reply = co_await hub(QStringLiteral("nork_task_new"), body);
+  // Kept with the item before the answer is known, so that a crash, a lost
+  // answer or a reply without its row leaves the task held across a restart.
+  const auto hold = [&](bool held) {
+    if (self)
+      updateItem(t, task.id, std::nullopt, false,
+                 [&](MeetItem& m) { m.hubHeld = held ? std::optional(true) : std::nullopt; });
+  };
+  const bool wasHeld = task.hubHeld.value_or(false);
+  hold(true);
+  QByteArray reply;
+  try {
+    reply = co_await hub(QStringLiteral("nork_task_new"), body);
+  } catch (const HubError& e) {
+    if (surelyNotMade(e) && !wasHeld) hold(false);
+    throw;
+  }
   const auto root = parseJson(reply);
   const auto row = root && root->isObject() ? asInteger(root->toObject().value(QLatin1String("row")))
                                             : std::optional<qint64>{};
@@ -142,6 +162,7 @@ QCoro::Task<void> Model::pushTask(QString t, MeetItem task, QString sub, QString
              true, [&](MeetItem& m) {
                m.hubRow = *row;
                m.hubSub = sub;
+               m.hubHeld.reset();
              });
   // What changed here while the hub was busy creating the row would otherwise
   // never reach it, and the next pull would put the old values back.

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "core/async.h"
 #include "core/log.h"
 #include "core/stored_files.h"
 #include "platform/private_folders.h"
@@ -27,36 +28,39 @@ std::unique_ptr<PdfMaker>& slot() {
 
 PdfMaker::PdfMaker(const QString& html, const QString& dest, OnDone done)
     : dest_(dest), done_(std::move(done)) {
-  const QPointer<PdfMaker> self(this);
-  // Outcomes are handed on from the event loop, never inside the constructor.
-  const auto fail = [self] {
-    QTimer::singleShot(0, self, [self] {
-      if (self) self->report(false);
-    });
-  };
   const auto print = reinterpret_cast<PrintPdf>(webModuleFunction("nork_pdf_print"));
   if (!print) {
     qCDebug(lcApp) << "no web engine for the PDF";
-    fail();
+    // Outcomes are handed on from the event loop, never inside the constructor.
+    QTimer::singleShot(0, this, [this] { report(false); });
     return;
   }
   // The report holds the meeting's text: a folder of the user's own, and a
-  // file, since a long report is too large to hand over in an address.
+  // file, since a long report is too large to hand over in an address. A long
+  // meeting's page is megabytes: written off the main thread.
   folder_ = makePrivateFolder(QStringLiteral("work"), true);
-  const QString page = folder_ + QStringLiteral("/report.html");
-  if (folder_.isEmpty() || !writeFileAtomic(page, html.toUtf8())) {
-    qCDebug(lcApp) << "the report page could not be written";
-    fail();
-    return;
-  }
-  const QUrl url = QUrl::fromLocalFile(page);
-  const std::function<void(bool)> printed = [self](bool ok) {
-    if (self) self->report(ok);
-  };
-  // Printed beside the page and moved into place whole: the printer writes
-  // in pieces, and a reader of `dest` must never find half a PDF.
-  printed_ = folder_ + QStringLiteral("/report.pdf");
-  print(this, &url, &printed_, &printed);
+  const QString folder = folder_;
+  const QByteArray bytes = html.toUtf8();
+  onResultReady(asyncRun([folder, bytes] {
+                  const QString page = folder + QStringLiteral("/report.html");
+                  return !folder.isEmpty() && writeFileAtomic(page, bytes).ok() ? page : QString();
+                }),
+                this, [this, print](const QString& page) {
+                  if (page.isEmpty()) {
+                    qCDebug(lcApp) << "the report page could not be written";
+                    report(false);
+                    return;
+                  }
+                  const QUrl url = QUrl::fromLocalFile(page);
+                  const QPointer<PdfMaker> self(this);
+                  const std::function<void(bool)> printed = [self](bool ok) {
+                    if (self) self->report(ok);
+                  };
+                  // Printed beside the page and moved into place whole: the printer
+                  // writes in pieces, and a reader of `dest` must never find half a PDF.
+                  printed_ = folder_ + QStringLiteral("/report.pdf");
+                  print(this, &url, &printed_, &printed);
+                });
 }
 
 PdfMaker::~PdfMaker() {
@@ -64,16 +68,29 @@ PdfMaker::~PdfMaker() {
 }
 
 void PdfMaker::report(bool ok) {
+  if (!done_ || moving_) return;
+  if (!ok || printed_.isEmpty()) return finish(false);
+  // The printer's word alone is not enough: the file must be there and hold
+  // something. Reading it back and writing it whole takes a while for a long
+  // meeting: off the main thread.
+  moving_ = true;
+  onResultReady(asyncRun([printed = printed_, dest = dest_, dropped = dropped_] {
+                  const auto bytes = readBytes(printed, storeCap::text);
+                  // Into an existing folder only, as the printer itself would.
+                  return bytes && !bytes->isEmpty() && QFileInfo(dest).absoluteDir().exists() && !*dropped &&
+                         writeFileAtomic(dest, *bytes).ok();
+                }),
+                this, [this](bool written) {
+                  moving_ = false;
+                  finish(written);
+                });
+}
+
+void PdfMaker::finish(bool written) {
   OnDone done = std::exchange(done_, nullptr);
   if (!done) return;
-  // The printer's word alone is not enough: the file must be there and hold something.
-  bool written = false;
-  if (ok && !printed_.isEmpty()) {
-    const auto bytes = readBytes(printed_, storeCap::text);
-    // Into an existing folder only, as the printer itself would.
-    written = bytes && !bytes->isEmpty() && QFileInfo(dest_).absoluteDir().exists() &&
-              writeFileAtomic(dest_, *bytes).ok();
-  }
+  // A move still under way must not bring a file its caller was told failed.
+  *dropped_ = true;
   // Released after this call returns: the page that called may still be on the stack.
   if (slot().get() == this) slot().release()->deleteLater();
   done(written);
@@ -87,7 +104,7 @@ void PdfMaker::setCurrent(std::unique_ptr<PdfMaker> maker) {
   std::unique_ptr<PdfMaker> old = std::exchange(slot(), std::move(maker));
   // A replaced maker still tells its caller, so nobody waits for ever.
   if (old) {
-    old->report(false);
+    old->finish(false);
     old.release()->deleteLater();
   }
 }

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -25,12 +26,17 @@ class PdfMaker : public QObject {
   static void setCurrent(std::unique_ptr<PdfMaker> maker);
 
  private:
+  // The printer's outcome; the file is checked and moved into place off the
+  // main thread before `finish`.
   void report(bool ok);
+  void finish(bool written);
 
   QString dest_;
   QString folder_;
   QString printed_;
   OnDone done_;
+  bool moving_ = false;
+  std::shared_ptr<std::atomic<bool>> dropped_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The order every caller keeps: any file at `dest` is removed, `html` is made

@@ -13,8 +13,9 @@
 namespace nork {
 
 struct ScreenVideoStats {
-  qint64 frames = 0;   // pictures encoded
-  qint64 dropped = 0;  // 30 fps ticks missed because a picture came late
+  qint64 frames = 0;      // pictures encoded
+  qint64 dropped = 0;     // 30 fps ticks missed because a picture came late
+  qint64 longestGap = 0;  // most 30 fps ticks between two pictures in the file
 };
 
 class ScreenVideo {
@@ -34,6 +35,15 @@ class ScreenVideo {
   // default microphone and the default output's monitor when PulseAudio runs,
   // else the sound track is silent. False with `error` set when nothing runs.
   bool start(const QString& display, const QRect& area, const QString& file, QString* error);
+  // Records window `window`, which `area` holds now, and nothing over it: its
+  // own contents through the Composite extension, so it is followed wherever
+  // it goes and other windows in front stay out; on a server without the
+  // extension, or with `covered` (what lies over it belongs in the video), the
+  // screen where the window is at each picture.
+  bool startWindow(const QString& display, quint32 window, const QRect& area, const QString& file,
+                   QString* error, bool covered = false);
+  // Whether the running video reads the window's own contents.
+  bool windowContents() const;
   // Ends the capture and finishes the file; waits for the worker.
   void stop();
   bool running() const;

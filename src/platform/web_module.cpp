@@ -6,6 +6,8 @@
 #include <QLibrary>
 #include <QStringList>
 
+#include <unistd.h>
+
 #include "core/log.h"
 
 namespace nork {
@@ -24,6 +26,16 @@ QStringList modulePlaces() {
   places << QStringLiteral(NORK_WEB_MODULE_BUILT);
 #endif
   return places;
+}
+
+// The web engine refuses to start as root while its sandbox is on, and takes
+// the whole program with it: as root the sandbox goes, and the log says so.
+void allowRoot() {
+  static bool told = false;
+  if (told || geteuid() != 0) return;
+  told = true;
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  qCInfo(lcPlatform) << "the program runs as root: the web engine's sandbox is off";
 }
 
 // The first place whose module loads; looked for again only when a test
@@ -50,6 +62,7 @@ QLibrary* webModule() {
 }  // namespace
 
 QFunctionPointer webModuleFunction(const char* name) {
+  allowRoot();
   QLibrary* module = webModule();
   return module ? module->resolve(name) : nullptr;
 }

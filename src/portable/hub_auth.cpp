@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <algorithm>
 
 #include "core/globals.h"
 #include "core/stored_files.h"
@@ -12,15 +13,6 @@
 namespace nork {
 
 namespace {
-
-// A line break or other control character would split the header and let the
-// value write headers of its own.
-bool fitsInHeader(const QString& value) {
-  for (const QChar c : value) {
-    if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
-  }
-  return true;
-}
 
 std::optional<QString> storedToken() {
   const std::optional<QByteArray> bytes = readBytes(authFile(), storeCap::small);
@@ -31,6 +23,11 @@ std::optional<QString> storedToken() {
 }
 
 }  // namespace
+
+bool fitsInHeader(const QString& value) {
+  return std::none_of(value.begin(), value.end(),
+                      [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
 
 std::optional<AuthHeader> hubAuth() {
   if (const auto token = storedToken(); token && fitsInHeader(*token))

@@ -16,6 +16,10 @@ struct AuthHeader {
   QString value;
 };
 
+// No line break or other control character (DEL among them): such a value
+// would split the header and let it write headers of its own.
+bool fitsInHeader(const QString& value);
+
 // The stored login's token, else the workspace secret, else none. Both files
 // are read afresh at every call.
 std::optional<AuthHeader> hubAuth();

@@ -56,11 +56,7 @@ QString refusalText(const QJsonObject& reply) {
 
 // A token that hubAuth would refuse to send is no login at all.
 bool usableToken(const QJsonValue& token) {
-  if (!token.isString() || token.toString().isEmpty()) return false;
-  for (const QChar c : token.toString()) {
-    if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
-  }
-  return true;
+  return token.isString() && !token.toString().isEmpty() && fitsInHeader(token.toString());
 }
 
 struct DeleteLater {
@@ -135,14 +131,19 @@ QCoro::Task<Result<QString>> sendLogin(QString login, QString password) {
 }
 
 void Portable::login(const QString& message) {
+  loginDue_ = true;
   const std::optional<Credentials> answer = askLogin(loginAlert(message));
-  if (!answer) return;
+  if (!answer) {
+    settleLogin();
+    return;
+  }
   const QPointer<Portable> self(this);
   [](QPointer<Portable> self, QString login, QString password) -> QCoro::Task<> {
     const Result<QString> outcome = co_await sendLogin(login, password);
     if (!self) co_return;
     if (outcome) {
       flash(QStringLiteral("Вітаю, ") + *outcome + QStringLiteral("!"), 3);
+      self->settleLogin();
       co_return;
     }
     qCDebug(lcPortable) << "login refused or failed";

@@ -32,6 +32,13 @@ QString listLockPath() {
   return globals().dataRoot + QStringLiteral("/lists.lock");
 }
 
+QString listsGap() {
+  const Result<int> opened = openLockFile(listLockPath());
+  if (!opened) return opened.error();
+  ::close(*opened);
+  return {};
+}
+
 ListLock::ListLock(int waitMs) {
   const Result<int> opened = openLockFile(listLockPath());
   if (!opened) {

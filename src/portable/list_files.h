@@ -33,6 +33,11 @@ class ListLock {
 // <data root>/lists.lock
 QString listLockPath();
 
+// Why no list can be changed now (a lock file that is a FIFO, a link or a
+// folder), for the person to read; empty when the lock file is usable. A pass
+// that recorded nothing would take the same recordings again and again.
+QString listsGap();
+
 // Appends `text` (UTF-8) at the end of the file, or writes it as the whole
 // file (atomically) when it cannot be opened for appending. Takes the lock.
 Done appendToList(const QString& path, const QString& text);

@@ -55,7 +55,7 @@ void removeStaleParts(const QString& dest) {
 // name, so a crash never leaves a short file there; the move never replaces.
 bool settle(const QString& part, const QString& dest) {
   const QByteArray name = QFile::encodeName(part);
-  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   const bool flushed = fd >= 0 && ::fsync(fd) == 0;
   if (fd >= 0) ::close(fd);
   if (flushed && renameNoReplace(part, dest).ok()) return true;
@@ -113,6 +113,20 @@ QString modelFailureText(const ModelFailure& why, std::chrono::milliseconds dela
   const qint64 minutes = (delay.count() + 59999) / 60000;
   if (minutes <= 1) return what + QStringLiteral(" — повторю за хвилину");
   return what + QStringLiteral(" — повторю за %1 хв").arg(minutes);
+}
+
+QString modelStateText(bool downloading, int percent, const QString& failure, const ModelSource& source) {
+  QStringList lines;
+  if (downloading)
+    lines << (percent >= 0 ? QStringLiteral("Модель розпізнавання завантажується: %1%").arg(percent)
+                           : QStringLiteral("Модель розпізнавання завантажується"));
+  else if (!failure.isEmpty())
+    lines << failure;
+  lines << QStringLiteral(
+               "Без інтернету: завантажте модель на іншому компʼютері з %1, перевірте її SHA-256 %2 "
+               "і покладіть у %3")
+               .arg(source.url.toString(QUrl::FullyEncoded), source.sha256, source.dest);
+  return lines.join(u'\n');
 }
 
 ModelDownload::ModelDownload(ModelSource source, QObject* parent)

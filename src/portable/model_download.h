@@ -53,6 +53,12 @@ struct ModelFailure {
 // The failure toast: why, and when the next attempt comes.
 QString modelFailureText(const ModelFailure& why, std::chrono::milliseconds delay);
 
+// What the waiting meeting page tells of a missing model: the download's
+// percent while one runs (`percent` -1 before the first), else why the last
+// one failed; then where a copy for a computer without a network comes from
+// and the digest it must have.
+QString modelStateText(bool downloading, int percent, const QString& failure, const ModelSource& source);
+
 // The most a download may bring: the model is about 1.6 GB, so anything far
 // past that is not it and must not fill the disk.
 inline constexpr qint64 maxModelBytes = qint64(4) << 30;

@@ -43,14 +43,18 @@ void Portable::start() {
   // A first start transcribes whatever the audio folder already holds.
   if (!QFileInfo::exists(g.seenFile))
     ignoreFailure(writeFileAtomic(g.seenFile, {}), lcPortable(), "seen list");
-  if (!hubAuth()) QTimer::singleShot(1000, this, [this] { login(); });
+  if (!hubAuth()) {
+    loginDue_ = true;
+    QTimer::singleShot(1000, this, [this] { login(); });
+  }
   ensureModel();
   findGap();
   timer_.start();
 }
 
 void Portable::findGap() {
-  const QString gap = speechEngineGap(downloading_);
+  QString gap = speechEngineGap(downloading_);
+  if (gap.isEmpty()) gap = listsGap();
   if (gap == gap_) return;
   gap_ = gap;
   Q_EMIT engineGapChanged();
@@ -73,8 +77,20 @@ void Portable::tellWaiting() {
   Q_EMIT recognitionWaits(gap_, meetingPath(globals().folder, stem, QStringLiteral(".txt")));
 }
 
+void Portable::tellRefused() {
+  for (const QString& name : refusedAudioNames()) {
+    if (refusedTold_.contains(name)) continue;
+    refusedTold_.insert(name);
+    Q_EMIT audioNameRefused(
+        QStringLiteral("Запис «%1» не буде розпізнано: у назві файлу є недопустимі символи. "
+                       "Перейменуйте файл.")
+            .arg(name));
+  }
+}
+
 void Portable::tick() {
   if (busy_) return;
+  tellRefused();
   findGap();
   // Without the program or the model a pass would only mark every recording
   // as failed: they wait for them instead.
@@ -105,10 +121,16 @@ void Portable::ensureModel() {
   const ModelSource source = modelSource();
   if (QFileInfo::exists(source.dest)) return;
   downloading_ = true;
+  modelPercent_ = -1;
+  modelFailure_.clear();
   if (started_) findGap();
+  Q_EMIT modelStateChanged();
   auto* download = new ModelDownload(source, this);
-  connect(download, &ModelDownload::progress, this,
-          [](int percent) { flash(modelProgressText(percent), 30); });
+  connect(download, &ModelDownload::progress, this, [this](int percent) {
+    modelPercent_ = percent;
+    flash(modelProgressText(percent), 30);
+    Q_EMIT modelStateChanged();
+  });
   connect(download, &ModelDownload::finished, this, [this, download](bool placed) {
     download->deleteLater();
     modelDone(placed, download->failure());
@@ -119,9 +141,11 @@ void Portable::ensureModel() {
 void Portable::modelDone(bool placed, const ModelFailure& why) {
   downloading_ = false;
   if (started_) findGap();
+  modelPercent_ = -1;
   if (placed) {
     modelFailures_ = 0;
     flash(QStringLiteral("Рушій розпізнавання готовий"), 4);
+    Q_EMIT modelStateChanged();
     Q_EMIT modelFinished(true);
     return;
   }
@@ -129,9 +153,23 @@ void Portable::modelDone(bool placed, const ModelFailure& why) {
   // every minute: each failure in a row doubles the wait.
   ++modelFailures_;
   const std::chrono::milliseconds delay = modelRetryDelay(modelFailures_, retryDelay_);
-  flash(modelFailureText(why, delay), 4);
+  modelFailure_ = modelFailureText(why, delay);
+  flash(modelFailure_, 4);
+  Q_EMIT modelStateChanged();
   QTimer::singleShot(delay, this, &Portable::ensureModel);
   Q_EMIT modelFinished(false);
+}
+
+QString Portable::modelState() const {
+  const ModelSource source = modelSource();
+  if (QFileInfo::exists(source.dest)) return {};
+  return modelStateText(downloading_, modelPercent_, modelFailure_, source);
+}
+
+void Portable::settleLogin() {
+  if (!loginDue_) return;
+  loginDue_ = false;
+  Q_EMIT loginSettled();
 }
 
 }  // namespace nork

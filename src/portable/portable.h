@@ -65,10 +65,26 @@ class Portable : public QObject {
   // New recordings wait because recognition lacks `gap`; `transcript` is the
   // meeting the newest of them becomes. Once for each recording and gap.
   void recognitionWaits(const QString& gap, const QString& transcript);
+  // A recording is never recognised because of its name; `text` says which
+  // and what to do. Once for each name.
+  void audioNameRefused(const QString& text);
 
  public:
   // A model download runs; a second one is never started beside it.
   bool downloading() const { return downloading_; }
+  // The last percent the running download announced; -1 before the first.
+  int modelPercent() const { return modelPercent_; }
+  // Why the last download failed, with when the next one comes; empty while
+  // one runs, after success and before any failed.
+  QString modelFailure() const { return modelFailure_; }
+
+  // modelStateText of the running or last download while the model is
+  // missing; empty once it is in place.
+  QString modelState() const;
+
+  // A login prompt is due or open, or its answer is on its way to the hub:
+  // windows that want the person's attention wait for loginSettled.
+  bool loginDue() const { return loginDue_; }
 
   // Asks for the hub login with `message` above the standing hint (empty for
   // none), sends it and keeps the token. A failed attempt asks again with the
@@ -88,18 +104,28 @@ class Portable : public QObject {
  Q_SIGNALS:
   // A model download ended: placed, or failed with a retry due.
   void modelFinished(bool placed);
+  // The download started, announced a percent, or ended.
+  void modelStateChanged();
+  // The login prompt was answered with "Пізніше", or the login succeeded.
+  void loginSettled();
 
  private:
   explicit Portable(QObject* parent = nullptr);
   void modelDone(bool placed, const ModelFailure& why);
   void findGap();
   void tellWaiting();
+  void tellRefused();
+  void settleLogin();
 
   bool downloading_ = false;
   bool busy_ = false;
   bool started_ = false;
+  bool loginDue_ = false;
+  int modelPercent_ = -1;
+  QString modelFailure_;
   QString gap_;
   QSet<QString> told_;  // gap and recording key of every notice given
+  QSet<QString> refusedTold_;
   QTimer timer_;
   int modelFailures_ = 0;
   std::chrono::milliseconds retryDelay_{60000};

@@ -116,6 +116,28 @@ QString audioKey(const QFileInfo& file) {
   return QString::number(fresh.exists() ? fresh.size() : 0) + u' ' + fresh.fileName();
 }
 
+QStringList refusedAudioNames() {
+  const QString folder = globals().audioDir;
+  DIR* listing = ::opendir(QFile::encodeName(folder).constData());
+  if (!listing) return {};
+  QStringList out;
+  while (const dirent* entry = ::readdir(listing)) {
+    const QByteArray raw(entry->d_name);
+    const qsizetype dot = raw.lastIndexOf('.');
+    if (raw.startsWith('.') || dot < 0) continue;
+    if (!audioExts.contains(QString::fromLatin1(raw.mid(dot + 1)).toLower())) continue;
+    const QString name = QString::fromUtf8(raw);
+    if (isCleanText(name) && listable(name)) continue;
+    QString shown = name;
+    for (QChar& c : shown)
+      if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
+    out.append(shown);
+  }
+  ::closedir(listing);
+  out.sort();
+  return out;
+}
+
 QList<QFileInfo> newAudio(const QSet<QString>& seen) {
   tellNamesThatAreNotUtf8(globals().audioDir);
   const QDir dir(globals().audioDir);
@@ -186,7 +208,7 @@ void recognizeNewAudio() {
   const QSet<QString> seen(lines.cbegin(), lines.cend());
   for (const QFileInfo& audio : newAudio(seen)) {
     // Taken away during the pass: the rest waits, unmarked, for its return.
-    if (!speechEngineGap().isEmpty()) return;
+    if (!speechEngineGap().isEmpty() || !listsGap().isEmpty()) return;
     handleAudio(audio);
   }
 }

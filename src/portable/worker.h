@@ -24,6 +24,11 @@ QString audioKey(const QFileInfo& file);
 // The audio files of the audio folder whose keys are not in `seen`, in the
 // order of their names. Names with a control character are left out (and
 // logged once per run): no list file can hold them.
+// The audio files no pass takes because of their names (bytes that are not
+// UTF-8, a control character), as the person can read them: any character
+// that cannot be shown is U+FFFD.
+QStringList refusedAudioNames();
+
 QList<QFileInfo> newAudio(const QSet<QString>& seen);
 
 // Recognises one audio file and writes its transcript, subtitles and list

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <algorithm>
+#include <cmath>
 
 #include "core/dialogs.h"
 #include "core/log.h"
@@ -27,7 +28,9 @@ qint64 requestId(const QJsonObject& body) {
   const QJsonValue id = body.value(QStringLiteral("id"));
   if (!id.isDouble()) return 0;
   const double n = id.toDouble();
-  return n == double(qint64(n)) ? qint64(n) : 0;
+  // Only whole numbers a qint64 holds exactly: converting any other is undefined.
+  if (!(std::abs(n) <= 9007199254740992.0) || n != std::trunc(n)) return 0;
+  return qint64(n);
 }
 
 // A link the page may open: a web address with a host, nothing else.

@@ -8,17 +8,24 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 #include <cmath>
 
+#include "core/globals.h"
 #include "core/log.h"
+#include "core/stored_files.h"
 #include "portable/auth_store.h"
+#include "portable/hub_auth.h"
 #include "portable/hub_login.h"
+#include "portable/reply_body.h"
 
 namespace nork {
 
 namespace {
 
 const QByteArray taskCookie = "ne=yxjuy";
+// A quick task's answer is a short JSON record; anything far larger is not one.
+constexpr qint64 taskReplyCap = 4 << 20;
 
 QString loginFailedText() {
   return QStringLiteral("Не вдалося увійти");
@@ -53,7 +60,7 @@ QString taskHost() {
   const QString test = qEnvironmentVariable("NORK_TEST_SHOT_HUB");
   if (const QUrl url(test); !test.isEmpty() && url.isValid() && isLoopback(url))
     return test.endsWith('/') ? test.chopped(1) : test;
-  return QStringLiteral(NORK_REMOTE_HUB);
+  return hubSite();
 }
 
 QString taskHub() {
@@ -79,9 +86,9 @@ QString taskAuthFile() {
 }
 
 std::optional<QString> taskToken() {
-  QFile file(taskAuthFile());
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QJsonValue token = objectOf(file.readAll()).value(QStringLiteral("token"));
+  const std::optional<QByteArray> bytes = readBytes(taskAuthFile(), storeCap::small);
+  if (!bytes) return std::nullopt;
+  const QJsonValue token = objectOf(*bytes).value(QStringLiteral("token"));
   if (!token.isString() || token.toString().isEmpty()) return std::nullopt;
   return token.toString();
 }
@@ -111,7 +118,11 @@ QString taskQueryText(const QString& text) {
 
 QCoro::Task<Result<QJsonObject>> taskCall(QNetworkAccessManager& network, QString action, QByteArray body,
                                           QString contentType, int timeoutSeconds, bool auth) {
-  QNetworkRequest request(QUrl(taskHub() + action));
+  const QUrl url(taskHub() + action);
+  // The hub is the user's address now: the token and the password go only
+  // over https or to this machine.
+  if (!mayCarryAuth(url)) co_return Result<QJsonObject>(Failure{insecureHubText()});
+  QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
   // The token header never follows a redirect to another host.
@@ -126,15 +137,22 @@ QCoro::Task<Result<QJsonObject>> taskCall(QNetworkAccessManager& network, QStrin
   }
   QNetworkReply* reply = network.post(request, body);
   const DeleteLater guard{reply};
+  // The idle limit alone lets a hub that drips a byte now and then hold it for ever.
+  QTimer::singleShot(timeoutSeconds * 1000, reply, [reply] { reply->abort(); });
+  const auto received = ReplyBody::take(reply, taskReplyCap);
   co_await reply;
   if (!guard.reply) co_return Result<QJsonObject>(Failure{taskNoLinkText()});
+  if (received->tooLarge()) {
+    qCDebug(lcHub) << "quick task call" << action.section('?', 0, 0) << "answered more than" << taskReplyCap;
+    co_return Result<QJsonObject>(Failure{taskNoLinkText()});
+  }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) {
     qCDebug(lcHub) << "quick task call" << action.section('?', 0, 0) << "failed:" << reply->errorString();
     co_return Result<QJsonObject>(Failure{taskNoLinkText()});
   }
   const int code = status.toInt();
-  const QJsonObject answer = objectOf(reply->readAll());
+  const QJsonObject answer = objectOf(received->bytes());
   const QJsonValue error = answer.value(QStringLiteral("error"));
   if (auth && (code == 401 || code == 403)) {
     if (error.toString() == QStringLiteral("Немає доступу") && error.isString())

@@ -97,7 +97,7 @@ void Recorder::watch() {
 }
 
 void Recorder::woke() {
-  warning.set(QStringLiteral("Комп'ютер засинав, до ") + clockText(now()) +
+  warning.set(QStringLiteral("Компʼютер засинав, до ") + clockText(now()) +
               QStringLiteral(" є пауза в записі"));
 }
 

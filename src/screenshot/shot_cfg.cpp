@@ -3,6 +3,7 @@
 #include <QDir>
 #include <cmath>
 
+#include "core/globals.h"
 #include "core/settings.h"
 
 namespace nork {
@@ -17,7 +18,7 @@ QString overridden(const char* variable, const QString& built) {
 }  // namespace
 
 QString shotHub() {
-  return overridden("NORK_TEST_SHOT_HUB", QStringLiteral(NORK_REMOTE_HUB));
+  return overridden("NORK_TEST_SHOT_HUB", hubSite());
 }
 
 QString shotPublic() {

@@ -21,6 +21,7 @@
 #include <QUrlQuery>
 
 #include "core/dialogs.h"
+#include "core/stored_files.h"
 #include "portable/hub_auth.h"
 #include "portable/portable_paths.h"
 #include "portable/reply_body.h"
@@ -44,15 +45,7 @@ QString kalynFile(const QString& name) {
 }
 
 std::optional<QByteArray> readSmall(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxLoginFileBytes) return std::nullopt;
-  return file.readAll();
-}
-
-// A value with a line break or a control character cannot go into a header.
-bool fitsInHeader(const QString& value) {
-  return std::none_of(value.begin(), value.end(),
-                      [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+  return readBytes(path, kMaxLoginFileBytes);
 }
 
 QString failedText(const QString& reason) {

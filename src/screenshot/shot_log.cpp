@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+
+#include "core/log.h"
+#include "core/log_files.h"
 
 namespace nork {
 
@@ -16,10 +18,10 @@ QString shotLogPath() {
 void shotLog(const QString& message) {
   const QString path = shotLogPath();
   QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
   const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-  file.write((stamp + ' ' + message + '\n').toUtf8());
+  // A log that cannot be written is no reason to stop a screenshot.
+  ignoreFailure(appendLogLine(path, stamp + QLatin1Char(' ') + message + QLatin1Char('\n')), lcCore,
+                "nork-shot.log");
 }
 
 }  // namespace nork

@@ -50,6 +50,7 @@ QJsonObject MeetItem::toJson() const {
   putStrings(o, "history", history);
   putOptional(o, "hubRow", hubRow);
   putOptional(o, "hubSub", hubSub);
+  putOptional(o, "hubHeld", hubHeld);
   putOptional(o, "problem", problem);
   putStrings(o, "also", also);
   putStrings(o, "merged", merged);
@@ -75,6 +76,7 @@ std::optional<MeetItem> MeetItem::fromJson(const QJsonValue& v) {
   m.history = f.maybe("history", asTexts);
   m.hubRow = f.maybe("hubRow", asInteger);
   m.hubSub = f.maybe("hubSub", asText);
+  m.hubHeld = f.maybe("hubHeld", asFlag);
   m.problem = f.maybe("problem", asText);
   m.also = f.maybe("also", asTexts);
   m.merged = f.maybe("merged", asTexts);

@@ -37,6 +37,9 @@ struct MeetItem {
   std::optional<QStringList> history;   // newest first
   std::optional<qint64> hubRow;
   std::optional<QString> hubSub;
+  // True while a hand-over may have made the hub's row though no usable
+  // answer came: no one sends it again unasked.
+  std::optional<bool> hubHeld;
   std::optional<QString> problem;
   std::optional<QStringList> also;
   std::optional<QStringList> merged;

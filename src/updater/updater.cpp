@@ -6,20 +6,29 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QProcess>
 #include <QSaveFile>
+#include <limits>
 #include <memory>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include "core/dialogs.h"
+#include "core/globals.h"
+#include "core/log.h"
 #include "core/settings.h"
 #include "platform/private_folders.h"
+#include "portable/hub_auth.h"
 #include "portable/reply_body.h"
 #include "updater/update_script.h"
 #include "updater/version.h"
@@ -28,23 +37,28 @@ namespace nork {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcUpdater, "nork.updater", QtInfoMsg)
-
 constexpr int checkEveryMs = 1800 * 1000;
 constexpr int manifestTimeoutMs = 20000;
 // A manifest is a few short keys; anything far larger is not one.
 constexpr qint64 manifestCap = 64 * 1024;
 // Bytes read and hashed at a time, so the package never sits in memory whole.
-constexpr qint64 readAtMost = 8'000'000;
+constexpr qint64 readAtMost = 1 << 20;
+// A package larger than this, when the manifest names no size, is not one.
+constexpr qint64 downloadCap = qint64(512) << 20;
+// A download that has not moved for this long has stalled.
+constexpr int downloadIdleMs = 60000;
 
-// Where the newest version is announced; the package lies beside it.
-const Setting<QString> updateManifest{"updateManifest",
-                                      QStringLiteral(NORK_REMOTE_HUB "/download/Nork-Mac.json")};
+// Where the newest version is announced, when the user names no other place
+// than the hub's; the package lies beside it.
+const Setting<QString> updateManifest{"updateManifest"};
 
 const QString failedPrefix = QStringLiteral("Оновлення не вийшло: ");
 const QString notServedText = QStringLiteral("Хаб не віддав оновлення");
 const QString damagedText = QStringLiteral("Файл оновлення пошкоджений — спробуйте ще раз");
 const QString recordingText = QStringLiteral("Йде запис — оновіть після нього");
+const QString tooLargeText = QStringLiteral("файл оновлення більший, ніж має бути");
+const QString cancelledText = QStringLiteral("завантаження скасовано");
+const QString unsafeManifestText = QStringLiteral("адреса оновлень має бути https або локальною: ");
 
 QNetworkAccessManager& network() {
   static QPointer<QNetworkAccessManager> manager;
@@ -63,7 +77,8 @@ QNetworkRequest plainRequest(const QUrl& url) {
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  // A redirect stays on the same scheme, host and port.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
   request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
   return request;
 }
@@ -75,11 +90,32 @@ QString packageName(QString version) {
   return QStringLiteral("Nork-") + version + QStringLiteral(".tar.gz");
 }
 
+// A new file of this process alone; whatever lay at the path is removed first.
+Result<std::unique_ptr<QFile>> createPart(const QString& path) {
+  QFile::remove(path);
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return Failure{QString::fromLocal8Bit(std::strerror(errno))};
+  auto file = std::make_unique<QFile>();
+  if (!file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return Failure{file->errorString()};
+  }
+  return file;
+}
+
 }  // namespace
 
+bool isUpdateAddress(const QUrl& url) {
+  return url.isValid() && !url.host().isEmpty() && mayCarryAuth(url);
+}
+
 Updater::Updater() {
+  // A download the quit cut short leaves nothing behind.
+  if (QCoreApplication::instance())
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Updater::cancel);
   timer_.setInterval(checkEveryMs);
-  connect(&timer_, &QTimer::timeout, this, [] { (void)Updater::shared().check(); });
+  connect(&timer_, &QTimer::timeout, this, [this] { (void)check(); });
 }
 
 Updater::~Updater() = default;
@@ -101,7 +137,7 @@ void Updater::start() {
 QUrl Updater::manifestUrl() {
   if (qEnvironmentVariableIsSet("NORK_TEST_UPDATE_MANIFEST"))
     return QUrl(qEnvironmentVariable("NORK_TEST_UPDATE_MANIFEST"));
-  return QUrl(updateManifest.value());
+  return QUrl(updateManifest.stored().value_or(hubSite() + QStringLiteral("/download/Nork-Mac.json")));
 }
 
 QUrl Updater::packageUrl() {
@@ -118,6 +154,10 @@ QString Updater::scriptPath() const {
 
 QCoro::Task<bool> Updater::check() {
   QPointer<Updater> self(this);
+  if (!isUpdateAddress(manifestUrl())) {
+    qCWarning(lcUpdater) << "the update address is neither https nor local; no check";
+    co_return false;
+  }
   QNetworkRequest request = plainRequest(manifestUrl());
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setTransferTimeout(manifestTimeoutMs);
@@ -137,6 +177,9 @@ QCoro::Task<bool> Updater::check() {
   if (!version.isString()) co_return false;
   const QJsonValue digest = manifest.value(QStringLiteral("sha256"));
   sha = digest.isString() ? digest.toString() : QString();
+  const double announced = manifest.value(QStringLiteral("size")).toDouble();
+  size =
+      announced >= 1 && announced <= double(std::numeric_limits<qint64>::max() / 2) ? qint64(announced) : 0;
   latest.set(version.toString());
   co_return true;
 }
@@ -152,31 +195,56 @@ void Updater::update(bool recording) {
 }
 
 QCoro::Task<Result<QString>> Updater::download(QString target) {
-  QFile file(target);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    co_return Result<QString>(Failure{file.errorString()});
-  QNetworkReply* reply = network().get(plainRequest(packageUrl()));
+  const Result<std::unique_ptr<QFile>> created = createPart(target);
+  if (!created) co_return Result<QString>(Failure{created.error()});
+  QFile& file = **created;
+  QNetworkRequest request = plainRequest(packageUrl());
+  request.setTransferTimeout(downloadIdleMs);
+  QNetworkReply* reply = network().get(request);
   const DeleteLater guard{reply};
+  downloading_ = reply;
+  const qint64 cap = size > 0 ? size : downloadCap;
   auto hash = std::make_shared<QCryptographicHash>(QCryptographicHash::Sha256);
-  auto writeFailure = std::make_shared<QString>();
-  // Hashed while it comes, a bounded piece at a time; the body of a refusal is
-  // not kept.
-  connect(reply, &QNetworkReply::readyRead, reply, [reply, &file, hash, writeFailure] {
+  auto failure = std::make_shared<QString>();
+  auto taken = std::make_shared<qint64>(0);
+  // Hashed while it comes, a bounded piece at a time and only what is there
+  // now, so that a fast hub never holds the event loop; the body of a refusal
+  // is not kept.
+  const auto drain = [reply, &file, hash, failure, taken, cap] {
     const bool served = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
-    while (reply->bytesAvailable() > 0) {
-      const QByteArray piece = reply->read(readAtMost);
-      if (!served || !writeFailure->isEmpty()) continue;
-      if (file.write(piece) != piece.size()) {
-        *writeFailure = file.errorString();
-        reply->abort();
-        return;
-      }
-      hash->addData(piece);
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (served && failure->isEmpty() && declared.isValid() && declared.toLongLong() > cap) {
+      *failure = tooLargeText;
+      reply->abort();
+      return;
     }
+    const QByteArray piece = reply->read(readAtMost);
+    if (!served || !failure->isEmpty() || piece.isEmpty()) return;
+    *taken += piece.size();
+    if (*taken > cap) {
+      *failure = tooLargeText;
+    } else if (file.write(piece) != piece.size()) {
+      *failure = file.errorString();
+    } else {
+      hash->addData(piece);
+      return;
+    }
+    reply->abort();
+  };
+  connect(reply, &QNetworkReply::readyRead, reply, drain);
+  // An aborted reply is closed but may still count bytes it will never give.
+  connect(reply, &QNetworkReply::finished, reply, [reply, drain, failure] {
+    while (reply->isOpen() && failure->isEmpty() && reply->bytesAvailable() > 0) drain();
   });
+  // Qt holds no more than this of the reply; the rest waits in the socket.
+  // Set after the handlers are connected: setting it runs what Qt has posted
+  // for the reply, which on a quick line is the whole answer.
+  limitReadBuffer(reply, readAtMost);
   co_await reply;
+  downloading_ = nullptr;
   if (!guard.reply) co_return Result<QString>(Failure{notServedText});
-  if (!writeFailure->isEmpty()) co_return Result<QString>(Failure{*writeFailure});
+  if (!failure->isEmpty()) co_return Result<QString>(Failure{*failure});
+  if (cancelled_) co_return Result<QString>(Failure{cancelledText});
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (status.isValid() && status.toInt() != 200) co_return Result<QString>(Failure{notServedText});
   if (reply->error() != QNetworkReply::NoError) co_return Result<QString>(Failure{reply->errorString()});
@@ -186,6 +254,13 @@ QCoro::Task<Result<QString>> Updater::download(QString target) {
   co_return Result<QString>(QString::fromLatin1(hash->result().toHex()));
 }
 
+void Updater::cancel() {
+  cancelled_ = true;
+  if (downloading_) downloading_->abort();
+  // Quitting does not wait for the aborted download's end: its file goes now.
+  if (!part_.isEmpty()) QFile::remove(part_);
+}
+
 QCoro::Task<> Updater::install() {
   QPointer<Updater> self(this);
   const QString version = latest();
@@ -193,23 +268,34 @@ QCoro::Task<> Updater::install() {
     if (self) self->busy.set(QString());
     flash(failedPrefix + why, 5);
   };
+  if (!isUpdateAddress(packageUrl())) {
+    fail(unsafeManifestText + packageUrl().toDisplayString());
+    co_return;
+  }
   if (folder_.isEmpty()) folder_ = makePrivateFolder(QStringLiteral("update"));
   if (folder_.isEmpty()) {
     fail(QStringLiteral("не вдалося створити тимчасову папку"));
     co_return;
   }
   const QString part = folder_ + QStringLiteral("/download.part");
+  part_ = part;
+  cancelled_ = false;
   const Result<QString> digest = co_await download(part);
   if (!self) co_return;
+  part_.clear();
   if (!digest) {
     QFile::remove(part);
+    if (cancelled_) {
+      busy.set(QString());
+      co_return;
+    }
     fail(digest.error());
     co_return;
   }
   const QString package = folder_ + u'/' + packageName(version);
   QFile::remove(package);
-  if (QFile moved(part); !moved.rename(package)) {
-    fail(moved.errorString());
+  if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(package).constData()) != 0) {
+    fail(QString::fromLocal8Bit(std::strerror(errno)));
     co_return;
   }
   // Exactly as announced: another case or no digest at all is a damaged file.

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -15,7 +16,13 @@
 #include "core/published.h"
 #include "core/result.h"
 
+class QNetworkReply;
+
 namespace nork {
+
+// An address the manifest and the package may come from: https, or plain
+// http to this computer.
+bool isUpdateAddress(const QUrl& url);
 
 enum class UpdaterField { latest, busy };
 
@@ -33,6 +40,8 @@ class Updater : public QObject, private Announcer<UpdaterField> {
   Published<QString, UpdaterField> busy{this, UpdaterField::busy};
   // The package's SHA-256 from the last manifest read; empty when it had none.
   QString sha;
+  // The package's size in bytes from the last manifest read; 0 when it had none.
+  qint64 size = 0;
 
   // A newer version than this program's is known.
   bool available() const;
@@ -45,6 +54,8 @@ class Updater : public QObject, private Announcer<UpdaterField> {
 
   // Installs the newest version: refused during a recording; returns at once.
   void update(bool recording);
+  // Calls off a running download and removes what it wrote; the program is quitting.
+  void cancel();
 
   // Where the manifest and the package are fetched from.
   static QUrl manifestUrl();
@@ -74,6 +85,9 @@ class Updater : public QObject, private Announcer<UpdaterField> {
 
   QTimer timer_;
   QString folder_;
+  QPointer<QNetworkReply> downloading_;
+  QString part_;  // the download's file while it is written
+  bool cancelled_ = false;
 };
 
 }  // namespace nork

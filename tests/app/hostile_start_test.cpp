@@ -1,6 +1,7 @@
 // The real program started over a data folder that something hostile or a
 // crash has left behind: FIFOs and links to /dev/zero where its login, its
-// locks and its lists belong, and the temporary files of saves killed halfway.
+// locks, its lists, its logs and its clipboard history belong, and the
+// temporary files of saves killed halfway.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include "portable/list_files.h"
 #include "portable/portable_paths.h"
 #include "program_run.h"
+#include "screenshot/shot_log.h"
 #include "temp_home.h"
 
 namespace nork::test {
@@ -50,7 +52,11 @@ TEST(HostileStart, FifosAndDevicesWhereItsFilesBelongNeitherHoldNorFeedTheStart)
                               globals().workingFile,
                               globals().failedFile,
                               globals().seenFile,
-                              globals().dataRoot + "/done.tsv"};
+                              globals().dataRoot + "/done.tsv",
+                              globals().hubSecret,
+                              shotLogPath(),
+                              globals().home + "/whisper/clipboard/clip.json",
+                              globals().home + "/whisper/clipboard/paste.log"};
     for (const QString& path : planted) {
       QDir().mkpath(QFileInfo(path).path());
       if (fifo)
@@ -88,17 +94,19 @@ TEST(HostileStart, TheNextStartRemovesWhatKilledSavesLeft) {
   TempHome home;
   home.installGlobals("kalyn");
   const QString root = globals().dataRoot;
-  // Kill the saving probe at random moments until some of its saves were cut short.
+  // Kill the saving probe at random moments until some of its saves were cut
+  // short; the first run saves every store whole before it may be killed.
   for (int attempt = 0; attempt < 60 && leftoversUnder(root).size() < 3; ++attempt) {
     QProcess child;
     child.start(NORK_SAVE_PROBE, {});
+    const QByteArray line = attempt == 0 ? "saved\n" : "saving\n";
     QByteArray out;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
           out += child.readAllStandardOutput();
-          return out.contains("saving\n") || child.state() == QProcess::NotRunning;
+          return out.contains(line) || child.state() == QProcess::NotRunning;
         },
-        30000));
+        60000));
     ASSERT_EQ(child.state(), QProcess::Running) << out.toStdString();
     QTest::qWait(int(QRandomGenerator::global()->bounded(5, 80)));
     ::kill(pid_t(child.processId()), SIGKILL);

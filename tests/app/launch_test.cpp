@@ -5,6 +5,8 @@
 #include <QDBusMessage>
 #include <QDateTime>
 #include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTest>
 
@@ -32,7 +34,12 @@
 #include "scoped_env.h"
 #include "scripted_dialogs.h"
 #include "standin.h"
+#include "tasks/items_store.h"
 #include "temp_home.h"
+#include "ui/board/project_block.h"
+#include "ui/board/task_card.h"
+#include "ui/window/root.h"
+#include "ui/window/meeting_list.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -186,6 +193,47 @@ TEST_F(LaunchSequence, TheFixedKeysDriveThisAppsRecorder) {
   for (const quint32 id : {1u, 2u}) hotKeyAction(id);
   EXPECT_EQ(dialogs.stopsAsked, 2);
   EXPECT_TRUE(r.started().has_value());
+}
+
+// The task card in the running window: its hand-over form asks the hub for
+// the categories once each time it is shown, however the window resizes for
+// it; a task already on the hub shows the category it went to.
+TEST_F(LaunchSequence, ATaskCardAsksTheHubOncePerShowingAndALinkedOneShowsItsCategory) {
+  install();
+  const QString a = transcript("2025-03-07 10-00 — Нарада — бюджет відділу", 60);
+  MeetItem open("task", true, "Кошторис на обладнання", "", "Олена Коваль", "20.03.2026");
+  MeetItem linked("task", true, "Договір з постачальником", "", "Олена Коваль", "21.03.2026");
+  linked.hubRow = 17;
+  linked.hubSub = "Закупівлі — опт";
+  ASSERT_TRUE(saveItems(a, {open, linked}));
+  start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m().hubOnline() == true; }, 30000));
+  ASSERT_EQ(metaRequests(), 1) << "the launch's own ask";
+  auto* root = qobject_cast<Root*>(app->window()->centralWidget());
+  ASSERT_NE(root, nullptr);
+  const auto card = [&] { return dynamic_cast<TaskCardPanel*>(root->paneContent()); };
+
+  for (int showing = 1; showing <= 2; ++showing) {
+    SCOPED_TRACE(showing);
+    m().card.set(CardRef{a, open.id});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card() && card()->projectBlock()->loads() == 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card()->projectBlock()->isVisible(); }));
+    // The window has settled at its new width by the time a second load would start.
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(metaRequests(), 1 + showing);
+    m().card.set(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->paneContent() == nullptr; }));
+  }
+
+  m().card.set(CardRef{a, linked.id});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card() && card()->projectBlock()->isVisible(); }));
+  auto* sub = card()->projectBlock()->findChild<QLabel*>("hubSub");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_TRUE(sub->isVisible());
+  EXPECT_EQ(sub->text(), "Закупівлі — опт");
+  EXPECT_GE(sub->width(), sub->sizeHint().width()) << "the whole category shows";
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(metaRequests(), 3) << "a linked task loads nothing";
 }
 
 TEST_F(LaunchSequence, EveryPeriodStartsAPassThatAsksTheHubFirst) {
@@ -599,6 +647,71 @@ TEST_F(AppFixture, PortableLaunchWithoutTheSpeechProgramSaysWhatIsMissing) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(transcript); }, 20000));
   EXPECT_EQ(cli.calls().size(), 1);
   EXPECT_EQ(server.calls().size(), 1);
+}
+
+// A recording made before the speech model came waits across a restart: the
+// next program lists it from the disk with its stored title, opens it with its
+// audio in the player, and its page tells why the model is not there yet.
+TEST_F(AppFixture, AWaitingRecordingIsListedAgainAfterARestart) {
+  test::ScopedEnv portableOn{"NORK_PORTABLE", "1"};
+  test::ScopedEnv url{"NORK_TEST_MODEL_URL", (stub.base() + "/models/ggml.bin").toUtf8()};
+  test::ScopedEnv sha{"NORK_TEST_MODEL_SHA256", QByteArray(64, 'a')};
+  stub.on("/models/ggml.bin", HubReply::raw(404, "<html>Not Found</html>", "text/html"));
+  QDir().mkpath(home.file("tmp"));
+  test::ScopedEnv tmp{"TMPDIR", QFile::encodeName(home.file("tmp"))};
+  install();
+  test::StandIn cli = test::StandIn::install(home.file("whisper/src/build/bin/whisper-cli"), {});
+  const QString name = "20260307 103000-Nork.m4a";
+  const QString stem = "2026-03-07 10-30 — Запис Nork 103000";
+  const QString t = globals().folder + "/" + stem + ".txt";
+  const QString audio = globals().audioDir + "/" + name;
+  const QString title = "Бюджет відділу продажів — травень, друга нарада";
+  QDir().mkpath(globals().audioDir);
+  test::writeAudio(audio, ffmpeg::AudioFormat::M4a, test::tone(16000, 1, 2, 440, 0.3));
+
+  start();
+  m().trackRecording(stem, name);  // as the recorder's stop does
+  ASSERT_TRUE(m().isPending(t));
+  app.reset();
+  EXPECT_TRUE(QTest::qWaitFor([] { return !Portable::shared().busy(); }, 30000));
+  delete &Portable::shared();
+  writeFile(globals().titlesFile, QJsonDocument(QJsonObject{{stem + ".txt", title}}).toJson());
+
+  start();
+  const Importing row{stem, "Запис", name};
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m().pending().contains(row); }, 10000));
+  EXPECT_EQ(m().name(t), title);
+  auto* list = app->window()->findChild<MeetingList*>();
+  ASSERT_NE(list, nullptr);
+  QList<ListRow> rows;
+  const auto pendingRow = [](const ListRow& r) { return r.kind == ListRow::pending; };
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        rows = list->rowsModel()->rows();
+        return std::any_of(rows.cbegin(), rows.cend(), pendingRow);
+      },
+      10000));
+  const auto waiting = std::find_if(rows.cbegin(), rows.cend(), pendingRow);
+  EXPECT_EQ(waiting->text, title);
+  EXPECT_EQ(waiting->state, "У черзі на розпізнавання");
+
+  // Opened by a click on its row: the audio is in the player.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 10000));
+  const QModelIndex at = list->rowsModel()->index(int(waiting - rows.cbegin()));
+  list->scrollTo(at);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(at).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m().selected() == t; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return m().player->file() == audio; }, 10000));
+
+  const auto gap = [&] {
+    auto* label = app->window()->findChild<QLabel*>("engineGap");
+    return label ? label->text() : QString();
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return gap().contains("Модель не завантажилась: сервер відповів 404"); }, 30000))
+      << gap().toStdString();
+  EXPECT_TRUE(gap().contains(QString(64, u'a')));
+  EXPECT_TRUE(QFile::exists(audio));
+  EXPECT_EQ(cli.calls().size(), 0);
 }
 
 }  // namespace

@@ -126,7 +126,8 @@ TEST_F(LivePanel, SidePanelWidensAndNarrowsTheMainWindow) {
   w->setGeometry(visible().x() + 20, visible().y() + 30, 1180, 700);
   const QRect before = w->geometry();
   app->model().chatOpen.set(true);
-  EXPECT_EQ(w->width(), before.width() + 400);
+  // By the panel's width, as far as the screen allows.
+  EXPECT_EQ(w->width(), std::max(before.width(), std::min(before.width() + 400, visible().width())));
   EXPECT_EQ(w->x(), visible().x()) << "grows left as far as the screen's left edge";
   app->model().chatOpen.set(false);
   EXPECT_EQ(w->width(), before.width());

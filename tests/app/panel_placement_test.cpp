@@ -64,8 +64,13 @@ TEST(PanelPlacement, MainWindowWidening) {
       {QRect(740, 50, 1180, 760), true, screen, QRect(340, 50, 1580, 760)},
       // Room on the right: grows to the right.
       {QRect(100, 50, 1180, 760), true, screen, QRect(100, 50, 1580, 760)},
-      // Never past the left edge, even when the right edge then leaves the screen.
-      {QRect(300, 50, 1800, 760), true, screen, QRect(0, 50, 2200, 760)},
+      // Never past the left edge, and never wider than the screen: the panel's
+      // field and send button stay on it.
+      {QRect(300, 50, 1800, 760), true, screen, QRect(0, 50, 1920, 760)},
+      {QRect(200, 50, 1400, 760), true, QRect(0, 0, 1600, 900), QRect(0, 50, 1600, 760)},
+      {QRect(100, 30, 1180, 700), true, QRect(0, 0, 1366, 740), QRect(0, 30, 1366, 700)},
+      // Already wider than the screen: left as wide as it is.
+      {QRect(0, 50, 2000, 760), true, screen, QRect(0, 50, 2000, 760)},
       // Narrowing keeps the left edge.
       {QRect(340, 50, 1580, 760), false, screen, QRect(340, 50, 1180, 760)},
       // Off every screen: only the width changes.
@@ -74,6 +79,11 @@ TEST(PanelPlacement, MainWindowWidening) {
       {QRect(1920 + 740, 50, 1180, 760), true, QRect(1920, 0, 1920, 1050), QRect(1920 + 340, 50, 1580, 760)},
   };
   for (const Case& c : cases) EXPECT_EQ(widenedFrame(c.frame, c.widen, c.visible), c.result) << c.frame.x();
+
+  // Narrowing takes back what the widening added, not a whole panel's width.
+  const QRect laptop(0, 0, 1366, 740);
+  const QRect opened = widenedFrame(QRect(100, 30, 1180, 700), true, laptop);
+  EXPECT_EQ(widenedFrame(opened, false, laptop, opened.width() - 1180), QRect(0, 30, 1180, 700));
 }
 
 }  // namespace

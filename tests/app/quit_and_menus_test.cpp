@@ -7,19 +7,22 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
 
-#include "scripted_dialogs.h"
 #include "app/app.h"
-#include "core/globals.h"
-#include "model/model.h"
+#include "app/live_panel_window.h"
 #include "audio_fixtures.h"
+#include "core/globals.h"
+#include "hub_stub.h"
+#include "model/model.h"
 #include "platform/mic_chunk_writer.h"
 #include "program_run.h"
 #include "recorder_peer.h"
-#include "app/live_panel_window.h"
+#include "scripted_dialogs.h"
+#include "standin.h"
 #include "temp_home.h"
 
 namespace nork {
@@ -72,7 +75,7 @@ TEST_F(Quitting, DuringARecordingAsksAndOnlyTheSecondButtonQuits) {
   recordChunk();
   for (int answer : {0, -1}) {  // "Лишитись", or the alert closed
     test::ScriptedDialogs alerts;
-  alerts.alertAnswer = answer;
+    alerts.alertAnswer = answer;
     EXPECT_FALSE(app->requestQuit());
     ASSERT_EQ(alerts.alerts.size(), 1);
     EXPECT_EQ(alerts.alerts[0].message, "Іде запис наради");
@@ -150,8 +153,8 @@ TEST_F(Quitting, TheSessionsWordHoldsForOneQuit) {
   record();
   {
     test::ScriptedDialogs alerts;  // "Лишитись"
-  alerts.alertAnswer = 0;
-    app->sessionWillEnd();        // the user then cancels the log-out
+    alerts.alertAnswer = 0;
+    app->sessionWillEnd();  // the user then cancels the log-out
     EXPECT_FALSE(app->requestQuit());
     EXPECT_EQ(alerts.alerts.size(), 1);
     QEvent quit(QEvent::Quit);  // a later quit through Qt asks too
@@ -308,6 +311,39 @@ TEST(AppProcess, EndsCleanlyOnSigtermAtAnyMomentOfTheLaunch) {
     EXPECT_EQ(run.process.exitCode(), 0);
     EXPECT_TRUE(halfWritten(home.path()).isEmpty()) << halfWritten(home.path()).join(' ').toStdString();
   }
+}
+
+// The bar's warm-up waits for a speech server that is still loading when the
+// session ends: the program ends within seconds instead of waiting out every
+// readiness check of the server (minutes).
+TEST(AppProcess, EndsOnSigtermWhileTheSpeechServerStillLoads) {
+  test::TempHome home;
+  test::HubStub speech;
+  ASSERT_TRUE(speech.isListening());
+  speech.on("/", test::HubReply::gated("loaded", test::HubReply::error("loading", 503)));
+  home.write("whisper/models/ggml-large-v3-turbo.bin", "");
+  QJsonObject silent = test::StandIn::step("");
+  silent["readStdin"] = false;
+  silent["sleepMs"] = 600000;
+  const test::StandIn server =
+      test::StandIn::install(home.file("whisper/src/build/bin/whisper-server"), {silent});
+  const auto reap = qScopeGuard([&] {
+    for (const test::StandInCall& call : server.calls()) ::kill(pid_t(call.pid), SIGKILL);
+  });
+
+  QProcessEnvironment env;
+  env.insert("NORK_TEST_SPEECH_PORT", QString::number(speech.port()));
+  test::ProgramRun run(env);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.waitForStage("ready")) << run.stages().join(' ').toStdString();
+  // It has started the server and asks it again and again.
+  ASSERT_TRUE(server.waitForCalls(1, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return speech.requestsTo("/").size() >= 2; }, 60000));
+
+  run.process.terminate();
+  EXPECT_TRUE(run.waitForEnd(20000)) << "still running 20 s after SIGTERM";
+  EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(run.process.exitCode(), 0);
 }
 
 }  // namespace

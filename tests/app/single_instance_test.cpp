@@ -255,8 +255,9 @@ TEST(SingleInstance, AStartThatReachesNobodyLeavesTheRecordingAlone) {
 
 // A data folder the user may not write to: the start says so, on standard
 // error and in a window, instead of claiming that another copy runs, and ends
-// when the window is closed. Run as root the program loses the right to
-// write past permissions, so the folder is read-only for it as for a user.
+// when the window is closed, or at once on SIGTERM while the window is up.
+// Run as root the program loses the right to write past permissions, so the
+// folder is read-only for it as for a user.
 TEST(SingleInstance, AReadOnlyDataFolderIsSaidAsSuch) {
   test::TempHome home;
   home.installGlobals();
@@ -266,32 +267,39 @@ TEST(SingleInstance, AReadOnlyDataFolderIsSaidAsSuch) {
   ASSERT_TRUE(QFile::setPermissions(globals().dataRoot, readOnly));
   Screen screen;
   ASSERT_TRUE(screen.start());
-  auto env = environment({});
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("DISPLAY", screen.display());
-  QProcess p;
-  p.setProcessEnvironment(env);
-  p.setChildProcessModifier([] {
-    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-      ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
-  });
-  p.start(NORK_APP_PATH, {});
-  const QString said = readOnlyDataText(globals().dataRoot);
-  QString err;
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        err += QString::fromUtf8(p.readAllStandardError());
-        return err.contains(said);
-      },
-      30000))
-      << err.toStdString();
-  EXPECT_FALSE(err.contains("уже працює")) << err.toStdString();
-  xcb_window_t box = XCB_NONE;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return (box = screen.shown("Nork")) != XCB_NONE; }, 20000));
-  screen.close(box);
-  EXPECT_TRUE(p.waitForFinished(20000));
-  EXPECT_EQ(p.exitCode(), 1);
-  EXPECT_FALSE(QFileInfo::exists(instanceLockPath()));
+  for (const bool byTerm : {false, true}) {
+    SCOPED_TRACE(byTerm ? "SIGTERM" : "closed");
+    auto env = environment({});
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", screen.display());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([] {
+      for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+    });
+    p.start(NORK_APP_PATH, {});
+    const QString said = readOnlyDataText(globals().dataRoot);
+    QString err;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          err += QString::fromUtf8(p.readAllStandardError());
+          return err.contains(said);
+        },
+        30000))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains("уже працює")) << err.toStdString();
+    xcb_window_t box = XCB_NONE;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (box = screen.shown("Nork")) != XCB_NONE; }, 20000));
+    if (byTerm)
+      p.terminate();
+    else
+      screen.close(box);
+    EXPECT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), byTerm ? 0 : 1);
+    EXPECT_FALSE(QFileInfo::exists(instanceLockPath()));
+  }
   QFile::setPermissions(globals().dataRoot, readOnly | QFile::WriteOwner);
 }
 

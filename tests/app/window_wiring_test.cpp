@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 #include "app/window_views.h"
@@ -106,7 +107,9 @@ TEST_F(WindowWiring, TasksOpenTheirCardFromTheBoardAndTheSearch) {
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->titleField()->toPlainText(), "Кошторис на обладнання");
   EXPECT_TRUE(card->isVisible());
-  EXPECT_EQ(root.minimumSize().width(), 1520);
+  // The panel's width on top of the page's, as far as the screen allows.
+  EXPECT_EQ(root.minimumSize().width(),
+            std::max(1120, std::min(1520, root.screen()->availableGeometry().width())));
   if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty()) {
     root.resize(1520, 900);
     QCoreApplication::processEvents();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "clipboard/clip.h"
 #include "fake_clipboard.h"
 #include "temp_home.h"
@@ -28,6 +30,7 @@ class ClipHistory : public ::testing::Test {
     home.installGlobals();
     clip = std::make_unique<Clip>(board, home.file("whisper/clipboard"));
     clip->start();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return clip->loaded(); }, 10000));
   }
 
   void fill(ClipDB d) { clip->db.set(std::move(d)); }

@@ -2,7 +2,14 @@
 // applications present, and the visible cards under search and filters.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "clip_history_fixture.h"
 
@@ -133,17 +140,84 @@ TEST_F(ClipListing, ShowsAtMostThreeHundredCards) {
 }
 
 TEST_F(ClipListing, PicturesLoadFromTheStoreAndFailuresAreRetried) {
-  const QString name = QStringLiteral("0123456789abcdef0123.png");
-  EXPECT_FALSE(clip->thumb(name));
+  const auto settled = [&](const ClipItem& item) {
+    return QTest::qWaitFor(
+        [&] {
+          clip->picture(item);
+          return !clip->pictureWaiting(item);
+        },
+        30000);
+  };
+  ClipItem stored = clipEntry("s", "Скрін", "shot");
+  stored.image = QStringLiteral("0123456789abcdef0123.png");
+  ASSERT_TRUE(settled(stored));
+  EXPECT_FALSE(clip->picture(stored));
   QImage image(8, 6, QImage::Format_RGB32);
   image.fill(Qt::red);
-  ASSERT_TRUE(image.save(clip->imgDir() + "/" + name));
-  ASSERT_TRUE(clip->thumb(name));
-  EXPECT_EQ(clip->thumb(name)->size(), QSize(8, 6));
-  const QString file = home.file("Знімки/скрін — 1.png");
-  EXPECT_FALSE(clip->fileThumb(file));
+  ASSERT_TRUE(image.save(clip->imgDir() + "/" + *stored.image));
+  // A change of the history tries the pictures that had none again.
+  fill({});
+  ASSERT_TRUE(settled(stored));
+  ASSERT_TRUE(clip->picture(stored));
+  EXPECT_EQ(clip->picture(stored)->size(), QSize(8, 6));
+  ClipItem copied = clipEntry("f", "скрін — 1.png", "file");
+  copied.files = QStringList{home.file("Знімки/скрін — 1.png")};
+  ASSERT_TRUE(settled(copied));
+  EXPECT_FALSE(clip->picture(copied));
   EXPECT_FALSE(clip->icon(std::nullopt));
   EXPECT_FALSE(clip->icon(QStringLiteral("org.example.NotInstalled")));
+}
+
+// A copied file URL may name a FIFO or a device: the card gets no picture,
+// at once, instead of a panel that waits for a writer for ever.
+TEST_F(ClipListing, APictureThatIsNoRegularFileIsNone) {
+  ::alarm(60);
+  const QString fifo = home.file("Знімки/канал — не файл.png");
+  QDir().mkpath(QFileInfo(fifo).path());
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString stored = "0123456789abcdef0123.png";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(clip->imgDir() + "/" + stored).constData(), 0600), 0);
+  for (const QString& path : {fifo, QStringLiteral("/dev/zero"), clip->imgDir() + "/" + stored})
+    EXPECT_FALSE(readClipPicture(path)) << path.toStdString();
+
+  ClipItem copied = test::clipEntry("f", "канал — не файл.png", "file");
+  copied.files = QStringList{fifo};
+  copied.image = stored;
+  EXPECT_FALSE(clip->picture(copied));
+  EXPECT_TRUE(clip->pictureWaiting(copied));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        clip->picture(copied);
+        return !clip->pictureWaiting(copied);
+      },
+      30000));
+  EXPECT_FALSE(clip->picture(copied));
+  ::alarm(0);
+}
+
+// The card's picture is made on the pool at a card's size; a paste or a
+// reading of the text takes the whole picture from its file.
+TEST_F(ClipListing, ACardsPictureIsMadeOffTheMainThreadAtACardsSize) {
+  const QString path = home.file("Фото/Панорама — озеро.png");
+  QDir().mkpath(QFileInfo(path).path());
+  QImage wide(3000, 1500, QImage::Format_RGB32);
+  wide.fill(Qt::darkCyan);
+  ASSERT_TRUE(wide.save(path, "PNG"));
+  ClipItem copied = test::clipEntry("p", "Панорама — озеро.png", "image");
+  copied.files = QStringList{path};
+
+  EXPECT_FALSE(clip->picture(copied));
+  EXPECT_TRUE(clip->pictureWaiting(copied));
+  int told = 0;
+  QObject scope;
+  QObject::connect(clip.get(), &Clip::changed, &scope,
+                   [&](ClipField field) { told += field == ClipField::pictures; });
+  std::optional<QImage> card;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (card = clip->picture(copied)).has_value(); }, 30000));
+  EXPECT_EQ(card->size(), QSize(Clip::pictureSide, Clip::pictureSide / 2));
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(clip->pictureWaiting(copied));
+  EXPECT_EQ(readClipPicture(path)->size(), QSize(3000, 1500));
 }
 
 }  // namespace

@@ -178,22 +178,33 @@ TEST_F(ClipOrganise, OnlyOwnCardsAreFiledByADrop) {
 }
 
 TEST_F(ClipOrganise, PictureOfAFileEntryFallsBackToTheStoredImage) {
+  // Pictures are made off the main thread: each look waits for the answer.
+  const auto picture = [&](const ClipItem& item) {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          clip->picture(item);
+          return !clip->pictureWaiting(item);
+        },
+        30000));
+    return clip->picture(item);
+  };
   QImage image(5, 4, QImage::Format_RGB32);
   image.fill(Qt::blue);
   ASSERT_TRUE(image.save(clip->imgDir() + "/00112233445566778899.png"));
   ClipItem files = clipEntry("f", "", "file");
   files.files = QStringList{home.write("Документи/нотатка — 1.txt", "не картинка")};
-  EXPECT_FALSE(clip->picture(files));
+  EXPECT_FALSE(picture(files));
   files.image = QStringLiteral("00112233445566778899.png");
-  ASSERT_TRUE(clip->picture(files));
-  EXPECT_EQ(clip->picture(files)->size(), QSize(5, 4));
+  ASSERT_TRUE(picture(files));
+  EXPECT_EQ(picture(files)->size(), QSize(5, 4));
   QImage other(3, 3, QImage::Format_RGB32);
   other.fill(Qt::green);
   const QString path = home.file("Знімки/скрін — 2.png");
   QDir().mkpath(home.file("Знімки"));
   ASSERT_TRUE(other.save(path));
   files.files = QStringList{path};
-  EXPECT_EQ(clip->picture(files)->size(), QSize(3, 3)) << "the file comes first";
+  ASSERT_TRUE(picture(files));
+  EXPECT_EQ(picture(files)->size(), QSize(3, 3)) << "the file comes first";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -74,8 +75,8 @@ class ClipPasteX11 : public ::testing::Test {
   // The line edit of another program has the keyboard; the history's program
   // then remembers it as the window to paste into, and another window takes
   // the front before the entry is used.
-  quint32 targetThenOther() {
-    start(target, NORK_CLIP_PROBE, {"target"});
+  quint32 targetThenOther(const QString& windowClass = {}) {
+    start(target, NORK_CLIP_PROBE, {"target", windowClass});
     if (test::waitForLine(target, "ready", 20000).isEmpty()) return 0;
     start(paster, NORK_CLIP_PROBE, {"paste", entryText});
     const QString line = test::waitForLine(paster, "target ", 20000);
@@ -170,6 +171,33 @@ TEST_F(ClipPasteX11, ATargetClosedMeanwhileIsGivenUpAndTheEntryStaysOnTheClipboa
   EXPECT_TRUE(pasteLog().endsWith(" вставка скасована: ціль не попереду, спроб=16\n"))
       << pasteLog().toStdString();
 
+  QProcess read;
+  start(read, "xclip", {"-o", "-selection", "clipboard"});
+  ASSERT_TRUE(read.waitForFinished(20000));
+  EXPECT_EQ(QString::fromUtf8(read.readAllStandardOutput()), entryText);
+}
+
+// A terminal gets its own paste key, and one that pastes on no key keeps the
+// entry on the clipboard for the user; the log says which key went out.
+TEST_F(ClipPasteX11, ATerminalGetsItsPasteKeyAndOneWithoutAnyIsLeftToTheUser) {
+  const quint32 window = targetThenOther(QStringLiteral("konsole"));
+  ASSERT_NE(window, 0u);
+  paster.write("use\n");
+  ASSERT_TRUE(paster.waitForBytesWritten(5000));
+  EXPECT_EQ(test::waitForLine(target, "text ", 20000), "text " + entryText) << "not \"^V\"";
+  ASSERT_TRUE(waitFor([&] { return pasteLog().contains("вставка: доступність=true"); }));
+  EXPECT_TRUE(pasteLog().trimmed().endsWith(" клавіша=Ctrl+Shift+V")) << pasteLog().toStdString();
+  for (QProcess* p : {&paster, &other, &target}) test::stopProbe(*p);
+  QFile::remove(home.file("whisper/clipboard/paste.log"));
+
+  ASSERT_NE(targetThenOther(QStringLiteral("XTerm")), 0u);
+  paster.write("use\n");
+  ASSERT_TRUE(paster.waitForBytesWritten(5000));
+  EXPECT_EQ(test::waitForLine(paster, "toast ", 20000), "toast Скопійовано — вставте вручну Ctrl+V");
+  ASSERT_TRUE(waitFor([&] { return !pasteLog().isEmpty(); }));
+  EXPECT_TRUE(pasteLog().endsWith(" вставка скасована: у цій програмі немає клавіші вставки, ціль=XTerm\n"))
+      << pasteLog().toStdString();
+  EXPECT_TRUE(test::waitForLine(target, "text ", 1000).isEmpty()) << "nothing typed into it";
   QProcess read;
   start(read, "xclip", {"-o", "-selection", "clipboard"});
   ASSERT_TRUE(read.waitForFinished(20000));

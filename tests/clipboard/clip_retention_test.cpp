@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/stored_files.h"
 #include "fake_clipboard.h"
+#include "file_fixture.h"
 #include "temp_home.h"
 
 namespace nork {
@@ -109,8 +110,12 @@ class ClipSweep : public ::testing::Test {
 TEST_F(ClipSweep, DeletesOnlyPicturesNoEntryNames) {
   Clip clip(board, home.file("whisper/clipboard"));
   clip.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clip.loaded(); }, 10000));
   const QString shared = picture(clip, "aaaaaaaaaaaaaaaaaaaa.png");
+  const QString stray = picture(clip, "eeeeeeeeeeeeeeeeeeee.png");
+  // Only names the program gives its pictures are its to remove.
   const QString byHand = picture(clip, "Фото з відпустки.png");
+  const QString upper = picture(clip, "EEEEEEEEEEEEEEEEEEEE.png");
   ClipItem old = entry("shot", 20 * day);
   old.at = QDateTime::currentDateTimeUtc().addDays(-20);
   old.image = "aaaaaaaaaaaaaaaaaaaa.png";
@@ -119,18 +124,44 @@ TEST_F(ClipSweep, DeletesOnlyPicturesNoEntryNames) {
   fresh.text = "Фото 1×1";
   fresh.image = old.image;
   clip.db.set({{fresh, old}, {}, {}});
-  clip.thumbs.insert("Фото з відпустки.png", new QImage(1, 1, QImage::Format_RGB32));
+  clip.thumbs.insert("eeeeeeeeeeeeeeeeeeee.png", new QImage(1, 1, QImage::Format_RGB32));
 
   clip.trim();
   EXPECT_EQ(clip.db().items, QList<ClipItem>{fresh}) << "the old screenshot expired";
   EXPECT_TRUE(QFile::exists(shared)) << "another entry still names it";
-  EXPECT_FALSE(QFile::exists(byHand));
-  EXPECT_FALSE(clip.thumbs.contains("Фото з відпустки.png"));
+  EXPECT_FALSE(QFile::exists(stray));
+  EXPECT_FALSE(clip.thumbs.contains("eeeeeeeeeeeeeeeeeeee.png"));
+  EXPECT_TRUE(QFile::exists(byHand));
+  EXPECT_TRUE(QFile::exists(upper));
+}
+
+// The picture folder replaced by a link to the user's own pictures: the start,
+// the hourly pass and a copy all leave what lies there, even a file of a
+// picture's name that no entry holds.
+TEST_F(ClipSweep, APictureFolderThatIsALinkIsNeverSwept) {
+  const QString pictures = home.file("Зображення/Відпустка — 2026");
+  const QString sentinel = test::put(pictures + "/ffffffffffffffffffff.png", "png");
+  const QString own = test::put(pictures + "/Море й гори.png", "png");
+  ASSERT_TRUE(QDir().mkpath(home.file("whisper/clipboard")));
+  ASSERT_TRUE(QFile::link(pictures, home.file("whisper/clipboard/img")));
+
+  Clip clip(board, home.file("whisper/clipboard"));
+  clip.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clip.loaded(); }, 10000));
+  EXPECT_TRUE(QFile::exists(sentinel)) << "at the start";
+  clip.trim();
+  EXPECT_TRUE(QFile::exists(sentinel)) << "at the hourly pass";
+  board.copy({{"UTF8_STRING", QStringLiteral("Нотатка — після посилання").toUtf8()}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !clip.db().items.isEmpty(); }, 10000));
+  clip.flush();
+  EXPECT_TRUE(QFile::exists(sentinel)) << "after a copy";
+  EXPECT_TRUE(QFile::exists(own));
 }
 
 TEST_F(ClipSweep, SparesAPictureStillOnItsWayIn) {
   Clip clip(board, home.file("whisper/clipboard"));
   clip.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clip.loaded(); }, 10000));
   const QString waiting = picture(clip, "bbbbbbbbbbbbbbbbbbbb.png");
   const QString stray = picture(clip, "dddddddddddddddddddd.png");
   ClipPending pending;
@@ -148,6 +179,7 @@ TEST_F(ClipSweep, LeavesPicturesAfterAStoreThatDidNotDecode) {
   home.write("whisper/clipboard/clip.json", R"({"items":[],"folders":[]})");
   Clip clip(board, home.file("whisper/clipboard"));
   clip.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clip.loaded(); }, 10000));
   const QString kept = picture(clip, "cccccccccccccccccccc.png");
   clip.trim();
   EXPECT_TRUE(QFile::exists(kept));
@@ -163,6 +195,7 @@ TEST_F(ClipSweep, LeavesPicturesAfterAStoreThatDidNotDecode) {
 TEST_F(ClipSweep, AShorterTimeForAKindRemovesAtOnceAndIsStored) {
   Clip clip(board, home.file("whisper/clipboard"));
   clip.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clip.loaded(); }, 10000));
   ClipItem old = ClipItem::make();
   old.at = QDateTime::currentDateTimeUtc().addDays(-4);
   ClipItem recent = ClipItem::make();

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "clipboard/clip_store.h"
 #include "core/stored_files.h"
 #include "temp_home.h"
+
+#include <sys/stat.h>
 
 namespace nork {
 namespace {
@@ -71,6 +75,59 @@ TEST(ClipStore, AnUndecodableStoreIsCopiedAsideAndStartsEmpty) {
   EXPECT_TRUE(missing.db.items.isEmpty());
 }
 
+// A store past the read cap (a sparse file: no disk spent) or in the place of
+// a FIFO is no empty history to write over: the large one is kept aside
+// first, the FIFO (which cannot be) is left and nothing is written this run.
+TEST(ClipStore, AStoreThatCannotBeReadIsKeptAsideOrNeverWrittenOver) {
+  test::TempHome home;
+  const QString dir = home.file("whisper/clipboard");
+  const QString path = home.write("whisper/clipboard/clip.json", storeBytes);
+  {
+    QFile grown(path);
+    ASSERT_TRUE(grown.resize(qint64(600) << 20));
+  }
+  const ClipLoad large = loadClipStore(path);
+  EXPECT_TRUE(large.broken);
+  EXPECT_FALSE(large.unsaved);
+  const QStringList aside = QDir(dir).entryList({"clip.json.broken-*"});
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(QFileInfo(dir + "/" + aside.first()).size(), qint64(600) << 20);
+
+  const QString fifo = home.file("whisper/clipboard/Історія — FIFO.json");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const ClipLoad special = loadClipStore(fifo);
+  EXPECT_TRUE(special.broken);
+  EXPECT_TRUE(special.unsaved);
+  ClipSaver saver(fifo);
+  saver.setDelay(0);
+  if (special.unsaved) saver.refuse();
+  saver.save(ClipDB{});
+  saver.flush();
+  EXPECT_FALSE(QFileInfo(fifo).isFile()) << "the FIFO is still there, not replaced";
+}
+
+// The writer keeps the store within its bound by leaving out the oldest
+// entries that nothing protects; the newest and the protected stay.
+TEST(ClipStore, TheBoundDropsTheOldestUnprotectedEntries) {
+  ClipDB db;
+  for (int i = 0; i < 10; ++i) {
+    ClipItem item = ClipItem::make();
+    item.text = QStringLiteral("Запис %1 — ").arg(i) + QString(1000, QChar(u'ж'));
+    item.pinned = i == 9;  // the oldest, pinned
+    db.items.append(item);
+  }
+  const QList<ClipItem> all = db.items;
+  const qint64 whole = encodeClipDB(db).size();
+  EXPECT_TRUE(boundClipDB(db, whole).isEmpty());
+
+  const QStringList dropped = boundClipDB(db, whole - 4000);
+  EXPECT_LE(encodeClipDB(db).size(), whole - 4000);
+  EXPECT_EQ(dropped, (QStringList{all[8].id, all[7].id}));
+  EXPECT_EQ(db.items.size(), 8);
+  EXPECT_EQ(db.items.first().id, all[0].id);
+  EXPECT_EQ(db.items.last().id, all[9].id) << "the pinned entry stays";
+}
+
 TEST(ClipStore, LoadUpdatesTheKindsOfOlderEntries) {
   struct Case {
     const char* why;
@@ -108,15 +165,15 @@ TEST(ClipStore, SavesCloseTogetherMakeOneWriteOfTheLastState) {
   test::TempHome home;
   const QString path = home.file("whisper/clipboard/clip.json");
   ClipSaver saver(path);
-  // Long enough that no machine leaves that much between the two saves.
-  saver.setDelay(2000);
+  saver.setDelay(300);
   QSignalSpy written(&saver, &ClipSaver::written);
   ClipDB first;
   first.folders.append(ClipFolder{"F1", "Перша"});
   ClipDB second;
   second.folders.append(ClipFolder{"F2", "Друга"});
+  // No event is handled between the two saves, so the delay cannot have run
+  // out in between, however slow the machine.
   saver.save(first);
-  QTest::qWait(200);
   saver.save(second);
   EXPECT_FALSE(QFile::exists(path)) << "nothing is written before the delay";
   ASSERT_TRUE(written.wait(10000));

@@ -7,11 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTest>
+#include <functional>
+
+#include <sys/stat.h>
 
 #include "clipboard/clip.h"
 #include "core/stored_files.h"
 #include "fake_clipboard.h"
+#include "scoped_env.h"
 #include "temp_home.h"
 
 namespace nork {
@@ -40,6 +45,7 @@ class ClipWatch : public ::testing::Test {
     board.copy(text("Було в буфері до запуску"));
     clip = std::make_unique<Clip>(board, home.file("whisper/clipboard"));
     clip->start();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return clip->loaded(); }, 10000));
   }
 
   // Copies, runs a step of the watcher and waits until its read has ended
@@ -188,6 +194,39 @@ TEST_F(ClipWatch, APictureIsWrittenOnceUnderItsContentsName) {
   EXPECT_EQ(items().size(), 2);
 }
 
+// What users copy holds their passwords: under the usual umask of 022 the
+// history's folder and every file in it are the user's alone.
+TEST(ClipModes, TheHistoryIsTheUsersAloneUnderTheUsualUmask) {
+  const mode_t saved = ::umask(022);
+  const auto restore = qScopeGuard([saved] { ::umask(saved); });
+  test::TempHome home;
+  home.installGlobals();
+  test::FakeClipboard board;
+  Clip clip(board, home.file("whisper/clipboard — Олена"));
+  clip.start();
+  for (const Contents& copied : {text("пароль від пошти: Тс-123"), Contents{{"image/png", pngOf(4, 3)}}}) {
+    board.copy(copied, {"Нотатки", QStringLiteral("org.gnome.TextEditor")});
+    clip.poll();
+    board.waitForReads();
+    QCoreApplication::processEvents();
+  }
+  ASSERT_EQ(clip.db().items.size(), 2);
+  clip.log("вставка: перевірка");
+  clip.flush();
+
+  const QString dir = home.file("whisper/clipboard — Олена");
+  const auto modeOf = [](const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 01000;
+  };
+  EXPECT_EQ(modeOf(dir), 0700u);
+  QStringList files{dir + "/clip.json", dir + "/paste.log"};
+  for (const QString& picture : QDir(clip.imgDir()).entryList(QDir::Files))
+    files << clip.imgDir() + "/" + picture;
+  ASSERT_EQ(files.size(), 3);
+  for (const QString& file : files) EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
+}
+
 TEST_F(ClipWatch, ALongTextIsCutButKindedWhole) {
   // Code only by its closing semicolon, which the cut leaves out.
   const QString whole = QStringLiteral("let ") + QString(249'995, u'я') + QStringLiteral(";");
@@ -195,6 +234,91 @@ TEST_F(ClipWatch, ALongTextIsCutButKindedWhole) {
   ASSERT_EQ(items().size(), 1);
   EXPECT_EQ(items()[0].text, whole.left(200'000));
   EXPECT_EQ(items()[0].kind, "code");
+}
+
+// An entry names its program as the user knows it: the installed desktop
+// entry's Ukrainian name, found by its file name or its StartupWMClass.
+TEST_F(ClipWatch, AnEntryNamesItsProgramByItsDesktopEntry) {
+  const test::ScopedEnv systemEntries("XDG_DATA_DIRS", QFile::encodeName(home.file("system-share")));
+  const auto entry = [&](const QString& file, const QByteArray& body) {
+    QDir().mkpath(home.file(".local/share/applications"));
+    QFile f(home.file(".local/share/applications/" + file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Desktop Entry]\nType=Application\n" + body + "\n[Desktop Action new]\nName[uk]=Нове вікно\n");
+  };
+  entry(
+      "org.telegram.desktop.desktop",
+      "Name=Telegram Desktop\nName[uk]=Телеграм — месенджер\nStartupWMClass=TelegramDesktop\nIcon=telegram");
+  entry("gnome-calculator.desktop", "Name=Calculator\nName[uk]=Калькулятор\nIcon=calc");
+  entry("vlc.desktop", "Name=VLC media player\nIcon=vlc");
+  const struct {
+    FrontApp front;  // WM_CLASS: the class, then the instance
+    QString app;
+  } cases[] = {
+      {{"TelegramDesktop", QStringLiteral("telegram-desktop")}, "Телеграм — месенджер"},
+      {{"Gnome-calculator", QStringLiteral("gnome-calculator")}, "Калькулятор"},
+      {{"vlc", QStringLiteral("vlc")}, "VLC media player"},
+      {{"xeyes", QStringLiteral("xeyes")}, "xeyes"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    copy(text(QStringLiteral("Рядок %1").arg(++n)), c.front);
+    ASSERT_FALSE(items().isEmpty());
+    EXPECT_EQ(items()[0].app, c.app) << c.front.name.toStdString();
+    EXPECT_EQ(items()[0].bundle, c.front.bundle) << "the icon is still found by the class";
+  }
+}
+
+// What the history keeps is the user's alone: its files 0600, its folders 0700.
+TEST_F(ClipWatch, TheStoreThePicturesAndTheLogAreTheUsersAlone) {
+  QFile::setPermissions(home.file("whisper/clipboard"), QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ExeOwner | QFile::ReadOther |
+                                                            QFile::ExeOther);
+  clip = std::make_unique<Clip>(board, home.file("whisper/clipboard"));
+  clip->start();
+  copy({{"image/png", pngOf(4, 3)}});
+  copy(text("Пароль від Wi-Fi — у нотатках"));
+  clip->log(QStringLiteral("вставка: перевірка"));
+  clip->flush();
+  ASSERT_FALSE(items().isEmpty());
+  const QString picture = clip->imgDir() + '/' + items()[1].image.value_or(QString());
+  const QFile::Permissions file = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+  const QFile::Permissions folder = file | QFile::ExeOwner | QFile::ExeUser;
+  for (const QString& path : {clip->dir() + "/clip.json", clip->dir() + "/paste.log", picture}) {
+    ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_EQ(QFile::permissions(path), file) << path.toStdString();
+  }
+  for (const QString& path : {clip->dir(), clip->imgDir()})
+    EXPECT_EQ(QFile::permissions(path), folder) << path.toStdString();
+}
+
+// The history tells its views of real changes only: an assignment that leaves
+// a field as it was is no reason to redraw the panel; its follow-up still
+// runs (a space chosen again still selects the first card).
+TEST_F(ClipWatch, FieldsAnnounceOnlyRealChanges) {
+  QList<ClipField> told;
+  QObject::connect(clip.get(), &Clip::changed, clip.get(), [&](ClipField f) { told << f; });
+  const struct {
+    const char* what;
+    std::function<void()> write;
+    QList<ClipField> told;
+  } steps[] = {
+      {"the same empty query", [&] { clip->query.set({}); }, {}},
+      {"the card moved", [&] { clip->sel.set(2); }, {ClipField::sel}},
+      {"the same space again", [&] { clip->filter.set({}); }, {ClipField::sel}},
+      {"the same card again", [&] { clip->sel.set(0); }, {}},
+      {"a query typed", [&] { clip->query.set("звіт"); }, {ClipField::query}},
+      {"the same query", [&] { clip->query.set("звіт"); }, {}},
+      {"no kinds, as before", [&] { clip->kinds.set({}); }, {}},
+      {"searching on", [&] { clip->searching.set(true); }, {ClipField::searching}},
+      {"searching on again", [&] { clip->searching.set(true); }, {}},
+  };
+  for (const auto& s : steps) {
+    told.clear();
+    s.write();
+    EXPECT_EQ(told, s.told) << s.what;
+  }
+  EXPECT_EQ(clip->sel(), 0);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "child_guard.h"
@@ -90,8 +92,11 @@ TEST_F(ClipX11, RecordsTextPicturesAndFilesAndSkipsConcealedCopies) {
 }
 
 TEST_F(ClipX11, AVeryLargeCopyDoesNotHoldTheMainThread) {
+  QElapsedTimer whole;
+  whole.start();
   copy({"big", "50"});
-  // The pulse reports each wait over 200 ms; none may come near a freeze.
+  // The pulse reports each wait over 200 ms. A read on the main thread would
+  // hold it for about the whole read, however long a busy machine makes that.
   int worst = 0;
   QString entry;
   QDeadlineTimer deadline(120000);
@@ -104,7 +109,8 @@ TEST_F(ClipX11, AVeryLargeCopyDoesNotHoldTheMainThread) {
     watcher.waitForReadyRead(100);
   }
   EXPECT_TRUE(entry.startsWith("entry text xxxx")) << entry.toStdString();
-  EXPECT_LT(worst, 1500) << "the main thread waited " << worst << " ms";
+  EXPECT_LT(worst, std::max<qint64>(1500, whole.elapsed() / 2))
+      << "the main thread waited " << worst << " ms of " << whole.elapsed();
 }
 
 }  // namespace

@@ -143,6 +143,24 @@ TEST(Globals, SavedRemoteHubNamesTheKalynHubOnly) {
   EXPECT_TRUE(nork::defaultRemoteHub().endsWith("/api/"));
 }
 
+// The pages, share links and update manifest lie under the site of the hub
+// whose API the user named.
+TEST(Globals, TheHubSiteIsTheApiBaseWithoutItsApiPart) {
+  const struct {
+    QString apiBase;
+    QString site;
+  } cases[] = {
+      {"https://hub.example/api/", "https://hub.example"},
+      {"https://hub.example/api", "https://hub.example"},
+      {"http://127.0.0.1:8790/api/", "http://127.0.0.1:8790"},
+      {"https://хаб.приклад.укр/компанія/api/", "https://хаб.приклад.укр/компанія"},
+      {"https://hub.example/rapi/", "https://hub.example/rapi"},
+      {"https://hub.example/", "https://hub.example"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nork::hubSite(c.apiBase), c.site) << c.apiBase.toStdString();
+  EXPECT_EQ(nork::hubSite(nork::defaultRemoteHub()) + "/api/", nork::defaultRemoteHub());
+}
+
 TEST(Globals, StartStoresNothing) {
   QTemporaryDir realHome;
   StartInput in;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/call_apps.h"
+#include "record_printers.h"
 
 namespace nork {
 namespace {
@@ -29,30 +30,20 @@ TEST(CallApps, ProgramNamesMapToTheirApplications) {
 }
 
 TEST(CallApps, StreamListKeepsListedRunningStreamsOfOtherProcessesInOrder) {
-  const QByteArray json = R"([
-    {"index": 1, "corked": false, "properties": {"application.process.id": "501",
-      "application.process.binary": "zoom", "application.icon_name": "Zoom"}},
-    {"index": 2, "corked": false, "properties": {"application.process.id": "777",
-      "application.process.binary": "chrome"}},
-    {"index": 3, "corked": true, "properties": {"application.process.id": "502",
-      "application.process.binary": "teams-for-linux"}},
-    {"index": 4, "corked": false, "properties": {"application.process.id": "503",
-      "application.process.binary": "arecord"}},
-    {"index": 5, "corked": false, "properties": {"application.process.binary": "slack"}},
-    {"index": 6, "corked": false, "properties": {"application.process.id": "504",
-      "application.process.binary": "Telegram"}},
-    {"index": 7, "corked": false, "properties": {"application.process.id": "505",
-      "application.process.binary": "telegram-desktop"}}
-  ])";
-  const QList<FlowMicUser> users = flowMicUsersFromJson(json, 777);
+  const QList<MicStream> streams{
+      {501, "zoom", "Zoom", false},
+      {777, "chrome", "", false},  // the program itself
+      {502, "teams-for-linux", "", true},
+      {503, "arecord", "", false},
+      {0, "slack", "", false},  // no process named
+      {504, "Telegram", "", false},
+      {505, "telegram-desktop", "", false},
+  };
   const QList<FlowMicUser> expected{{"Zoom", "zoom", 501, "Zoom"},
                                     {"Telegram", "Telegram", 504, ""},
                                     {"Telegram", "telegram-desktop", 505, ""}};
-  EXPECT_EQ(users, expected);
-
-  for (const QByteArray& broken :
-       {QByteArray(), QByteArray("{\"a\":1}"), QByteArray("[{"), QByteArray("[1, \"x\"]")})
-    EXPECT_TRUE(flowMicUsersFromJson(broken, 1).isEmpty()) << broken.toStdString();
+  EXPECT_EQ(flowMicUsersFrom(streams, 777), expected);
+  EXPECT_TRUE(flowMicUsersFrom({}, 1).isEmpty());
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 
 #include "child_guard.h"
 #include "flow/call_probe.h"
 #include "pulse_daemon.h"
+#include "record_printers.h"
 #include "scoped_env.h"
 
 namespace nork {
@@ -23,12 +23,11 @@ TEST(CallProbe, RecorderOfAListedApplicationIsAMicrophoneUserAndOwnStreamsAreNot
   test::PulseDaemon pulse;
   ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
 
-  QObject guard;
-  const auto probe = [&guard] {
-    std::optional<QList<FlowMicUser>> answer;
-    flowMicUsers(&guard, [&answer](QList<FlowMicUser> users) { answer = users; });
-    EXPECT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }, 20000));
-    return answer.value_or(QList<FlowMicUser>());
+  // The program's follower of the server's streams answers at once, from what
+  // the server's events told it.
+  const auto probe = [] {
+    QCoreApplication::processEvents();
+    return flowMicUsers();
   };
   EXPECT_TRUE(probe().isEmpty());
 
@@ -42,9 +41,7 @@ TEST(CallProbe, RecorderOfAListedApplicationIsAMicrophoneUserAndOwnStreamsAreNot
   ASSERT_TRUE(call.waitForStarted());
 
   QList<FlowMicUser> users;
-  QElapsedTimer waited;
-  waited.start();
-  while (users.isEmpty() && waited.elapsed() < 30000) users = probe();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !(users = probe()).isEmpty(); }, 30000));
   ASSERT_EQ(users.size(), 1);
   EXPECT_EQ(users.first().name, "Zoom");
   EXPECT_EQ(users.first().bundle, "zoom");

@@ -22,6 +22,7 @@
 #include "flow/wav_writer.h"
 #include "hub_stub.h"
 #include "manual_after.h"
+#include "record_printers.h"
 #include "standin.h"
 #include "temp_home.h"
 

@@ -135,5 +135,15 @@ TEST_F(EditStyles, HangingToolIsStoppedAtTheTimeOut) {
   EXPECT_FALSE(QFile::exists(QString("/proc/%1").arg(pid)));
 }
 
+// A tool that never stops answering is stopped at the cap instead of filling
+// memory until the time limit: the dictation keeps its own text.
+TEST_F(EditStyles, EndlessAnswerIsStoppedAtTheCap) {
+  home_.write(".local/bin/claude", "#!/bin/sh\nexec yes 'Відповідь — без кінця'\n");
+  ASSERT_TRUE(
+      QFile::setPermissions(globals().claude, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  EXPECT_FALSE(flowAI(flowRevise, flowReviseInput("ще", "текст"), "haiku").has_value());
+  EXPECT_EQ(flowPolishText("мій текст — як є"), "мій текст — як є");
+}
+
 }  // namespace
 }  // namespace nork

@@ -1,10 +1,13 @@
-// The purge of old dictation clips at launch: more than a day old goes,
-// hidden files too; anything younger stays.
+// The purge of old dictation clips at launch: a clip more than a day old
+// goes; anything younger, anything not named as a clip, and anything reached
+// through a link stays.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include "file_fixture.h"
 #include "flow/flow_audio.h"
 #include "flow/flow_paths.h"
 #include "temp_home.h"
@@ -17,8 +20,10 @@ TEST(FlowAudio, ClipsOlderThanADayGo) {
   home.installGlobals();
   ASSERT_TRUE(makeFlowAudioDir());
   const QDateTime changed = QDateTime::currentDateTimeUtc().addDays(-3);
-  const QStringList names{"20261212-101010-AB12.wav", ".прихований кліп — 2.wav"};
-  for (const QString& name : names) {
+  // Only clips the dictation named go; whatever else lies there is not ours.
+  const QStringList clips{"20261212-101010-AB12.wav", "20261212-101011-0F9C.wav"};
+  const QStringList others{".прихований кліп — 2.wav", "20261212-101010-ab12.wav", "нотатка.txt"};
+  for (const QString& name : clips + others) {
     QFile f(flowAudioDir() + "/" + name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("RIFF");
@@ -28,11 +33,38 @@ TEST(FlowAudio, ClipsOlderThanADayGo) {
   const auto present = [] { return QDir(flowAudioDir()).entryList(QDir::Files | QDir::Hidden).size(); };
 
   flowCleanupAudio(changed.addSecs(86399));
-  EXPECT_EQ(present(), 2);
+  EXPECT_EQ(present(), 5);
   flowCleanupAudio(changed.addSecs(86400));
-  EXPECT_EQ(present(), 2);
+  EXPECT_EQ(present(), 5);
   flowCleanupAudio(changed.addSecs(86401));
-  EXPECT_EQ(present(), 0);
+  QStringList left = QDir(flowAudioDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  QStringList want = others;
+  want.sort();
+  left.sort();
+  EXPECT_EQ(left, want);
+}
+
+// The clips' folder replaced by a link to the user's documents: an old file of
+// a clip's name there stays, at the start and at every start after it.
+TEST(FlowAudio, AFolderThatIsALinkIsNeverPurged) {
+  test::TempHome home;
+  home.installGlobals();
+  const QString documents = home.file("Документи/Записи — старі");
+  const QString sentinel = test::put(documents + "/20200101-000000-AAAA.wav", "RIFF");
+  {
+    QFile f(sentinel);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    ASSERT_TRUE(
+        f.setFileTime(QDateTime::currentDateTimeUtc().addDays(-30), QFileDevice::FileModificationTime));
+  }
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(flowAudioDir()).path()));
+  ASSERT_TRUE(QFile::link(documents, flowAudioDir()));
+  const QFileDevice::Permissions before = QFile::permissions(documents);
+  EXPECT_FALSE(makeFlowAudioDir());
+  EXPECT_EQ(QFile::permissions(documents), before);
+  flowCleanupAudio();
+  flowCleanupAudio(QDateTime::currentDateTimeUtc().addDays(2));
+  EXPECT_TRUE(QFile::exists(sentinel));
 }
 
 TEST(FlowAudio, FolderIsTheUsersAlone) {

@@ -38,8 +38,12 @@ TEST(FlowMicCapture, SineSourceAtSixteenKilohertz) {
     if (frames[i - 1] < 0 && frames[i] >= 0) ++rising;
   EXPECT_NEAR(rising, 440, 10);
 
-  // Stopped: nothing more arrives, and a new start begins empty.
-  QTest::qWait(200);
+  // Stopped: nothing more arrives while the same sound still reaches another
+  // capture, and a new start begins empty.
+  FlowMic witness;
+  ASSERT_EQ(witness.start(), std::nullopt);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return witness.frames().size() >= FlowMic::rate / 2; }, 30000));
+  witness.stop();
   EXPECT_EQ(mic.frames().size(), frames.size());
   ASSERT_EQ(mic.start(), std::nullopt);
   EXPECT_LT(mic.frames().size(), frames.size());

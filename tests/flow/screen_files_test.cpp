@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/globals.h"
 #include "flow/screen_files.h"
@@ -95,6 +96,42 @@ TEST_F(ScreenFiling, AVideoThatCannotBeMovedStaysAndIsNotListed) {
   EXPECT_EQ(fileScreenVideo(kept, "..", "Запис екрана", 10), std::nullopt);  // a stem that names no folder
   EXPECT_TRUE(QFile::exists(kept));
   EXPECT_TRUE(index().isEmpty());
+}
+
+// A program that ended before it filed its video leaves the note written at
+// the start: the next start files each noted video into its meeting as the
+// stop would have, and leaves alone what it cannot place.
+TEST_F(ScreenFiling, LeftVideosAreFiledByTheirNotes) {
+  const QString other = "2026-12-14 16-00 — Ретро — команда";
+  const QString window = video("вікно");
+  noteScreenVideo(window, stem, "Запис вікна — Звіт — квартал", 754.2);
+  const QString screen = video("екран");
+  noteScreenVideo(screen, other, "Запис екрана", std::nullopt);
+  const QString unnoted = video("без нотатки");
+  const QString garbled = video("зіпсована нотатка");
+  noteScreenVideo(garbled, stem, "Запис екрана", 1);
+  QFile note(garbled.chopped(4) + ".json");
+  ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+  note.write("{\"stem\": 7");
+  note.close();
+
+  QStringList filed = fileLeftoverVideos();
+  filed.sort();
+  EXPECT_EQ(filed, QStringList({"Запис вікна — Звіт — квартал 12-34.mp4", "Запис екрана.mp4"}));
+  QFile moved(folder + "/Запис вікна — Звіт — квартал 12-34.mp4");
+  ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(moved.readAll(), "вікно");
+  ASSERT_EQ(index().size(), 1);
+  EXPECT_EQ(index()[0].at, 754.2);
+  EXPECT_TRUE(QFile::exists(screenAttachFolder(other) + "/Запис екрана.mp4"));
+  // The filed videos' notes go with them; the rest stays for a look by hand.
+  QStringList left = QDir(screenVideoDir()).entryList(QDir::Files | QDir::Hidden);
+  QStringList kept{QFileInfo(unnoted).fileName(), QFileInfo(garbled).fileName(),
+                   QFileInfo(garbled).fileName().chopped(4) + ".json"};
+  left.sort();
+  kept.sort();
+  EXPECT_EQ(left, kept);
+  EXPECT_TRUE(fileLeftoverVideos().isEmpty());
 }
 
 TEST_F(ScreenFiling, ScreenshotsOfTheSameSecondAreNumbered) {

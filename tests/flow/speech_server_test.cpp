@@ -10,7 +10,14 @@
 #include <QTest>
 #include <QtConcurrent>
 
+#include <arpa/inet.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/globals.h"
@@ -59,7 +66,10 @@ class SpeechServer : public ::testing::Test {
   void SetUp() override { home_.installGlobals(); }
   void TearDown() override {
     // The server is meant to outlive us; the stand-in must not.
-    for (qint64 pid : started_) ::kill(pid_t(pid), SIGKILL);
+    for (qint64 pid : started_) {
+      ::kill(pid_t(pid), SIGKILL);
+      ::waitpid(pid_t(pid), nullptr, 0);  // reaps a child of ours; others are no child
+    }
   }
   // A stand-in server program under the home with a model beside it.
   StandIn installServer(bool withModel = true) {
@@ -179,11 +189,13 @@ TEST_F(SpeechServer, GivesUpOnASilentServerButKeepsIt) {
   WhisperSrv srv(freePort());
   srv.setReadiness(3, 20);
   EXPECT_FALSE(offThread([&] { return srv.ensure("uk"); }));
-  ASSERT_EQ(program.calls().size(), 1);
+  // The stand-in writes down its call once it runs, which may be after ensure gave up.
+  ASSERT_TRUE(program.waitForCalls(1, 30000));
   started_ << program.calls()[0].pid;
   EXPECT_EQ(srv.pid(), program.calls()[0].pid);
   // Still loading, as far as we know: no second start.
   EXPECT_TRUE(offThread([&] { return srv.ensure("uk"); }));
+  EXPECT_EQ(srv.pid(), program.calls()[0].pid);
   EXPECT_EQ(program.calls().size(), 1);
 
   // Once it is gone, the next call starts it again.
@@ -192,7 +204,7 @@ TEST_F(SpeechServer, GivesUpOnASilentServerButKeepsIt) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return QFileInfo(QString("/proc/%1/exe").arg(srv.pid())).symLinkTarget().isEmpty(); }, 10000));
   EXPECT_FALSE(offThread([&] { return srv.ensure("uk"); }));
-  ASSERT_EQ(program.calls().size(), 2);
+  ASSERT_TRUE(program.waitForCalls(2, 30000));
   started_ << program.calls()[1].pid;
 }
 
@@ -210,6 +222,74 @@ TEST_F(SpeechServer, NothingToStartWithoutProgramOrModel) {
   home_.write("whisper/models/ggml-large-v3-turbo.bin", "");
   EXPECT_EQ(whisperModelPath(), home_.file("whisper/models/ggml-large-v3-turbo.bin"));
   EXPECT_EQ(whisperServerPath(), program.path());
+}
+
+// A server of another user on the port: it answers HTTP like ours would, but
+// it would hear every dictation and choose what gets typed.
+TEST_F(SpeechServer, AnotherUsersListenerIsNeitherUsedNorReplaced) {
+  if (::getuid() != 0) GTEST_SKIP() << "only root can start a listener as another user";
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  const quint16 port = freePort();
+  StandIn program = installServer();
+
+  // The child only makes system calls that are safe after a fork.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(1);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(fd, 8) != 0)
+      ::_exit(2);
+    static const char answer[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    for (;;) {
+      const int c = ::accept(fd, nullptr, nullptr);
+      if (c < 0) continue;
+      char request[1024];
+      [[maybe_unused]] const ssize_t got = ::read(c, request, sizeof request);
+      [[maybe_unused]] const ssize_t sent = ::write(c, answer, sizeof answer - 1);
+      ::close(c);
+    }
+  }
+  started_ << child;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QFile table("/proc/net/tcp");
+        return table.open(QIODevice::ReadOnly) && tcpListenerUid(table.readAll(), port) == uint(uid);
+      },
+      30000))
+      << "the listener of nobody never came up";
+
+  WhisperSrv srv(port);
+  srv.setReadiness(1, 10);
+  EXPECT_TRUE(offThread([&] { return srv.alive(); })) << "it does answer";
+  EXPECT_FALSE(offThread([&] { return srv.ensure("uk"); }));
+  EXPECT_FALSE(offThread([&] { return srv.transcribe(wavData({}), "uk", ""); }).has_value());
+  EXPECT_EQ(srv.pid(), 0);
+  EXPECT_TRUE(program.calls().isEmpty()) << "no server of ours is started over it";
+}
+
+// A cancel ends a wait for a server that is still loading at once, and later
+// calls give up without waiting.
+TEST_F(SpeechServer, ACancelEndsTheWaitForALoadingServer) {
+  StandIn program = installServer();
+  WhisperSrv srv(freePort());
+  srv.setReadiness(100000, 50);  // far longer than any test runs
+  QFuture<bool> warm = QtConcurrent::run([&] { return srv.ensure("uk"); });
+  ASSERT_TRUE(program.waitForCalls(1, 30000));
+  started_ << program.calls()[0].pid;
+  srv.cancel();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return warm.isFinished(); }, 30000)) << "the cancel was not seen";
+  EXPECT_FALSE(warm.result());
+  EXPECT_FALSE(offThread([&] { return srv.ensure("uk"); })) << "a cancelled server is not waited for";
+  EXPECT_EQ(program.calls().size(), 1);
 }
 
 TEST(SpeechServerPeer, ListenerOwnerFromTheSocketTable) {

@@ -230,7 +230,7 @@ TEST(VoiceBridge, NoScriptOrNoInterpreter) {
     BridgeRig rig(false);
     rig.bar.mode.set(QStringLiteral("listen"));
     rig.bridge->ask(question);
-    EXPECT_EQ(rig.toasts, (QList<Toast>{{"Бревуса на цьому комп'ютері немає", 3}}));
+    EXPECT_EQ(rig.toasts, (QList<Toast>{{"Бревуса на цьому компʼютері немає", 3}}));
     EXPECT_EQ(rig.bar.mode(), "listen");
     EXPECT_FALSE(rig.bridge->active());
   }
@@ -243,6 +243,22 @@ TEST(VoiceBridge, NoScriptOrNoInterpreter) {
     EXPECT_EQ(rig.bar.mode(), "main");
     EXPECT_TRUE(rig.assistant->calls().isEmpty());
   }
+}
+
+// An assistant that never stops printing is stopped at a small cap: the user
+// hears it did not answer, and nothing of it is kept.
+TEST(VoiceBridge, AnEndlessAnswerIsStoppedAtTheCap) {
+  BridgeRig rig(false);
+  rig.home.write("zur-hub/nork-win/norkv/brevus_cli.py",
+                 "import sys\n"
+                 "line = ('Бревус — без кінця ' * 1000).encode()\n"
+                 "while True:\n"
+                 "    sys.stdout.buffer.write(line)\n");
+  rig.bridge->ask(question);
+  ASSERT_TRUE(rig.waitIdle());
+  EXPECT_EQ(rig.toasts, (QList<Toast>{{thinking, 120}, {"Бревус не відповів", 4}}));
+  EXPECT_EQ(rig.bar.mode(), "main");
+  EXPECT_TRUE(rig.speech->calls().isEmpty());
 }
 
 TEST(VoiceBridge, RealSpeechProgramTakesTheArguments) {

@@ -135,14 +135,17 @@ TEST_F(HostileHub, EveryCallEndsInTimeWithinMemoryAndTheNextOneIsServed) {
 
 // A long text on a slow line takes longer than either limit and still
 // arrives: its bytes keep going out, and once they are, the answer comes in time.
+// Once the last byte is handed over, the loopback's own buffers still hold up
+// to a few megabytes of it (2.7 MB measured); the rate drains them well
+// within the answer's limit, and the body is long enough to outlast it.
 TEST_F(HostileHub, ALongBodyOnASlowLineStillArrives) {
   HubLimits limits = quick;
   limits.idleMs = 3000;
   limits.deadlineMs = 4000;
   setHubLimits(limits);
-  installHubGlobals(home, "kalyn", stub.slowApiBase(1 << 20));
+  installHubGlobals(home, "kalyn", stub.slowApiBase(2 << 20));
   stub.on("/api/nork_meeting", HubReply::json(QJsonObject{{"meeting", QJsonObject{}}}));
-  const QString transcript(3 << 20, QChar(u'ї'));  // 6 MB as UTF-8
+  const QString transcript(6 << 20, QChar(u'ї'));  // 12 MB as UTF-8
 
   QElapsedTimer clock;
   clock.start();

@@ -49,6 +49,14 @@ TEST(SyncRecords, PlansKeepEveryKeyAndNeedAllFive) {
   const QList<nork::PlanMeet> plans{{"ID-1", "2025-02-03", "10:00", "План", ""}};
   const QByteArray bytes = nork::encodePlans(plans);
   EXPECT_TRUE(bytes.contains(R"("note":"")")) << bytes.constData();
+  const nork::PlanMeet odd{"ID-2", "2025-02-04", "09:30", "Нарада \"Бюджет\" — план\n\\", "Примітка"};
+  EXPECT_EQ(nork::encodePlans({plans[0], odd}),
+            QByteArray(R"([{"id":"ID-1","day":"2025-02-03","time":"10:00","title":"План","note":""},)"
+                       R"({"id":"ID-2","day":"2025-02-04","time":"09:30","title":"Нарада \"Бюджет\" — план\n\\",)"
+                       R"("note":"Примітка"}])"))
+      << "the keys in the order a plan is read, the texts escaped";
+  EXPECT_EQ(nork::decodePlans(nork::encodePlans({plans[0], odd})), QList<nork::PlanMeet>({plans[0], odd}));
+  EXPECT_EQ(nork::encodePlans({}), "[]");
   EXPECT_EQ(nork::decodePlans(bytes), plans);
   EXPECT_EQ(nork::decodePlans("[]"), QList<nork::PlanMeet>{});
   EXPECT_FALSE(nork::decodePlans(R"([{"id":"P","day":"d","time":"t","title":"x"}])"));

@@ -7,9 +7,11 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
 failures=0
+cases=0
 # expect: pass | fail; then file=include pairs
 verdict() {
   local expect="$1" want="$2"; shift 2
+  cases=$((cases + 1))
   rm -rf "$scratch/src"; mkdir -p "$scratch/src"
   for pair in "$@"; do
     local file="${pair%%=*}" inc="${pair#*=}"
@@ -35,6 +37,10 @@ verdict pass '' platform/p.h=core/globals.h library/l.h=platform/p.h tasks/t.h=l
   model/m.h=tasks/t.h ui/v.h=model/m.h app/a.h=ui/v.h
 # An include inside the project's own folder and a system header are fine.
 verdict pass '' core/a.h=core/b.h
+# The web module sits between the views and the application.
+verdict fail 'ui/v.cpp:3: #include "webview/w.h" — ui may not include webview' ui/v.cpp=webview/w.h
+verdict fail 'webview/w.cpp:3' webview/w.cpp=app/app.h
+verdict pass '' webview/w.cpp=ui/kit/colors.h app/a.cpp=webview/w.h
 
-echo "$((7 - failures)) passed, $failures failed"
+echo "$((cases - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

@@ -100,7 +100,7 @@ TEST_F(ModelAttachments, CopyRunsOffTheMainThreadAndTheIndexChangesAfter) {
 TEST_F(ModelAttachments, RefusalsAreReportedAndTheRestIsStillAdded) {
   ASSERT_TRUE(settle(m->attach(t, {file("запис.mp3"), file("clip.mov")})));
   EXPECT_EQ(m->importError(),
-            "clip.mov: аудіо й відео до картки не додаються, вони лишаються лише на комп'ютері");
+            "clip.mov: аудіо й відео до картки не додаються, вони лишаються лише на компʼютері");
   EXPECT_FALSE(QFile::exists(nork::attachIndex(t)));  // a call that adds nothing writes nothing
 
   const QUrl missing = QUrl::fromLocalFile(home.file("Документи/зник.pdf"));

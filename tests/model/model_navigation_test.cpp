@@ -3,9 +3,10 @@
 #include <QFile>
 
 #include "core/defaults.h"
-#include "model/model.h"
 #include "core/json_decode.h"
+#include "model/model.h"
 #include "next_run.h"
+#include "record_printers.h"
 #include "temp_home.h"
 
 namespace {

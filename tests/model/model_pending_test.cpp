@@ -77,6 +77,43 @@ TEST_F(Pending, ATrackedRecordingIsListedAndOpenedOnce) {
   EXPECT_EQ(m->tab(), nork::MeetingTab::overview);
 }
 
+// Rows kept in memory are lost to a restart: whatever audio has no transcript
+// is listed again from the disk, at the first pass of a new program and at
+// every pass after.
+TEST_F(Pending, AudioWithoutATranscriptIsListedFromTheDisk) {
+  const QString recorded = "20250307 140512-Nork.m4a";
+  const QString recordedStem = "2025-03-07 14-05 — Запис Nork 140512";
+  const QString imported = "Нарада з бухгалтерією — травень, остаточна версія.mp3";
+  const QString importedStem = "Нарада з бухгалтерією — травень, остаточна версія";
+  transcriber.audio(recorded);
+  transcriber.audio(kFirst);
+  transcriber.audio(kSecond);  // the same meeting: one row
+  transcriber.audio(imported);
+  transcriber.audio("20250308 090000-Nork.m4a");  // transcribed
+  transcriber.transcript("2025-03-08 09-00 — Запис Nork 090000");
+  transcriber.audio("20250309 090000-Nork.m4a");  // failed: shown through failed.txt
+  transcriber.failed("20250309 090000-Nork.m4a\n");
+  transcriber.audio(".20250310 090000-Nork.m4a");  // still being written
+  put(g().audioDir + "/примітка.txt", "не аудіо");
+
+  m->reload();
+  // In the order of the audio's names.
+  const QList<Importing> rows{
+      {kStem, "Запис", kFirst}, {recordedStem, "Запис", recorded}, {importedStem, imported, imported}};
+  EXPECT_EQ(m->importing(), rows);
+  EXPECT_TRUE(m->isPending(t(recordedStem)));
+  EXPECT_EQ(m->importError(), "");
+  m->reload();
+  EXPECT_EQ(m->importing(), rows) << "a second pass adds nothing";
+
+  // A row of the recorder is kept as it is; a transcript ends the rows of its meeting.
+  m->importing.set({{recordedStem, "Запис", recorded}});
+  transcriber.transcript(kStem);
+  m->reload();
+  EXPECT_EQ(m->importing(),
+            (QList<Importing>{{recordedStem, "Запис", recorded}, {importedStem, imported, imported}}));
+}
+
 TEST_F(Pending, OnlyTheFailedAudioIsHandedBackAndOtherLinesStay) {
   transcriber.audio(kFirst);
   transcriber.audio(kSecond);

@@ -74,6 +74,20 @@ TEST_F(PeopleOps, AddPersonAsksAndSkipsTheOwnerAndPeopleAlreadyThere) {
   EXPECT_EQ(stored(), m->lib());
 }
 
+TEST_F(PeopleOps, ARefusedNameIsExplainedAndThePromptComesBackWithTheTyping) {
+  names.names = {QString("Олена **Коваль**"), QString("Олена ]Коваль: бухгалтер"), QString("Олена Коваль — бухгалтер")};
+  EXPECT_EQ(Model::askPerson("Хто говорить"), "Олена Коваль — бухгалтер");
+  ASSERT_EQ(names.namesAsked.size(), 3);
+  EXPECT_EQ(names.namesAsked[1], qMakePair(QString("Хто говорить"), QString("Олена **Коваль**")));
+  EXPECT_EQ(names.namesAsked[2], qMakePair(QString("Хто говорить"), QString("Олена ]Коваль: бухгалтер")));
+  EXPECT_EQ(names.informed.size(), 2);
+
+  // Cancelling the prompt that came back gives none.
+  names.names = {QString("**"), std::nullopt};
+  EXPECT_EQ(Model::askPerson("Хто говорить"), std::nullopt);
+  EXPECT_EQ(names.namesAsked.size(), 5);
+}
+
 TEST_F(PeopleOps, RememberStoresANewNameOnceTrimmed) {
   m->remember("  Олена\n");
   m->remember("олена");

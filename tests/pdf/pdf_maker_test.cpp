@@ -101,6 +101,30 @@ TEST_F(PdfMakerTest, AThreeHourMeetingWithEverySection) {
   EXPECT_TRUE(text.contains("[02:59:54] Олена"));
 }
 
+// A word longer than a line breaks inside the page wherever it stands, and
+// no letter of it is cut off at the page's edge.
+TEST_F(PdfMakerTest, ALongUnbrokenWordWrapsInsideThePage) {
+  home.installGlobals("stev");
+  const QString letters = "абвгґдеєжзиіїйклмнопрстуфхцчшщьюя";
+  const auto word = [&](int from) {
+    QString out;
+    for (int i = 0; out.size() < 300; ++i) out += letters[(from + i) % letters.size()];
+    return out;
+  };
+  const QString inTitle = word(0), inText = word(5), inTranscript = word(11);
+  const QString txt = globals().folder + "/2026-12-13 12-03 — Нарада — довгі слова.txt";
+  ASSERT_TRUE(writeFileAtomic(txt, ("[00:00:05] Олена: " + inTranscript + "\n").toUtf8()));
+  ASSERT_TRUE(writeFileAtomic(descFile(txt, Kind::Short), ("Команда обговорила " + inText + ".").toUtf8()));
+  const QString html = pdfHtml({"Нарада " + inTitle, "Нарада", {"Власник"}}, txt, allPdfSections(), "звіт.pdf");
+  const QString dest = home.file("звіт — довгі слова.pdf");
+  ASSERT_EQ(print(html, dest), true);
+
+  // The lines of a wrapped word joined again.
+  QString text = poppler("pdftotext", dest);
+  text.remove(QRegularExpression("\\s"));
+  for (const QString& w : {inTitle, inText, inTranscript}) EXPECT_TRUE(text.contains(w)) << w.left(12).toStdString();
+}
+
 TEST_F(PdfMakerTest, NoFileWrittenIsAFailure) {
   const QString html = "<!doctype html><p>Звіт</p>";
   EXPECT_EQ(print(html, home.file("немає такої теки/звіт.pdf")), false);

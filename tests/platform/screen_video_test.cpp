@@ -2,6 +2,7 @@
 // of even size, an AAC sound track and the length that was recorded; with a
 // sound server, what the computer plays is in the track.
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -105,6 +106,123 @@ TEST_F(ScreenVideoTest, WhatTheComputerPlaysIsInTheSoundTrack) {
   const auto decoded = test::decodeAudio(file);
   ASSERT_TRUE(decoded);
   EXPECT_GT(decoded->pcm.rms(1.0, 1.8), 0.05);
+}
+
+// A program killed in the middle of a video leaves the file as it is on disk
+// at that moment: a copy taken then plays, up to the last whole fragment.
+TEST_F(ScreenVideoTest, TheFileAsAKillLeavesItPlays) {
+  const QString file = dir.filePath("Запис екрана — обірваний.mp4");
+  ScreenVideo video;
+  ASSERT_TRUE(video.start(xvfb.display(), {}, file, nullptr));
+  const QString copy = dir.filePath("знімок файлу.mp4");
+  double seconds = 0;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        QFile::remove(copy);
+        if (!QFile::copy(file, copy)) return false;
+        seconds = probe(copy).seconds;
+        return seconds >= 1.0;
+      },
+      60000))
+      << "the file as it was written did not play; " << seconds << " s";
+  video.stop();
+}
+
+namespace {
+
+struct Painted {
+  xcb_connection_t* x = nullptr;
+  xcb_window_t root = 0;
+
+  explicit Painted(const QString& display) {
+    x = xcb_connect(display.toLatin1().constData(), nullptr);
+    root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+  }
+  ~Painted() { xcb_disconnect(x); }
+  // A plain window of one colour, shown.
+  xcb_window_t window(QRect r, quint32 colour) {
+    const xcb_window_t w = xcb_generate_id(x);
+    const quint32 values[] = {colour, 1};
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, w, root, int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()),
+                      uint16_t(r.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(x, w);
+    sync();
+    return w;
+  }
+  void move(xcb_window_t w, QPoint to) {
+    const quint32 values[] = {quint32(to.x()), quint32(to.y())};
+    xcb_configure_window(x, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    sync();
+  }
+  void sync() { std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr)); }
+};
+
+// Every picture of the file as RGB rows.
+QList<QByteArray> pictures(const QString& file, QSize size) {
+  QProcess ffmpeg;
+  ffmpeg.start("ffmpeg", {"-v", "error", "-i", file, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  EXPECT_TRUE(ffmpeg.waitForFinished(60000));
+  const QByteArray all = ffmpeg.readAllStandardOutput();
+  const qsizetype one = qsizetype(size.width()) * size.height() * 3;
+  QList<QByteArray> out;
+  for (qsizetype at = 0; one > 0 && at + one <= all.size(); at += one) out << all.mid(at, one);
+  return out;
+}
+
+}  // namespace
+
+// A window video shows the window and nothing else, wherever the window
+// goes: with the Composite extension its own contents, so a window over it
+// stays out; without it, the screen where the window is at each picture.
+TEST(ScreenVideoWindow, RecordsTheWindowAloneAndFollowsIt) {
+  constexpr quint32 red = 0xdd2222, green = 0x22aa22, blue = 0x2244aa;
+  const struct {
+    const char* name;
+    bool composite;
+  } cases[] = {{"its own contents", true}, {"the screen where it is", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    test::Xvfb xvfb;
+    QStringList args{"-screen", "0", "800x600x24"};
+    if (!c.composite) args = QStringList{"-extension", "Composite"} + args;
+    ASSERT_TRUE(xvfb.start(args));
+    Painted screen(xvfb.display());
+    xcb_change_window_attributes(screen.x, screen.root, XCB_CW_BACK_PIXEL, &blue);
+    xcb_clear_area(screen.x, 0, screen.root, 0, 0, 0, 0);
+    const QRect area(100, 100, 200, 120);
+    const xcb_window_t target = screen.window(area, red);
+    // Another program's window over the right half of it.
+    if (c.composite) screen.window(QRect(200, 90, 150, 150), green);
+
+    const QString file = dir.filePath("Запис вікна — червоне.mp4");
+    ScreenVideo video;
+    QString error;
+    ASSERT_TRUE(video.startWindow(xvfb.display(), target, area, file, &error)) << error.toStdString();
+    EXPECT_EQ(video.windowContents(), c.composite);
+    EXPECT_EQ(video.size(), QSize(200, 120));
+    const auto past = [&](qint64 ticks) {
+      return QTest::qWaitFor([&] { return video.stats().frames + video.stats().dropped >= ticks; }, 30000);
+    };
+    ASSERT_TRUE(past(15));
+    screen.move(target, QPoint(450, 380));
+    const qint64 moved = video.stats().frames;
+    ASSERT_TRUE(past(30));
+    video.stop();
+    EXPECT_EQ(video.failure(), QString());
+
+    const QList<QByteArray> shots = pictures(file, video.size());
+    ASSERT_GT(shots.size(), moved) << "no picture after the move";
+    const auto reddish = [](const QByteArray& rgb, int x, int y) {
+      const auto* p = reinterpret_cast<const uchar*>(rgb.constData()) + (y * 200 + x) * 3;
+      return p[0] > 170 && p[1] < 80 && p[2] < 80;
+    };
+    for (qsizetype i = 0; i < shots.size(); ++i) {
+      EXPECT_TRUE(reddish(shots[i], 40, 60)) << "picture " << i << ": left half";
+      EXPECT_TRUE(reddish(shots[i], 160, 60)) << "picture " << i << ": right half";
+    }
+  }
 }
 
 TEST(ScreenVideo, AnUnreachableDisplayFailsWithAMessageAndLeavesNoFile) {

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "portable/hub_auth.h"
 #include "portable/portable_paths.h"
+#include "record_printers.h"
 #include "support/temp_home.h"
 
 namespace nork::test {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -158,6 +159,41 @@ TEST(ModelDownload, NoServerAtAllIsToldAsNoNetwork) {
   probe.close();
   expectFailedDownload(HubReply::raw(200, "unused", "text/plain"), noNetworkText,
                        "http://127.0.0.1:" + QByteArray::number(port) + "/models/ggml.bin");
+}
+
+// The waiting meeting page tells the model's state: the download with its
+// percent, why the last one failed, and always where a copy for a computer
+// without a network comes from and its digest.
+TEST(ModelDownload, TheStateTellsThePercentTheReasonAndTheOfflineCopy) {
+  ModelServer s;
+  Portable& portable = Portable::shared();
+  const QString offline =
+      QStringLiteral(
+          "Без інтернету: завантажте модель на іншому компʼютері з %1, перевірте її SHA-256 %2 "
+          "і покладіть у %3")
+          .arg(s.hub.base() + "/models/ggml.bin", QString::fromLatin1(digestOfFiller(kSize)), modelDest());
+  EXPECT_EQ(portable.modelState(), offline);
+
+  s.hub.on("/models/ggml.bin", HubReply::raw(404, "<html>Not Found</html>", "text/html"));
+  portable.ensureModel();
+  EXPECT_EQ(portable.modelState(), "Модель розпізнавання завантажується\n" + offline);
+  ASSERT_TRUE(s.waitFinished());
+  EXPECT_EQ(portable.modelState(),
+            "Модель не завантажилась: сервер відповів 404 — повторю за хвилину\n" + offline);
+
+  s.hub.on("/models/ggml.bin", fillerReply(kSize));
+  QStringList told;
+  QObject context;
+  QObject::connect(&portable, &Portable::modelStateChanged, &context, [&] { told << portable.modelState(); });
+  portable.ensureModel();
+  ASSERT_TRUE(s.waitFinished(2));
+  ASSERT_GE(told.size(), 3);
+  EXPECT_EQ(told.first(), "Модель розпізнавання завантажується\n" + offline) << "the failure is behind";
+  const QString percent = told[1].section(u'\n', 0, 0);
+  EXPECT_TRUE(QRegularExpression("^Модель розпізнавання завантажується: \\d+%$").match(percent).hasMatch())
+      << told[1].toStdString();
+  EXPECT_EQ(told[1].section(u'\n', 1), offline);
+  EXPECT_EQ(told.last(), "") << "nothing to tell once the model is in place";
 }
 
 TEST(ModelDownload, AfterAFailureTheNextAttemptComesByItselfAndPlacesTheModel) {

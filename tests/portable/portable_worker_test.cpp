@@ -2,6 +2,8 @@
 // and a loopback hub: stems, the list files, the transcript and subtitles, and
 // a file that changed after it was handled.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <QCoro/QCoroTask>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -197,6 +199,18 @@ TEST_F(PortableWorkerTest, ANameWithAControlCharacterIsLeftAloneWithOneLogLine) 
   EXPECT_FALSE(QFile::exists(list("failed.txt")));
   EXPECT_TRUE(QFile::exists(audio(feed)));
   EXPECT_TRUE(QFile::exists(audio(tab)));
+
+  // The person is told of each such recording once, by a name they can read.
+  Portable& p = Portable::shared();
+  QSignalSpy refused(&p, &Portable::audioNameRefused);
+  QSignalSpy ended(&p, &Portable::passEnded);
+  for (int i = 1; i <= 2; ++i) {
+    p.tick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() == i; }, 20000));
+  }
+  ASSERT_EQ(refused.size(), 2);
+  EXPECT_TRUE(refused[0][0].toString().contains("20260307 110000 — line\uFFFDfeed.m4a"));
+  EXPECT_TRUE(refused[1][0].toString().contains("20260307 120000 — tab\uFFFDname.m4a"));
 }
 
 // Quitting stops a recognition midway: the recogniser is ended, and the file
@@ -287,6 +301,33 @@ TEST_F(PortableWorkerTest, WithoutTheProgramRecordingsWaitAndAreNamedOnceUntilIt
   EXPECT_EQ(bytes(transcript(kRecorderStem)), "Привіт\n");
   EXPECT_FALSE(QFile::exists(list("failed.txt")));
   EXPECT_EQ(waits.size(), 2);
+}
+
+// A lock file that is a FIFO lets no list take a line, so every pass would
+// recognise the same recording again: the recordings wait instead, and the
+// person is told why, until the lock file is a file again.
+TEST_F(PortableWorkerTest, AListLockThatIsNoFileHoldsThePassesAndIsTold) {
+  recording(kRecorderName, 2);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(list("lists.lock")).constData(), 0600), 0);
+  Portable& p = Portable::shared();
+  QSignalSpy waits(&p, &Portable::recognitionWaits);
+  pass();
+  p.tick();
+  p.tick();
+  EXPECT_TRUE(cli.calls().isEmpty());
+  EXPECT_TRUE(p.engineGap().startsWith("lists.lock: ")) << p.engineGap().toStdString();
+  ASSERT_EQ(waits.size(), 1);
+  EXPECT_EQ(waits[0][0].toString(), p.engineGap());
+  EXPECT_EQ(waits[0][1].toString(), transcript(kRecorderStem));
+
+  ASSERT_EQ(::unlink(QFile::encodeName(list("lists.lock")).constData()), 0);
+  QSignalSpy ended(&p, &Portable::passEnded);
+  p.tick();
+  EXPECT_EQ(p.engineGap(), "");
+  ASSERT_TRUE(ended.wait(20000));
+  EXPECT_EQ(cli.calls().size(), 1);
+  pass();
+  EXPECT_EQ(cli.calls().size(), 1) << "recorded as seen, not taken again";
 }
 
 }  // namespace

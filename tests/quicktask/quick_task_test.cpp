@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -133,10 +135,13 @@ TEST_F(QuickTaskTest, OnlyTheHubsOwnPageIsAnsweredByItsRequestsId) {
   for (const QString& page : others) post(QJsonObject{{"id", 8}, {"do", "close"}}, page);
   post(QJsonArray{1, 2});
   post(QJsonObject{{"do", "nothing-like-it"}});
-  ASSERT_TRUE(repliedTimes(2));
-  QTest::qWait(50);
+  // Answered in turn: once the last request is answered, any answer to the
+  // ones before it would be there too.
+  post(QJsonObject{{"id", 9}, {"do", "size"}, {"w", 320}, {"h", 400}});
+  ASSERT_TRUE(repliedTimes(3));
   EXPECT_EQ(panelCalls().scripts.value(1), R"(window.__norkr(0, {"error":"невідома дія"}))");
-  EXPECT_EQ(panelCalls().scripts.size(), 2);
+  EXPECT_EQ(panelCalls().scripts.value(2), R"(window.__norkr(9, {"ok":true}))");
+  EXPECT_EQ(panelCalls().scripts.size(), 3);
   EXPECT_EQ(panelCalls().closed, 0);
 }
 
@@ -290,6 +295,60 @@ TEST_F(QuickTaskTest, EachFailureOfTheHubGivesThePageItsText) {
   EXPECT_TRUE(hub.requests().isEmpty());
 }
 
+// A hub that never stops answering, or declares a body past all reason, is
+// cut off at a small cap: the page hears there is no link, and the login stays.
+TEST_F(QuickTaskTest, AnEndlessOrHugeReplyIsCutOff) {
+  const QString noLink = QStringLiteral("Немає звʼязку з Хабом");
+  const struct {
+    const char* name;
+    HubReply reply;
+  } cases[] = {{"endless", HubReply::endlessBody()},
+               {"1.5 GB declared", HubReply::hugeBody(qint64(1536) << 20)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    logIn();
+    hub.on("/api/nork_chat", c.reply);
+    EXPECT_EQ(ask({{"do", "chat"}, {"j", QJsonObject{{"op", "list"}}}}),
+              QJsonObject({{"error", noLink}, {"rec", false}}));
+    EXPECT_TRUE(QFile::exists(taskAuthFile()));
+  }
+}
+
+// A login file that is a FIFO, or a link to a device that never ends, is no
+// login: the chat asks for one at once and sends nothing.
+TEST_F(QuickTaskTest, ALoginFileThatIsNoFileIsNoLogin) {
+  QDir().mkpath(QFileInfo(taskAuthFile()).path());
+  for (const char* kind : {"fifo", "/dev/zero"}) {
+    SCOPED_TRACE(kind);
+    QFile::remove(taskAuthFile());
+    if (QByteArray(kind) == "fifo")
+      ASSERT_EQ(::mkfifo(QFile::encodeName(taskAuthFile()).constData(), 0600), 0);
+    else
+      ASSERT_TRUE(QFile::link(kind, taskAuthFile()));
+    EXPECT_FALSE(taskToken());
+    hub.clearRequests();
+    EXPECT_EQ(ask({{"do", "chat"}}), QJsonObject({{"login", true}}));
+    EXPECT_TRUE(hub.requests().isEmpty());
+  }
+}
+
+// A request id the page sends is a whole number a qint64 holds, else 0.
+TEST_F(QuickTaskTest, AnIdOutOfRangeIsAnsweredAsNone) {
+  const struct {
+    double id;
+    const char* want;
+  } cases[] = {{1e300, "0"}, {-1e300, "0"}, {9.3e18, "0"},
+               {2.5, "0"},   {-42, "-42"},  {9007199254740992.0, "9007199254740992"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    post(QJsonObject{{"id", c.id}, {"do", "size"}, {"w", 300}, {"h", 400}});
+    ASSERT_TRUE(repliedTimes(++n));
+    EXPECT_EQ(panelCalls().scripts.value(n - 1),
+              QStringLiteral(R"(window.__norkr(%1, {"ok":true}))").arg(c.want))
+        << c.id;
+  }
+}
+
 // The login goes trimmed and lower-cased, without a token; the file keeps
 // what the page gave, and only its owner can read it.
 TEST_F(QuickTaskTest, ALoginIsSentTrimmedAndStoredAsTypedForTheOwnerOnly) {
@@ -352,17 +411,20 @@ TEST_F(QuickTaskTest, ARefusedLoginLeavesTheStoredOneAlone) {
 TEST_F(QuickTaskTest, ASpokenTaskWaitsForTheLoginAndGoesOnce) {
   hub.on("/api/nork_chat", HubReply::json(QJsonObject{{"ok", true}}));
   task.start(wavOf(33644));
+  // Still held, so not sent: a voice leaves the holder as it goes.
   EXPECT_TRUE(task.pendingWav().has_value());
   EXPECT_DOUBLE_EQ(task.pendingSecs(), 1.1);
-  QTest::qWait(50);
   EXPECT_TRUE(hub.requests().isEmpty());
 
   hub.on("/api/nork_login", HubReply::json(QJsonObject{{"token", "tk-2"}}));
   EXPECT_EQ(ask({{"do", "login"}, {"login", "olya"}, {"password", "pw"}}), QJsonObject({{"ok", true}}));
   EXPECT_FALSE(task.pendingWav().has_value());
   task.sendPending();
+  EXPECT_FALSE(task.pendingWav().has_value());
   ASSERT_TRUE(hub.waitForRequests(2, 20000));
-  QTest::qWait(100);
+  // A later round trip to the hub: a second voice, sent before it, is there by now.
+  EXPECT_EQ(ask({{"do", "login"}, {"login", "olya"}, {"password", "pw"}}), QJsonObject({{"ok", true}}));
+  ASSERT_TRUE(hub.waitForRequests(3, 20000));
   const QList<HubRequest> voices = hub.requestsTo("/api/nork_chat");
   ASSERT_EQ(voices.size(), 1);
   EXPECT_EQ(parsed(voices.first().query.queryItemValue("j", QUrl::FullyDecoded).toUtf8()),

@@ -135,7 +135,7 @@ TEST_F(RecorderTest, BeginNamesTheRecordingAndStartsEverythingOnce) {
   EXPECT_EQ(RecorderPeer::partTimer(*r)->interval(), 60 * 1000);
 
   wakeCallback();
-  EXPECT_EQ(r->warning(), "Комп'ютер засинав, до " +
+  EXPECT_EQ(r->warning(), "Компʼютер засинав, до " +
                               QLocale().toString(clock.at.time(), QLocale::ShortFormat) +
                               " є пауза в записі");
 }

@@ -14,10 +14,12 @@
 #include "core/settings.h"
 #include "hub_stub.h"
 #include "portable/hub_auth.h"
+#include "record_printers.h"
 #include "scoped_env.h"
 #include "screenshot/shot_cfg.h"
 #include "screenshot/shot_destinations.h"
 #include "temp_home.h"
+#include "png_bytes.h"
 
 using namespace nork;
 using namespace nork::test;
@@ -40,14 +42,6 @@ QImage picture() {
   return image;
 }
 
-QByteArray png(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
-
 QByteArray clipboardPng() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   return data ? data->data("image/png") : QByteArray();
@@ -55,7 +49,7 @@ QByteArray clipboardPng() {
 
 void runUpload() {
   const QImage image = picture();
-  QCoro::waitFor(upload(image, png(image)));
+  QCoro::waitFor(upload(image, pngBytesOf(image)));
 }
 
 }  // namespace
@@ -110,6 +104,33 @@ TEST(ShotAuth, TokenFirstThenTheTrimmedSecret) {
   EXPECT_EQ(auth->value, "tok-1");
 }
 
+TEST(ShotAuth, AValueThatWouldBreakTheHeaderIsNeverSent) {
+  struct Case {
+    const char* name;
+    QByteArray auth, secret;
+    std::optional<QString> header;
+  };
+  const QList<Case> cases{
+      {"token with a DEL byte", QByteArray(R"({"token":"a)") + '\x7f' + R"(b"})", "s", "X-NORK-Secret"},
+      {"token with a line break", R"({"token":"a\r\nX-Evil: 1"})", "s", "X-NORK-Secret"},
+      {"token with a tab", R"({"token":"a\tb"})", "s", "X-NORK-Secret"},
+      {"secret with a DEL byte", "", QByteArray("s") + '\x7f' + "t\n", std::nullopt},
+      {"secret with an escape", "", "s\x1bt", std::nullopt},
+      {"token with letters beyond ASCII", R"({"token":"ключ-№1"})", "s", "X-NORK-Token"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempHome home;
+    home.write("whisper/kalyn/auth.json", c.auth);
+    home.write("whisper/kalyn/nork.secret", c.secret);
+    const std::optional<ShotAuth> auth = shotAuth();
+    ASSERT_EQ(auth.has_value(), c.header.has_value());
+    if (auth) {
+      EXPECT_EQ(auth->header, *c.header);
+    }
+  }
+}
+
 class ShotUpload : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -136,7 +157,7 @@ TEST_F(ShotUpload, SendsThePictureWithItsLifetimeAndCopiesTheLink) {
   EXPECT_EQ(sent.header("Content-Type"), "image/png");
   EXPECT_EQ(sent.header("X-NORK-Token"), QStringLiteral("tok-7f3a"));
   EXPECT_FALSE(sent.hasHeader("X-NORK-Secret"));
-  EXPECT_EQ(sent.body, png(picture()));
+  EXPECT_EQ(sent.body, pngBytesOf(picture()));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://share.example/k7");
   EXPECT_TRUE(clipboardPng().isEmpty()) << "the link replaces the picture";
   ASSERT_EQ(toasts.shown.size(), 1);
@@ -176,7 +197,7 @@ TEST_F(ShotUpload, EveryRefusalLeavesThePictureInTheClipboard) {
     ASSERT_EQ(toasts.shown.size(), 1) << c.name;
     EXPECT_EQ(toasts.shown[0].first, "Посилання не вийшло (" + c.reason + ") — скрін у буфері") << c.name;
     EXPECT_EQ(toasts.shown[0].second, 6.0);
-    EXPECT_EQ(clipboardPng(), png(picture())) << c.name;
+    EXPECT_EQ(clipboardPng(), pngBytesOf(picture())) << c.name;
   }
 }
 
@@ -186,7 +207,7 @@ TEST_F(ShotUpload, ALostConnectionNamesTheFailure) {
   ASSERT_EQ(toasts.shown.size(), 1);
   EXPECT_TRUE(toasts.shown[0].first.startsWith("Посилання не вийшло ("));
   EXPECT_FALSE(toasts.shown[0].first.startsWith("Посилання не вийшло ()"));
-  EXPECT_EQ(clipboardPng(), png(picture()));
+  EXPECT_EQ(clipboardPng(), pngBytesOf(picture()));
 }
 
 TEST_F(ShotUpload, TheSecretGoesWithoutItsLineBreak) {
@@ -212,7 +233,7 @@ TEST_F(ShotUpload, NoLoginOrAPlainAddressSendsNothing) {
   ASSERT_EQ(toasts.shown.size(), 1);
   EXPECT_EQ(toasts.shown[0],
             qMakePair(QStringLiteral("Увійдіть у Хаб, щоб ділитися посиланням — поки скрін у буфері"), 5.0));
-  EXPECT_EQ(clipboardPng(), png(picture()));
+  EXPECT_EQ(clipboardPng(), pngBytesOf(picture()));
   EXPECT_TRUE(hub.requests().isEmpty());
 }
 
@@ -220,14 +241,14 @@ TEST(ShotFolder, SavesUnderTheDateAndFallsBackToTheClipboard) {
   TempHome home;
   Toasts toasts;
   const QImage image = picture();
-  saveToFolder(image, png(image));
+  saveToFolder(image, pngBytesOf(image));
   const QDir folder(home.file("Pictures/Скріни Nork"));
   const QStringList saved = folder.entryList({"Скрін *.png"}, QDir::Files);
   ASSERT_EQ(saved.size(), 1);
   EXPECT_EQ(saved[0].size(), QStringLiteral("Скрін 2026-12-13 12.35.28.png").size());
   QFile file(folder.filePath(saved[0]));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(file.readAll(), png(image));
+  EXPECT_EQ(file.readAll(), pngBytesOf(image));
   ASSERT_EQ(toasts.shown.size(), 1);
   EXPECT_EQ(toasts.shown[0], qMakePair("Скрін збережено: Скріни Nork/" + saved[0], 3.0));
 
@@ -235,10 +256,10 @@ TEST(ShotFolder, SavesUnderTheDateAndFallsBackToTheClipboard) {
   settings::shotFolder.set(home.write("Скріни — файл", "x"));
   QGuiApplication::clipboard()->clear();
   toasts.shown.clear();
-  saveToFolder(image, png(image));
+  saveToFolder(image, pngBytesOf(image));
   ASSERT_EQ(toasts.shown.size(), 1);
   EXPECT_EQ(toasts.shown[0], qMakePair(QStringLiteral("Папка недоступна — скрін у буфері"), 4.0));
-  EXPECT_EQ(clipboardPng(), png(image));
+  EXPECT_EQ(clipboardPng(), pngBytesOf(image));
 }
 
 TEST(ShotFolder, FileNameUsesLocalDateAndTime) {

@@ -14,10 +14,18 @@ QString& processFolder() {
   return root;
 }
 
-const char* const kVars[] = {
-    "HOME",           "NORK_HOME",       "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-    "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "NORK_WORKSPACE",  "NORK_HUB",      "NORK_TEST_UPDATE_MANIFEST"};
-}
+const char* const kVars[] = {"HOME",
+                             "NORK_HOME",
+                             "XDG_CONFIG_HOME",
+                             "XDG_DATA_HOME",
+                             "XDG_CACHE_HOME",
+                             "XDG_STATE_HOME",
+                             "XDG_RUNTIME_DIR",
+                             "NORK_WORKSPACE",
+                             "NORK_HUB",
+                             "NORK_TEST_UPDATE_MANIFEST",
+                             "NORK_TEST_SPEECH_PORT"};
+}  // namespace
 
 void TempHome::pointEnvironmentAt(const QString& root) {
   const QString home = root + "/home";
@@ -37,6 +45,8 @@ void TempHome::pointEnvironmentAt(const QString& root) {
   qunsetenv("NORK_HUB");
   // The updater checks at every launch: tests keep it on a loopback port that refuses.
   qputenv("NORK_TEST_UPDATE_MANIFEST", "http://127.0.0.1:9/download/Nork-Mac.json");
+  // Nor does it reach a speech server someone runs on this machine.
+  qputenv("NORK_TEST_SPEECH_PORT", "9");
 }
 
 QString TempHome::processRoot() {

@@ -2,7 +2,12 @@
 // Qt's offscreen platform, so nothing here can reach the developer's own files.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -16,21 +21,46 @@
 
 namespace {
 
+// Test folders still holding something when their test ended.
+QStringList& kept() {
+  static QStringList folders;
+  return folders;
+}
+
+// What the process keeps for its whole run (the hub's audio folder) lives in
+// the folder of the test that first asked for it and goes when the process
+// ends: a folder emptied that way is not a leftover.
+void removeEmptiedTestFolders() {
+  for (const QString& folder : kept()) QDir().rmdir(folder);
+}
+
 // Every test executable also passes as one process, in any order: what a test
 // leaves process-wide goes before the next one, and a changed environment is
 // reported as the fault of the test that changed it.
 // Set for the rest of the process by the program itself and by the web engine.
-const QStringList kProgramsOwn{QStringLiteral("QT_MEDIA_BACKEND"), QStringLiteral("force_s3tc_enable")};
+// The web engine's sandbox switch is set by the program when it runs as root.
+const QStringList kProgramsOwn{QStringLiteral("QT_MEDIA_BACKEND"), QStringLiteral("force_s3tc_enable"),
+                               QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX")};
 
 class Leftovers : public ::testing::EmptyTestEventListener {
  public:
   bool leaked() const { return leaked_; }
 
-  void OnTestStart(const ::testing::TestInfo&) override {
+  void OnTestStart(const ::testing::TestInfo& test) override {
+    // Each test, and every child it starts, makes its temporary files in a
+    // folder named after it, so whatever is left behind names its test.
+    tmp_ = testTmp(test);
+    if (QDir().mkpath(tmp_)) qputenv("TMPDIR", QFile::encodeName(tmp_));
     before_ = QProcessEnvironment::systemEnvironment();
   }
 
   void OnTestEnd(const ::testing::TestInfo& test) override {
+    checkEnvironment(test);
+    endTestTmp(test);
+  }
+
+ private:
+  void checkEnvironment(const ::testing::TestInfo& test) {
     // Made afresh when the next test asks for it, with no login, timer or retry pending.
     delete &nork::Portable::shared();
     // A test that played the quit leaves the next one's children running.
@@ -56,7 +86,43 @@ class Leftovers : public ::testing::EmptyTestEventListener {
               << " left the environment changed: " << changed.join(' ').toStdString() << '\n';
   }
 
- private:
+  // The test's name, shortened with a digest of it where a socket a test makes
+  // under its home would no longer fit a socket address (108 bytes).
+  QString testTmp(const ::testing::TestInfo& test) const {
+    QString name = QString::fromUtf8(test.test_suite_name()) + '.' + QString::fromUtf8(test.name());
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
+    // What the deepest socket adds below the folder: "/nork-home-XXXXXX/run/nork-" and 16 hex digits.
+    constexpr qsizetype socketTail = 64;  // "/nork-home-XXXXXX/run/nork-" and its key, with room to spare
+    const qsizetype room = 107 - QFile::encodeName(root_).size() - 1 - socketTail;
+    if (name.size() > room) {
+      const QString digest = QString::fromLatin1(
+          QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(6));
+      // "~" would need escaping in a D-Bus address.
+      name = name.left(qMax<qsizetype>(room - 7, 0)) + '-' + digest;
+    }
+    return root_ + '/' + name;
+  }
+
+  void endTestTmp(const ::testing::TestInfo& test) {
+    if (base_.isNull())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", QFile::encodeName(base_));
+    if (QDir().rmdir(tmp_)) return;
+    kept().append(tmp_);
+    // Kept, so the runner's list of leftovers shows whose they are.
+    QStringList left;
+    QDirIterator it(tmp_, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext() && left.size() < 10) left << it.next().mid(tmp_.size() + 1);
+    std::cerr << test.test_suite_name() << '.' << test.name()
+              << " left in TMPDIR: " << left.join(' ').toStdString() << '\n';
+  }
+
+  // TMPDIR as the process was given it (null when unset), and the folder it names.
+  const QString base_ = qEnvironmentVariableIsSet("TMPDIR") ? qEnvironmentVariable("TMPDIR") : QString();
+  const QString root_ = QDir::tempPath();
+  QString tmp_;
   QProcessEnvironment before_;
   bool leaked_ = false;
 };
@@ -64,6 +130,10 @@ class Leftovers : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Registered before anything of the program's own, so it runs after their
+  // process-lifetime folders are gone.
+  kept();
+  std::atexit(removeEmptiedTestFolders);
   if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
   setenv("TZ", "Europe/Kiev", 1);
   tzset();

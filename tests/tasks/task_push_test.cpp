@@ -100,6 +100,7 @@ TEST(TaskPush, FailuresLeaveTheItemAsItWasWithTheirTexts) {
     std::optional<HubReply> reply;
     QString error;
     int requests;
+    bool held;  // the hub may have made the row: the item keeps the held mark
   };
   auto notJson = HubReply::json(QJsonObject{});
   notJson.body = "рядок 5";
@@ -107,16 +108,16 @@ TEST(TaskPush, FailuresLeaveTheItemAsItWasWithTheirTexts) {
   bare.status = 502;
   bare.body = "oops";
   const QList<Case> cases = {
-      {"blank assignee", " \t", std::nullopt, "Спершу поставте відповідального", 0},
-      {"vague assignee", "Не визначено", std::nullopt, "Спершу поставте відповідального", 0},
-      {"hub error", "Петро", HubReply::error("Немає підпроєкту", 400), "Немає підпроєкту", 1},
-      {"no error text", "Петро", bare, "Хаб не відповів", 1},
-      {"row not integer", "Петро", HubReply::json(QJsonObject{{"row", "42"}}), "Хаб не підтвердив задачу", 1},
-      {"row missing", "Петро", HubReply::json(QJsonObject{{"id", 42}}), "Хаб не підтвердив задачу", 1},
-      {"array", "Петро", HubReply::json(QJsonArray{42}), "Хаб не підтвердив задачу", 1},
-      {"not json", "Петро", notJson, "Хаб не підтвердив задачу", 1},
+      {"blank assignee", " \t", std::nullopt, "Спершу поставте відповідального", 0, false},
+      {"vague assignee", "Не визначено", std::nullopt, "Спершу поставте відповідального", 0, false},
+      {"hub error", "Петро", HubReply::error("Немає підпроєкту", 400), "Немає підпроєкту", 1, false},
+      {"no error text", "Петро", bare, "Хаб не відповів", 1, false},
+      {"row not integer", "Петро", HubReply::json(QJsonObject{{"row", "42"}}), "Хаб не підтвердив задачу", 1, true},
+      {"row missing", "Петро", HubReply::json(QJsonObject{{"id", 42}}), "Хаб не підтвердив задачу", 1, true},
+      {"array", "Петро", HubReply::json(QJsonArray{42}), "Хаб не підтвердив задачу", 1, true},
+      {"not json", "Петро", notJson, "Хаб не підтвердив задачу", 1, true},
       // Never sent twice: a lost answer may still have made a row.
-      {"dropped", "Петро", HubReply::drop(), "Звʼязок із Хабом обірвався", 1},
+      {"dropped", "Петро", HubReply::drop(), "Звʼязок із Хабом обірвався", 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,7 +125,9 @@ TEST(TaskPush, FailuresLeaveTheItemAsItWasWithTheirTexts) {
     if (c.reply) hub.stub.on(newPath(), *c.reply);
     const MeetItem task = hub.add("Звіт", std::nullopt, c.who);
     EXPECT_EQ(hub.push(task), c.error);
-    EXPECT_EQ(hub.stored(task.id), task);
+    MeetItem expected = task;
+    if (c.held) expected.hubHeld = true;
+    EXPECT_EQ(hub.stored(task.id), expected);
     EXPECT_EQ(hub.stub.requestsTo(newPath()).size(), c.requests);
     EXPECT_TRUE(hub.m->pushingTasks.isEmpty());
   }

@@ -116,6 +116,40 @@ TEST_F(UpdaterTest, AFailedCheckKeepsWhatWasKnown) {
   }
 }
 
+// The manifest comes only over https or from this computer, and a redirect
+// never takes it to another host: no request leaves for any other address.
+TEST_F(UpdaterTest, TheManifestComesOnlyFromASafeAddressAndItsOwnHost) {
+  const struct {
+    const char* address;
+    bool safe;
+  } addresses[] = {
+      {"https://hub.example.ua/download/Nork-Mac.json", true},
+      {"http://hub.example.ua/download/Nork-Mac.json", false},
+      {"http://127.0.0.1:8080/download/Nork-Mac.json", true},
+      {"http://localhost/download/Nork-Mac.json", true},
+      {"http://[::1]:81/download/Nork-Mac.json", true},
+      {"ftp://127.0.0.1/download/Nork-Mac.json", false},
+      {"file:///tmp/Nork-Mac.json", false},
+      {"", false},
+  };
+  for (const auto& a : addresses) EXPECT_EQ(isUpdateAddress(QUrl(a.address)), a.safe) << a.address;
+
+  announce({{"version", "1.8"}, {"sha256", "ab12"}});
+  {
+    ScopedEnv plain("NORK_TEST_UPDATE_MANIFEST", "http://hub.example.ua/download/Nork-Mac.json");
+    EXPECT_FALSE(QCoro::waitFor(u.check()));
+  }
+  // The same server under another name is another host.
+  HubReply away = HubReply::raw(302, "", "text/plain");
+  away.headers.append(
+      {"Location", ("http://localhost:" + QString::number(hub.port()) + "/elsewhere.json").toUtf8()});
+  hub.on(manifestPath, away);
+  hub.on("/elsewhere.json", HubReply::json(QJsonObject{{"version", "9.9"}, {"sha256", "ff"}}));
+  EXPECT_FALSE(QCoro::waitFor(u.check()));
+  EXPECT_TRUE(hub.requestsTo("/elsewhere.json").isEmpty());
+  EXPECT_EQ(u.latest(), "1.8");
+}
+
 TEST_F(UpdaterTest, OfTwoChecksInFlightTheLastToFinishWins) {
   hub.onceOn(manifestPath,
              HubReply::gated("first", HubReply::json(QJsonObject{{"version", "1.8"}, {"sha256", "aa"}})));
@@ -185,8 +219,10 @@ TEST_F(Installing, AVerifiedBuildReplacesTheInstalledProgramWhichStartsAgain) {
   const QByteArray package = newBuild(installed);
   offer(package, sha256Of(package));
   u.update(false);
-  EXPECT_EQ(u.busy(), "Завантажую…");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return quits > 0; }, 30000));
+  // A loopback answer can be in before the call returns.
+  EXPECT_TRUE(u.busy() == "Завантажую…" || u.busy() == "Ставлю 1.8…")
+      << u.busy().toStdString() << ' ' << toastTexts().join('\n').toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return quits > 0; }, 30000)) << toastTexts().join('\n').toStdString();
   EXPECT_EQ(u.busy(), "Ставлю 1.8…");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !bytesOf(installed.marker).value_or("").isEmpty(); }, 60000));
   EXPECT_EQ(bytesOf(installed.marker), "new");
@@ -277,6 +313,50 @@ TEST_F(Installing, ASecondPressWhileDownloadingDoesNothing) {
   EXPECT_EQ(bytesOf(installed.marker), "new");
 }
 
+// A package past the size the manifest gives, or declaring more than any
+// package is, is cut off at once; nothing of it stays on disk.
+TEST_F(Installing, ADownloadPastItsSizeIsCutAndLeavesNoFile) {
+  const QByteArray package = newBuild(installed);
+  const QString tooLarge = "Оновлення не вийшло: файл оновлення більший, ніж має бути";
+  const struct {
+    const char* what;
+    HubReply reply;
+    qint64 size;
+  } cases[] = {
+      {"past the announced size", HubReply::raw(200, package, "application/gzip"), package.size() - 1},
+      {"declaring 1.5 GB", HubReply::hugeBody(qint64(1536) << 20), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.toasts.clear();
+    hub.on(packagePath, c.reply);
+    announce({{"version", "1.8"}, {"sha256", sha256Of(package)}, {"size", c.size}});
+    updateAndWait();
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(toastTexts(), QStringList{tooLarge});
+    EXPECT_TRUE(QDir(u.folder()).entryList(QDir::Files).isEmpty())
+        << QDir(u.folder()).entryList().join(' ').toStdString();
+  }
+}
+
+// A download the quit calls off ends quietly and leaves no part behind.
+TEST_F(Installing, ACancelledDownloadLeavesNoFile) {
+  const QByteArray package = newBuild(installed);
+  HubReply slow = HubReply::raw(200, package.left(1000), "application/gzip");
+  slow.fillBytes = 1 << 20;
+  slow.dripMs = 20;
+  hub.on(packagePath, slow);
+  announce({{"version", "1.8"}, {"sha256", sha256Of(package)}});
+  u.update(false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(u.folder() + "/download.part").size() > 0; }, 20000));
+  u.cancel();
+  EXPECT_FALSE(QFile::exists(u.folder() + "/download.part"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return u.busy().isEmpty(); }, 20000));
+  EXPECT_TRUE(dialogs.toasts.isEmpty());
+  EXPECT_EQ(quits, 0);
+  EXPECT_TRUE(QDir(u.folder()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(Installing, WithoutANewerVersionNothingStarts) {
   const QByteArray package = newBuild(installed);
   offer(package, sha256Of(package));
@@ -291,7 +371,7 @@ TEST_F(Installing, AQuitRefusedAtTheRecordingQuestionCallsTheInstallationOff) {
   offer(package, sha256Of(package));
   quitGoes = false;
   updateAndWait();
-  ASSERT_EQ(quits, 1);
+  ASSERT_EQ(quits, 1) << toastTexts().join('\n').toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return u.busy().isEmpty(); }, 10000));
   EXPECT_EQ(toastTexts(), QStringList{"Йде запис — оновіть після нього"});
   EXPECT_TRUE(u.available());

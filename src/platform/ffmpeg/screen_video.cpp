@@ -2,8 +2,10 @@
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/uio.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #include <xcb/xfixes.h>
 #include <QtCore/QFile>
 #include <algorithm>
@@ -50,6 +52,64 @@ QString avError(int code) {
   return QString::fromLocal8Bit(text);
 }
 
+// The three Composite requests a window video needs, sent by hand: the
+// extension's own xcb library is not part of the build.
+xcb_extension_t compositeId = {"Composite", 0};
+
+unsigned compositeRequest(xcb_connection_t* c, uint8_t minor, bool isVoid, const void* body, size_t size) {
+  const xcb_protocol_request_t request = {1, &compositeId, minor, uint8_t(isVoid)};
+  iovec parts[3];
+  parts[2].iov_base = const_cast<void*>(body);
+  parts[2].iov_len = size;
+  return xcb_send_request(c, XCB_REQUEST_CHECKED, parts + 2, &request);
+}
+
+// Version 0.2 and later name a window's pixmap; false without the extension.
+bool compositeReady(xcb_connection_t* c) {
+  const xcb_query_extension_reply_t* present = xcb_get_extension_data(c, &compositeId);
+  if (!present || !present->present) return false;
+  struct {
+    uint8_t major, minor;
+    uint16_t length;
+    uint32_t clientMajor, clientMinor;
+  } query = {0, 0, 0, 0, 4};
+  xcb_generic_error_t* error = nullptr;
+  const unsigned seq = compositeRequest(c, 0, false, &query, sizeof query);
+  struct VersionReply {
+    uint8_t type, pad;
+    uint16_t sequence;
+    uint32_t length, major, minor;
+  };
+  Reply<VersionReply> version(static_cast<VersionReply*>(xcb_wait_for_reply(c, seq, &error)));
+  std::free(error);
+  return version && (version->major > 0 || version->minor >= 2);
+}
+
+struct WindowRequest {
+  uint8_t major, minor;
+  uint16_t length;
+  uint32_t window;
+  uint32_t second;  // the update mode of a redirect, the pixmap of a name
+};
+
+// The server keeps the window's contents in a pixmap of its own while the
+// window still shows on the screen as before.
+bool redirectWindow(xcb_connection_t* c, xcb_window_t w) {
+  const WindowRequest body = {0, 0, 0, w, 0 /* automatic */};
+  Reply<xcb_generic_error_t> refused(
+      xcb_request_check(c, xcb_void_cookie_t{compositeRequest(c, 1, true, &body, sizeof body)}));
+  return !refused;
+}
+
+// The pixmap holding the window's contents now; 0 when it is not mapped.
+xcb_pixmap_t nameWindowPixmap(xcb_connection_t* c, xcb_window_t w) {
+  const xcb_pixmap_t pixmap = xcb_generate_id(c);
+  const WindowRequest body = {0, 6, 0, w, pixmap};
+  Reply<xcb_generic_error_t> refused(
+      xcb_request_check(c, xcb_void_cookie_t{compositeRequest(c, 6, true, &body, sizeof body)}));
+  return refused ? 0 : pixmap;
+}
+
 // One source's samples, filled on the capture thread, drained by the worker.
 struct SoundQueue {
   std::mutex lock;
@@ -83,6 +143,13 @@ struct ScreenVideo::Impl {
   uint8_t* shmPixels = nullptr;
   QRect area;
   QSize out;
+  // A window video: the window, and its contents' pixmap while the server
+  // keeps one for it (renamed when the window changes size).
+  xcb_window_t target = 0;
+  bool contents = false;
+  xcb_pixmap_t pixmap = 0;
+  QSize pixmapSize;
+  std::vector<uint8_t> canvas;  // the window's picture at the video's size
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;
   AVCodecContext* sound = nullptr;
@@ -106,6 +173,9 @@ struct ScreenVideo::Impl {
   std::atomic<bool> broken{false};
   std::atomic<qint64> frames{0};
   std::atomic<qint64> dropped{0};
+  std::atomic<qint64> longestGap{0};
+  // Seconds the encoder spends on a picture, smoothed; 0 before the first.
+  std::atomic<double> encodeCost{0};
   mutable std::mutex failureLock;
   QString failure;
 
@@ -130,6 +200,8 @@ struct ScreenVideo::Impl {
     scaler = nullptr;
     av_frame_free(&chunk);
     av_packet_free(&packet);
+    if (pixmap && x) xcb_free_pixmap(x, pixmap);
+    pixmap = 0;
     if (shmPixels) {
       if (x) xcb_shm_detach(x, shmSeg);
       shmdt(shmPixels);
@@ -139,7 +211,7 @@ struct ScreenVideo::Impl {
     x = nullptr;
   }
 
-  bool openX(const QString& display, const QRect& wanted, QString* error) {
+  bool openX(const QString& display, const QRect& wanted, xcb_window_t window, bool covered, QString* error) {
     const QByteArray name = display.toLocal8Bit();
     x = xcb_connect(display.isEmpty() ? nullptr : name.constData(), nullptr);
     if (!x || xcb_connection_has_error(x)) {
@@ -149,8 +221,12 @@ struct ScreenVideo::Impl {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
     root = screen->root;
     const QRect whole(0, 0, screen->width_in_pixels, screen->height_in_pixels);
-    area = wanted.isEmpty() ? whole : wanted.intersected(whole);
+    target = window;
+    contents = target && !covered && compositeReady(x) && redirectWindow(x, target);
+    // The window's own contents are whole even where it leaves the screen.
+    area = contents ? wanted : wanted.isEmpty() ? whole : wanted.intersected(whole);
     out = evenSize(area.size());
+    if (contents) canvas.assign(size_t(out.width()) * size_t(out.height()) * 4, 0);
     if (out.width() < 2 || out.height() < 2) {
       *error = QStringLiteral("Область запису порожня");
       return false;
@@ -247,7 +323,17 @@ struct ScreenVideo::Impl {
     if ((ret = av_frame_get_buffer(chunk, 0)) < 0) return setError(error, ret);
 
     if ((ret = avio_open(&format->pb, path.constData(), AVIO_FLAG_WRITE)) < 0) return setError(error, ret);
-    if ((ret = avformat_write_header(format, nullptr)) < 0) return setError(error, ret);
+    // In fragments, each with its own index: a program killed mid-video
+    // still leaves a file that plays up to the last fragment. Each fragment
+    // goes to the file as it is cut; a quiet screen's fragments are small
+    // enough to sit for minutes in the write buffer otherwise, the index too.
+    AVDictionary* muxing = nullptr;
+    av_dict_set(&muxing, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+    format->flush_packets = 1;
+    ret = avformat_write_header(format, &muxing);
+    av_dict_free(&muxing);
+    if (ret < 0) return setError(error, ret);
+    avio_flush(format->pb);
     headerWritten = true;
     return true;
   }
@@ -305,9 +391,72 @@ struct ScreenVideo::Impl {
     }
   }
 
+  // Follows the window: its place for the pointer and, without its contents,
+  // for the part of the screen to read. False when it is gone or hidden.
+  bool followWindow() {
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(x, xcb_get_geometry(x, target), nullptr));
+    Reply<xcb_translate_coordinates_reply_t> at(
+        xcb_translate_coordinates_reply(x, xcb_translate_coordinates(x, target, root, 0, 0), nullptr));
+    if (!geometry || !at) return false;
+    const QSize size(geometry->width, geometry->height);
+    if (!contents) {
+      const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+      const QRect whole(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+      // The video keeps its size; the screen's edge holds the part read.
+      QRect wanted(QPoint(at->dst_x, at->dst_y), out);
+      wanted.moveLeft(std::clamp(wanted.left(), 0, std::max(0, whole.width() - out.width())));
+      wanted.moveTop(std::clamp(wanted.top(), 0, std::max(0, whole.height() - out.height())));
+      area = wanted;
+      return true;
+    }
+    area = QRect(QPoint(at->dst_x, at->dst_y), out);
+    if (!pixmap || size != pixmapSize) {
+      if (pixmap) xcb_free_pixmap(x, pixmap);
+      pixmap = nameWindowPixmap(x, target);
+      pixmapSize = size;
+    }
+    return pixmap != 0;
+  }
+
+  // The window's own pixels into the canvas, cut or padded to the video's size.
+  bool grabContents() {
+    const int width = std::min(out.width(), pixmapSize.width());
+    const int height = std::min(out.height(), pixmapSize.height());
+    if (width <= 0 || height <= 0) return false;
+    const int rowBytes = width * 4;
+    const uint8_t* from = nullptr;
+    Reply<xcb_get_image_reply_t> image;
+    if (shmPixels) {
+      Reply<xcb_shm_get_image_reply_t> written(
+          xcb_shm_get_image_reply(x,
+                                  xcb_shm_get_image(x, pixmap, 0, 0, uint16_t(width), uint16_t(height), ~0u,
+                                                    XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg, 0),
+                                  nullptr));
+      if (!written) return false;
+      from = shmPixels;
+    } else {
+      image.reset(xcb_get_image_reply(
+          x,
+          xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, 0, uint16_t(width), uint16_t(height), ~0u),
+          nullptr));
+      if (!image || xcb_get_image_data_length(image.get()) < rowBytes * height) return false;
+      from = xcb_get_image_data(image.get());
+    }
+    const size_t stride = size_t(out.width()) * 4;
+    std::fill(canvas.begin(), canvas.end(), 0);
+    for (int row = 0; row < height; ++row)
+      std::memcpy(canvas.data() + row * stride, from + size_t(row) * rowBytes, size_t(rowBytes));
+    return true;
+  }
+
   // The screen as a picture for the encoder, pointer painted in; none on failure.
   AVFrame* grab() {
     const int stride = out.width() * 4;
+    if (target) {
+      // A window that is gone or hidden for a moment leaves its last picture.
+      if (followWindow() && contents) grabContents();
+      if (contents) return encodeable(canvas.data(), stride);
+    }
     Reply<xcb_get_image_reply_t> image;
     uint8_t* pixels = shmPixels;
     const auto left = static_cast<int16_t>(area.x());
@@ -327,6 +476,11 @@ struct ScreenVideo::Impl {
       if (xcb_get_image_data_length(image.get()) < stride * out.height())
         return fail(QStringLiteral("grab: unexpected pixel format")), nullptr;
     }
+    return encodeable(pixels, stride);
+  }
+
+  // The grabbed pixels, pointer painted in, as a picture for the encoder.
+  AVFrame* encodeable(uint8_t* pixels, int stride) {
     if (cursor) paintCursor(pixels, stride);
     AVFrame* frame = av_frame_alloc();
     frame->format = AV_PIX_FMT_YUV420P;
@@ -377,12 +531,15 @@ struct ScreenVideo::Impl {
   bool grabbing = true;
   qint64 lastTick = 0;
 
-  // Grabs on the 30 fps clock while the encoder works on earlier pictures; a
-  // tick is skipped when the grab came late or the encoder is behind.
+  // Grabs on the 30 fps clock while the encoder works on earlier pictures. An
+  // encoder slower than the clock gets only the share of ticks it can keep
+  // up with, spread evenly, so single pictures go missing here and there
+  // instead of whole seconds at once; a grab that came late skips its ticks.
   void grabLoop() {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point t0 = Clock::now();
     qint64 next = 0;
+    double credit = 0;
     while (!stopping.load() && !broken.load()) {
       const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
       const auto due = static_cast<qint64>(elapsed * fps);
@@ -392,6 +549,12 @@ struct ScreenVideo::Impl {
       }
       dropped.fetch_add(due - next);
       next = due + 1;
+      credit = std::min(1.0, credit + encoderShare());
+      if (credit < 1 - 1e-9) {
+        dropped.fetch_add(1);
+        continue;
+      }
+      credit -= 1;
       AVFrame* frame = grab();
       if (!frame) break;
       frame->pts = due;
@@ -410,9 +573,18 @@ struct ScreenVideo::Impl {
     shotsReady.notify_one();
   }
 
+  // The share of the 30 fps ticks the encoder keeps up with, leaving it a
+  // tenth of its time to spare; 1 while it is fast enough.
+  double encoderShare() const {
+    const double cost = encodeCost.load();
+    return cost > 0 ? std::min(1.0, 0.9 / (cost * fps)) : 1.0;
+  }
+
   void run() {
+    using Clock = std::chrono::steady_clock;
     std::thread grabber([this] { grabLoop(); });
     bool ok = true;
+    qint64 lastPts = -1;
     for (;;) {
       std::unique_lock lock(shotsLock);
       shotsReady.wait(lock, [this] { return !shots.empty() || !grabbing; });
@@ -421,10 +593,19 @@ struct ScreenVideo::Impl {
       shots.pop_front();
       lock.unlock();
       if (ok) {
+        const Clock::time_point began = Clock::now();
+        const qint64 pts = shot.frame->pts;
         const int sent = avcodec_send_frame(video, shot.frame);
         if (sent < 0) fail(QStringLiteral("encoder: ") + avError(sent));
         ok = sent >= 0 && drain(video, videoStream) && encodeSound(shot.soundUntil);
-        if (ok) frames.fetch_add(1);
+        if (ok) {
+          frames.fetch_add(1);
+          if (lastPts >= 0) longestGap.store(std::max(longestGap.load(), pts - lastPts));
+          lastPts = pts;
+          const double took = std::chrono::duration<double>(Clock::now() - began).count();
+          const double was = encodeCost.load();
+          encodeCost.store(was > 0 ? 0.9 * was + 0.1 * took : took);
+        }
         if (!ok) broken.store(true);
       }
       av_frame_free(&shot.frame);
@@ -456,11 +637,16 @@ QSize ScreenVideo::evenSize(QSize size) {
 }
 
 bool ScreenVideo::start(const QString& display, const QRect& area, const QString& file, QString* error) {
+  return startWindow(display, 0, area, file, error);
+}
+
+bool ScreenVideo::startWindow(const QString& display, quint32 window, const QRect& area, const QString& file,
+                              QString* error, bool covered) {
   QString ignored;
   if (!error) error = &ignored;
   stop();
   auto d = std::make_unique<Impl>();
-  if (!d->openX(display, area, error) || !d->openCodecs(file, error)) {
+  if (!d->openX(display, area, window, covered, error) || !d->openCodecs(file, error)) {
     d->release();
     if (!d->headerWritten) QFile::remove(file);
     return false;
@@ -481,6 +667,10 @@ void ScreenVideo::stop() {
   d_->release();
 }
 
+bool ScreenVideo::windowContents() const {
+  return d_ && d_->contents;
+}
+
 bool ScreenVideo::running() const {
   return d_ && d_->running.load();
 }
@@ -491,7 +681,7 @@ QSize ScreenVideo::size() const {
 
 ScreenVideoStats ScreenVideo::stats() const {
   if (!d_) return {};
-  return ScreenVideoStats{d_->frames.load(), d_->dropped.load()};
+  return ScreenVideoStats{d_->frames.load(), d_->dropped.load(), d_->longestGap.load()};
 }
 
 QString ScreenVideo::failure() const {

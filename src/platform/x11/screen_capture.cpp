@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/private_folders.h"
 #include "platform/x11/atoms.h"
@@ -61,6 +62,40 @@ bool ordinaryLayer(xcb_connection_t* c, xcb_window_t window) {
   return true;
 }
 
+// What the window manager keeps of the screen's windows for the moment.
+struct DeskState {
+  xcb_atom_t hidden = XCB_ATOM_NONE;
+  xcb_atom_t desktop = XCB_ATOM_NONE;
+  xcb_atom_t wmState = XCB_ATOM_NONE;
+  xcb_atom_t frame = XCB_ATOM_NONE;
+  std::optional<quint32> current;  // the desktop shown; none without desktops
+};
+
+DeskState deskState(xcb_connection_t* c, xcb_window_t root) {
+  DeskState d;
+  d.hidden = x11Atom(c, "_NET_WM_STATE_HIDDEN");
+  d.desktop = x11Atom(c, "_NET_WM_DESKTOP");
+  d.wmState = x11Atom(c, "_NET_WM_STATE");
+  d.frame = x11Atom(c, "_NET_FRAME_EXTENTS");
+  const QList<quint32> current = x11Words(c, root, x11Atom(c, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
+  if (!current.isEmpty()) d.current = current.first();
+  return d;
+}
+
+// Really on the screen now: mapped with all its parents (a minimised window
+// or one of another desktop is not), not hidden, on the desktop shown or on
+// every desktop.
+bool onScreenNow(xcb_connection_t* c, xcb_window_t window, const DeskState& d) {
+  Reply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+  if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return false;
+  if (d.hidden != XCB_ATOM_NONE && x11Words(c, window, d.wmState, XCB_ATOM_ATOM).contains(d.hidden))
+    return false;
+  const QList<quint32> desktop = x11Words(c, window, d.desktop, XCB_ATOM_CARDINAL);
+  constexpr quint32 everyDesktop = 0xFFFFFFFF;
+  return !d.current || desktop.isEmpty() || desktop.first() == everyDesktop || desktop.first() == *d.current;
+}
+
 }  // namespace
 
 std::optional<QImage> grabScreen(QScreen* screen) {
@@ -80,6 +115,7 @@ QList<QRectF> windowsOn(QScreen* screen) {
   const QRectF frame = screen->geometry();
   const xcb_atom_t pidAtom = x11Atom(c, "_NET_WM_PID");
   const quint32 ownPid = quint32(::getpid());
+  const DeskState desk = deskState(c, root);
 
   QList<QRectF> out;
   const QList<xcb_window_t> order = stacking(c, root);
@@ -87,15 +123,21 @@ QList<QRectF> windowsOn(QScreen* screen) {
     const xcb_window_t window = *it;
     const QList<quint32> pid = x11Words(c, window, pidAtom, XCB_ATOM_CARDINAL);
     if (!pid.isEmpty() && pid.first() == ownPid) continue;
-    if (!ordinaryLayer(c, window)) continue;
+    if (!ordinaryLayer(c, window) || !onScreenNow(c, window, desk)) continue;
     Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     if (!geometry) continue;
     Reply<xcb_translate_coordinates_reply_t> at(
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr));
     if (!at) continue;
+    // The window's bounds take in the frame the window manager draws round it
+    // (left, right, top, bottom), title bar included.
+    QList<quint32> extents = x11Words(c, window, desk.frame, XCB_ATOM_CARDINAL, 4);
+    if (extents.size() != 4) extents = {0, 0, 0, 0};
+    const qreal x = at->dst_x - qreal(extents[0]), y = at->dst_y - qreal(extents[2]);
+    const qreal w = geometry->width + qreal(extents[0]) + extents[1];
+    const qreal h = geometry->height + qreal(extents[2]) + extents[3];
     // X11 gives device pixels from the top-left; the editor works in points of its screen.
-    const QRectF rect(at->dst_x / dpr - frame.x(), at->dst_y / dpr - frame.y(), geometry->width / dpr,
-                      geometry->height / dpr);
+    const QRectF rect(x / dpr - frame.x(), y / dpr - frame.y(), w / dpr, h / dpr);
     if (rect.width() > 40 && rect.height() > 40) out << rect;
   }
   return out;

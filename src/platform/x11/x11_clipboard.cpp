@@ -18,8 +18,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// No copy of the history's is larger; a bigger transfer is given up.
-constexpr qsizetype maxTransfer = qsizetype(512) << 20;
+// No copy of the history's is larger. Of text the history keeps 200,000
+// characters, which a few megabytes hold in any encoding: a longer text is
+// taken that far and the rest never read. A larger picture is given up.
+constexpr qsizetype maxTextTransfer = qsizetype(8) << 20;
+constexpr qsizetype maxPictureTransfer = qsizetype(128) << 20;
 // The owner must answer, and go on sending, within this time.
 constexpr auto answerTime = std::chrono::seconds(3);
 
@@ -88,7 +91,9 @@ class X11Reading : public ClipboardReading {
 
   QByteArray data(const QString& type) override {
     if (!types().contains(type)) return {};
-    return fetch(x11Atom(c_, type.toLatin1().constData()));
+    const bool picture = type.startsWith(QLatin1String("image/"));
+    return fetch(x11Atom(c_, type.toLatin1().constData()), picture ? maxPictureTransfer : maxTextTransfer,
+                 !picture);
   }
 
  private:
@@ -123,7 +128,7 @@ class X11Reading : public ClipboardReading {
     return bytes;
   }
 
-  QByteArray fetch(xcb_atom_t target) {
+  QByteArray fetch(xcb_atom_t target, qsizetype maxTransfer = maxTextTransfer, bool keepHead = false) {
     if (!ok() || target == XCB_ATOM_NONE) return {};
     xcb_delete_property(c_, window_, property_);
     xcb_convert_selection(c_, window_, clipboard_, target, property_, XCB_CURRENT_TIME);
@@ -138,7 +143,10 @@ class X11Reading : public ClipboardReading {
     const std::optional<QByteArray> first = take(&type);
     xcb_flush(c_);
     if (!first) return {};
-    if (type != incr_) return *first;
+    if (type != incr_) {
+      if (first->size() <= maxTransfer) return *first;
+      return keepHead ? first->left(maxTransfer) : QByteArray();
+    }
     // Incremental: every piece is a new value of the property, an empty one ends it.
     QByteArray whole;
     for (;;) {
@@ -154,6 +162,7 @@ class X11Reading : public ClipboardReading {
       if (!bytes) return {};
       if (bytes->isEmpty()) return whole;
       if (whole.size() + bytes->size() > maxTransfer) {
+        if (keepHead) return whole + bytes->left(maxTransfer - whole.size());
         qCDebug(lcPlatform) << "clipboard transfer too large, given up";
         return {};
       }

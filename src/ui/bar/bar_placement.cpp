@@ -40,7 +40,7 @@ void Flow::makePanel() {
     panel->showFront();
   }
   after_(0.5, this, [this] { showHelp(); });
-  if (!cfg.tour && cfg.widget) after_(2.0, this, [this] { startTour(); });
+  if (!cfg.tour && cfg.widget) after_(2.0, this, [this] { startTourAfterLogin(); });
   // Every left-button release in the bar ends a drag or a click: both snap.
   qApp->installEventFilter(this);
   panel->installEventFilter(this);
@@ -84,20 +84,30 @@ void Flow::place() {
   const QScreen* screen = barScreen();
   if (!screen) return;
   panel->setGeometry(whole(barFrame(screen->availableGeometry(), barFitting(), cfg.edge, cfg.at)));
+  placedAt_ = panel->pos();
   placeTip();
   placeHelp();
 }
 
 void Flow::snap() {
   if (!panel) return;
-  QScreen* on = QGuiApplication::screenAt(panel->geometry().center());
+  // A click may have changed the bar's mode and so its size: the frame is
+  // read once the new layout is in, and a bar that was not dragged stays
+  // where place() puts it at that size.
+  if (panel->layout()) panel->layout()->activate();
+  QRectF frame = panel->geometry();
+  QScreen* on = QGuiApplication::screenAt(frame.center().toPoint());
   homeScreen = on ? on : homeScreen.data();
   const QScreen* screen = homeScreen ? homeScreen.data() : QGuiApplication::primaryScreen();
   if (!screen) return;
-  const BarSnap s = snapBar(screen->availableGeometry(), panel->geometry());
-  cfg.edge = s.edge;
-  cfg.at = s.at;
-  saveFlowCfg(cfg);
+  // Snapping the frame place() made would give back the stored edge and place,
+  // but not to the last bit: a click would rewrite them each time.
+  if (placedAt_ != panel->pos()) {
+    const BarSnap s = snapBar(screen->availableGeometry(), frame);
+    cfg.edge = s.edge;
+    cfg.at = s.at;
+    saveFlowCfg(cfg);
+  }
   bar.edge.set(cfg.edge);
   bar.at.set(cfg.at);
   after_(0, this, [this] { place(); });
@@ -108,7 +118,18 @@ void Flow::placeTip() {
   std::optional<QRectF> visible;
   if (const QScreen* screen = panel->screen() ? panel->screen() : QGuiApplication::primaryScreen())
     visible = screen->availableGeometry();
-  tipPanel->setGeometry(whole(tipFrame(panel->geometry(), tipPanel->sizeHint(), cfg.edge, visible)));
+  QRect frame = whole(tipFrame(panel->geometry(), tipPanel->sizeHint(), cfg.edge, visible));
+  // The tour's card stands beside the bar too: the toast goes above it, or
+  // below it where the screen has no room above.
+  if (tourPanel && tourPanel->isVisible() && tourPanel->geometry().intersects(frame)) {
+    const QRect card = tourPanel->geometry();
+    const int top = visible ? int(visible->top()) : 0;
+    if (card.top() - 10 - frame.height() >= top)
+      frame.moveBottom(card.top() - 10 - 1);
+    else
+      frame.moveTop(card.bottom() + 1 + 10);
+  }
+  tipPanel->setGeometry(frame);
 }
 
 void Flow::placeHelp() {

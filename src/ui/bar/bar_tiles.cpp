@@ -62,8 +62,9 @@ QList<BarItem> barMainItems(const BarModel& m) {
                 QStringLiteral("Диктувати текст у будь-яке поле"), 0, hl);
   items << tile(
       QStringLiteral("task"), QStringLiteral("checklist"), QStringLiteral("Задача"),
-      QStringLiteral("Швидка задача голосом — затисніть ⌃⌥⌘ або натисніть тут: говоріть, ще раз — готово"), 1,
-      hl);
+      QStringLiteral(
+          "Швидка задача голосом — затисніть Ctrl+Super+Alt або натисніть тут: говоріть, ще раз — готово"),
+      1, hl);
   BarItem recTile =
       tile(QStringLiteral("rec"), rec ? QStringLiteral("stop.fill") : QStringLiteral("person.2.wave.2.fill"),
            rec ? QStringLiteral("Стоп") : QStringLiteral("Нарада"),
@@ -168,8 +169,7 @@ double orbGlow(const QString& mode, double level) {
 
 QString orbTip(const std::optional<QString>& call) {
   if (call)
-    return QStringLiteral("Дзвінок у ") + *call +
-           QStringLiteral(" — ⌃↩ (Ctrl+Enter) або значок, щоб записати");
+    return QStringLiteral("Дзвінок у ") + *call + QStringLiteral(" — Ctrl+Enter або значок, щоб записати");
   return QStringLiteral("NORK — наведіть, щоб відкрити");
 }
 

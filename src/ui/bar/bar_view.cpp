@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/window_hints.h"
+#include "ui/bar/bar_palette.h"
 #include "ui/bar/call_pulse.h"
+#include "ui/bar/flow_panel.h"
 #include "ui/kit/look.h"
 
 namespace nork {
@@ -29,16 +32,6 @@ constexpr double fadeSeconds = 0.1;
 // Seconds since the start of 2001, the clock the wave and the orb run on.
 double frameTime() {
   return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - 978307200.0;
-}
-
-QColor white(double opacity) {
-  QColor c(Qt::white);
-  c.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
-  return c;
-}
-
-QColor rgb(double r, double g, double b, double a = 1) {
-  return QColor::fromRgbF(float(r), float(g), float(b), float(a));
 }
 
 // A soft shadow: rings of fading colour around `path`.
@@ -169,6 +162,14 @@ BarView::Layout BarView::layoutOf(bool full) const {
       out.rects[what[k]] = r;
     }
   }
+  if (!full) {
+    // The closed orb stands where the open bar has it, so opening the bar
+    // under the pointer leaves the orb under it and a click there opens
+    // rather than hits a tile.
+    const QPointF by = layoutOf(true).orb.center() - out.orb.center();
+    out.shell.translate(by);
+    out.orb.translate(by);
+  }
   return out;
 }
 
@@ -190,11 +191,32 @@ void BarView::placeMark() {
 void BarView::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   placeMark();
+  keepMask();
+}
+
+void BarView::keepMask() {
+  if (translucentWindows() || !window() || window() == this) return;
+  const bool fading = closeClock_.isValid() && closeClock_.elapsed() < 1000 * fadeSeconds;
+  QRegion wanted;
+  if (full() || fading) {
+    QPainterPath capsule;
+    capsule.addRoundedRect(layoutOf(true).shell, 14, 14);
+    wanted = QRegion(capsule.toFillPolygon().toPolygon());
+  } else {
+    const QRectF orb = arrangement().orb.adjusted(-3, -3, 3, 3);
+    wanted = QRegion(orb.toAlignedRect(), QRegion::Ellipse);
+    if (mark_->isVisible()) wanted += mark_->geometry();
+  }
+  wanted.translate(mapTo(window(), QPoint(0, 0)));
+  if (wanted == mask_) return;
+  mask_ = wanted;
+  window()->setMask(wanted);
 }
 
 void BarView::tick() {
   update();
   placeMark();
+  keepMask();
   if (moving()) {
     if (!frames_->isActive()) frames_->start();
   } else {
@@ -245,6 +267,8 @@ void BarView::leaveEvent(QEvent*) {
 
 void BarView::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
+  // The end of a drag of the bar is no click on what it ends over.
+  if (const auto* panel = qobject_cast<const FlowPanel*>(window()); panel && panel->dragged()) return;
   const QPointF at = e->position();
   const Layout l = arrangement();
   const auto send = [this](const QString& id) {
@@ -318,7 +342,7 @@ void BarView::paintEvent(QPaintEvent*) {
     p.translate(-pivot);
     if (l.items[i].separator()) {
       p.setOpacity(opacity);
-      p.fillRect(r, white(0.1));
+      p.fillRect(r, BP::white(0.1));
     } else {
       paintTile(p, l.items[i], r, hot_ == l.items[i].id, opacity, t);
     }
@@ -339,14 +363,14 @@ void BarView::paintCapsule(QPainter& p, const QRectF& r, double opacity) const {
   p.setOpacity(opacity);
   QPainterPath path;
   path.addRoundedRect(r, 14, 14);
-  softShadow(p, path, rgb(0, 0, 0, 0.3), 8, QPointF(0, 3));
+  softShadow(p, path, BP::black(0.3), 8, QPointF(0, 3));
   p.setPen(Qt::NoPen);
-  p.setBrush(rgb(0.08, 0.09, 0.12, 0.94));
+  p.setBrush(BP::barGround());
   p.drawPath(path);
   QPainterPath edge;
   edge.addRoundedRect(r.adjusted(0.4, 0.4, -0.4, -0.4), 13.6, 13.6);
   p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(white(0.1), 0.8));
+  p.setPen(QPen(BP::white(0.1), 0.8));
   p.drawPath(edge);
   p.restore();
 }
@@ -365,16 +389,16 @@ void BarView::paintTile(QPainter& p, const BarItem& item, const QRectF& box, boo
   shape.addRoundedRect(box, 9, 9);
   p.setPen(Qt::NoPen);
   if (item.on)
-    p.fillPath(shape, rgb(0.86, 0.22, 0.30, 0.9));
+    p.fillPath(shape, BP::recordTile());
   else if (hot)
-    p.fillPath(shape, white(0.1));
+    p.fillPath(shape, BP::white(0.1));
   if (hot && !item.on) {
     QPainterPath edge;
     edge.addRoundedRect(box.adjusted(0.4, 0.4, -0.4, -0.4), 8.6, 8.6);
-    p.strokePath(edge, QPen(white(0.22), 0.8));
+    p.strokePath(edge, QPen(BP::white(0.22), 0.8));
   }
 
-  const QColor ink = white(hot || item.on ? 1 : 0.72);
+  const QColor ink = BP::white(hot || item.on ? 1 : 0.72);
   const QFont font = kitFont(8.5, QFont::Medium);
   const double labelHeight = QFontMetricsF(font).height();
   const double top = box.top() + (box.height() - 15 - 2 - labelHeight) / 2;
@@ -397,14 +421,14 @@ void BarView::paintTile(QPainter& p, const BarItem& item, const QRectF& box, boo
   QPainterPath ring;
   if (item.pulse) {
     ring.addRoundedRect(box.adjusted(1, 1, -1, -1), 8, 8);
-    p.strokePath(ring, QPen(QColor::fromRgbF(1, 0, 0, float(0.25 + 0.6 * breath(1.6))), 2));
+    p.strokePath(ring, QPen(BP::callRing(0.25 + 0.6 * breath(1.6)), 2));
   }
   if (item.lit) {
     const double on = breath(0.9);
     QPainterPath lit;
     lit.addRoundedRect(box.adjusted(1.1, 1.1, -1.1, -1.1), 7.9, 7.9);
-    softShadow(p, lit, rgb(0.3, 0.6, 1.0, 0.35 + 0.6 * on), 3 + 6 * on, QPointF());
-    p.strokePath(lit, QPen(rgb(0.36, 0.66, 1.0), 2.2));
+    softShadow(p, lit, BP::litGlow(0.35 + 0.6 * on), 3 + 6 * on, QPointF());
+    p.strokePath(lit, QPen(BP::litRing(), 2.2));
   }
   p.restore();
 }
@@ -420,7 +444,7 @@ void BarView::paintWave(QPainter& p, const QRectF& r, double t) const {
     const double v = waveFactor(listen, t, i, n, m_.level());
     QPainterPath bar;
     bar.addRoundedRect(waveBarRect(vertical, r.size(), i, v), 1.5, 1.5);
-    p.fillPath(bar, white(0.45 + 0.55 * std::min(2 * v + 0.2, 1.0)));
+    p.fillPath(bar, BP::white(0.45 + 0.55 * std::min(2 * v + 0.2, 1.0)));
   }
   const QRectF dot = vertical ? QRectF(r.width() / 2 - 5, 6, 10, 10) : QRectF(8, r.height() / 2 - 5, 10, 10);
   p.setBrush(!listen ? QColor(Qt::gray) : m_.hands() ? QColor(Qt::green) : QColor(Qt::red));
@@ -446,17 +470,17 @@ void BarView::paintOrb(QPainter& p, const QRectF& r, double t) const {
   p.save();
   QPainterPath circle;
   circle.addEllipse(r);
-  softShadow(p, circle, rgb(0.2, 0.5, 1.0, animating ? 0.7 : 0.35), animating ? 5 : 3, QPointF());
+  softShadow(p, circle, BP::orbGlow(animating ? 0.7 : 0.35), animating ? 5 : 3, QPointF());
   QRadialGradient disc(c, 11);
-  disc.setColorAt(0, rgb(0.10, 0.18, 0.32));
-  disc.setColorAt(1, rgb(0.02, 0.04, 0.08));
+  disc.setColorAt(0, BP::orbCentre());
+  disc.setColorAt(1, BP::orbEdge());
   p.setPen(Qt::NoPen);
   p.setBrush(disc);
   p.drawEllipse(r);
   const double glowRadius = 4.5 + 4 * g;
   QRadialGradient glow(c, glowRadius);
-  glow.setColorAt(0, rgb(0.45, 0.70, 1.0, animating ? 0.75 + 0.25 * g : 0.5));
-  glow.setColorAt(1, rgb(0.45, 0.70, 1.0, 0));
+  glow.setColorAt(0, BP::orbHalo(animating ? 0.75 + 0.25 * g : 0.5));
+  glow.setColorAt(1, BP::orbHalo(0));
   p.setBrush(glow);
   p.drawEllipse(c, glowRadius, glowRadius);
 
@@ -470,10 +494,10 @@ void BarView::paintOrb(QPainter& p, const QRectF& r, double t) const {
   p.drawEllipse(r.adjusted(1.1, 1.1, -1.1, -1.1));
   if (animating) {
     QConicalGradient shine(c, 1.6 * spin);
-    shine.setColorAt(0, white(0));
-    shine.setColorAt(1.0 / 3, white(0.85));
-    shine.setColorAt(2.0 / 3, white(0));
-    shine.setColorAt(1, white(0));
+    shine.setColorAt(0, BP::white(0));
+    shine.setColorAt(1.0 / 3, BP::white(0.85));
+    shine.setColorAt(2.0 / 3, BP::white(0));
+    shine.setColorAt(1, BP::white(0));
     p.setPen(QPen(QBrush(shine), 1));
     p.drawEllipse(r.adjusted(4.5, 4.5, -4.5, -4.5));
   }

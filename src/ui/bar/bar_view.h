@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QRectF>
+#include <QRegion>
 #include <QWidget>
 
 #include "ui/bar/bar_tiles.h"
@@ -53,6 +54,9 @@ class BarView : public QWidget {
   void pointer(QPointF at);
   void tick();
   void placeMark();
+  // Without a compositor the window's clear parts show black: it is cut to
+  // what is drawn.
+  void keepMask();
 
   void paintCapsule(QPainter& p, const QRectF& r, double opacity) const;
   void paintTile(QPainter& p, const BarItem& item, const QRectF& r, bool hot, double opacity, double t) const;
@@ -66,6 +70,7 @@ class BarView : public QWidget {
   QString hot_;               // id of the tile under the mouse
   bool inside_ = false;       // the mouse is over the visible shell
   QWidget* mark_;             // the call's pulse or ring over the orb
+  QRegion mask_;              // the cut last given to the window
 };
 
 }  // namespace nork

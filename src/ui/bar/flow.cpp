@@ -2,12 +2,14 @@
 
 #include <QCameraDevice>
 #include <QMediaDevices>
-#include <QThreadPool>
+#include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <utility>
 
 #include "flow/flow_audio.h"
-#include "flow/flow_log.h"
+#include "core/log.h"
+#include "flow/screen_files.h"
 #include "recorder/recorder.h"
 #include "ui/bar/bar_view.h"
 #include "ui/bar/flow_panel.h"
@@ -22,6 +24,7 @@ Flow& Flow::shared() {
 Flow::Flow(FlowAfter after) : cfg(loadFlowCfg()), bar(after), after_(std::move(after)) {}
 
 Flow::~Flow() {
+  endWarmUp();
   delete panel;
   delete tipPanel;
   delete helpPanel;
@@ -35,9 +38,13 @@ void Flow::start(Recorder* recorder_, std::function<void()> open) {
   openMain = std::move(open);
   if (!makeFlowAudioDir()) qCDebug(lcFlow) << "no folder for dictation clips";
   flowCleanupAudio();
+  // Videos an earlier run could not file, because it was killed or ended first.
+  for (const QString& name : fileLeftoverVideos()) qCDebug(lcFlow) << "filed a left video" << name;
   makeDictation();
   // Loading the speech model takes a while; have it ready for the first dictation.
-  QThreadPool::globalInstance()->start([srv = srv, lang = cfg.lang] { srv->ensure(lang); });
+  srv->resume();
+  warmUp_.reset(QThread::create([srv = srv, lang = cfg.lang] { srv->ensure(lang); }));
+  warmUp_->start();
   // X11 needs no trust prompt: synthetic input works wherever XTest does.
   const QPointer<Flow> self(this);
   bar.act = [self](const QString& id) {
@@ -56,17 +63,25 @@ void Flow::start(Recorder* recorder_, std::function<void()> open) {
     timer->start();
     return timer;
   };
-  keysTimer_ = every(12, &Flow::keys);
-  callsTimer_ = every(2000, &Flow::calls);
+  if (!followKeys()) keysTimer_ = every(12, &Flow::keys);
+  followCalls();
   syncTimer_ = every(500, &Flow::syncState);
 }
 
 void Flow::stop() {
   if (!started_) return;
   started_ = false;
+  endWarmUp();
   for (QTimer** timer : {&keysTimer_, &callsTimer_, &syncTimer_}) delete std::exchange(*timer, nullptr);
   for (FlowPanel* shown : {panel.data(), tipPanel.data(), helpPanel.data(), tourPanel.data()})
     if (shown) shown->hide();
+}
+
+void Flow::endWarmUp() {
+  if (!warmUp_) return;
+  srv->cancel();
+  warmUp_->wait();
+  warmUp_.reset();
 }
 
 }  // namespace nork

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "ui/bar/flow_panel.h"
 
 class QLabel;
+class QThread;
 class QTimer;
 
 namespace nork {
@@ -71,13 +73,21 @@ class Flow : public QObject {
   // What the bar shows; the default is an empty place of the bar's size.
   void setBarView(QWidget* view);
 
-  // Work of the timers and of the bar's tiles.
+  // Work of the timers and of the bar's tiles. The triggers follow the X
+  // server's input events; false when it has none and `keys` must poll
+  // (without an X server there is nothing to follow or poll).
+  bool followKeys();
   void keys();
   void calls();
+  // Call detection from the sound server's stream events, with the 2 s poll
+  // only while a call is shown or its recording runs.
+  void followCalls();
   void syncState();
   void act(const QString& id);
   void showHelp();
   void startTour();
+  // The first run's tour: at once, or once the login prompt is answered.
+  void startTourAfterLogin();
 
   // Escape's end of a capture, and the hands-free cue.
   void cancel();
@@ -92,6 +102,9 @@ class Flow : public QObject {
   void stopScreen();
   void pickWindow(bool cam);
   void videoDone(const QString& url);
+  // The program ends: a running video is finished, waiting at most `bound`,
+  // and filed into its meeting.
+  void finishScreen(std::chrono::milliseconds bound);
   void screenshot();
   ScreenRec& screen();
   // The AI result card beside the bar: shown at all, shown with the keyboard,
@@ -224,14 +237,19 @@ class Flow : public QObject {
   FlowAfter after_;
   bool started_ = false;
   QWidget* barView_ = nullptr;
+  // Where place() last put the bar; a bar still there was not dragged.
+  std::optional<QPoint> placedAt_;
   QLabel* tipText_ = nullptr;
   QTimer* keysTimer_ = nullptr;
   QTimer* callsTimer_ = nullptr;
   QTimer* syncTimer_ = nullptr;
-  // Made on the first tick of the trigger poll.
+  // The speech server's warm-up; stop() cancels it and waits for its end, so
+  // a quitting program is not held by a server that is still loading.
+  std::unique_ptr<QThread> warmUp_;
+  void endWarmUp();
+  // Made when the triggers are first followed or polled.
   std::shared_ptr<FlowTriggerRig> triggers_;
   FlowTriggerRig& triggers();
-  bool callProbing_ = false;
   std::shared_ptr<FlowDictationRig> dictation_;
 };
 

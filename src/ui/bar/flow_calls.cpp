@@ -2,11 +2,12 @@
 // microphone, offered for recording after a few seconds with a short-lived
 // Ctrl+Return, and their recordings stopped once the call has ended.
 
-#include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include "hotkeys/fixed_hotkeys.h"
 #include "hotkeys/hotkey_registry.h"
+#include "platform/mic_streams.h"
 #include "platform/sounds.h"
 #include "recorder/recorder.h"
 #include "ui/bar/flow.h"
@@ -27,17 +28,30 @@ double secondsBetween(const QDateTime& from, const QDateTime& to) {
 
 }  // namespace
 
+void Flow::followCalls() {
+  callsTimer_ = new QTimer(this);
+  callsTimer_->setInterval(2000);
+  connect(callsTimer_, &QTimer::timeout, this, &Flow::calls);
+  // A stream that comes or goes is seen at once; the 2 s cadence starts afresh
+  // from it, so a call's end is timed from when it really ended.
+  connect(&MicStreams::shared(), &MicStreams::changed, this, [this] {
+    if (!started_ || !callsTimer_) return;
+    callsTimer_->stop();
+    calls();
+  });
+  calls();
+}
+
 void Flow::calls() {
-  if (!cfg.calls || callProbing_) return;
-  callProbing_ = true;
-  const auto answer = [this](QList<FlowMicUser> users) {
-    callProbing_ = false;
-    callPoll(users);
-  };
-  if (callSeams.micUsers)
-    callSeams.micUsers(this, answer);
-  else
-    flowMicUsers(this, answer);
+  if (!cfg.calls) return;
+  callPoll(callSeams.micUsers ? callSeams.micUsers() : flowMicUsers());
+  // Polls run only while time counts: a call is shown (its offer waits, its
+  // title changes), or a call's recording runs or waits out its end.
+  if (!callsTimer_) return;
+  if (!bar.call() && !callGone && !callAuto && !callSeen)
+    callsTimer_->stop();
+  else if (!callsTimer_->isActive())
+    callsTimer_->start();
 }
 
 void Flow::callPoll(const QList<FlowMicUser>& users) {
@@ -112,7 +126,7 @@ void Flow::callPoll(const QList<FlowMicUser>& users) {
   }
   QString text = QStringLiteral("Почалась розмова в ") + names.join(QStringLiteral(" / "));
   if (!callCtx.isEmpty()) text += QStringLiteral(" · ") + callCtx.left(40);
-  flash(text + QStringLiteral(" — ⌃↩ Ctrl+Enter, щоб записати"), 8);
+  flash(text + QStringLiteral(" — Ctrl+Enter, щоб записати"), 8);
   callKey(true);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/bar/flow_panel.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -58,19 +59,49 @@ void FlowPanel::setIgnoresMouse(bool ignores) {
   setWindowFlag(Qt::WindowTransparentForInput, ignores);
 }
 
-void FlowPanel::mousePressEvent(QMouseEvent* e) {
-  if (movable_ && e->button() == Qt::LeftButton) grab_ = e->position().toPoint();
-  QWidget::mousePressEvent(e);
+void FlowPanel::setMovableByBackground(bool movable) {
+  if (movable == movable_) return;
+  movable_ = movable;
+  // The window sees the mouse before any widget in it does: a drag starting
+  // on a painted view or a tile still moves the panel.
+  winId();
+  if (movable)
+    windowHandle()->installEventFilter(this);
+  else
+    windowHandle()->removeEventFilter(this);
 }
 
-void FlowPanel::mouseMoveEvent(QMouseEvent* e) {
-  if (grab_ && (e->buttons() & Qt::LeftButton)) move(e->globalPosition().toPoint() - *grab_);
-  QWidget::mouseMoveEvent(e);
-}
-
-void FlowPanel::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) grab_.reset();
-  QWidget::mouseReleaseEvent(e);
+bool FlowPanel::eventFilter(QObject* watched, QEvent* e) {
+  if (watched != windowHandle() || !movable_) return QWidget::eventFilter(watched, e);
+  switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+      const auto* m = static_cast<QMouseEvent*>(e);
+      if (m->button() != Qt::LeftButton) break;
+      press_ = m->globalPosition().toPoint();
+      grab_ = *press_ - pos();
+      dragging_ = dragged_ = false;
+      break;
+    }
+    case QEvent::MouseMove: {
+      const auto* m = static_cast<QMouseEvent*>(e);
+      if (!grab_ || !(m->buttons() & Qt::LeftButton)) break;
+      const QPoint at = m->globalPosition().toPoint();
+      if (!dragging_ && (at - *press_).manhattanLength() < QApplication::startDragDistance()) break;
+      dragging_ = true;
+      move(at - *grab_);
+      return true;  // a drag is no hover over what lies under the pointer
+    }
+    case QEvent::MouseButtonRelease:
+      if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) break;
+      dragged_ = dragging_;
+      dragging_ = false;
+      grab_.reset();
+      press_.reset();
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 KeyPanel::KeyPanel(const QString& title) : FlowPanel(floating, title) {}

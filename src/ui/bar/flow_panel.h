@@ -19,21 +19,27 @@ class FlowPanel : public QWidget {
 
   // Shows the panel in front without activating the program.
   void showFront();
-  // Lets the user move the panel by dragging its background.
-  void setMovableByBackground(bool movable) { movable_ = movable; }
+  // Lets the user move the panel by dragging it: a press anywhere in it that
+  // moves further than a click does takes the panel along, whatever widget
+  // inside would have had the mouse.
+  void setMovableByBackground(bool movable);
+  // The last left-button release ended a drag rather than a click; a widget
+  // inside does not act on such a release.
+  bool dragged() const { return dragged_; }
   // Clicks pass through to whatever lies below.
   void setIgnoresMouse(bool ignores);
 
  protected:
   FlowPanel(Qt::WindowFlags flags, const QString& title);
   bool event(QEvent* e) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   bool movable_ = false;
-  std::optional<QPoint> grab_;  // where in the panel the drag took hold
+  std::optional<QPoint> grab_;   // where in the panel the press took hold
+  std::optional<QPoint> press_;  // where on the screen it was
+  bool dragging_ = false;
+  bool dragged_ = false;
 };
 
 class KeyPanel : public FlowPanel {

@@ -13,6 +13,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/timecode.h"
+#include "core/log.h"
 #include "flow/screen_files.h"
 #include "flow/screen_rec.h"
 #include "flow/window_pick.h"
@@ -83,6 +84,15 @@ void Flow::stopScreen() {
   if (scrOwnsRec && recorder && recorder->started()) recorder->toggle();
   scrOwnsRec = false;
   syncState();
+}
+
+void Flow::finishScreen(std::chrono::milliseconds bound) {
+  if (!scr || !scr->on()) return;
+  const QString file = scr->url;
+  if (!scr->halt(bound)) qCDebug(lcFlow) << "the video was not finished in time; filed as it is";
+  if (cam) cam->hide();
+  if (!fileScreenVideo(file, scr->stem, scr->label, scr->at))
+    qCDebug(lcFlow) << "the video stays in its folder" << file;
 }
 
 void Flow::pickWindow(bool cam) {

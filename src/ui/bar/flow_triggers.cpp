@@ -1,7 +1,10 @@
-// The trigger poll of the controller: the X server's key and button state every
-// 12 ms, into the trigger machine, which drives the dictation session.
+// The triggers of the controller: the X server's key and button state, followed
+// through its input events (or, on a server without them, read every 12 ms),
+// into the trigger machine, which drives the dictation session. The machine
+// acts only when the state changes, so an event per change is all it needs.
 
 #include <QDateTime>
+#include <QSocketNotifier>
 
 #include "flow/flow_input.h"
 #include "flow/trigger_machine.h"
@@ -58,6 +61,22 @@ struct FlowTriggerRig {
 FlowTriggerRig& Flow::triggers() {
   if (!triggers_) triggers_ = std::make_shared<FlowTriggerRig>(*this, after_);
   return *triggers_;
+}
+
+bool Flow::followKeys() {
+  FlowTriggerRig& t = triggers();
+  if (!t.reader.ok()) return true;
+  if (!t.reader.follow()) return false;
+  const auto take = [this] {
+    triggers().reader.drain([this](const X11InputSample& sample) {
+      if (started_ && cfg.on) triggers().machine.tick(flowInputFrom(sample));
+    });
+  };
+  auto* notifier = new QSocketNotifier(t.reader.fd(), QSocketNotifier::Read, this);
+  connect(notifier, &QSocketNotifier::activated, this, take);
+  // Events read while the reader started wait in its queue, not on the socket.
+  take();
+  return true;
 }
 
 void Flow::keys() {

@@ -15,7 +15,9 @@
 #include "core/log.h"
 #include "flow/flow_keys.h"
 #include "hotkeys/hotkey_registry.h"
+#include "portable/portable.h"
 #include "ui/bar/bar_chips.h"
+#include "ui/bar/bar_palette.h"
 #include "ui/bar/flow.h"
 #include "ui/kit/look.h"
 
@@ -23,15 +25,6 @@ namespace nork {
 
 namespace {
 
-QColor white(double opacity) {
-  QColor c(Qt::white);
-  c.setAlphaF(float(opacity));
-  return c;
-}
-
-QColor accent(double opacity = 1) {
-  return QColor::fromRgbF(0.16f, 0.47f, 0.96f, float(opacity));
-}
 
 // A plain filled shape of a fixed size: the icon's tile and the progress marks.
 class Swatch final : public QWidget {
@@ -107,8 +100,8 @@ QList<Flow::TourStep> Flow::tourSteps() const {
       {"rec",
        "person.2.wave.2.fill",
        QStringLiteral("Нарада"),
-       QStringLiteral("Записує нараду зі звуком. Запис з’явиться в головному вікні NORK."),
-       {QStringLiteral("⌥⌘.")}},
+       QStringLiteral("Записує нараду зі звуком. Запис зʼявиться в головному вікні NORK."),
+       {QStringLiteral("Alt+Super+.")}},
       {"screen",
        "rectangle.dashed.badge.record",
        QStringLiteral("Запис екрана"),
@@ -141,6 +134,17 @@ void Flow::startTour() {
   if (!cfg.widget) return;
   tourStep = 0;
   showTour();
+}
+
+void Flow::startTourAfterLogin() {
+  // The login prompt is modal: the tour's buttons would not answer beside it.
+  Portable& portable = Portable::shared();
+  if (!portable.loginDue()) {
+    startTour();
+    return;
+  }
+  connect(
+      &portable, &Portable::loginSettled, this, [this] { startTour(); }, Qt::SingleShotConnection);
 }
 
 void Flow::showTour() {
@@ -181,6 +185,11 @@ void Flow::showTour() {
   after_(0.45, this, [this] {
     placeTour();
     if (tourPanel) tourPanel->showFront();
+    // A toast says something new: the card must not cover it.
+    if (tipPanel && tipPanel->isVisible()) {
+      placeTip();
+      tipPanel->raise();
+    }
   });
 }
 
@@ -229,7 +238,7 @@ QWidget* Flow::tourView(int n) {
   const TourStep& step = steps.at(std::clamp(n, 0, count - 1));
   const bool last = n >= count - 1;
 
-  auto* card = new BarCard(QColor::fromRgbF(0.05f, 0.1f, 0.18f, 0.97f), accent(0.55), 1.2, 16);
+  auto* card = new BarCard(BP::cardGround(), BP::accent(0.55), 1.2, 16);
   card->setObjectName(QStringLiteral("tourView"));
   card->setFixedWidth(330);
   auto* v = new QVBoxLayout(card);
@@ -238,18 +247,18 @@ QWidget* Flow::tourView(int n) {
 
   auto* head = new QHBoxLayout;
   head->setSpacing(10);
-  head->addWidget(new Swatch(QSize(34, 34), accent(), 10, step.icon));
+  head->addWidget(new Swatch(QSize(34, 34), BP::accent(), 10, step.icon));
   auto* titles = new QVBoxLayout;
   titles->setSpacing(1);
   titles->addWidget(plainLabel(QStringLiteral("Навчання · %1 з %2").arg(n + 1).arg(count),
-                               kitFont(10.5, QFont::DemiBold), white(0.55), card));
+                               kitFont(10.5, QFont::DemiBold), BP::white(0.55), card));
   QLabel* title = plainLabel(step.title, kitFont(15, QFont::Bold), Qt::white, card);
   title->setObjectName(QStringLiteral("tourTitle"));
   titles->addWidget(title);
   head->addLayout(titles, 1);
   v->addLayout(head);
 
-  QLabel* text = plainLabel(step.text, kitFont(13), white(0.9), card);
+  QLabel* text = plainLabel(step.text, kitFont(13), BP::white(0.9), card);
   text->setWordWrap(true);
   v->addWidget(text);
 
@@ -261,8 +270,8 @@ QWidget* Flow::tourView(int n) {
       auto* cap = new BarChip(k, kitFont(12, QFont::Bold), Qt::white);
       cap->setObjectName(QStringLiteral("tourKey"));
       cap->setPadding(QMargins(9, 4, 9, 4));
-      cap->setFill(QColor::fromRgbF(0.13f, 0.2f, 0.29f), 7);
-      cap->setBorder(accent(0.7), 1);
+      cap->setFill(BP::chipGround(), 7);
+      cap->setBorder(BP::accent(0.7), 1);
       cap->setEnabled(false);
       keys->addWidget(cap);
     }
@@ -275,8 +284,8 @@ QWidget* Flow::tourView(int n) {
   progress->setSpacing(4);
   progress->addStretch(1);
   for (int i = 0; i < count; ++i)
-    progress->addWidget(i == n ? new Swatch(QSize(16, 6), accent(), 3)
-                               : new Swatch(QSize(6, 6), white(0.18), 3));
+    progress->addWidget(i == n ? new Swatch(QSize(16, 6), BP::accent(), 3)
+                               : new Swatch(QSize(6, 6), BP::white(0.18), 3));
   progress->addStretch(1);
   v->addLayout(progress);
 
@@ -284,7 +293,7 @@ QWidget* Flow::tourView(int n) {
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
   auto* skip =
-      new BarChip(last ? QString() : QStringLiteral("Пропустити"), kitFont(12, QFont::DemiBold), white(0.6));
+      new BarChip(last ? QString() : QStringLiteral("Пропустити"), kitFont(12, QFont::DemiBold), BP::white(0.6));
   skip->setObjectName(QStringLiteral("tourSkip"));
   if (last) {
     skip->setEnabled(false);
@@ -300,7 +309,7 @@ QWidget* Flow::tourView(int n) {
     auto* back = new BarChip(QStringLiteral("Назад"), kitFont(12.5, QFont::Bold), Qt::white);
     back->setObjectName(QStringLiteral("tourBack"));
     back->setPadding(QMargins(14, 7, 14, 7));
-    back->setFill(white(0.1), 8);
+    back->setFill(BP::white(0.1), 8);
     QObject::connect(back, &QAbstractButton::clicked, [self] {
       if (self) self->tourGo(-1);
     });
@@ -310,7 +319,7 @@ QWidget* Flow::tourView(int n) {
                            kitFont(12.5, QFont::Bold), Qt::white);
   next->setObjectName(QStringLiteral("tourNext"));
   next->setPadding(QMargins(18, 7, 18, 7));
-  next->setFill(accent(), 8);
+  next->setFill(BP::accent(), 8);
   QObject::connect(next, &QAbstractButton::clicked, [self, last] {
     if (!self) return;
     if (last)
@@ -334,7 +343,7 @@ void Flow::tourSnapshotTest(const QString& folder) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setAutoFillBackground(true);
     QPalette grey = window->palette();
-    grey.setColor(QPalette::Window, QColor::fromRgbF(0.75f, 0.75f, 0.75f));
+    grey.setColor(QPalette::Window, BP::unavailable());
     window->setPalette(grey);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(12, 12, 12, 12);

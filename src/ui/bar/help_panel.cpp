@@ -13,6 +13,7 @@
 #include "flow/flow_paths.h"
 #include "hotkeys/hotkey_registry.h"
 #include "ui/bar/bar_chips.h"
+#include "ui/bar/bar_palette.h"
 #include "ui/bar/flow.h"
 #include "ui/kit/look.h"
 
@@ -21,12 +22,6 @@ namespace nork {
 namespace {
 
 const QString noFreeKey = QStringLiteral("Вільних клавіш більше немає");
-
-QColor white(double opacity) {
-  QColor c(Qt::white);
-  c.setAlphaF(float(opacity));
-  return c;
-}
 
 QStringList mouseIds() {
   QStringList ids;
@@ -38,8 +33,9 @@ QStringList mouseIds() {
 }  // namespace
 
 const QStringList& Flow::kbOrder() {
+  // No "fn": X11 never reports that key, so a binding on it could not fire.
   static const QStringList order{"ctrl_opt",       "ctrl_cmd", "ctrl_cmd_opt", "ctrl_opt_shift",
-                                 "ctrl_cmd_shift", "fn",       "ropt",         "rcmd"};
+                                 "ctrl_cmd_shift", "ropt",     "rcmd"};
   return order;
 }
 
@@ -158,7 +154,7 @@ QWidget* helpColumn(Flow& flow, const QString& title, const QList<Flow::HelpRow>
   auto* v = new QVBoxLayout(column);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(7);
-  v->addWidget(plainLabel(title, kitFont(11, QFont::Bold), white(0.6), column));
+  v->addWidget(plainLabel(title, kitFont(11, QFont::Bold), BP::white(0.6), column));
   const QPointer<Flow> self(&flow);
   for (const Flow::HelpRow& row : rows) {
     auto* line = new QHBoxLayout;
@@ -168,8 +164,8 @@ QWidget* helpColumn(Flow& flow, const QString& title, const QList<Flow::HelpRow>
     cap->setObjectName(QStringLiteral("helpKey"));
     cap->setPadding(QMargins(8, 4, 8, 4));
     cap->setMinWidth(130);
-    cap->setFill(QColor::fromRgbF(0.13f, 0.2f, 0.29f), 7);
-    cap->setBorder(white(editable || row.hot ? 0.18 : 0), 0.8);
+    cap->setFill(BP::chipGround(), 7);
+    cap->setBorder(BP::white(editable || row.hot ? 0.18 : 0), 0.8);
     cap->setEnabled(editable || row.hot.has_value());
     if (editable)
       cap->setToolTip(QStringLiteral("Клікніть — інша клавіша"));
@@ -184,11 +180,11 @@ QWidget* helpColumn(Flow& flow, const QString& title, const QList<Flow::HelpRow>
     });
     line->addWidget(cap);
 
-    auto* desc = new BarChip(row.desc, kitFont(12.5), white(0.9));
+    auto* desc = new BarChip(row.desc, kitFont(12.5), BP::white(0.9));
     desc->setObjectName(QStringLiteral("helpDesc"));
     desc->setEnabled(editable);
     if (editable) {
-      desc->setTrailingSymbol(QStringLiteral("chevron.up.chevron.down"), 8, white(0.5));
+      desc->setTrailingSymbol(QStringLiteral("chevron.up.chevron.down"), 8, BP::white(0.5));
       desc->setToolTip(QStringLiteral("Клікніть — інша дія"));
       QObject::connect(desc, &QAbstractButton::clicked, [self, i = *row.bind] {
         if (self) self->bindMode(i);
@@ -196,9 +192,9 @@ QWidget* helpColumn(Flow& flow, const QString& title, const QList<Flow::HelpRow>
     }
     line->addWidget(desc);
     if (editable) {
-      auto* cross = new BarChip(QString(), kitFont(9, QFont::Bold), white(0.45));
+      auto* cross = new BarChip(QString(), kitFont(9, QFont::Bold), BP::white(0.45));
       cross->setObjectName(QStringLiteral("helpDel"));
-      cross->setTrailingSymbol(QStringLiteral("xmark"), 9, white(0.45));
+      cross->setTrailingSymbol(QStringLiteral("xmark"), 9, BP::white(0.45));
       cross->setToolTip(QStringLiteral("Прибрати цю клавішу"));
       QObject::connect(cross, &QAbstractButton::clicked, [self, i = *row.bind] {
         if (self) self->bindDel(i);
@@ -210,7 +206,7 @@ QWidget* helpColumn(Flow& flow, const QString& title, const QList<Flow::HelpRow>
   }
   v->addSpacing(2);
   auto* add = new BarChip(QStringLiteral("＋ Додати свою"), kitFont(12, QFont::DemiBold),
-                          QColor::fromRgbF(0.55f, 0.75f, 1.0f));
+                          BP::link());
   add->setObjectName(QStringLiteral("helpAdd"));
   QObject::connect(add, &QAbstractButton::clicked, [self, mouse] {
     if (self) self->bindAdd(mouse);
@@ -223,7 +219,7 @@ QWidget* helpColumn(Flow& flow, const QString& title, const QList<Flow::HelpRow>
 }  // namespace
 
 QWidget* Flow::helpView() {
-  auto* card = new BarCard(QColor::fromRgbF(0.05f, 0.1f, 0.18f, 0.96f), white(0.14), 1, 16);
+  auto* card = new BarCard(BP::cardGround(0.96), BP::white(0.14), 1, 16);
   card->setObjectName(QStringLiteral("helpView"));
   auto* v = new QVBoxLayout(card);
   v->setContentsMargins(14, 14, 14, 14);
@@ -243,7 +239,7 @@ QWidget* Flow::helpView() {
   auto* bottom = new QHBoxLayout;
   bottom->setSpacing(8);
   bottom->addWidget(plainLabel(QStringLiteral("Клік по клавіші — інша клавіша, по опису — інша дія"),
-                               kitFont(11), white(0.6), card));
+                               kitFont(11), BP::white(0.6), card));
   bottom->addSpacing(16);
   bottom->addStretch(1);
   const QPointer<Flow> self(this);
@@ -254,14 +250,14 @@ QWidget* Flow::helpView() {
     bottom->addWidget(b);
     return b;
   };
-  auto* learn = button(QStringLiteral("🎓 Навчання"), white(0.1));
+  auto* learn = button(QStringLiteral("🎓 Навчання"), BP::white(0.1));
   learn->setObjectName(QStringLiteral("helpTour"));
   QObject::connect(learn, &QAbstractButton::clicked, [self] {
     if (!self || !self->cfg.widget) return;
     self->tourStep = 0;
     self->showTour();
   });
-  auto* fold = button(QStringLiteral("Згорнути"), QColor::fromRgbF(0.12f, 0.35f, 0.53f));
+  auto* fold = button(QStringLiteral("Згорнути"), BP::actionGround());
   fold->setObjectName(QStringLiteral("helpFold"));
   QObject::connect(fold, &QAbstractButton::clicked, [self] {
     if (self) self->act(QStringLiteral("help"));

@@ -18,6 +18,7 @@
 #include "flow/edit_styles.h"
 #include "flow/flow_cfg.h"
 #include "platform/window_hints.h"
+#include "ui/bar/bar_palette.h"
 #include "ui/bar/flow_panel.h"
 #include "ui/kit/look.h"
 #include "ui/kit/small_spinner.h"
@@ -30,21 +31,6 @@ namespace {
 constexpr int cardWidth = 468;
 constexpr int cardInset = 14;
 constexpr double pasteDelay = 0.3;
-
-QColor white(double opacity) {
-  QColor c(Qt::white);
-  c.setAlphaF(float(opacity));
-  return c;
-}
-
-QColor rgb(double r, double g, double b, double a = 1) {
-  return QColor::fromRgbF(float(r), float(g), float(b), float(a));
-}
-
-const QColor cardGround = rgb(0.05, 0.1, 0.18, 0.97);
-const QColor editorGround = rgb(0.09, 0.15, 0.24);
-const QColor chipGround = rgb(0.13, 0.2, 0.29);
-const QColor insertGround = rgb(0.12, 0.35, 0.53);
 
 void strokeRounded(QPainter& p, const QRectF& r, double radius, const QColor& fill, const QColor& line) {
   p.setRenderHint(QPainter::Antialiasing);
@@ -62,7 +48,7 @@ class EditorBox final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    strokeRounded(p, rect(), 10, editorGround, white(0.12));
+    strokeRounded(p, rect(), 10, BP::editorGround(), BP::white(0.12));
   }
 };
 
@@ -239,10 +225,10 @@ AICardView::AICardView(AICard& card, QWidget* parent) : QWidget(parent), c_(card
   header->setSpacing(8);
   title_ = plainLabel(QString(), kitFont(14, QFont::Bold), Qt::white, this);
   header->addWidget(title_);
-  thinking_ = busyLine(QStringLiteral("думаю…"), kitFont(12), white(0.7), 4, this, Qt::white);
+  thinking_ = busyLine(QStringLiteral("думаю…"), kitFont(12), BP::white(0.7), 4, this, Qt::white);
   header->addWidget(thinking_);
   header->addStretch(1);
-  auto* closeButton = new AICardButton(QString(), font(), chipGround, {}, 12, this);
+  auto* closeButton = new AICardButton(QString(), font(), BP::chipGround(), {}, 12, this);
   closeButton->setCross(11, QSize(24, 24));
   closeButton->setToolTip(QStringLiteral("Закрити (Esc)"));
   closeButton->setObjectName(QStringLiteral("cardClose"));
@@ -260,7 +246,7 @@ AICardView::AICardView(AICard& card, QWidget* parent) : QWidget(parent), c_(card
   QPalette palette = editor_->palette();
   palette.setColor(QPalette::Base, Qt::transparent);
   palette.setColor(QPalette::Text, Qt::white);
-  palette.setColor(QPalette::Highlight, insertGround);
+  palette.setColor(QPalette::Highlight, BP::actionGround());
   palette.setColor(QPalette::HighlightedText, Qt::white);
   editor_->setPalette(palette);
   editor_->viewport()->setAutoFillBackground(false);
@@ -285,7 +271,7 @@ AICardView::AICardView(AICard& card, QWidget* parent) : QWidget(parent), c_(card
   quickRow->setContentsMargins(0, 0, 0, 0);
   quickRow->setSpacing(6);
   for (const AICardRevision& r : aiCardRevisions()) {
-    auto* b = new AICardButton(r.label, kitFont(12, QFont::DemiBold), chipGround, {9, 5, 9, 5}, 7, quick_);
+    auto* b = new AICardButton(r.label, kitFont(12, QFont::DemiBold), BP::chipGround(), {9, 5, 9, 5}, 7, quick_);
     connect(b, &QAbstractButton::clicked, &c_,
             [this, instruction = r.instruction] { c_.revise(instruction); });
     quickRow->addWidget(b);
@@ -295,23 +281,23 @@ AICardView::AICardView(AICard& card, QWidget* parent) : QWidget(parent), c_(card
 
   // Control and Alt are where the trigger poll reads the Mac's Control and Option.
   QLabel* hint = plainLabel(QStringLiteral("Ctrl — вставити · затисніть Alt і скажіть, що змінити"),
-                            kitFont(11), white(0.6), this);
+                            kitFont(11), BP::white(0.6), this);
   column->addWidget(hint);
 
   auto* actions = new QHBoxLayout;
   actions->setSpacing(8);
-  auto* undo = new TextButton(QStringLiteral("↶ Назад"), kitFont(12), white(0.8), this);
+  auto* undo = new TextButton(QStringLiteral("↶ Назад"), kitFont(12), BP::white(0.8), this);
   undo->setCursor(Qt::PointingHandCursor);
   undo->setFocusPolicy(Qt::NoFocus);
   connect(undo, &QAbstractButton::clicked, &c_, &AICard::undo);
   undo_ = undo;
   actions->addWidget(undo_);
   actions->addStretch(1);
-  auto* copy = new AICardButton(QStringLiteral("Копіювати"), kitFont(12, QFont::DemiBold), chipGround,
+  auto* copy = new AICardButton(QStringLiteral("Копіювати"), kitFont(12, QFont::DemiBold), BP::chipGround(),
                                 {12, 6, 12, 6}, 7, this);
   connect(copy, &QAbstractButton::clicked, &c_, &AICard::copy);
   actions->addWidget(copy);
-  insert_ = new AICardButton(QStringLiteral("Вставити"), kitFont(12, QFont::Bold), insertGround,
+  insert_ = new AICardButton(QStringLiteral("Вставити"), kitFont(12, QFont::Bold), BP::actionGround(),
                              {14, 6, 14, 6}, 7, this);
   insert_->setToolTip(QStringLiteral("Ctrl+Enter"));
   connect(insert_, &QAbstractButton::clicked, &c_, &AICard::insert);
@@ -344,7 +330,7 @@ void AICardView::refresh() {
 
 void AICardView::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  strokeRounded(p, rect(), 16, cardGround, white(0.14));
+  strokeRounded(p, rect(), 16, BP::cardGround(), BP::white(0.14));
 }
 
 void AICardView::resizeEvent(QResizeEvent* event) {

@@ -63,7 +63,7 @@ void ProjectBlock::build() {
   send_ = nullptr;
   spinner_ = nullptr;
   moreButton_ = nullptr;
-  summary_ = errorLine_ = nullptr;
+  summary_ = errorLine_ = heldLine_ = nullptr;
   pickers_ = nullptr;
   subPicker_ = nullptr;
   endPicker_ = nullptr;
@@ -75,9 +75,10 @@ void ProjectBlock::build() {
     row->addWidget(new InHub(this));
     auto* sub = plainLabel(item_.hubSub.value_or(QString()), kitFont(12), muted, this);
     sub->setObjectName(QStringLiteral("hubSub"));
+    // Takes the rest of the row: a long category is cut rather than widening
+    // the card, a short one keeps its width beside the mark.
     sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(sub);
-    row->addStretch(1);
+    row->addWidget(sub, 1);
     return;
   }
 
@@ -129,6 +130,13 @@ void ProjectBlock::build() {
   pickerRow(QStringLiteral("Дедлайн"), endPicker_);
   column->addWidget(pickers_);
 
+  heldLine_ = plainLabel(QStringLiteral("Можливо, задача вже є у вебі: відповідь на передачу не дійшла. "
+                                        "Перевірте там, перш ніж передати ще раз."),
+                         kitFont(12), ink2, this);
+  heldLine_->setObjectName(QStringLiteral("heldLine"));
+  heldLine_->setWordWrap(true);
+  column->addWidget(heldLine_);
+
   errorLine_ = plainLabel(QString(), kitFont(12), alarm, this);
   errorLine_->setObjectName(QStringLiteral("handOverError"));
   errorLine_->setWordWrap(true);
@@ -163,6 +171,7 @@ void ProjectBlock::sync() {
   }
   errorLine_->setText(error_);
   errorLine_->setVisible(!error_.isEmpty());
+  heldLine_->setVisible(item_.hubHeld.value_or(false) && !busy_);
 }
 
 void ProjectBlock::set(const MeetItem& item) {
@@ -173,6 +182,8 @@ void ProjectBlock::set(const MeetItem& item) {
   } else if (linked()) {
     if (auto* sub = findChild<QLabel*>(QStringLiteral("hubSub")))
       sub->setText(item_.hubSub.value_or(QString()));
+  } else {
+    sync();
   }
 }
 

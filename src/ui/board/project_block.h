@@ -70,6 +70,8 @@ class ProjectBlock : public QWidget {
   TextButton* moreButton() const { return moreButton_; }
   QLabel* summary() const { return summary_; }
   QLabel* errorLine() const { return errorLine_; }
+  // Says the task may be on the hub already after an answer that never came.
+  QLabel* heldLine() const { return heldLine_; }
   QComboBox* subPicker() const { return subPicker_; }
   QDateEdit* endPicker() const { return endPicker_; }
 
@@ -99,6 +101,7 @@ class ProjectBlock : public QWidget {
   QComboBox* subPicker_ = nullptr;
   QDateEdit* endPicker_ = nullptr;
   QLabel* errorLine_ = nullptr;
+  QLabel* heldLine_ = nullptr;
 };
 
 }  // namespace nork

@@ -480,7 +480,7 @@ void TaskCardPanel::refresh() {
   kind_->setText(markTitle(task.kind));
   const bool problems = task.kind == kind::task && !problemsOf(ref_.t).isEmpty();
   problemRow_->setVisible(problems);
-  problem_->setText(task.problem.value_or(QStringLiteral("＋ Прив'язати")));
+  problem_->setText(task.problem.value_or(QStringLiteral("＋ Привʼязати")));
   problem_->setColor(task.problem ? navy : alarm);
   source_->setText(cardSource(task.source));
   if (meeting_) {

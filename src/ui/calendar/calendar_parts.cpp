@@ -12,6 +12,7 @@ QAbstractButton* calendarPlus(const QString& tip, QWidget* parent) {
   plus->setAlignment(Qt::AlignCenter);
   plus->setFixedSize(16, 16);
   plus->setToolTip(tip);
+  plus->setAccessibleName(tip.isEmpty() ? QStringLiteral("Створити подію чи задачу на цей день") : tip);
   plus->setCursor(Qt::PointingHandCursor);
   return plus;
 }

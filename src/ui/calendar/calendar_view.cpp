@@ -240,6 +240,15 @@ void CalendarView::refresh() {
   const QString scope = m_.calScope();
   title_->setText(calendar::heading(scope, m_.calMonth().date(), m_.calDate().date()));
   for (int i = 0; i < scopes_.size(); ++i) scopes_[i]->setOn(scope == QLatin1String(scopeOptions[i].key));
+  // The chevrons carry only a symbol; a screen reader names the step they take.
+  const bool month = scope == QLatin1String("month");
+  const bool week = scope == QLatin1String("week");
+  back_->setAccessibleName(month  ? QStringLiteral("Попередній місяць")
+                           : week ? QStringLiteral("Попередній тиждень")
+                                  : QStringLiteral("Попередній день"));
+  forward_->setAccessibleName(month  ? QStringLiteral("Наступний місяць")
+                              : week ? QStringLiteral("Наступний тиждень")
+                                     : QStringLiteral("Наступний день"));
 
   const calendar::Days byDay = entries();
   const QString todayKey = dayText(m_.today());

@@ -104,7 +104,9 @@ MiniCalendar::MiniCalendar(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   header->setSpacing(4);
   title_ = new TitleChip(this);
   back_ = chevron(QStringLiteral("chevron.left"), this);
+  back_->setAccessibleName(QStringLiteral("Попередній місяць"));
   forward_ = chevron(QStringLiteral("chevron.right"), this);
+  forward_->setAccessibleName(QStringLiteral("Наступний місяць"));
   header->addWidget(title_, 0, Qt::AlignVCenter);
   header->addStretch(1);
   header->addWidget(back_, 0, Qt::AlignVCenter);

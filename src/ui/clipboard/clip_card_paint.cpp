@@ -99,11 +99,22 @@ double deviceRatio(const QPainter& p) {
 
 using BodyPainter = void (*)(QPainter&, const QRectF&, const ClipItem&, Clip&);
 
+// Where a picture is still being decoded: a quiet shade with the picture mark.
+void picturePlaceholder(QPainter& p, const QRectF& body) {
+  p.fillRect(body, CC::white(0.05));
+  const double side = 28;
+  const QRectF mark(body.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+  p.setOpacity(0.35);
+  symbol(QStringLiteral("photo")).paint(&p, mark.toAlignedRect());
+  p.setOpacity(1);
+}
+
 void pictureBody(QPainter& p, const QRectF& body, const ClipItem& item, Clip& clip) {
   if (const std::optional<QImage> picture = clip.picture(item)) {
     p.drawImage(body.topLeft(), filled(*picture, body.size(), deviceRatio(p)));
     return;
   }
+  if (clip.pictureWaiting(item)) return picturePlaceholder(p, body);
   drawLines(p, body.adjusted(12, 12, -12, -12), clipCardText(item.text), kitFont(12), CC::dim());
 }
 

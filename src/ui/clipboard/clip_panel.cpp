@@ -126,7 +126,13 @@ ClipBar::ClipBar(Clip& c, std::function<void()> openSettings, QWidget* parent) :
   // Over everything else of the panel; it shows itself while a preview is asked for.
   preview_ = new ClipPreview(c_, this);
 
-  observeAll(&c_, this, [this] { refresh(); });
+  // The strip follows the selection and its pictures, and the preview shows
+  // itself: none of them needs the rest of the panel brought up to date.
+  connect(&c_, &Clip::changed, this, [this](ClipField field) {
+    if (field != ClipField::sel && field != ClipField::preview && field != ClipField::ocrBusy &&
+        field != ClipField::pictures)
+      refresh();
+  });
   refresh();
 }
 
@@ -256,6 +262,7 @@ void ClipPanel::show() {
   c_.searching.set(false);
 
   if (!window_) make();
+  bar_->sidebar()->scrollToTop();
   QList<ClipScreenArea> screens;
   int primary = -1;
   for (QScreen* s : QGuiApplication::screens()) {
@@ -338,6 +345,9 @@ void ClipPanel::checkFocus() {
 bool ClipPanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_ && event->type() == QEvent::WindowActivate) hadFocus_ = true;
   if (watched == window_ && event->type() == QEvent::WindowDeactivate) watchFocus();
+  // A key a field of the panel has had (its Return naming a folder) is done
+  // with when it travels on to the field's parents.
+  if (!keyDeliveries_.first(watched, event)) return false;
   if (event->type() == QEvent::KeyPress && watched->isWidgetType() && visible() &&
       static_cast<QWidget*>(watched)->window() == window_)
     return clipPanelKey(c_, *static_cast<QKeyEvent*>(event));

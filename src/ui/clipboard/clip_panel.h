@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/kit/key_deliveries.h"
+
 class QLabel;
 class QParallelAnimationGroup;
 class QTimer;
@@ -130,6 +132,7 @@ class ClipPanel : public QObject {
   QParallelAnimationGroup* slide_ = nullptr;
   QTimer* focusCheck_ = nullptr;
   bool keys_ = false;
+  KeyDeliveries keyDeliveries_;
   bool hadFocus_ = false;  // the panel has had the keyboard since it was shown
   int barWidth_ = 0;
   QRect frame_;

@@ -144,7 +144,7 @@ ClipPreview::ClipPreview(Clip& clip, QWidget* parent)
   column->addWidget(picture_, 1);
 
   parent->installEventFilter(this);
-  observe(&clip, {ClipField::preview, ClipField::ocrBusy}, this, [this] { refresh(); });
+  observe(&clip, {ClipField::preview, ClipField::ocrBusy, ClipField::pictures}, this, [this] { refresh(); });
   place();
   refresh();
 }
@@ -206,10 +206,14 @@ void ClipPreview::refresh() {
   recognize_->updateGeometry();
 
   const std::optional<QImage> image = picture ? clip_.picture(*item) : std::nullopt;
-  picture_->setVisible(image.has_value());
-  text_->setVisible(!image);
+  // A picture on its way keeps its place, empty, until it arrives.
+  const bool waiting = !image && picture && clip_.pictureWaiting(*item);
+  picture_->setVisible(image || waiting);
+  text_->setVisible(!image && !waiting);
   if (image) {
     if (image->cacheKey() != picture_->image().cacheKey()) picture_->setImage(*image);
+  } else if (waiting) {
+    picture_->setImage({});
   } else {
     const bool code = item->kind == QStringLiteral("code") || item->kind == QStringLiteral("term");
     text_->setFont(code ? cardMonoFont(12) : kitFont(13.5));

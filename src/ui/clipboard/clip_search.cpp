@@ -418,7 +418,7 @@ void ClipEmptyState::refresh() {
   if (searched)
     title_->setText(QStringLiteral("Нічого не знайдено"));
   else if (space == ClipFilter::all)
-    title_->setText(QStringLiteral("Тут з'являтиметься все, що ви копіюєте"));
+    title_->setText(QStringLiteral("Тут зʼявлятиметься все, що ви копіюєте"));
   else
     title_->setText(QStringLiteral("Тут поки порожньо"));
   hint_->setText(QStringLiteral("Перетягніть картку сюди зліва або оберіть через праву кнопку"));

@@ -3,12 +3,14 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -265,6 +267,9 @@ ClipSidebar::ClipSidebar(Clip& c, QWidget* parent) : QWidget(parent), c_(c) {
   name_->setPalette(pal);
   name_->hide();
   connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) { c_.newName.set(text); });
+  // The field takes its Return whole: naming ends there, and the key must
+  // not go on to the panel, which would paste the selected card.
+  name_->installEventFilter(this);
   connect(name_, &QLineEdit::returnPressed, this, [this] { c_.create(); });
   list_->addWidget(name_);
   list_->addStretch(1);
@@ -320,6 +325,21 @@ QStringList ClipSidebar::headings() const {
   for (QWidget* w : rows_.rows())
     if (auto* l = qobject_cast<QLabel*>(w)) out.append(l->text());
   return out;
+}
+
+bool ClipSidebar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == name_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      c_.create();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ClipSidebar::scrollToTop() {
+  scroll_->verticalScrollBar()->setValue(0);
 }
 
 void ClipSidebar::refresh() {

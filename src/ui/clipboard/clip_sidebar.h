@@ -82,6 +82,10 @@ class ClipSidebar : public QWidget {
   void setDropBinding(const QString& id, bool over);
 
   void refresh();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Back to the top of the list, where "Історія" is: the panel opens there.
+  void scrollToTop();
+  QScrollArea* scrollArea() const { return scroll_; }
 
  private:
   Clip& c_;

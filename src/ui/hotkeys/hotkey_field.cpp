@@ -189,6 +189,13 @@ void HotKeyField::keyPressed(const QKeyEvent& event) {
     stop(true);
     return;
   }
+  if (!HotKeys::storable(key)) {
+    // Not "taken by another program": this key has no place among the
+    // stored ones. The slot keeps its key.
+    warn_ = QString::fromUtf8(hotKeyTexts::notAKey) + cur_;
+    stop(true);
+    return;
+  }
   HotKeys::set(name_, key);
   cur_ = key.label;
   const bool plain = (key.mods & ~hotKeyShift) == 0 && plainCharacter(HotKeys::baseText(event));

@@ -66,6 +66,7 @@ inline const char* const reset = "Як було";
 inline const char* const plainWarning =
     "Одна звичайна літера/цифра більше не друкуватиметься — її забере Nork. Краще ґ, §, F-клавіша або з "
     "Ctrl/Alt/Super.";
+inline const char* const notAKey = "Ця клавіша не може бути гарячою — лишається ";
 inline const char* const instruction =
     "Клікніть на клавішу й натисніть свою: поєднання (Ctrl+ґ, Shift+Super+2) або одну клавішу (ґ, §, F5).";
 }  // namespace hotKeyTexts

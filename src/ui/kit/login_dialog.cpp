@@ -52,7 +52,17 @@ LoginDialog::LoginDialog(const Alert& alert, QWidget* parent) : QDialog(parent) 
     });
     buttons_.prepend(button);
   }
-  if (!buttons_.isEmpty()) buttons_.first()->setDefault(true);
+  if (!buttons_.isEmpty()) {
+    QPushButton* enter = buttons_.first();
+    enter->setDefault(true);
+    // A login with an empty field can only be refused: it is not sent.
+    const auto fill = [this, enter] {
+      enter->setEnabled(!login_->text().trimmed().isEmpty() && !password_->text().isEmpty());
+    };
+    connect(login_, &QLineEdit::textChanged, this, fill);
+    connect(password_, &QLineEdit::textChanged, this, fill);
+    fill();
+  }
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(title);

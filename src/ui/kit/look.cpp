@@ -106,7 +106,6 @@ void slimScrollBar(QAbstractScrollArea* area) {
 const QList<QPair<QString, QString>>& symbolTable() {
   static const QList<QPair<QString, QString>> table = {
       {"archivebox", "package"},
-      {"arrow.down.circle.fill", "download"},
       {"arrow.down.doc", "document-import"},
       {"arrow.down.to.line", "download"},
       {"arrow.turn.down.right", "go-jump"},
@@ -254,6 +253,27 @@ bool paintTerminalMark(QPainter& p, const QString& name, double pixels, const QC
   return true;
 }
 
+// The update's circled down arrow: Breeze's "download" is a tray.
+bool paintDownloadMark(QPainter& p, const QString& name, double pixels, const QColor& color) {
+  if (name != QLatin1String("arrow.down.circle.fill")) return false;
+  p.setRenderHint(QPainter::Antialiasing);
+  const double line = std::max(1.0, pixels / 12.0);
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  p.drawEllipse(QRectF(0, 0, pixels, pixels).adjusted(line / 2, line / 2, -line / 2, -line / 2));
+  // The arrow is cut out of the disc, as the check of a chosen item is.
+  QPainterPath arrow;
+  arrow.moveTo(pixels * 0.5, pixels * 0.25);
+  arrow.lineTo(pixels * 0.5, pixels * 0.72);
+  arrow.moveTo(pixels * 0.31, pixels * 0.53);
+  arrow.lineTo(pixels * 0.5, pixels * 0.72);
+  arrow.lineTo(pixels * 0.69, pixels * 0.53);
+  p.setCompositionMode(QPainter::CompositionMode_Clear);
+  p.setPen(QPen(Qt::black, pixels / 9.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPath(arrow);
+  return true;
+}
+
 }  // namespace
 
 QPixmap symbolPixmap(const QString& name, int pixels, const QColor& color, double dpr) {
@@ -262,7 +282,8 @@ QPixmap symbolPixmap(const QString& name, int pixels, const QColor& color, doubl
   tinted.fill(Qt::transparent);
   {
     QPainter drawn(&tinted);
-    if (paintChoiceMark(drawn, name, pixels, color) || paintTerminalMark(drawn, name, pixels, color))
+    if (paintChoiceMark(drawn, name, pixels, color) || paintTerminalMark(drawn, name, pixels, color) ||
+        paintDownloadMark(drawn, name, pixels, color))
       return tinted;
   }
   const QIcon icon = symbol(name);

@@ -59,6 +59,8 @@ class LivePanel : public QWidget {
   bool compact() const;
   bool offered() const { return offered_; }
   bool over() const { return over_; }
+  // The hooks it was built with.
+  const LivePanelViews& views() const { return views_; }
 
   // Parts, for the tests and the snapshot.
   QLineEdit* titleField() const { return title_; }

@@ -42,8 +42,25 @@ namespace nork {
 
 namespace {
 
-QLabel* textLine(double size, QFont::Weight weight, double alpha, QWidget* parent) {
-  auto* label = new QLabel(parent);
+// The file name beside the chips: it gives way to them, cut short with "…",
+// instead of squeezing them below their own width.
+class GivingLine : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(palette().color(foregroundRole()));
+    const QRect r = contentsRect();
+    p.drawText(r, int(Qt::AlignLeft | Qt::AlignVCenter),
+               fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+  }
+};
+
+QLabel* textLine(double size, QFont::Weight weight, double alpha, QWidget* parent, QLabel* label = nullptr) {
+  if (!label) label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
   label->setFont(kitFont(size, weight));
   QPalette pal = label->palette();
@@ -184,10 +201,11 @@ Detail::Detail(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   chip->setObjectName(QStringLiteral("hub"));
   hubChip_ = chip;
   meta->addWidget(chip);
-  fileName_ = textLine(12, QFont::Normal, 0.5, this);
+  fileName_ = textLine(12, QFont::Normal, 0.5, this, new GivingLine(this));
   fileName_->setObjectName(QStringLiteral("fileName"));
-  meta->addWidget(fileName_);
-  meta->addStretch(1);
+  fileName_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  meta->addWidget(fileName_, 1);
+  meta->addStretch(0);  // takes the room while the file name is hidden
 
   actions_ = new QWidget(this);
   actions_->setObjectName(QStringLiteral("actions"));

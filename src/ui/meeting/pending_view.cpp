@@ -103,6 +103,7 @@ PendingView::PendingView(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
 
   observe(&m_, {ModelField::importing, ModelField::working}, this, [this] { refresh(); });
   connect(&Portable::shared(), &Portable::engineGapChanged, this, [this] { refresh(); });
+  connect(&Portable::shared(), &Portable::modelStateChanged, this, [this] { refresh(); });
 }
 
 NotesBox* PendingView::notesBox() const {
@@ -128,8 +129,11 @@ void PendingView::setTranscript(const TranscriptPath& txt) {
 void PendingView::refresh() {
   if (txt_.isEmpty()) return;
   status_->setText(pendingStatus(m_, txt_));
-  const QString gap = Portable::shared().engineGap();
-  gap_->setText(gap);
+  const Portable& portable = Portable::shared();
+  const QString gap = portable.engineGap();
+  // A missing model says how its download goes and how to bring it by hand.
+  const QString model = gap.isEmpty() ? QString() : portable.modelState();
+  gap_->setText(model.isEmpty() ? gap : gap + u'\n' + model);
   gap_->setVisible(!gap.isEmpty() && awaitsRecognition(m_, txt_));
   if (!tasks_) {
     tasks_ = new PendingTasks(m_, txt_, QString(), tasksCard_);

@@ -1,6 +1,7 @@
 #include "ui/meeting/player_bar.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -94,9 +95,13 @@ QString PlayerBar::speedLabel(double speed) {
 }
 
 PlayerBar::PlayerBar(Player& player, QWidget* parent) : QWidget(parent), p_(player) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(16, 8, 16, 8);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 8, 16, 8);
+  column->setSpacing(4);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
+  column->addLayout(row);
 
   play_ = new GlyphButton(
       playLook(false), [this] { p_.toggle(); }, this);
@@ -135,7 +140,6 @@ PlayerBar::PlayerBar(Player& player, QWidget* parent) : QWidget(parent), p_(play
   failure_->setFont(kitFont(11));
   failure_->setWordWrap(true);
   failure_->hide();
-  row->addWidget(failure_, 1);
 
   speed_ = new GlyphButton(
       {QString(), 12, navy, faded(navy, 0.08), {40, 26}}, [this] { p_.nextSpeed(); }, this);
@@ -161,6 +165,10 @@ PlayerBar::PlayerBar(Player& player, QWidget* parent) : QWidget(parent), p_(play
     remove_button_->setObjectName(QStringLiteral("remove"));
     row->addWidget(remove_button_);
   }
+
+  // Under the controls at their full width: squeezed between the slider and
+  // the speed it wrapped into a column of single words.
+  column->addWidget(failure_);
 
   connect(&p_, &Player::changed, this, &PlayerBar::refresh);
   refresh();

@@ -145,7 +145,10 @@ void ProblemLink::rebuild() {
     title->setObjectName(QStringLiteral("taskTitle"));
     title->setWordWrap(true);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(title, 0, Qt::AlignTop);
+    // The title takes the free width first and wraps only past it; a title
+    // at its preferred width next to a stretch wraps at a fraction of the row.
+    title->setMaximumWidth(title->fontMetrics().horizontalAdvance(task.title) + 1);
+    row->addWidget(title, 1, Qt::AlignTop);
     QStringList facts;
     for (const QString& fact : {task.who, task.due})
       if (!fact.isEmpty()) facts << fact;
@@ -154,7 +157,7 @@ void ProblemLink::rebuild() {
     meta->setAttribute(Qt::WA_TransparentForMouseEvents);
     meta->setVisible(!facts.isEmpty());
     row->addWidget(meta, 0, Qt::AlignTop);
-    row->addStretch(1);
+    row->addStretch(0);
     const QString id = task.id;
     connect(button, &QAbstractButton::clicked, this, [this, id] { m_.card.set(CardRef{txt_, id}); });
     column_->addWidget(button);
@@ -192,7 +195,7 @@ void ProblemLink::rebuild() {
 
   const QList<MeetItem> candidates = linkCandidates(m_, txt_);
   if (!candidates.isEmpty()) {
-    auto* link = new TextButton(QStringLiteral("Прив'язати"), kitFont(12, QFont::DemiBold), navy, rowHost);
+    auto* link = new TextButton(QStringLiteral("Привʼязати"), kitFont(12, QFont::DemiBold), navy, rowHost);
     link->setObjectName(QStringLiteral("linkTask"));
     menu_ = new QMenu(link);
     for (const MeetItem& item : candidates) {

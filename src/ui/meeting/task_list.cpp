@@ -100,6 +100,19 @@ TaskCardDelegate::TaskCardDelegate(Model& m, const TranscriptPath& txt, const Ta
   }
 }
 
+namespace {
+
+// Layouts keep the heights they gave per width, and the hidden stamp's own
+// changes do not reach its layout before it is asked again: what the stamp
+// showed for the previous row would size this one.
+void forgetHeights(QWidget* stamp) {
+  for (QWidget* child : stamp->findChildren<QWidget*>()) child->updateGeometry();
+  for (QLayout* layout : stamp->findChildren<QLayout*>()) layout->invalidate();
+  if (stamp->layout()) stamp->layout()->invalidate();
+}
+
+}  // namespace
+
 QRect TaskCardDelegate::content(const QRect& rect, int row) const {
   const int top = row == 0 ? side : 0;
   const int bottom = row == rows_.rowCount() - 1 ? side : gap;
@@ -129,6 +142,7 @@ int TaskCardDelegate::contentHeight(const TaskRow& row, int width) const {
     height = head_->sizeHint().height();
   } else {
     card_->set(row.item, row.attached);
+    forgetHeights(card_);
     height = card_->layout()->totalHeightForWidth(width);
   }
   heights_.insert(row.key, {row, width, height});

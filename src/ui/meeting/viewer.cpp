@@ -318,8 +318,12 @@ class MediaFrame : public QWidget {
         player_->setAudioOutput(output_);
       }
       player_->setVideoOutput(video_);
-      source_ = new QFile(url_, this);
-      if (source_->open(QIODevice::ReadOnly)) player_->setSourceDevice(source_);
+      // An attachment may be anything: only a regular file is played.
+      if (Result<std::unique_ptr<QFile>> opened = openRegular(url_)) {
+        source_ = opened->release();
+        source_->setParent(this);
+        player_->setSourceDevice(source_);
+      }
     }
     player_->play();
   }
@@ -514,8 +518,10 @@ void FileViewer::makeContent() {
     case ViewerContent::web: {
       content_ = makeWebFrame(this);
       if (!content_) {
-        // No web engine here: the page goes to the browser instead.
+        // No web engine here: the page goes to the browser instead, and the
+        // user is told why it is not shown here.
         const QUrl url = *v_.web;
+        flash(QStringLiteral("Вбудований переглядач сторінок не запустився — сторінку відкрито в браузері"), 5);
         QTimer::singleShot(0, this, [this, url] {
           openUrl(url);
           close();

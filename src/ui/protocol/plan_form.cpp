@@ -87,7 +87,7 @@ QString PlanForm::heading(const QString& day) {
 
 QString PlanForm::hintText(bool kalyn) {
   return kalyn ? QStringLiteral("Зʼявиться у вебі й тут після синхронізації")
-               : QStringLiteral("Зберігається в Nork на цьому комп'ютері");
+               : QStringLiteral("Зберігається в Nork на цьому компʼютері");
 }
 
 void PlanForm::save() {

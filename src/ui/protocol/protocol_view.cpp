@@ -341,14 +341,6 @@ void ProtocolView::dictate(qint64 row) {
   });
 }
 
-void ProtocolView::putBack(QMap<qint64, QString>& texts, const QString& field, qint64 id,
-                           const QString& typed) {
-  if (!texts.value(id).isEmpty()) return;
-  texts[id] = typed;
-  if (parts_)
-    if (auto* edit = parts_->findChild<QLineEdit*>(key(field, id))) edit->setText(typed);
-}
-
 void ProtocolView::addTask(const PUser& person) {
   if (!current()) return;
   const QString name = trimmedBy(newTask_.value(person.id), blankInLine);
@@ -364,11 +356,9 @@ void ProtocolView::addTask(const PUser& person) {
   body.insert(QStringLiteral("plan_start"), dayText(m_.today()));
   body.insert(QStringLiteral("plan_end"), r.planEnd());
   body.insert(QStringLiteral("brief"), QStringLiteral("Поставлено на нараді ") + ProtoRules::d(sat_));
-  [](QPointer<ProtocolView> view, Model* m, QJsonObject body, QString day, qint64 id,
-     QString name) -> QCoro::Task<void> {
-    const bool sent = co_await m->protoCall(QStringLiteral("nork_task_new"), body, day);
-    if (!sent && view) view->putBack(view->newTask_, QStringLiteral("task"), id, name);
-  }(this, &m_, body, sat_, person.id, name);
+  // The text stays cleared whatever the answer: a failure may come after the
+  // hub made the task, and a second press would make it twice.
+  m_.protoCall(QStringLiteral("nork_task_new"), body, sat_);
 }
 
 void ProtocolView::addGoal(const PUser& person) {
@@ -387,11 +377,9 @@ void ProtocolView::addGoal(const PUser& person) {
   body.insert(QStringLiteral("plan_end"), rules().planEnd());
   body.insert(QStringLiteral("brief"), QStringLiteral("Ціль на ") + horizon +
                                            QStringLiteral(", поставлено на нараді ") + ProtoRules::d(sat_));
-  [](QPointer<ProtocolView> view, Model* m, QJsonObject body, QString day, qint64 id,
-     QString name) -> QCoro::Task<void> {
-    const bool made = co_await m->protoGoal(body, day);
-    if (!made && view) view->putBack(view->goal_, QStringLiteral("goal"), id, name);
-  }(this, &m_, body, sat_, person.id, name);
+  // Cleared for good, as for a week's task: an answer without its row may
+  // still stand for a task the hub made.
+  m_.protoGoal(body, sat_);
 }
 
 void ProtocolView::refresh() {
@@ -519,7 +507,10 @@ QWidget* ProtocolView::part1(const ProtoRules& r, QWidget* parent) {
     group->addButton(b, i);
     pickerRow->addWidget(b, 1);
   }
-  connect(group, &QButtonGroup::idClicked, this, [this](int id) { setByTopic(id == 1); });
+  // Toggled, not clicked: an accessible press toggles the button without a click.
+  connect(group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+    if (on) setByTopic(id == 1);
+  });
   titleRow->addWidget(picker);
   box->addLayout(titleRow);
 
@@ -613,12 +604,14 @@ QWidget* ProtocolView::taskRow(const PTask& t, QWidget* parent) {
   auto* note = new GrowingEdit(1, 6, row);
   note->setObjectName(key(QStringLiteral("note"), id));
   note->setPlaceholderText(QStringLiteral("Коментар на нараді"));
+  note->setAccessibleName(QStringLiteral("Коментар на нараді до задачі ") + QString::number(id));
   note->setFont(kitFont(12));
   note->setPlainText(notes_.value(id));
   connect(note, &QPlainTextEdit::textChanged, this, [this, id, note] { notes_[id] = note->toPlainText(); });
   second->addWidget(note, 1);
   auto* mic = new QPushButton(QStringLiteral("🎙"), row);
   mic->setObjectName(key(QStringLiteral("dictate"), id));
+  mic->setAccessibleName(QStringLiteral("Надиктувати коментар до задачі ") + QString::number(id));
   const bool canDictate = fieldDictation() != nullptr;
   mic->setEnabled(canDictate);
   mic->setToolTip(canDictate ? QStringLiteral("Надиктувати коментар")
@@ -663,6 +656,7 @@ QWidget* ProtocolView::part2(const ProtoRules& r, QWidget* parent) {
       auto* entry = new QHBoxLayout;
       QLineEdit* field = lineField(key(QStringLiteral("task"), u.id),
                                    QStringLiteral("Нова задача на тиждень"), newTask_.value(u.id), person);
+      field->setAccessibleName(QStringLiteral("Нова задача на тиждень: ") + u.name);
       const qint64 id = u.id;
       connect(field, &QLineEdit::textEdited, this, [this, id](const QString& s) { newTask_[id] = s; });
       connect(field, &QLineEdit::returnPressed, this, [this, u] { addTask(u); });
@@ -714,12 +708,14 @@ QWidget* ProtocolView::part3(const ProtoRules& r, QWidget* parent) {
     choice->setObjectName(key(QStringLiteral("goalKind"), id));
     choice->setFont(kitFont(12));
     choice->setFixedWidth(150);
+    choice->setAccessibleName(QStringLiteral("Строк цілі: ") + u.name);
     choice->addItems({QStringLiteral("Ціль на місяць"), QStringLiteral("Ціль на квартал")});
     choice->setCurrentIndex(goalQ_.value(id) ? 1 : 0);
     connect(choice, &QComboBox::activated, this, [this, id](int index) { goalQ_[id] = index == 1; });
     entry->addWidget(choice);
     QLineEdit* field =
         lineField(key(QStringLiteral("goal"), id), QStringLiteral("Ціль"), goal_.value(id), person);
+    field->setAccessibleName(QStringLiteral("Ціль: ") + u.name);
     connect(field, &QLineEdit::textEdited, this, [this, id](const QString& s) { goal_[id] = s; });
     connect(field, &QLineEdit::returnPressed, this, [this, u] { addGoal(u); });
     entry->addWidget(field, 1);

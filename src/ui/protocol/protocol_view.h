@@ -78,9 +78,6 @@ class ProtocolView : public QScrollArea {
   QWidget* taskRow(const PTask& t, QWidget* parent);
   QWidget* part2(const ProtoRules& r, QWidget* parent);
   QWidget* part3(const ProtoRules& r, QWidget* parent);
-  // The text typed for a person that did not go through comes back, unless
-  // something new was typed meanwhile.
-  void putBack(QMap<qint64, QString>& texts, const QString& field, qint64 key, const QString& text);
 
   Model& m_;
   QString sat_;

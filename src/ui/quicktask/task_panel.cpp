@@ -51,8 +51,9 @@ QRect taskPanelFrame(QSize size, const QRect& visible, const std::optional<QRect
 
 QString taskOfflineHtml() {
   return QStringLiteral(
-      "<body style='margin:0;height:100vh;display:grid;place-items:center;background:#eef3f8;color:#0f172a;"
-      "font:14px -apple-system;border-radius:12px;text-align:center;padding:30px'>Немає звʼязку з Хабом.<br>"
+      "<body style='margin:0;height:100vh;box-sizing:border-box;display:grid;place-items:center;"
+      "background:#eef3f8;color:#0f172a;font:14px -apple-system,Inter,\"DejaVu Sans\",sans-serif;"
+      "border-radius:12px;text-align:center;padding:30px'>Немає звʼязку з Хабом.<br>"
       "Вікно задачі відкриється, щойно буде інтернет.</body>");
 }
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <memory>
 
 #include "core/dialogs.h"
 #include "hotkeys/hotkey_registry.h"
@@ -28,6 +29,11 @@ namespace {
 
 // Stored key positions (virtual key codes) the overlays act on.
 constexpr quint32 kEscape = 53, kReturn = 36, kEnter = 76;
+// How long the "shown on" line waits for the window manager to hand an
+// overlay the keyboard.
+constexpr int keyWaitMs = 1000;
+// What the screen takes to repaint where the program's own windows were.
+constexpr int repaintMs = 200;
 
 struct PositionKey {
   quint32 code;
@@ -109,10 +115,26 @@ void Shot::begin(bool quick) {
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
   prev_ = frontWindow();
+  // The program's own windows (the bar, the toast of the shot before) are no
+  // part of the picture: hidden for the grab, back once the overlays close.
+  // The screen needs a moment to repaint beneath them.
+  bool hidSome = false;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) {
+      hidden_ << w;
+      w->hide();
+      hidSome = true;
+    }
   const QPointer<QScreen> under(screen);
-  QTimer::singleShot(0, this, [this, under] {
+  QTimer::singleShot(hidSome ? repaintMs : 0, this, [this, under] {
     if (under) captureAll(under);
+    if (panels_.isEmpty()) showOwnWindows();
   });
+}
+
+void Shot::showOwnWindows() {
+  for (const QPointer<QWidget>& w : std::exchange(hidden_, {}))
+    if (w) w->show();
 }
 
 void Shot::captureAll(QScreen* pointerScreen) {
@@ -120,8 +142,7 @@ void Shot::captureAll(QScreen* pointerScreen) {
   if (!captures) {
     shotLog(QStringLiteral("capture error: the screen could not be read"));
     flash(
-        QStringLiteral(
-            "Немає дозволу на знімок екрана: Налаштування системи → Конфіденційність → Запис екрана → Nork"),
+        QStringLiteral("Не вдалося зняти екран: дисплей не віддає зображення — знімки працюють у сеансі X11"),
         7);
     return;
   }
@@ -185,9 +206,24 @@ void Shot::show(const Capture& capture, bool active) {
   } else {
     panel->raise();
   }
-  shotLog(QStringLiteral("shown on ") + rectText(frame) + QStringLiteral(" active=") + yes(active) +
-          QStringLiteral(" key=") + yes(panel->isActiveWindow()) + QStringLiteral(" visible=") +
-          yes(panel->isVisible()));
+  // The window manager hands the keyboard over a moment later: the line is
+  // written once the panel has it, or once that is plainly not coming.
+  const QPointer<QWidget> shown(panel);
+  auto logged = std::make_shared<bool>(false);
+  const auto logShown = [shown, frame, active, logged] {
+    if (*logged || !shown) return;
+    *logged = true;
+    shotLog(QStringLiteral("shown on ") + rectText(frame) + QStringLiteral(" active=") + yes(active) +
+            QStringLiteral(" key=") + yes(shown->isActiveWindow()) + QStringLiteral(" visible=") +
+            yes(shown->isVisible()));
+  };
+  if (!active || panel->isActiveWindow()) {
+    logShown();
+    return;
+  }
+  if (QWindow* window = panel->windowHandle())
+    connect(window, &QWindow::activeChanged, panel, logShown, Qt::QueuedConnection);
+  QTimer::singleShot(keyWaitMs, panel, logShown);
 }
 
 void Shot::takeKeys(QWidget* panel, bool raise) {
@@ -203,12 +239,11 @@ ShotView* Shot::viewOf(ShotModel* m) const {
 }
 
 bool Shot::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
   // One key press reaches the filter once per widget it travels through: it is
-  // taken where it first arrives.
-  auto* widget = static_cast<QWidget*>(watched);
-  const QWidget* focus = QApplication::focusWidget();
-  if (focus ? widget != focus : !widget->isWindow()) return false;
+  // taken where it first arrives. The text field's Return, which commits the
+  // text and hides the field, is over by the time it reaches the overlay.
+  if (!keyDeliveries_.first(watched, event)) return false;
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
   return key(static_cast<QKeyEvent*>(event));
 }
 
@@ -294,7 +329,8 @@ void Shot::finish(const QString& action) {
     return;
   }
   if (!model_->sel()) {
-    flash(QStringLiteral("Спершу виділіть область"), 2);
+    // A toast window would stay under the overlays: the overlay says it.
+    if (ShotView* view = viewOf(model_)) view->showNotice(QStringLiteral("Спершу виділіть область"), 2);
     return;
   }
   const std::optional<QImage> picture = model_->render();
@@ -349,6 +385,7 @@ void Shot::close() {
   panels_.clear();
   models_.clear();
   model_ = nullptr;
+  showOwnWindows();
   if (prev_) activateWindow(*prev_);
 }
 

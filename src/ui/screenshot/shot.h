@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include "ui/kit/key_deliveries.h"
+
 class QKeyEvent;
 class QScreen;
 class QWidget;
@@ -66,11 +68,15 @@ class Shot : public QObject {
   void show(const Capture& capture, bool active);
   // Makes the panel the one that takes the keys; the stacking changes only with `raise`.
   void takeKeys(QWidget* panel, bool raise = true);
+  void showOwnWindows();
 
   QList<QWidget*> panels_;
   QList<ShotModel*> models_;
   ShotModel* model_ = nullptr;
   bool keyMon_ = false;
+  // The program's windows hidden for the capture.
+  QList<QPointer<QWidget>> hidden_;
+  KeyDeliveries keyDeliveries_;
   bool cursorPushed_ = false;
   std::optional<quint64> prev_;
   bool quickNext_ = false;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/bar/bar_palette.h"
 #include "ui/kit/look.h"
 
 namespace nork {
@@ -26,7 +27,7 @@ QPixmap whiteSymbol(const QString& sym, int pixels, qreal dpr) {
 }  // namespace
 
 QColor shotPanelColor() {
-  return QColor::fromRgbF(0.08f, 0.09f, 0.12f, 0.94f);
+  return BP::barGround();
 }
 
 void paintShotPanel(QPainter& painter, const QRectF& rect) {
@@ -37,7 +38,7 @@ void paintShotPanel(QPainter& painter, const QRectF& rect) {
   painter.fillPath(shape, shotPanelColor());
   QPainterPath border;
   border.addRoundedRect(rect.adjusted(0.4, 0.4, -0.4, -0.4), 11.6, 11.6);
-  painter.strokePath(border, QPen(QColor(255, 255, 255, qRound(0.1 * 255)), 0.8));
+  painter.strokePath(border, QPen(BP::white(0.1), 0.8));
   painter.restore();
 }
 
@@ -72,11 +73,11 @@ void ShotBtn::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   QColor fill = Qt::transparent;
   if (main_)
-    fill = QColor::fromRgbF(0.16f, 0.47f, 0.96f);
+    fill = BP::accent();
   else if (on_)
-    fill = QColor(255, 255, 255, qRound(0.22 * 255));
+    fill = BP::white(0.22);
   else if (hot_)
-    fill = QColor(255, 255, 255, qRound(0.12 * 255));
+    fill = BP::white(0.12);
   QPainterPath shape;
   shape.addRoundedRect(QRectF(rect()), 8, 8);
   p.fillPath(shape, fill);

@@ -88,7 +88,7 @@ ShotSettings::ShotSettings(QWidget* parent) : QWidget(parent) {
   auto* segments = new QHBoxLayout;
   segments->setSpacing(0);
   const std::pair<const char*, const char*> dests[] = {
-      {"Буфер обміну", "clip"}, {"Посилання", "link"}, {"Папка на комп'ютері", "folder"}};
+      {"Буфер обміну", "clip"}, {"Посилання", "link"}, {"Папка на компʼютері", "folder"}};
   for (const auto& [title, dest] : dests) {
     auto* button = new QPushButton(QString::fromUtf8(title), this);
     button->setCheckable(true);

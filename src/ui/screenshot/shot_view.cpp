@@ -6,12 +6,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "core/settings.h"
 #include "screenshot/shot_log.h"
 #include "screenshot/shot_model.h"
+#include "ui/bar/bar_palette.h"
 #include "ui/kit/look.h"
 #include "ui/screenshot/shot_button.h"
 
@@ -28,14 +31,6 @@ bool inside(const QRectF& r, QPointF p) {
   return p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom();
 }
 
-QColor white(qreal opacity) {
-  return QColor(255, 255, 255, qRound(opacity * 255));
-}
-
-QColor black(qreal opacity) {
-  return QColor(0, 0, 0, qRound(opacity * 255));
-}
-
 QString describe(const std::optional<QRectF>& r) {
   if (!r) return QStringLiteral("none");
   return QStringLiteral("(%1, %2, %3, %4)").arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height());
@@ -43,7 +38,7 @@ QString describe(const std::optional<QRectF>& r) {
 
 void addShadow(QWidget* bar) {
   auto* shadow = new QGraphicsDropShadowEffect(bar);
-  shadow->setColor(black(0.35));
+  shadow->setColor(BP::black(0.35));
   shadow->setBlurRadius(10);
   shadow->setOffset(0, 3);
   bar->setGraphicsEffect(shadow);
@@ -68,7 +63,7 @@ class Separator : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(QRectF(0, 2, 24, 1), white(0.15));
+    p.fillRect(QRectF(0, 2, 24, 1), BP::white(0.15));
   }
 };
 
@@ -90,7 +85,7 @@ class ColorButton : public QAbstractButton {
     p.setPen(Qt::NoPen);
     p.drawEllipse(disc);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(white(0.8), 1.5));
+    p.setPen(QPen(BP::white(0.8), 1.5));
     p.drawEllipse(disc.adjusted(0.75, 0.75, -0.75, -0.75));
   }
 
@@ -173,6 +168,13 @@ ShotView::ShotView(ShotModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   field_->hide();
   connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { m_.draft = text; });
   connect(field_, &QLineEdit::returnPressed, this, [this] { m_.commitText(); });
+
+  noticeTimer_ = new QTimer(this);
+  noticeTimer_->setSingleShot(true);
+  connect(noticeTimer_, &QTimer::timeout, this, [this] {
+    notice_.clear();
+    update();
+  });
 
   buildTools();
   buildActions();
@@ -300,8 +302,13 @@ void ShotView::paintEvent(QPaintEvent*) {
   dim.setFillRule(Qt::OddEvenFill);
   dim.addRect(whole);
   if (r) dim.addRect(*r);
-  p.fillPath(dim, black(0.45));
+  p.fillPath(dim, BP::black(0.45));
 
+  // Over everything else of the overlay, which no window of the program
+  // shows through.
+  const auto notice = qScopeGuard([&] {
+    if (!notice_.isEmpty()) paintCapsule(p, notice_, m_.size.height() * 0.12 + 48);
+  });
   if (!r) {
     paintHint(p);
     return;
@@ -316,7 +323,7 @@ void ShotView::paintEvent(QPaintEvent*) {
 void ShotView::paintSelectionDecor(QPainter& p, const QRectF& r) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(white(0.9), 1));
+  p.setPen(QPen(BP::white(0.9), 1));
   p.setBrush(Qt::NoBrush);
   p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
 
@@ -327,7 +334,7 @@ void ShotView::paintSelectionDecor(QPainter& p, const QRectF& r) {
     p.fillPath(shape, Qt::white);
     QPainterPath border;
     border.addRoundedRect(handle.adjusted(0.25, 0.25, -0.25, -0.25), 1.75, 1.75);
-    p.strokePath(border, QPen(black(0.35), 0.5));
+    p.strokePath(border, QPen(BP::black(0.35), 0.5));
   }
 
   const QString size = QStringLiteral("%1 × %2")
@@ -339,7 +346,7 @@ void ShotView::paintSelectionDecor(QPainter& p, const QRectF& r) {
                      QSizeF(metrics.horizontalAdvance(size) + 14, metrics.height() + 6));
   QPainterPath back;
   back.addRoundedRect(label, 5, 5);
-  p.fillPath(back, black(0.7));
+  p.fillPath(back, BP::black(0.7));
   p.setFont(font);
   p.setPen(Qt::white);
   p.drawText(label, Qt::AlignCenter, size);
@@ -350,15 +357,25 @@ void ShotView::paintHint(QPainter& p) {
   const QString text =
       m_.quick ? QStringLiteral("Виділіть область — одразу в буфер · клік — вікно · Esc — скасувати")
                : QStringLiteral("Виділіть область · клік — вікно під курсором · Esc — скасувати");
+  paintCapsule(p, text, m_.size.height() * 0.12);
+}
+
+void ShotView::showNotice(const QString& text, double seconds) {
+  notice_ = text;
+  noticeTimer_->start(int(seconds * 1000));
+  update();
+}
+
+void ShotView::paintCapsule(QPainter& p, const QString& text, qreal top) {
   const QFont font = kitFont(13, QFont::DemiBold);
   const QFontMetricsF metrics(font);
   const QSizeF box(metrics.horizontalAdvance(text) + 28, metrics.height() + 16);
-  const QRectF capsule(QPointF((m_.size.width() - box.width()) / 2, m_.size.height() * 0.12), box);
+  const QRectF capsule(QPointF((m_.size.width() - box.width()) / 2, top), box);
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath shape;
   shape.addRoundedRect(capsule, box.height() / 2, box.height() / 2);
-  p.fillPath(shape, black(0.65));
+  p.fillPath(shape, BP::black(0.65));
   p.setFont(font);
   p.setPen(Qt::white);
   p.drawText(capsule, Qt::AlignCenter, text);

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QTimer;
 class QLineEdit;
 
 namespace nork {
@@ -41,6 +42,9 @@ class ShotView : public QWidget {
   ShotBtn* toolButton(int index) const;
   QAbstractButton* colorButton() const { return colorButton_; }
   ShotBtn* actionButton(const QString& action) const;
+  // A short message on the overlay itself, where no toast window is seen.
+  void showNotice(const QString& text, double seconds);
+  QString notice() const { return notice_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -64,6 +68,7 @@ class ShotView : public QWidget {
   void buildActions();
   void paintSelectionDecor(QPainter& p, const QRectF& r);
   void paintHint(QPainter& p);
+  void paintCapsule(QPainter& p, const QString& text, qreal top);
 
   ShotModel& m_;
   std::optional<Drag> drag_;
@@ -76,6 +81,8 @@ class ShotView : public QWidget {
   QList<std::pair<QString, ShotBtn*>> actionButtons_;
   QLineEdit* field_ = nullptr;
   bool wasTyping_ = false;
+  QString notice_;
+  QTimer* noticeTimer_ = nullptr;
 };
 
 }  // namespace nork

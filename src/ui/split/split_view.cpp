@@ -2,6 +2,7 @@
 #include "ui/meeting/problems_body.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -161,7 +162,6 @@ SplitView::SplitView(Model& m, const TranscriptPath& txt, QWidget* parent)
   viewport()->setGraphicsEffect(new FadeEdges(10, 26, viewport()));
 
   auto* inner = new QWidget(this);
-  inner->setAutoFillBackground(false);
   auto* stack = new QVBoxLayout(inner);
   stack->setContentsMargins(28, 10, 28, 24);
   stack->setSpacing(16);
@@ -195,7 +195,9 @@ SplitView::SplitView(Model& m, const TranscriptPath& txt, QWidget* parent)
   problemRows_ = KeyedRows<QString, QWidget>(problems_->content(), 1);
   forming_ = busyLine(QString(), kitFont(12), ink2, 8, problems_, QColor(), &formingLabel_);
   formingLabel_->setWordWrap(true);
-  problems_->content()->addWidget(forming_, 0, Qt::AlignLeft);
+  // At the block's width: an aligned line keeps its preferred size and its
+  // wrapped second line was cut off by the card.
+  problems_->content()->addWidget(forming_);
   createAll_ = new Action(
       QStringLiteral("Створити всі"), true, [this] { generateTasks(m_, txt_); }, problems_);
   createAll_->setToolTip(
@@ -208,12 +210,24 @@ SplitView::SplitView(Model& m, const TranscriptPath& txt, QWidget* parent)
   speakers_ = new SpeakersBlock(m_, txt_, inner);
   stack->addWidget(speakers_);
   setWidget(inner);
+  // setWidget turns the fill on; an opaque page under the fading viewport is
+  // moved by copying what the fade drew, which then stays on the screen.
+  inner->setAutoFillBackground(false);
 
   observe(&m_,
           {ModelField::tick, ModelField::lib, ModelField::mergeIdeas, ModelField::ideasBusy,
            ModelField::merging, ModelField::forming, ModelField::shaping},
           this, [this] { refresh(); });
   refresh();
+}
+
+bool SplitView::focusNextPrevChild(bool next) {
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus && isAncestorOf(focus) && !focus->isVisible()) {
+    setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  return QScrollArea::focusNextPrevChild(next);
 }
 
 void SplitView::refresh() {

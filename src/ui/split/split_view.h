@@ -101,6 +101,12 @@ class SplitView : public QScrollArea {
   QLabel* formingLabel() const { return formingLabel_; }
   Action* createAllButton() const { return createAll_; }
 
+ protected:
+  // A row that leaves the page with the keyboard on it (a task given its
+  // person, a speaker given a name) hands the keyboard on without scrolling
+  // the page to wherever it lands.
+  bool focusNextPrevChild(bool next) override;
+
  private:
   void refreshTasks(const QStringList& people);
   void refreshMerge();

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QHideEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -369,6 +371,7 @@ MeetingList::MeetingList(Model& m, QWidget* parent)
   // A changed row may have a new height: a longer title, tags that came or went.
   connect(model_, &QAbstractItemModel::dataChanged, this, [this] { scheduleDelayedItemsLayout(); });
   connect(this, &QListView::clicked, this, &MeetingList::activate);
+  spinner_->setObjectName(QStringLiteral("pendingSpinner"));
   spinner_->setInterval(80);
   connect(spinner_, &QTimer::timeout, this, &MeetingList::spin);
 }
@@ -378,18 +381,37 @@ void MeetingList::refresh() {
   // The heads' counts are read as they are drawn; a refresh may change them
   // without changing any row.
   viewport()->update();
+  keepSpinning();
+}
+
+void MeetingList::keepSpinning() {
+  // A meeting waiting for a missing speech engine stays pending all day.
   const bool pending = std::any_of(model_->rows().cbegin(), model_->rows().cend(),
                                    [](const ListRow& r) { return r.kind == ListRow::pending; });
-  if (pending && !spinner_->isActive()) spinner_->start();
-  if (!pending) spinner_->stop();
+  if (pending && isVisible()) {
+    if (!spinner_->isActive()) spinner_->start();
+  } else {
+    spinner_->stop();
+  }
+}
+
+void MeetingList::showEvent(QShowEvent* event) {
+  QListView::showEvent(event);
+  keepSpinning();
+}
+
+void MeetingList::hideEvent(QHideEvent* event) {
+  QListView::hideEvent(event);
+  spinner_->stop();
 }
 
 void MeetingList::spin() {
-  // Only the pending rows, which lead the list, are drawn again.
+  // Only the wheels of the pending rows, which lead the list, are drawn again:
+  // the list is see-through, so each update repaints the sidebar under it too.
   turn_ = (turn_ + 30) % 360;
   delegate_->setTurn(turn_);
   for (int i = 0; i < model_->rowCount() && model_->rows().at(i).kind == ListRow::pending; ++i)
-    viewport()->update(visualRect(model_->index(i)));
+    viewport()->update(PendingRow::wheelArea(visualRect(model_->index(i)).adjusted(0, rowGap, 0, -rowGap)));
 }
 
 void MeetingList::activate(const QModelIndex& index) {

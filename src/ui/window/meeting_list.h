@@ -122,10 +122,14 @@ class MeetingList : public QListView {
   // The open row's shadow falls on its neighbours: it is drawn under every
   // row, so a neighbour drawn again alone keeps it.
   void paintEvent(QPaintEvent* event) override;
+  // The pending rows' spinner turns only while someone can see it.
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void activate(const QModelIndex& index);
   void spin();
+  void keepSpinning();
   void dragRow(const QModelIndex& index);
 
   Model& m_;

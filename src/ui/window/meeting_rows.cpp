@@ -193,6 +193,13 @@ void Row::paint(QPainter& p, const QRect& rect, const ListRow& row, int issues, 
   p.restore();
 }
 
+QRect PendingRow::wheelArea(const QRect& rect) {
+  // The wheel with its pen's width and the antialiasing around it.
+  return QRectF(rect.left() + padX, QRectF(rect).center().y() - spinner / 2.0, spinner, spinner)
+      .toAlignedRect()
+      .adjusted(-1, -1, 1, 1);
+}
+
 void PendingRow::paint(QPainter& p, const QRect& rect, const ListRow& row, bool hover, int turn) {
   const QRectF box(rect);
   const QPainterPath shape = continuousRect(box, radius);

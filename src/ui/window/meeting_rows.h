@@ -61,6 +61,8 @@ struct PendingRow {
   static int height();
   // `turn` is the spinner's angle in degrees.
   static void paint(QPainter& p, const QRect& rect, const ListRow& row, bool hover, int turn);
+  // Where the spinner of a row painted in `rect` turns: all a turn draws again.
+  static QRect wheelArea(const QRect& rect);
 };
 
 }  // namespace nork

@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "core/constants.h"
 #include "core/globals.h"
@@ -212,9 +214,19 @@ void Root::refresh() {
   }
   pane_->setVisible(pane != Pane::none);
   paneShadow_->setVisible(pane != Pane::none);
-  setMinimumSize(rootMinimumSize(m_.chatOpen(), card));
+  fitMinimum(m_.chatOpen() || card);
   refreshSheets();
   place();
+}
+
+void Root::fitMinimum(bool side) {
+  QSize least = rootMinimumSize(side, false);
+  // The side panel's share gives way on a screen too narrow for it, so the
+  // widened window can stay on the screen; the page's own minimum stays.
+  if (const QScreen* screen = this->screen())
+    least.setWidth(std::max(rootMinimumSize(false, false).width(),
+                            std::min(least.width(), screen->availableGeometry().width())));
+  setMinimumSize(least);
 }
 
 void Root::refreshSheets() {

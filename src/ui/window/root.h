@@ -37,6 +37,10 @@ class Root : public QWidget {
   // change are kept with their state, and the meeting page is kept for every
   // meeting.
   void refresh();
+  // The minimum size with the side panel shown or not; the panel adds no more
+  // than the screen's visible width allows. The window's widening sets it
+  // before it resizes.
+  void fitMinimum(bool side);
 
   // Hides the sidebar for the rail (true) or brings it back, eased; saved.
   void setSideHidden(bool hidden, bool animated = true);

@@ -302,11 +302,11 @@ QWidget* SettingsSheet::leftColumn() {
   const bool kalyn = globals().isKalyn;
   areas->content->addWidget(
       area(QStringLiteral("stev"), QStringLiteral("Конфіденційний"),
-           QStringLiteral("Усе локально: аудіо на комп'ютері, веб на комп'ютері, тексти в iCloud."), !kalyn));
+           QStringLiteral("Усе локально: аудіо на компʼютері, веб на компʼютері, тексти в iCloud."), !kalyn));
   areas->content->addWidget(
       area(QStringLiteral("kalyn"), QStringLiteral("Паблік"),
            QStringLiteral("Усе на сервері, доступно всім користувачам, синхронізація "
-                          "автоматична. Запис ітиме на сервер, копія на комп'ютері стирається "
+                          "автоматична. Запис ітиме на сервер, копія на компʼютері стирається "
                           "після підтвердження."),
            kalyn));
   blocks->addWidget(areas);
@@ -317,8 +317,14 @@ QWidget* SettingsSheet::leftColumn() {
       text(QStringLiteral("Запис зберігається шматками, після стопу вони зводяться в "
                           "один. При збої втрачається максимум незбережений кінець."),
            11, QFont::Normal, muted, recording));
-  recording->content->addWidget(text(hotKeyLine(HotKeys::label(QStringLiteral("shot")), HotKeys::label(QStringLiteral("clip"))),
-                                     11, QFont::Normal, muted, recording));
+  const auto keysNow = [] {
+    return hotKeyLine(HotKeys::label(QStringLiteral("shot")), HotKeys::label(QStringLiteral("clip")));
+  };
+  QLabel* keyLine = text(keysNow(), 11, QFont::Normal, muted, recording);
+  keyLine->setObjectName(QStringLiteral("hotKeyLine"));
+  // A key changed in the recorders below shows here at once.
+  HotKeys::onChanged(keyLine, [keyLine, keysNow] { keyLine->setText(keysNow()); });
+  recording->content->addWidget(keyLine);
   blocks->addWidget(recording);
 
   auto* program = new Block(QStringLiteral("Програма"), column);
@@ -372,7 +378,7 @@ QWidget* SettingsSheet::rightColumn() {
   if (globals().isKalyn) {
     auto* records = new Block(QStringLiteral("Записи"), column);
     records->content->addWidget(text(QStringLiteral("Записи цього проєкту зберігаються на сервері й не "
-                                                    "видаляються. На комп'ютері вони лежать лише до "
+                                                    "видаляються. На компʼютері вони лежать лише до "
                                                     "підтвердження сервера."),
                                      12, QFont::Normal, ink2, records));
     blocks->addWidget(records);

@@ -107,8 +107,8 @@ QColor hubDotColor(const std::optional<bool>& online) {
 }
 
 QString hubDotTip(const std::optional<bool>& online) {
-  return online.value_or(false) ? QStringLiteral("Є зв'язок із вебом")
-                                : QStringLiteral("Немає зв'язку з вебом");
+  return online.value_or(false) ? QStringLiteral("Є звʼязок із вебом")
+                                : QStringLiteral("Немає звʼязку з вебом");
 }
 
 SideRail::SideRail(Model& m, SideHide hide, QWidget* parent)

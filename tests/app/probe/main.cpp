@@ -1,6 +1,7 @@
 // The app tests' program for saves that are killed: saves stores of the data
 // folder of its environment without end, each large enough that a kill often
-// lands inside a save. Prints "saving" first and runs until it is killed.
+// lands inside a save. Prints "saving" first and "saved" once every store was
+// saved whole, and runs until it is killed.
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -16,12 +17,16 @@ int main(int argc, char** argv) {
   const QByteArray bytes = "{" + QByteArray(4 << 20, ' ') + "}";
   std::fputs("saving\n", stdout);
   std::fflush(stdout);
-  for (;;) {
+  for (bool first = true;; first = false) {
     for (const QString& store : stores) {
       if (const nork::Done saved = nork::writeFileAtomic(store, bytes, g.dataRoot); !saved) {
         std::fputs((saved.error() + '\n').toUtf8().constData(), stderr);
         return 1;
       }
+    }
+    if (first) {
+      std::fputs("saved\n", stdout);
+      std::fflush(stdout);
     }
   }
 }

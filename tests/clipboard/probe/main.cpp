@@ -5,8 +5,10 @@
 // "copy <what> [args]": a program that puts something on the clipboard and
 // keeps it there, printing "copied": "text <text>", "secret <text>",
 // "files <path>...", "picture <w> <h>", "big <megabytes>".
-// "target": another program's window with a line edit; prints "ready" once it
-// has the keyboard, then "text <contents>" whenever its text changes.
+// "target [class]": another program's window with a line edit; prints "ready"
+// once it has the keyboard, then "text <contents>" whenever its text changes.
+// With a class (a terminal's, "konsole"), its window has that class and it
+// pastes as a terminal does: on Ctrl+Shift+V, while Ctrl+V alone types "^V".
 // "paste <text>": the clipboard history pasting back an entry; takes the
 // window in front as its target (as opening the panel does) and prints
 // "target <window>", then on each line "use" on its standard input shows a
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSocketNotifier>
@@ -87,8 +90,27 @@ int copy(const QStringList& args) {
   return QApplication::exec();
 }
 
-int target() {
+// A terminal's keys on a line edit, by key position (V is X keycode 55).
+class TerminalKeys : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->nativeScanCode() != 55 || !(key->modifiers() & Qt::ControlModifier)) return false;
+    auto* edit = static_cast<QLineEdit*>(watched);
+    if (key->modifiers() & Qt::ShiftModifier)
+      edit->insert(QApplication::clipboard()->text());
+    else
+      edit->insert(QStringLiteral("^V"));
+    return true;
+  }
+};
+
+int target(const QString& windowClass) {
+  if (!windowClass.isEmpty()) QApplication::setApplicationName(windowClass);
+  TerminalKeys terminal;
   QLineEdit edit;
+  if (!windowClass.isEmpty()) edit.installEventFilter(&terminal);
   edit.setWindowTitle(QStringLiteral("Нотатки — чернетка"));
   edit.resize(420, 40);
   QObject::connect(&edit, &QLineEdit::textChanged, [](const QString& text) { say("text " + text); });
@@ -153,7 +175,7 @@ int main(int argc, char** argv) {
   const QStringList args = QApplication::arguments().mid(1);
   if (args.value(0) == "watch") return watch();
   if (args.value(0) == "copy") return copy(args.mid(1));
-  if (args.value(0) == "target") return target();
+  if (args.value(0) == "target") return target(args.value(1));
   if (args.value(0) == "paste") return paste(args.value(1));
   return 2;
 }

@@ -92,7 +92,7 @@ TEST(BarTiles, FacesAndTipsFollowTheRecordings) {
   EXPECT_TRUE(items[4].tip.startsWith("Скрін області — "));
   EXPECT_GT(items[4].tip.size(), QString("Скрін області — ").size());
   // The orb still names the call that has no tile.
-  EXPECT_EQ(orbTip(m.call()), "Дзвінок у Zoom — ⌃↩ (Ctrl+Enter) або значок, щоб записати");
+  EXPECT_EQ(orbTip(m.call()), "Дзвінок у Zoom — Ctrl+Enter або значок, щоб записати");
   EXPECT_EQ(orbTip(std::nullopt), "NORK — наведіть, щоб відкрити");
 }
 
@@ -223,6 +223,32 @@ TEST_F(BarViewOffscreen, TheOrbOpensTheBarOrEndsADictation) {
   QTest::mouseClick(&view, Qt::LeftButton, {}, l.orb.center().toPoint());
   QTest::mouseClick(&view, Qt::LeftButton, {}, l.wave.center().toPoint());
   EXPECT_EQ(sent, QStringList({"listen", "listen"}));
+}
+
+// The closed orb opens the bar (a hover does the same); the orb stays under
+// the pointer, so the next click lands on it, not on a tile, wherever the bar sits.
+TEST_F(BarViewOffscreen, TheOrbStaysUnderThePointerAsTheBarOpens) {
+  const std::pair<const char*, double> places[] = {{"left", 0.35},   {"left", 0},    {"right", 0.5},
+                                                   {"right", 0.9},   {"top", 0.35},  {"top", 1},
+                                                   {"bottom", 0.66}, {"bottom", 0.2}};
+  for (const auto& [edge, at] : places) {
+    SCOPED_TRACE(std::string(edge) + " " + std::to_string(at));
+    BarModel m(clock.after());
+    QStringList sent;
+    m.act = [&](const QString& id) { sent << id; };
+    m.edge.set(edge);
+    m.at.set(at);
+    BarView view(m);
+    view.resize(view.sizeHint());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QPointF orb = view.arrangement().orb.center();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, orb.toPoint());
+    ASSERT_TRUE(m.open());
+    EXPECT_LT(QLineF(view.arrangement().orb.center(), orb).length(), 0.5);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, orb.toPoint());
+    EXPECT_TRUE(sent.isEmpty()) << sent.join(",").toStdString();
+  }
 }
 
 // An offered call shows its mark over the orb, wherever the orb is, and the

@@ -10,12 +10,18 @@
 #include <QRect>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "child_guard.h"
+#include "flow/bar_model.h"
+#include "flow/bar_place.h"
+#include "flow/flow_cfg.h"
 #include "platform/x11/atoms.h"
 #include "probe_lines.h"
 #include "temp_home.h"
+#include "ui/bar/bar_view.h"
 #include "xvfb.h"
 
 namespace nork {
@@ -123,18 +129,21 @@ class BarX11 : public ::testing::Test {
     xcb_flush(x);
   }
 
-  void activate(xcb_window_t w) {
+  // A request about `w` to the window manager, as a pager sends it.
+  void clientMessage(xcb_window_t w, const char* type, std::initializer_list<quint32> data) {
     xcb_client_message_event_t e = {};
     e.response_type = XCB_CLIENT_MESSAGE;
     e.format = 32;
     e.window = w;
-    e.type = x11Atom(x, "_NET_ACTIVE_WINDOW");
-    e.data.data32[0] = 2;
+    e.type = x11Atom(x, type);
+    std::copy(data.begin(), data.end(), e.data.data32);
     xcb_send_event(x, 0, screen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&e));
     xcb_flush(x);
   }
+
+  void activate(xcb_window_t w) { clientMessage(w, "_NET_ACTIVE_WINDOW", {2}); }
 
   // Another program's window, focused, as the user's.
   quint32 startOther() {
@@ -152,6 +161,25 @@ class BarX11 : public ::testing::Test {
       return active() == other;
     });
     return focused ? other : 0;
+  }
+
+  // Where the closed bar's orb is inside the bar's window at a place.
+  static QPoint orbIn(const QString& edge, double at) {
+    BarModel m;
+    m.edge.set(edge);
+    m.at.set(at);
+    const BarView view(m);
+    return view.arrangement().orb.center().toPoint();
+  }
+
+  // Starts the bar's program and waits for the bar's window.
+  xcb_window_t startBar() {
+    probe.setProcessEnvironment(env);
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    test::dieWithTest(probe);
+    probe.start(NORK_BAR_PROBE, {});
+    const QString barLine = test::waitForLine(probe, "bar ", 15000);
+    return barLine.isEmpty() ? 0 : xcb_window_t(barLine.section(' ', 1).toULongLong());
   }
 
   test::TempHome home;
@@ -199,15 +227,18 @@ TEST_F(BarX11, SitsAtItsEdgeAboveOthersAndLeavesTheFocusAlone) {
   EXPECT_EQ(hints[1], 0u) << "the bar asks never to get the keyboard focus";
   EXPECT_EQ(active(), other) << "showing the bar took the focus";
 
-  // The other program raises itself: the bar stays above it.
+  // The other program raises itself: the bar stays above it. A state change
+  // asked for after the raise shows when the window manager has handled both.
   const quint32 above = XCB_STACK_MODE_ABOVE;
   xcb_configure_window(x, other, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-  xcb_flush(x);
-  QThread::msleep(200);
+  const xcb_atom_t marker = x11Atom(x, "_NET_WM_STATE_SKIP_PAGER");
+  clientMessage(other, "_NET_WM_STATE", {1, marker});
+  ASSERT_TRUE(waitFor([&] { return words(other, "_NET_WM_STATE").contains(marker); }))
+      << "the window manager never handled the raise";
   EXPECT_GT(stackIndex(frameOf(bar)), stackIndex(frameOf(other)));
 
   // A click on the bar: it snaps where it was, and the focus stays where it was.
-  const QPoint inside = expected.center();
+  const QPoint inside = expected.topLeft() + orbIn("left", 0.35);
   fake(XCB_MOTION_NOTIFY, 0, inside.x(), inside.y());
   fake(XCB_BUTTON_PRESS, 1);
   fake(XCB_BUTTON_RELEASE, 1);
@@ -219,6 +250,47 @@ TEST_F(BarX11, SitsAtItsEdgeAboveOthersAndLeavesTheFocusAlone) {
   EXPECT_NE(focus->focus, bar);
   std::free(focus);
   EXPECT_EQ(rootRect(bar), expected);
+}
+
+// The user takes the bar by its orb and drags it to the bottom of the screen:
+// it follows the pointer, snaps to the bottom edge on release, and the new
+// place is in the settings file.
+TEST_F(BarX11, DragsByItsBackgroundAndSnapsToTheNearestEdge) {
+  home.installGlobals();
+  const xcb_window_t bar = startBar();
+  ASSERT_NE(bar, 0u);
+  const QRect start(-2, qRound((900 - 349) * 0.35), 80, 349);
+  ASSERT_TRUE(waitFor([&] { return rootRect(bar) == start; }));
+  const QPoint grip = start.topLeft() + orbIn("left", 0.35);
+  fake(XCB_MOTION_NOTIFY, 0, grip.x(), grip.y());
+  fake(XCB_BUTTON_PRESS, 1);
+  // In steps, as a hand moves, to 60 above the bottom, a third of the way along.
+  const QPoint drop(470, 840);
+  for (int i = 1; i <= 20; ++i) {
+    const QPoint at = grip + (drop - grip) * i / 20;
+    fake(XCB_MOTION_NOTIFY, 0, at.x(), at.y());
+    QThread::msleep(15);
+  }
+  // The bar is under the pointer, held where it was taken.
+  const QRect held(start.topLeft() + drop - grip, start.size());
+  ASSERT_TRUE(waitFor([&] { return rootRect(bar) == held; }))
+      << "bar at " << rootRect(bar).x() << "," << rootRect(bar).y();
+  fake(XCB_BUTTON_RELEASE, 1);
+
+  const BarSnap snapped = snapBar(QRectF(0, 0, 1400, 900), QRectF(held));
+  ASSERT_EQ(snapped.edge, "bottom");
+  const QString line = test::waitForLine(probe, "edge ", 10000);
+  EXPECT_EQ(line, QString("edge bottom %1").arg(snapped.at, 0, 'f', 3));
+  const FlowCfg saved = loadFlowCfg();
+  EXPECT_EQ(saved.edge, "bottom");
+  EXPECT_NEAR(saved.at, snapped.at, 1e-9);
+  // Placed on the bottom edge, 2 past it, lying along it.
+  QRect placed;
+  ASSERT_TRUE(waitFor([&] {
+    placed = rootRect(bar);
+    return placed.bottom() == 901 && placed.width() > placed.height();
+  })) << "bar at "
+      << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
 }
 
 TEST_F(BarX11, CardTakesTheKeyboardAndGivesItBackOnInsert) {
@@ -234,24 +306,30 @@ TEST_F(BarX11, CardTakesTheKeyboardAndGivesItBackOnInsert) {
   const auto card = xcb_window_t(focused.section(' ', 1).toULongLong());
   EXPECT_NE(card, other);
 
-  // The user turns to a third program; the card stays where it is.
-  const QList<quint32> before = words(screen->root, "_NET_CLIENT_LIST");
+  // The user turns to a third program; the card stays where it is. The
+  // program's own windows may still be coming up, so the third is known by
+  // its size, not by being new.
   QProcess third;
   third.setProcessEnvironment(env);
   test::dieWithTest(third);
   third.start("xmessage", {"-geometry", "300x200+800+500", "Інша програма"});
   quint32 elsewhere = 0;
-  ASSERT_TRUE(waitFor([&] {
-    for (quint32 w : words(screen->root, "_NET_CLIENT_LIST"))
-      if (!before.contains(w)) elsewhere = w;
-    return elsewhere != 0;
-  }));
-  ASSERT_TRUE(waitFor([&] {
-    if (active() == elsewhere) return true;
-    activate(elsewhere);
-    QThread::msleep(100);
-    return active() == elsewhere;
-  }));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        for (quint32 w : words(screen->root, "_NET_CLIENT_LIST"))
+          if (w != other && rootRect(w).size() == QSize(300, 200)) elsewhere = w;
+        return elsewhere != 0;
+      },
+      30000));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        if (active() == elsewhere) return true;
+        activate(elsewhere);
+        QThread::msleep(100);
+        return active() == elsewhere;
+      },
+      30000))
+      << "the third program never got the focus";
 
   // Inserted: the card goes, the program it was made for has the keyboard
   // again, and only then is the text handed over.

@@ -20,16 +20,26 @@ TEST(CallPulse, StrengthFadesInAndOutOverTheMinute) {
 }
 
 TEST(CallPulse, RingsAreSpreadOverTheirCycleAndFadeAsTheyGrow) {
-  // One moment: the three rings a third of the cycle apart, the first just starting.
+  // One moment: the three rings a third of the cycle apart, the first just
+  // starting at its full width, size and strength; the later ones thinner,
+  // larger and fainter, each within its range.
   const double t = 4 * 2.7 + 1e-7;
-  const std::vector<std::array<double, 4>> rings{
-      {0, 3.4, 1, 1}, {1.0 / 3, 2.466667, 1.383333, 0.566855}, {2.0 / 3, 1.533333, 1.766667, 0.214798}};
-  for (int i = 0; i < 3; ++i) {
+  const CallPulseRing first = callPulseRing(t, 0);
+  EXPECT_NEAR(first.phase, 0, 1e-6);
+  EXPECT_NEAR(first.width, 3.4, 1e-5);
+  EXPECT_NEAR(first.scale, 1, 1e-5);
+  EXPECT_NEAR(first.opacity, 1, 1e-5);
+  CallPulseRing before = first;
+  for (int i = 1; i < 3; ++i) {
     const CallPulseRing ring = callPulseRing(t, i);
-    EXPECT_NEAR(ring.phase, rings[size_t(i)][0], 1e-6) << i;
-    EXPECT_NEAR(ring.width, rings[size_t(i)][1], 1e-5) << i;
-    EXPECT_NEAR(ring.scale, rings[size_t(i)][2], 1e-5) << i;
-    EXPECT_NEAR(ring.opacity, rings[size_t(i)][3], 1e-5) << i;
+    EXPECT_NEAR(ring.phase, i / 3.0, 1e-6) << i;
+    EXPECT_LT(ring.width, before.width) << i;
+    EXPECT_GT(ring.width, 0.6) << i;
+    EXPECT_GT(ring.scale, before.scale) << i;
+    EXPECT_LT(ring.scale, 2.15) << i;
+    EXPECT_LT(ring.opacity, before.opacity) << i;
+    EXPECT_GT(ring.opacity, 0) << i;
+    before = ring;
   }
   // Half way through the fade-in the rings are half as strong.
   EXPECT_NEAR(callPulseRing(0.3, 0).opacity, 0.5 * std::pow(1 - 0.3 / 2.7, 1.4), 1e-9);

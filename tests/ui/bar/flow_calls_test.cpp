@@ -9,13 +9,14 @@
 #include "hotkeys/fixed_hotkeys.h"
 #include "hotkeys/hotkey_registry.h"
 #include "manual_after.h"
+#include "record_printers.h"
 #include "temp_home.h"
 #include "ui/bar/flow.h"
 
 namespace nork {
 namespace {
 
-const QString offerTail = QStringLiteral(" — ⌃↩ Ctrl+Enter, щоб записати");
+const QString offerTail = QStringLiteral(" — Ctrl+Enter, щоб записати");
 const QString endedToast = QStringLiteral("Розмова скінчилась — запис зупинено, розшифровую");
 
 FlowMicUser user(const QString& binary, qint64 pid) {
@@ -32,9 +33,9 @@ class CallRig {
     flow->cfg.calls = true;
     flow->cfg.sound = true;
     FlowCallSeams& s = flow->callSeams;
-    s.micUsers = [this](QObject*, std::function<void(QList<FlowMicUser>)> done) {
+    s.micUsers = [this] {
       ++probes;
-      done(users);
+      return users;
     };
     s.icon = [this](const FlowMicUser& u) {
       iconLookups << u.name;

@@ -9,11 +9,17 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
+#include <functional>
+
+#include <signal.h>
 
 #include "flow/flow_cfg.h"
 #include "flow/flow_paths.h"
 #include "manual_after.h"
+#include "scoped_env.h"
+#include "standin.h"
 #include "temp_home.h"
+#include "ui/bar/bar_view.h"
 #include "ui/bar/flow.h"
 
 namespace nork {
@@ -55,6 +61,89 @@ TEST_F(FlowOffscreen, BarSitsAtItsEdgeAndSnapsAfterADrag) {
   EXPECT_EQ(flow.panel->geometry().bottom(), area.bottom() + 2);
 }
 
+// What a user clicks on the shown bar, through its window with the
+// controller's filters in place: each press reaches its tile once, or nothing,
+// and never moves the bar from its place.
+TEST_F(FlowOffscreen, ClicksOnTheShownBarReachTheirTileOnceAndLeaveItInPlace) {
+  Flow flow(clock.after());
+  flow.makePanel();
+  auto* view = new BarView(flow.bar);
+  flow.setBarView(view);
+  QStringList sent;
+  flow.bar.act = [&](const QString& id) { sent << id; };
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(flow.panel));
+  QCoreApplication::sendPostedEvents();
+  clock.runUntil(0);
+
+  enum class Then { sends, nothing };
+  struct Row {
+    QString what;
+    bool open;  // the bar before the press
+    Qt::MouseButton button;
+    Qt::KeyboardModifiers keys;
+    std::function<QPointF(const BarView::Layout&)> at;
+    Then then;
+    QString id;  // what it sends
+    bool openAfter;
+  };
+  const auto tile = [](const QString& id) {
+    return [id](const BarView::Layout& l) {
+      for (qsizetype i = 0; i < l.items.size(); ++i)
+        if (l.items[i].id == id) return l.rects[i].center();
+      return QPointF(-1, -1);
+    };
+  };
+  const auto orb = [](const BarView::Layout& l) { return l.orb.center(); };
+  QList<Row> rows;
+  flow.bar.open.set(true);
+  for (const BarItem& item : view->arrangement().items)
+    if (!item.separator())
+      rows.append(
+          {"the tile " + item.id, true, Qt::LeftButton, {}, tile(item.id), Then::sends, item.id, true});
+  rows += QList<Row>{
+      {"the right button on a tile", true, Qt::RightButton, {}, tile("mic"), Then::nothing, {}, true},
+      {"the middle button on a tile", true, Qt::MiddleButton, {}, tile("task"), Then::nothing, {}, true},
+      {"a tile with Ctrl held", true, Qt::LeftButton, Qt::ControlModifier, tile("rec"), Then::sends, "rec",
+       true},
+      {"the capsule's corner",
+       true,
+       Qt::LeftButton,
+       {},
+       [](const BarView::Layout&) { return QPointF(1, 1); },
+       Then::nothing,
+       {},
+       true},
+      {"the orb of the folded bar", false, Qt::LeftButton, {}, orb, Then::nothing, {}, true},
+      {"the right button on the folded orb", false, Qt::RightButton, {}, orb, Then::nothing, {}, false},
+  };
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what.toStdString());
+    flow.bar.open.set(row.open);
+    QCoreApplication::sendPostedEvents();
+    clock.runUntil(clock.now());
+    const QRect placed = flow.panel->geometry();
+    const FlowCfg saved = loadFlowCfg();
+    sent.clear();
+
+    const QPointF at = row.at(view->arrangement());
+    ASSERT_GE(at.x(), 0) << "no such place on the bar";
+    const QPoint inWindow = view->mapTo(flow.panel, at.toPoint());
+    QTest::mouseClick(flow.panel->windowHandle(), row.button, row.keys, inWindow);
+    QCoreApplication::sendPostedEvents();
+    clock.runUntil(clock.now());
+
+    EXPECT_EQ(sent, row.then == Then::sends ? QStringList{row.id} : QStringList{});
+    EXPECT_EQ(flow.bar.open(), row.openAfter);
+    EXPECT_EQ(flow.panel->geometry(), placed) << "the press moved the bar";
+    EXPECT_EQ(loadFlowCfg().edge, saved.edge);
+    EXPECT_EQ(loadFlowCfg().at, saved.at);
+  }
+}
+
+// The call probe asks the sound server through pactl. One that still runs
+// when the bar stops would outlive the program, or the test, and make the
+// sound server's runtime folder again in a home that is gone.
 TEST_F(FlowOffscreen, BarKeepsItsPlaceAsItsContentGrows) {
   FlowCfg cfg = loadFlowCfg();
   cfg.edge = "right";
@@ -118,8 +207,8 @@ TEST_F(FlowOffscreen, SameTextEndsAtTheEarlierDeadline) {
 
 TEST_F(FlowOffscreen, StartMakesTheClipFolderAndRunsOnce) {
   QDir().mkpath(QFileInfo(flowAudioDir()).path());
-  home.write(flowAudioDir().mid(home.path().size() + 1) + "/.старий кліп.wav", "RIFF");
-  QFile old(flowAudioDir() + "/.старий кліп.wav");
+  home.write(flowAudioDir().mid(home.path().size() + 1) + "/20261101-101010-AB12.wav", "RIFF");
+  QFile old(flowAudioDir() + "/20261101-101010-AB12.wav");
   ASSERT_TRUE(old.open(QIODevice::ReadWrite));
   old.setFileTime(QDateTime::currentDateTime().addSecs(-86401), QFileDevice::FileModificationTime);
   old.close();
@@ -135,7 +224,7 @@ TEST_F(FlowOffscreen, StartMakesTheClipFolderAndRunsOnce) {
   EXPECT_EQ(flow.bar.edge(), "right");
   EXPECT_EQ(flow.bar.at(), 0.9);
   ASSERT_TRUE(flow.bar.act);
-  EXPECT_FALSE(QFile::exists(flowAudioDir() + "/.старий кліп.wav"));
+  EXPECT_FALSE(QFile::exists(flowAudioDir() + "/20261101-101010-AB12.wav"));
   EXPECT_TRUE(QFile::exists(flowAudioDir() + "/свіжий кліп.wav"));
   FlowPanel* first = flow.panel;
   flow.start(nullptr, [] {});

@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QTest>
 
+#include "core/dialogs.h"
 #include "flow/flow_cfg.h"
 #include "flow/flow_paths.h"
 #include "manual_after.h"
+#include "portable/portable.h"
 #include "temp_home.h"
 #include "ui/bar/flow.h"
 
@@ -123,20 +125,22 @@ TEST_F(HelpAndTour, EditsGoToTheSettingsFile) {
 TEST_F(HelpAndTour, KeyCapsCycleThroughTheFreeKeys) {
   Flow flow(clock.after());
   const QStringList all = Flow::kbOrder();
-  // Seven of eight taken: the cap alternates between its own key and the free one.
+  // Fn never reaches an X11 program: it is not offered.
+  EXPECT_FALSE(all.contains("fn"));
+  // Six of seven taken: the cap alternates between its own key and the free one.
   flow.cfg.binds.clear();
-  for (const QString& key : all.mid(0, 7)) flow.cfg.binds.append({key, "plain", false});
+  for (const QString& key : all.mid(0, 6)) flow.cfg.binds.append({key, "plain", false});
   flow.bindKey(2);
   EXPECT_EQ(flow.cfg.binds[2].key, "rcmd");
   flow.bindKey(2);
   EXPECT_EQ(flow.cfg.binds[2].key, all[2]);
-  // All eight taken: the key stays, and there is no toast; adding one gets it.
+  // All seven taken: the key stays, and there is no toast; adding one gets it.
   flow.cfg.binds.append({"rcmd", "plain", false});
   flow.bindKey(2);
   EXPECT_EQ(flow.cfg.binds[2].key, all[2]);
   EXPECT_TRUE(flow.bar.tip().isEmpty());
   flow.bindAdd(false);
-  EXPECT_EQ(flow.cfg.binds.size(), 8);
+  EXPECT_EQ(flow.cfg.binds.size(), 7);
   EXPECT_EQ(flow.bar.tip(), "Вільних клавіш більше немає");
   // A key outside the offered ones moves to the first free one.
   flow.cfg.binds = {{"opt", "plain", false}, {"ctrl_opt", "plain", false}};
@@ -185,7 +189,7 @@ TEST_F(HelpAndTour, TourStepsNameTheBoundKeys) {
   ASSERT_EQ(flow.tourSteps().size(), 8);
   EXPECT_EQ(stepKeys(flow, 1), QStringList({"Ctrl+Super", "Миша: нижня бічна"}));
   EXPECT_EQ(stepKeys(flow, 2), QStringList({"Ctrl+Super+Alt"}));
-  EXPECT_EQ(stepKeys(flow, 3), QStringList({"⌥⌘."}));
+  EXPECT_EQ(stepKeys(flow, 3), QStringList({"Alt+Super+."}));
 
   flow.cfg.binds = {{"mouse4", "plain", false}, {"ctrl_opt", "plain", true}};
   EXPECT_EQ(stepKeys(flow, 1), QStringList({"Ctrl+Alt", "Миша: нижня бічна"}));
@@ -246,6 +250,37 @@ TEST_F(HelpAndTour, TheTourRunsBesideTheBarAndIsRecordedAtItsEnd) {
   EXPECT_EQ(flow.bar.hl(), "");
   EXPECT_FALSE(flow.tourPanel->isVisible());
   EXPECT_EQ(loadFlowCfg().tour, true);
+}
+
+// The login prompt is modal: a tour started beside it could not be clicked.
+// It comes once the prompt is answered, and a toast stays above its card.
+TEST_F(HelpAndTour, TheFirstTourWaitsForTheLoginPrompt) {
+  Flow flow(clock.after());
+  int stepWhileAsked = 99;
+  const LoginPrompt previous = installLoginPrompt([&](const Alert&) -> std::optional<Credentials> {
+    EXPECT_TRUE(Portable::shared().loginDue());
+    flow.makePanel();
+    clock.runUntil(3.0);  // the tour's time comes while the prompt is open
+    stepWhileAsked = flow.tourStep;
+    return std::nullopt;  // "Пізніше"
+  });
+  Portable::shared().login();
+  installLoginPrompt(previous);
+  EXPECT_EQ(stepWhileAsked, -1);
+  EXPECT_FALSE(Portable::shared().loginDue());
+  ASSERT_EQ(flow.tourStep, 0);
+
+  // A toast before the card is shown and one while it stands: neither lies under it.
+  flow.flash("Перший запуск: модель розпізнавання 35%", 30);
+  clock.runUntil(4.0);
+  ASSERT_TRUE(flow.tourPanel && flow.tourPanel->isVisible());
+  ASSERT_TRUE(flow.tipPanel && flow.tipPanel->isVisible());
+  EXPECT_FALSE(flow.tipPanel->geometry().intersects(flow.tourPanel->geometry()));
+  flow.flash("Модель не завантажилась: немає звʼязку з huggingface.co — повторю за хвилину", 30);
+  EXPECT_FALSE(flow.tipPanel->geometry().intersects(flow.tourPanel->geometry()));
+  flow.tourGo(1);
+  clock.runUntil(5.0);
+  EXPECT_FALSE(flow.tipPanel->geometry().intersects(flow.tourPanel->geometry()));
 }
 
 TEST_F(HelpAndTour, SkippingOrAHiddenBarEndsTheTour) {

@@ -5,21 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <functional>
 
 #include "core/globals.h"
 #include "flow/edit_styles.h"
 #include "flow/flow_cfg.h"
 #include "manual_after.h"
+#include "record_printers.h"
 #include "standin.h"
 #include "temp_home.h"
 #include "ui/bar/flow.h"
 #include "ui/bar/flow_panel.h"
 #include "ui/bar/result_card.h"
+#include "typed_keys.h"
 
 namespace nork {
 namespace {
@@ -243,6 +247,60 @@ TEST_F(ResultCard, EscapeClosesAndCtrlEnterInsertsFromTheEditor) {
   card.show(shownText, "Nork AI · Команда", false, std::nullopt);
   QTest::mouseClick(card.panel->findChild<QAbstractButton*>("cardClose"), Qt::LeftButton);
   EXPECT_FALSE(card.open());
+}
+
+// What a user presses in the shown card's editor, as real keys: each key acts
+// once, and what must stay the same does.
+TEST_F(ResultCard, KeysInTheShownCardActOnceAndOnlyAsTheyShould) {
+  struct Row {
+    const char* what;
+    std::function<void(QWidget*)> press;
+    bool open;     // the card after the key
+    int pastes;    // insertions handed over
+    QString text;  // the card's text after the key
+  };
+  const QList<Row> rows{
+      {"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, false, 0, shownText},
+      {"Ctrl+Return", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier); }, false, 1,
+       shownText},
+      {"Ctrl+Enter on the keypad",
+       [](QWidget* w) { QTest::keyClick(w, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier); }, false,
+       1, shownText},
+      {"Return alone breaks the line", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }, true, 0,
+       shownText + "\n"},
+      {"typing", [](QWidget* w) { test::typeText(w, " Ок"); }, true, 0, shownText + " Ок"},
+      {"Ctrl+A then Delete empties it",
+       [](QWidget* w) {
+         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClick(w, Qt::Key_Delete);
+       },
+       true, 0, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    pasted.clear();
+    // As on a desktop, the keyboard has gone to another window since the card
+    // last hid.
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    card.show(shownText, "Nork AI · Команда", false, std::nullopt);
+    QPlainTextEdit* editor = view().editor();
+    // The window can count as active before the application has handed the
+    // keyboard to its widget.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.focused() && QApplication::focusWidget() == editor; }));
+    editor->moveCursor(QTextCursor::End);
+    row.press(editor);
+    clock.runUntil(clock.now() + 1);
+    EXPECT_EQ(card.open(), row.open);
+    EXPECT_EQ(pasted.size(), row.pastes);
+    if (row.pastes > 0) {
+      EXPECT_EQ(pasted.first(), row.text);
+    }
+    EXPECT_EQ(card.text(), row.text);
+    if (card.open()) card.close();
+  }
 }
 
 TEST_F(ResultCard, LooksAsDrawn) {

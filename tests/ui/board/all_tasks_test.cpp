@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QDropEvent>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,6 +27,7 @@
 #include "core/settings.h"
 #include "model_fixture.h"
 #include "result_checks.h"
+#include "tasks/item_queries.h"
 #include "tasks/items_store.h"
 #include "ui/board/all_row.h"
 #include "ui/board/all_tasks.h"
@@ -282,6 +284,35 @@ TEST_F(Board, AKanbanDropIsTakenOnlyFromThisProgram) {
   EXPECT_EQ(done->countLabel()->text(), "1");
   done->take(own.get());
   EXPECT_EQ(m->itemsOf(budget).first().history->size(), 2) << "the same column again adds a line";
+}
+
+// The first frame drawn after the tasks are read holds the cards: a column is
+// never shown empty while its lines wait for a later layout pass.
+// Off: it passes as the first test of a process and fails after any other
+// board test in the same process (the first grab shows only the ground);
+// whether the cards then miss the first frame for the user is not known yet.
+TEST_F(Board, DISABLED_KanbanCardsAreInTheFirstFrameAfterTheTasksArrive) {
+  for (int i = 0; i < 160; ++i)
+    add(i % 2 ? budget : plan, QStringLiteral("Зібрати пропозиції — постачальник №%1").arg(i),
+        "Олена Петренко");
+  m->taskMode.set("kanban");
+  auto board = open();
+  const QList<ItemAt> read = allItems(m->items());
+  // Another mode first, so that the tasks reach the columns anew.
+  m->taskMode.set("table");
+  settle(*board);
+  m->taskMode.set("kanban");
+  board->take(read);
+  QListView* cards = board->columns()[0]->list();
+  ASSERT_EQ(board->columns()[0]->countLabel()->text(), "160");
+  const QImage frame = cards->viewport()->grab().toImage();
+  const QRect first = cards->visualRect(cards->model()->index(0, 0));
+  ASSERT_TRUE(first.isValid()) << "the first card has its place in the first frame";
+  const qreal ratio = frame.devicePixelRatio();
+  const QPoint inCard(first.center().x(), first.top() + 3);
+  const QPoint between(first.center().x(), first.bottom() - KanbanDelegate::gap / 2);
+  EXPECT_NE(frame.pixelColor(inCard * ratio), frame.pixelColor(between * ratio))
+      << "the first frame shows the first card";
 }
 
 TEST_F(Board, TheNewTaskFormWritesTheTaskTrimmedAndCloses) {

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
+#include <functional>
 
 #include "core/constants.h"
 #include "file_fixture.h"
@@ -231,7 +232,7 @@ TEST_F(TaskCard, ProblemMenuLinksAndUnlinksWithItsHistory) {
   put(descFile(hub.t, Kind::Problems), "- **Брак техніки.** Немає ноутбуків.\n- **R&D бюджет.** Немає.\n");
   const MeetItem task = add(MeetItem("task", true, "Купити ноутбуки", ""));
   auto card = open(task);
-  EXPECT_EQ(card->problemButton()->text(), "＋ Прив'язати");
+  EXPECT_EQ(card->problemButton()->text(), "＋ Привʼязати");
   QStringList entries;
   for (QAction* a : card->problemMenu()->actions()) entries << (a->isSeparator() ? "—" : a->text());
   EXPECT_EQ(entries, QStringList({"Брак техніки", "R&&D бюджет"}));
@@ -371,6 +372,31 @@ TEST_F(TaskCard, AValueStoredElsewhereRefillsOnlyAFieldThatIsNotBeingEdited) {
   card->titleField()->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return card->titleField()->hasFocus(); }));
   EXPECT_EQ(stored(task.id).detail, "Зібрати цифри до п'ятниці") << "typing wins once it is saved";
+}
+
+// The caret still in a field whose typing was already saved: it is being
+// edited all the same, and a value stored elsewhere does not replace it.
+TEST_F(TaskCard, AFieldInUseIsNotRefilledOnceItsTypingWasSaved) {
+  const MeetItem task = add(MeetItem("task", true, "Звіт", "Зібрати цифри"));
+  auto card = open(task);
+  card->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(card.get()));
+  GrowingEdit* detail = card->detailField();
+  QTest::mouseClick(detail->viewport(), Qt::LeftButton, Qt::NoModifier, detail->viewport()->rect().center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return detail->hasFocus(); }));
+  QTest::keyClick(detail, Qt::Key_End, Qt::ControlModifier);
+  type(detail, " — Олена");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stored(task.id).detail == "Зібрати цифри — Олена"; }));
+  ASSERT_FALSE(card->detailSaver()->waiting());
+
+  hub.m->updateItem(hub.t, task.id, std::nullopt, false, [](MeetItem& i) {
+    i.detail = "Інше від колеги";
+    i.title = "Звіт від колеги";
+  });
+  settle();
+  EXPECT_EQ(detail->toPlainText(), "Зібрати цифри — Олена");
+  EXPECT_TRUE(detail->hasFocus());
+  EXPECT_EQ(card->titleField()->toPlainText(), "Звіт від колеги") << "a field not in use follows the store";
 }
 
 TEST_F(TaskCard, AMissingTaskShowsNotFoundAndComesBackFilled) {
@@ -578,7 +604,133 @@ TEST_F(TaskCard, HandOverFailuresShowAndLeaveTheTaskAsItWas) {
   EXPECT_EQ(block->error(), "Хаб не підтвердив задачу");
   EXPECT_EQ(block->errorLine()->text(), "Хаб не підтвердив задачу");
   EXPECT_TRUE(block->sendButton()->isEnabled()) << "the person may try again";
-  EXPECT_EQ(stored(task.id), task);
+  // The hub may have made the row it did not confirm: only that mark is new.
+  MeetItem held = task;
+  held.hubHeld = true;
+  EXPECT_EQ(stored(task.id), held);
+}
+
+// What a press in the shown card does, and what it must not do besides: keys
+// go to the focused field, clicks to the widget under the mouse.
+TEST_F(TaskCard, EachPressDoesItsOneThingAndNothingElse) {
+  hub.stub.on(newPath(), HubReply::gated("new", HubReply::json(QJsonObject{{"row", 52}})));
+  struct Case {
+    const char* name;
+    std::function<void(TaskCardPanel&)> press;
+    std::function<void(TaskCardPanel&, const MeetItem&)> then;
+    int sent;  // nork_task_new requests it may cause
+  };
+  const auto focused = [](QWidget* field) {
+    field->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    return field;
+  };
+  const QList<Case> cases{
+      {"Return in the comment adds it, once, and empties the field",
+       [&](TaskCardPanel& c) {
+         type(focused(c.commentField()), " Перевірено — ок ");
+         QTest::keyClick(c.commentField(), Qt::Key_Return);
+       },
+       [&](TaskCardPanel& c, const MeetItem& t) {
+         ASSERT_EQ(stored(t.id).comments.value_or(QStringList()).size(), 1);
+         EXPECT_EQ(stampedText(stored(t.id).comments->first()), "Перевірено — ок");
+         EXPECT_EQ(c.commentField()->toPlainText(), "");
+       },
+       0},
+      {"Shift+Return in the comment breaks the line and adds nothing",
+       [&](TaskCardPanel& c) {
+         type(focused(c.commentField()), "рядок");
+         QTest::keyClick(c.commentField(), Qt::Key_Return, Qt::ShiftModifier);
+       },
+       [&](TaskCardPanel& c, const MeetItem& t) {
+         EXPECT_EQ(c.commentField()->toPlainText(), "рядок\n");
+         EXPECT_FALSE(stored(t.id).comments.has_value());
+       },
+       0},
+      {"Змінити shows the pickers and sends nothing",
+       [&](TaskCardPanel& c) { QTest::mouseClick(c.projectBlock()->moreButton(), Qt::LeftButton); },
+       [&](TaskCardPanel& c, const MeetItem&) {
+         EXPECT_TRUE(c.projectBlock()->subPicker()->isVisible());
+         EXPECT_EQ(c.projectBlock()->moreButton()->text(), "Сховати");
+       },
+       0},
+      {"Передати в веб pressed twice while the hub works sends once",
+       [&](TaskCardPanel& c) {
+         QTest::mouseClick(c.projectBlock()->sendButton(), Qt::LeftButton);
+         QTest::mouseClick(c.projectBlock()->sendButton(), Qt::LeftButton);
+         ASSERT_TRUE(hub.waitFor(newPath(), 1));
+         hub.stub.openGate("new");
+       },
+       [&](TaskCardPanel& c, const MeetItem& t) {
+         ASSERT_TRUE(QTest::qWaitFor([&] { return c.projectBlock()->linked(); }));
+         EXPECT_EQ(stored(t.id).hubRow, 52);
+         EXPECT_FALSE(stored(t.id).hubHeld.has_value());
+       },
+       1},
+      {"✕ closes the card and sends nothing",
+       [&](TaskCardPanel& c) { QTest::mouseClick(c.closeButton(), Qt::LeftButton); },
+       [&](TaskCardPanel&, const MeetItem&) { EXPECT_FALSE(hub.m->card().has_value()); },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hub.stub.clearRequests();
+    const MeetItem task = add(MeetItem("task", true, "Кошторис — «Склад №2»", "", "Олена Коваль", "20.03.2026"));
+    hub.m->card.set(CardRef{target, task.id});
+    auto card = open(task);
+    card->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(card.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->projectBlock()->loads() == 1; }));
+    c.press(*card);
+    settle();
+    c.then(*card, task);
+    settle();
+    EXPECT_EQ(hub.stub.requestsTo(newPath()).size(), c.sent);
+    EXPECT_EQ(hub.stub.requestsTo(kMeta).size(), 1) << "the form asked the hub once";
+  }
+}
+
+// A hand-over whose answer never came may have made the hub's row: the task
+// keeps that mark in its file, and the card says so beside the button that
+// sends it again.
+TEST_F(TaskCard, AHandOverWithoutAnAnswerIsHeldAndTheCardSaysItMayBeOnTheHub) {
+  struct Case {
+    const char* name;
+    HubReply reply;
+    bool held;
+  };
+  const QList<Case> cases{
+      {"the answer is lost", HubReply::drop(), true},
+      {"the answer has no integer row", HubReply::json(QJsonObject{{"row", "52"}}), true},
+      {"the hub refuses", HubReply::error("зайнято", 503), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hub.stub.on(newPath(), c.reply);
+    const MeetItem task = add(MeetItem("task", true, "Кошторис на обладнання", "", "Олена Коваль", "20.03.2026"));
+    auto card = open(task);
+    ProjectBlock* block = card->projectBlock();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block->loads() == 1; }));
+    EXPECT_FALSE(block->heldLine()->isVisibleTo(block));
+    block->sendButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !block->busy(); }));
+    settle();
+    EXPECT_EQ(stored(task.id).hubHeld.value_or(false), c.held);
+    EXPECT_EQ(block->heldLine()->isVisibleTo(block), c.held);
+    EXPECT_FALSE(block->error().isEmpty());
+    EXPECT_TRUE(block->sendButton()->isEnabled()) << "the person may send it again";
+  }
+  // Sent again by hand, it gets its row and loses the mark.
+  hub.stub.on(newPath(), HubReply::json(QJsonObject{{"row", 53}}));
+  const MeetItem held = hub.m->itemsOf(target).first();
+  ASSERT_EQ(held.hubHeld, true);
+  auto card = open(held);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card->projectBlock()->loads() == 1; }));
+  EXPECT_TRUE(card->projectBlock()->heldLine()->isVisibleTo(card->projectBlock()));
+  card->projectBlock()->sendButton()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return card->projectBlock()->linked(); }));
+  EXPECT_EQ(stored(held.id).hubRow, 53);
+  EXPECT_FALSE(stored(held.id).hubHeld.has_value());
 }
 
 TEST_F(TaskCard, ATaskOnTheHubShowsItsMarkAndLoadsNothing) {

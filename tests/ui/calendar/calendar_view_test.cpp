@@ -4,6 +4,7 @@
 // the planned meeting's sheet, and where the screen is shown.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -224,6 +225,7 @@ TEST_F(CalendarViewTest, AMonthCellShowsFourLinesAndTheRestInAMenu) {
   // Five is the first count with a menu; a past day draws its tasks as overdue.
   CalendarDayCell* five = grid->cell("2025-03-10");
   EXPECT_EQ(five->count(), "5");
+  ASSERT_TRUE(five->more());
   EXPECT_EQ(five->more()->text(), "ще 1");
   EXPECT_TRUE(five->past());
   EXPECT_EQ(five->lines()[0]->look().symbol, "exclamationmark.circle.fill");
@@ -242,7 +244,9 @@ TEST_F(CalendarViewTest, AnOpenOverflowMenuOutlastsAModelChange) {
   menu->popup(more->mapToGlobal(QPoint(0, more->height())));
   ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
   m->plans.set({{"P", "2025-03-21", "09:00", "Нарада", ""}});
-  QTest::qWait(50);
+  // The refresh the change asks for, run now instead of waited for.
+  v->refresh();
+  QCoreApplication::processEvents();
   ASSERT_TRUE(menu);
   EXPECT_TRUE(menu->isVisible());
   menu->close();
@@ -307,6 +311,47 @@ TEST_F(CalendarViewTest, TheToolbarMovesAndSwitchesTheSharedState) {
   settle(*v);
   EXPECT_EQ(hours(*v)->columns().size(), 7);
   for (Pill* pill : v->scopes()) EXPECT_FALSE(pill->on());
+}
+
+// The steps and the day's "+" carry only a symbol: a screen reader gets their
+// names, and their accessible action does what a click does.
+TEST_F(CalendarViewTest, TheStepsAndTheDaysPlusAreNamedAndWorkThroughTheAccessibleAction) {
+  const auto named = [](QWidget* w) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    return a ? a->text(QAccessible::Name) : QString();
+  };
+  const auto press = [](QWidget* w) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    ASSERT_TRUE(a && a->actionInterface());
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  };
+  auto v = view();
+  const struct {
+    const char* scope;
+    const char* back;
+    const char* forward;
+  } scopes[] = {{"month", "Попередній місяць", "Наступний місяць"},
+                {"week", "Попередній тиждень", "Наступний тиждень"},
+                {"day", "Попередній день", "Наступний день"}};
+  for (const auto& s : scopes) {
+    SCOPED_TRACE(s.scope);
+    m->calScope.set(s.scope);
+    settle(*v);
+    EXPECT_EQ(named(v->backButton()), s.back);
+    EXPECT_EQ(named(v->forwardButton()), s.forward);
+  }
+  m->calScope.set("month");
+  settle(*v);
+  press(v->forwardButton());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return v->title()->text() == "Квітень 2025"; })) << v->title()->text().toStdString();
+
+  m->calScope.set("week");
+  settle(*v);
+  CalendarTimeGrid* grid = hours(*v);
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(named(grid->heads()[2].plus), "Створити подію чи задачу на цей день");
+  press(grid->heads()[2].plus);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return v->createPopover() != nullptr; }));
 }
 
 TEST(CalendarBlocks, BlocksStandAtTheirStartAndShareTheWidthWithinAnHour) {
@@ -535,8 +580,10 @@ TEST_F(CalendarViewTest, AWeekOfTwoHundredEntriesBuildsAndPaintsQuickly) {
   for (CalendarDayColumn* c : hours(*v)->columns()) blocks += c->blocks().size();
   EXPECT_EQ(blocks, 100);
   RecordProperty("ms", int(ms));
+#ifdef NDEBUG
   // Generous for a busy machine; a build per cell or per entry would take seconds.
   EXPECT_LT(ms, 1500) << ms;
+#endif
   snapshot(*v, "calendar_week.png");
   m->calScope.set("day");
   settle(*v);

@@ -3,6 +3,7 @@
 // the month steps, and the way into the board's calendar.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QTest>
 
 #include "core/globals.h"
@@ -124,6 +125,9 @@ TEST_F(MiniCalendarTest, StepsMoveTheSharedMonthAcrossTheYear) {
   view.forwardButton()->click();
   EXPECT_EQ(m->calMonth(), QDate(2026, 2, 1).startOfDay());
   EXPECT_EQ(view.dayCells().size(), 28);
+  // They carry only a chevron: a screen reader reads their names.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(view.backButton())->text(QAccessible::Name), "Попередній місяць");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(view.forwardButton())->text(QAccessible::Name), "Наступний місяць");
 }
 
 TEST_F(MiniCalendarTest, RendersAtTheSidebarsWidth) {
@@ -134,8 +138,25 @@ TEST_F(MiniCalendarTest, RendersAtTheSidebarsWidth) {
   m->taskMode.set("calendar");
   MiniCalendar view(*m);
   view.resize(250, view.sizeHint().height());
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   const QImage image = view.grab().toImage();
   EXPECT_EQ(image.width(), 250);
+  // Every day and both arrows lie whole inside the sidebar's width, the days
+  // of a week side by side without overlapping.
+  const auto inView = [&](const QWidget* w) { return QRect(w->mapTo(&view, QPoint(0, 0)), w->size()); };
+  ASSERT_EQ(view.dayCells().size(), 31);
+  for (const QWidget* w :
+       {static_cast<const QWidget*>(view.backButton()), static_cast<const QWidget*>(view.forwardButton())})
+    EXPECT_TRUE(view.rect().contains(inView(w))) << w->metaObject()->className();
+  for (qsizetype i = 0; i < view.dayCells().size(); ++i) {
+    const QRect cell = inView(view.dayCells()[i]);
+    EXPECT_TRUE(view.rect().contains(cell)) << "day " << i + 1;
+    EXPECT_GT(cell.width(), 0) << "day " << i + 1;
+    if (i > 0 && inView(view.dayCells()[i - 1]).top() == cell.top()) {
+      EXPECT_GE(cell.left(), inView(view.dayCells()[i - 1]).right()) << "day " << i + 1;
+    }
+  }
   const QString folder = qEnvironmentVariable("NORK_TEST_SNAPSHOTS");
   if (!folder.isEmpty()) image.save(folder + "/mini_calendar.png");
 }

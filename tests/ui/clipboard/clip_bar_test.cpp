@@ -355,7 +355,7 @@ TEST_F(ClipBarView, EmptyStatesSayWhyNothingShows) {
     QString query;
     QString symbol, title, hint;
   } cases[] = {
-      {{}, "", "doc.on.clipboard", "Тут з'являтиметься все, що ви копіюєте", ""},
+      {{}, "", "doc.on.clipboard", "Тут зʼявлятиметься все, що ви копіюєте", ""},
       {{ClipFilter::pinned, {}}, "", "doc.on.clipboard", "Тут поки порожньо", ""},
       {{ClipFilter::folder, "f1"}, "", "doc.on.clipboard", "Тут поки порожньо", drag},
       {{ClipFilter::tag, "t1"}, "", "doc.on.clipboard", "Тут поки порожньо", drag},

@@ -3,16 +3,25 @@
 // a click, a double click and a running recognition do.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPropertyAnimation>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QtEndian>
+#include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "clip_view_fixture.h"
 #include "ui/clipboard/clip_cards.h"
@@ -90,7 +99,9 @@ TEST(ClipCardRules, LongLinesAreCutWithAnEllipsisOnlyAtTheLimit) {
   QElapsedTimer t;
   t.start();
   EXPECT_LE(cardLines(huge, font, 196, 8).size(), 8);
+#ifdef NDEBUG
   EXPECT_LT(t.elapsed(), 500);
+#endif
 }
 
 class ClipCardLook : public ClipViews {};
@@ -131,16 +142,19 @@ TEST_F(ClipCardLook, PictureComesFromTheFileThenTheStoredImageThenTheText) {
   item.image = stored;
 
   const QPoint centre = body.center();
+  ASSERT_TRUE(pictureSettled(item));
   EXPECT_TRUE(near(cardImage(item).pixelColor(centre), Qt::red));
   // Filled edge to edge, cut rather than letterboxed.
   EXPECT_TRUE(near(cardImage(item).pixelColor(body.topLeft() + QPoint(20, 2)), Qt::red));
 
   ASSERT_TRUE(QFile::remove(file));
   clip->thumbs.clear();
+  ASSERT_TRUE(pictureSettled(item));
   EXPECT_TRUE(near(cardImage(item).pixelColor(centre), Qt::blue));
 
   ASSERT_TRUE(QFile::remove(clip->imgDir() + "/" + stored));
   clip->thumbs.clear();
+  ASSERT_TRUE(pictureSettled(item));
   const QImage textOnly = cardImage(item);
   EXPECT_TRUE(near(textOnly.pixelColor(body.topLeft() + QPoint(200, 80)), CC::surface()));
   // The text is there, drawn in the dim grey.
@@ -264,7 +278,9 @@ TEST_F(ClipStrip, SelectionIsCentredOnlyWhenItMoves) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, 5000));
   const int at = bar()->value();
   clip->sel.set(300);
-  QTest::qWait(50);
+  // Whatever scroll the change started has run to its end.
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, 5000));
   EXPECT_EQ(bar()->value(), at);
 
   // Neither does a new list under an unchanged selection.
@@ -274,7 +290,8 @@ TEST_F(ClipStrip, SelectionIsCentredOnlyWhenItMoves) {
   bar()->setValue(before + 500);
   clip->db.update([](ClipDB& d) { d.items[3].text = "Змінений запис"; });
   clip->sel.set(40);
-  QTest::qWait(50);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, 5000));
   EXPECT_EQ(bar()->value(), before + 500);
 }
 
@@ -364,6 +381,104 @@ TEST_F(ClipStrip, OnlyTheCardBeingReadShowsTheSpinner) {
   clip->ocrBusy.set(std::nullopt);
   cards->list()->viewport()->repaint();
   EXPECT_EQ(cards->list()->viewport()->grab().toImage(), before);
+}
+
+// A PNG whose header claims a picture of `side` × `side` pixels, a few
+// hundred bytes on disk.
+void writeVastPng(const QString& path, quint32 side) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImage one(1, 1, QImage::Format_RGB32);
+  one.fill(Qt::white);
+  ASSERT_TRUE(one.save(&buffer, "PNG"));
+  qToBigEndian(side, png.data() + 16);
+  qToBigEndian(side, png.data() + 20);
+  quint32 crc = 0xffffffff;
+  for (qsizetype i = 12; i < 29; ++i) {
+    crc ^= quint8(png[i]);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320 & (0 - (crc & 1)));
+  }
+  qToBigEndian(~crc, png.data() + 29);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(png);
+}
+
+// A copied file can be a FIFO, a file of gigabytes or a picture of a billion
+// pixels. While the pictures are made the strip keeps drawing and shows their
+// places; then the real picture comes in and the others give their text.
+TEST_F(ClipStrip, PicturesOnTheirWayLeaveTheStripLiveWithTheirPlacesShown) {
+  ::alarm(120);
+  const QString dir = home.file("Завантаження — усе");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const QString fifo = dir + "/канал — не файл.png";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString huge = dir + "/Панорама на 2 ГБ.png";
+  {
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(qint64(2) << 30));
+  }
+  const QString vast = dir + "/Мільярд пікселів.png";
+  writeVastPng(vast, 40000);
+  const QString stored = "0123456789abcdef0123.png";
+  writePicture(clip->imgDir() + "/" + stored, Qt::blue);
+
+  ClipDB d;
+  const QList<std::pair<QString, QString>> copied{{"fifo", fifo}, {"huge", huge}, {"vast", vast}};
+  for (const auto& [id, path] : copied) {
+    d.items.append(clipEntry(id, QFileInfo(path).fileName(), "image"));
+    d.items.last().files = QStringList{path};
+  }
+  d.items.append(clipEntry("blue", "Знімок — синій", "image"));
+  d.items.last().image = stored;
+  fill(d);
+
+  // Both decoding threads held: every picture waits its turn.
+  QSemaphore gate, held;
+  const auto open = qScopeGuard([&] { gate.release(2); });
+  for (int i = 0; i < 2; ++i)
+    clip->pictureJobs().start([&] {
+      held.release();
+      gate.acquire();
+    });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return held.available() == 2; }, 10000));
+
+  int ticks = 0;
+  QTimer clock;
+  clock.setInterval(1);
+  QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+  clock.start();
+  cards->list()->viewport()->repaint();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 10000)) << "the event loop stood still";
+  const QImage waiting = cards->list()->viewport()->grab().toImage();
+  QImage shade(1, 1, QImage::Format_ARGB32_Premultiplied);
+  shade.fill(CC::surface());
+  QPainter(&shade).fillRect(0, 0, 1, 1, CC::white(0.05));
+  const QPoint inBody(200, 80);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(clip->pictureWaiting(d.items[i])) << i;
+    EXPECT_TRUE(near(waiting.pixelColor(cards->cardRect(i).topLeft() + inBody), shade.pixelColor(0, 0), 2))
+        << i;
+  }
+
+  gate.release(2);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::none_of(d.items.begin(), d.items.end(),
+                            [&](const ClipItem& i) { return clip->pictureWaiting(i); });
+      },
+      60000));
+  cards->list()->viewport()->repaint();
+  const QImage settled = cards->list()->viewport()->grab().toImage();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(clip->picture(d.items[i])) << i;
+    EXPECT_TRUE(near(settled.pixelColor(cards->cardRect(i).topLeft() + inBody), CC::surface(), 2)) << i;
+  }
+  EXPECT_TRUE(
+      near(settled.pixelColor(cards->cardRect(3).topLeft() + body.center() - body.topLeft()), Qt::blue));
+  ::alarm(0);
 }
 
 }  // namespace

@@ -3,16 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "clip_panel_fixture.h"
+#include "typed_keys.h"
 #include "ui/bar/flow_panel.h"
+#include "ui/clipboard/clip_cards.h"
+#include "ui/clipboard/clip_entry_menu.h"
 #include "ui/clipboard/clip_panel.h"
 #include "ui/clipboard/clip_search.h"
+#include "ui/clipboard/clip_sidebar.h"
 
 namespace nork {
 namespace {
@@ -110,10 +119,7 @@ TEST_F(ClipPanelWindow, KeysGoThroughTheKeyMapOnlyWhileThePanelShows) {
   QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_A, Qt::NoModifier);
   EXPECT_TRUE(clip->searching());
   ASSERT_TRUE(field->hasFocus()) << "search mode takes the keyboard into the field";
-  for (const QChar ch : QStringLiteral("кт")) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-    QCoreApplication::sendEvent(field, &press);
-  }
+  test::typeText(field, QStringLiteral("кт"));
   EXPECT_EQ(clip->query(), "aкт") << "the field typed the rest";
   QTest::keyClick(field, Qt::Key_Backspace);
   EXPECT_EQ(clip->query(), "aк");
@@ -167,6 +173,137 @@ TEST_F(ClipPanelWindow, TheSettingsEntryHidesThePanelFirst) {
   entries[1]->trigger();
   EXPECT_FALSE(shownWhenOpened);
   EXPECT_FALSE(panel->visible());
+}
+
+// What a user presses in the panel's own fields, with the panel's filter in
+// place: the field has the key, and the panel does not act on it a second time.
+TEST_F(ClipPanelWindow, KeysTypedInThePanelsFieldsArriveOnce) {
+  fillThree();
+  // The first card's menu, choosing one item of a submenu.
+  const auto fromCardMenu = [&](const QString& group, const QString& title) {
+    std::unique_ptr<QMenu> menu(clipEntryMenu(*clip, clip->visible().first(), panel->window()));
+    for (const QAction* a : menu->actions())
+      if (a->menu() && a->text() == group)
+        for (QAction* item : a->menu()->actions())
+          if (item->text() == title) item->trigger();
+  };
+  const auto nameField = [&] { return panel->bar()->sidebar()->nameField(); };
+  const auto searchField = [&] { return panel->bar()->search()->edit(); };
+  const struct {
+    const char* name;
+    std::function<void()> start;
+    std::function<QLineEdit*()> field;
+    QString typed;
+    Qt::Key key;
+    QString folder, tag;  // made, and holding the first card
+    QString pasted;       // on the clipboard afterwards
+    bool shown;           // the panel after the key
+    QString used;         // the entry counted as used once
+  } cases[] = {
+      {"a folder named from the card's menu, Return",
+       [&] { fromCardMenu("Папка", "＋ Нова папка…"); },
+       nameField,
+       "Проєкти — квартал",
+       Qt::Key_Return,
+       "Проєкти — квартал",
+       {},
+       {},
+       true,
+       {}},
+      {"a tag named from the card's menu, Enter",
+       [&] { fromCardMenu("Теги", "＋ Новий тег…"); },
+       nameField,
+       "Терміново сьогодні",
+       Qt::Key_Enter,
+       {},
+       "Терміново сьогодні",
+       {},
+       true,
+       {}},
+      {"a folder named from the sidebar, Escape",
+       [&] { QTest::mouseClick(panel->bar()->sidebar()->addFolder(), Qt::LeftButton); },
+       nameField,
+       "Чернетка",
+       Qt::Key_Escape,
+       {},
+       {},
+       {},
+       true,
+       {}},
+      {"a search, Escape",
+       [&] { QTest::mouseClick(searchField(), Qt::LeftButton); },
+       searchField,
+       "звіт",
+       Qt::Key_Escape,
+       {},
+       {},
+       {},
+       true,
+       {}},
+      {"a search, Return",
+       [&] { QTest::mouseClick(searchField(), Qt::LeftButton); },
+       searchField,
+       "звіт",
+       Qt::Key_Return,
+       {},
+       {},
+       "Звіт — квартал",
+       false,
+       "b"},
+  };
+  for (const auto& c : cases) {
+    fillThree();
+    board.copy({});
+    panel->show();
+    QWidget* w = panel->window();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << c.name;
+    c.start();
+    QLineEdit* field = c.field();
+    ASSERT_TRUE(test::typingInto(field)) << c.name;
+    test::typeThenPress(field, c.typed, c.key);
+
+    const ClipDB& db = clip->db();
+    const auto named = [](const auto& groups, const QString& name) -> QString {
+      for (const auto& g : groups)
+        if (g.name == name) return g.id;
+      return {};
+    };
+    const QString folder = named(db.folders, c.typed), tag = named(db.tags, c.typed);
+    EXPECT_EQ(!folder.isEmpty(), !c.folder.isEmpty()) << c.name;
+    EXPECT_EQ(!tag.isEmpty(), !c.tag.isEmpty()) << c.name;
+    if (!folder.isEmpty()) {
+      EXPECT_TRUE(entry("a")->folders.contains(folder)) << c.name;
+    }
+    if (!tag.isEmpty()) {
+      EXPECT_TRUE(entry("a")->tags.contains(tag)) << c.name;
+    }
+    EXPECT_FALSE(clip->adding().has_value()) << c.name;
+    EXPECT_EQ(onBoard(), c.pasted) << c.name;
+    EXPECT_EQ(panel->visible(), c.shown) << c.name;
+    for (const QString id : {"a", "b", "c"})
+      EXPECT_EQ(entry(id)->uses, id == c.used ? 1 : 0) << c.name << " " << id.toStdString();
+  }
+}
+
+// However far the sidebar was scrolled, the panel opens with "Історія" in view.
+TEST_F(ClipPanelWindow, EachShowStartsTheSidebarAtTheTop) {
+  ClipDB d;
+  d.items = {test::clipEntry("a", "Купити хліб")};
+  for (int i = 1; i <= 30; ++i)
+    d.folders.append({QStringLiteral("f%1").arg(i), QStringLiteral("Папка № %1 — архів").arg(i)});
+  fill(d);
+  panel->show();
+  QScrollBar* bar = panel->bar()->sidebar()->scrollArea()->verticalScrollBar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 5000)) << "thirty folders overflow";
+  bar->setValue(bar->maximum());
+  panel->hide();
+  panel->show();
+  EXPECT_EQ(bar->value(), 0);
+  ClipSpaceRow* history = panel->bar()->sidebar()->row({ClipFilter::all, {}});
+  ASSERT_TRUE(history);
+  QWidget* port = panel->bar()->sidebar()->scrollArea()->viewport();
+  EXPECT_TRUE(port->rect().contains(history->mapTo(port, history->rect().center())));
 }
 
 }  // namespace

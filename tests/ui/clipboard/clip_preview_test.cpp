@@ -116,6 +116,7 @@ TEST_F(ClipPreviewView, PictureIsShownWholeOrTheTextInstead) {
   shot.image = "0123456789abcdef0123.png";
   writePicture(clip->imgDir() + "/" + *shot.image, Qt::darkGreen, {2000, 100});
   show(shot);
+  ASSERT_TRUE(pictureSettled(shot));
   ASSERT_TRUE(preview->pictureView()->isVisible());
   EXPECT_FALSE(preview->textView()->isVisible());
   // Fitted: a wide picture spans the width, keeps its proportions and is
@@ -133,6 +134,7 @@ TEST_F(ClipPreviewView, PictureIsShownWholeOrTheTextInstead) {
   lost.id = "lost";
   lost.image = "ffffffffffffffffffff.png";
   show(lost);
+  ASSERT_TRUE(pictureSettled(lost));
   EXPECT_FALSE(preview->pictureView()->isVisible());
   EXPECT_EQ(preview->textView()->toPlainText(), "Скрін 2000×100");
 }
@@ -193,6 +195,7 @@ TEST_F(ClipPreviewView, StripAndPreviewRender) {
   strip.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
   clip->sel.set(1);
+  pictureSettled(shot);
   QTest::qWait(200);
   const QImage shown = strip.grab().toImage();
   EXPECT_EQ(cards->model()->rowCount(), 12);
@@ -207,6 +210,7 @@ TEST_F(ClipPreviewView, StripAndPreviewRender) {
   clip->preview.set(d.items[1]);
   keep(panel.grab().toImage(), "preview-code.png");
   clip->preview.set(shot);
+  pictureSettled(shot);
   keep(panel.grab().toImage(), "preview-shot.png");
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include "clipboard/clip_history_fixture.h"
 #include "ui/clipboard/clip_card_paint.h"
@@ -28,6 +29,17 @@ class ClipViews : public ClipHistory {
     QPainter p(&out);
     paintClipCard(p, {10, 10}, item, state, *clip);
     return out;
+  }
+
+  // Waits until the entry's picture is decoded, or known to be none: pictures
+  // are made off the main thread.
+  bool pictureSettled(const ClipItem& item) {
+    return QTest::qWaitFor(
+        [&] {
+          clip->picture(item);
+          return !clip->pictureWaiting(item);
+        },
+        30000);
   }
 
   // A PNG picture of one colour, written where the test says.

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "core/defaults.h"
 #include "core/dialogs.h"
@@ -51,6 +52,10 @@ class HotKeyFieldTest : public ::testing::Test {
     HotKeys::registerSlot(name);
     auto window = std::make_unique<QWidget>();
     field = new HotKeyField(name, window.get());
+    // In a layout, as in the settings sheet, so a warning gets its room.
+    auto* column = new QVBoxLayout(window.get());
+    column->addWidget(field);
+    column->addStretch(1);
     window->resize(440, 120);
     window->show();
     window->activateWindow();
@@ -234,6 +239,65 @@ TEST_F(HotKeyFieldTest, TheSettingsSheetShowsTheThreeRecordersUnderKeys) {
     EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
   if (const QString dir = qEnvironmentVariable("NORK_TEST_SHOTS"); !dir.isEmpty())
     sheet.grab().save(dir + "/settings-hot-keys.png");
+}
+
+// A key whose position has no place among the stored ones (a media key) is
+// no hot key: the user is told so, not that another program holds it, and
+// the slot keeps its key.
+TEST_F(HotKeyFieldTest, AKeyThatCannotBeStoredKeepsTheOldKey) {
+  HotKeyField* field = nullptr;
+  auto window = shown("clip", field);
+  const QString before = stored("clip");
+  toasts.clear();
+  QTest::mouseClick(field->cap(), Qt::LeftButton);
+  press(window.get(), Qt::Key_LaunchMail, Qt::NoModifier, 163, "");
+  EXPECT_FALSE(field->recording());
+  EXPECT_EQ(field->warning(), "Ця клавіша не може бути гарячою — лишається Shift+Super+V");
+  EXPECT_EQ(field->capText(), "Shift+Super+V");
+  EXPECT_EQ(stored("clip"), before);
+  EXPECT_TRUE(service.holds(100));
+  EXPECT_TRUE(toasts.isEmpty()) << toasts.join('\n').toStdString();
+  QLabel* warning = nullptr;
+  for (QLabel* l : allOf<QLabel>(*field))
+    if (l->text() == field->warning()) warning = l;
+  ASSERT_TRUE(warning);
+  // The window's layout makes room for the warning on its next turn.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return warning->isVisible() && warning->height() >= warning->heightForWidth(warning->width()); },
+      5000))
+      << "every line of it";
+}
+
+// The sheet's line naming the keys follows a key recorded below it, without
+// the sheet being opened again; a long warning shows whole.
+TEST_F(HotKeyFieldTest, TheSheetFollowsARecordedKeyAndShowsTheWarningWhole) {
+  home.installGlobals("stev");
+  test::ScriptedDialogs dialogs;
+  Model m;
+  setLook(*qApp);
+  SettingsSheet sheet(m);
+  sheet.resize(900, 900);
+  sheet.show();
+  sheet.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+  auto* line = sheet.findChild<QLabel*>("hotKeyLine");
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(line->text().contains("Shift+Super+2")) << line->text().toStdString();
+  HotKeyField* shot = allOf<HotKeyField>(sheet).value(0);
+  ASSERT_TRUE(shot);
+  QTest::mouseClick(shot->cap(), Qt::LeftButton);
+  ASSERT_TRUE(shot->recording());
+  press(&sheet, 0x424, Qt::NoModifier, keyA, "ф");
+  EXPECT_EQ(HotKeys::label("shot"), "Ф");
+  EXPECT_TRUE(line->text().contains("Ф")) << line->text().toStdString();
+  EXPECT_FALSE(line->text().contains("Shift+Super+2")) << line->text().toStdString();
+  QLabel* warning = nullptr;
+  for (QLabel* l : allOf<QLabel>(*shot))
+    if (l->text() == shot->warning()) warning = l;
+  ASSERT_TRUE(warning);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return warning->isVisible(); }, 5000));
+  QCoreApplication::processEvents();
+  EXPECT_GE(warning->height(), warning->heightForWidth(warning->width())) << "every line of it";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "portable/hub_login.h"
 #include "ui/kit/login_dialog.h"
+#include "typed_keys.h"
 #include "ui/kit/toast.h"
 
 namespace nork::test {
@@ -62,6 +63,39 @@ TEST(LoginWindow, ShowsTheReasonAsTextAndAnswersOnlyWithTheFirstButton) {
                  d.buttons()[1]->click();
                }).has_value());
   EXPECT_FALSE(answerPrompt(loginAlert({}), [](LoginDialog& d) { d.reject(); }).has_value());
+}
+
+// A login with an empty field is never sent: "Увійти" is greyed until both
+// hold something, and Return does nothing meanwhile.
+TEST(LoginWindow, EnterIsGreyedWhileAFieldIsEmpty) {
+  const struct {
+    const char* login;
+    const char* password;
+    bool enabled;
+  } cases[] = {
+      {"", "", false},          {"олена.коваль", "", false}, {"", "пароль з пробілами", false},
+      {"   ", "пароль", false}, {"олена.коваль", " ", true}, {"олена.коваль", "пароль з пробілами", true},
+  };
+  bool stayedOpen = false;
+  const auto answer = answerPrompt(loginAlert({}), [&](LoginDialog& d) {
+    QPushButton* enter = d.buttons()[0];
+    EXPECT_FALSE(enter->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.focusWidget() == d.loginField(); }, 2000));
+    QTest::keyClick(d.loginField(), Qt::Key_Return);
+    stayedOpen = d.isVisible();
+    for (const auto& c : cases) {
+      d.loginField()->clear();
+      d.passwordField()->clear();
+      test::typeText(d.loginField(), QString::fromUtf8(c.login));
+      test::typeText(d.passwordField(), QString::fromUtf8(c.password));
+      EXPECT_EQ(enter->isEnabled(), c.enabled) << c.login << " / " << c.password;
+    }
+    QTest::keyClick(d.passwordField(), Qt::Key_Return);
+  });
+  EXPECT_TRUE(stayedOpen) << "Return with empty fields closed the prompt";
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->login, "олена.коваль");
+  EXPECT_EQ(answer->password, "пароль з пробілами");
 }
 
 TEST(LoginWindow, TheToastIsClickThroughReplacesTheLastOneAndGoesByItself) {

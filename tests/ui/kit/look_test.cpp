@@ -51,6 +51,19 @@ TEST(Look, ChoiceMarksReadTheRightWayRound) {
   EXPECT_FALSE(inked(off, 0.5, 0.2));
 }
 
+// The update pill's symbol is a down arrow cut out of a disc, not Breeze's
+// tray: the disc is inked all round, the arrow's shaft is empty.
+TEST(Look, TheUpdateArrowIsCircled) {
+  setLook(*qApp);
+  const QImage image = symbolPixmap("arrow.down.circle.fill", 28, navy).toImage();
+  const auto inked = [&](double x, double y) {
+    return qAlpha(image.pixel(int(x * image.width()), int(y * image.height()))) > 128;
+  };
+  for (const auto& [x, y] : {std::pair{0.5, 0.1}, {0.5, 0.9}, {0.1, 0.5}, {0.9, 0.5}, {0.25, 0.3}})
+    EXPECT_TRUE(inked(x, y)) << x << "," << y;
+  EXPECT_FALSE(inked(0.5, 0.45));
+}
+
 // The terminal's only Breeze icon is a full-colour one, which a tint turns
 // into a solid block: it is drawn as a prompt instead, mostly empty.
 TEST(Look, TheTerminalIsAPromptNotABlock) {

@@ -13,18 +13,11 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/popover.h"
 #include "ui/kit/qt_dialogs.h"
+#include "typed_keys.h"
 
 using namespace nork;
 
 namespace {
-
-// Types text as key presses; QTest::keyClicks knows only ASCII keys.
-void type(QWidget* widget, const QString& text) {
-  for (const QChar c : text) {
-    const Qt::Key key = c == ' ' ? Qt::Key_Space : Qt::Key_unknown;
-    QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
-  }
-}
 
 // Answers the name prompt by typing at the keyboard once it is up.
 std::optional<QString> typeIntoPrompt(const QString& value, const std::function<void(QLineEdit&)>& typing) {
@@ -51,7 +44,7 @@ TEST(NamePrompt, TypedTextAndReturnSaveTrimmed) {
   const auto answer = typeIntoPrompt("стара", [](QLineEdit& field) {
     EXPECT_EQ(field.size(), QSize(260, 24));
     QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
-    type(&field, "  Нова папка ");
+    test::typeText(&field, "  Нова папка ");
     QTest::keyClick(&field, Qt::Key_Return);
   });
   EXPECT_EQ(answer, QString("Нова папка"));
@@ -65,7 +58,7 @@ TEST(NamePrompt, ReturnOnTheStartingTextGivesItAndEscapeOrBlankGiveNothing) {
   EXPECT_EQ(typeIntoPrompt("Продажі",
                            [](QLineEdit& field) {
                              QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
-                             type(&field, "   ");
+                             test::typeText(&field, "   ");
                              QTest::keyClick(&field, Qt::Key_Enter);
                            }),
             std::nullopt);

@@ -139,7 +139,7 @@ TEST_F(AttachBlockTest, DropAttachesInOrderAndReportsTheRefusedAudio) {
   EXPECT_EQ(names(block), (QStringList{"Дошка — після наради.png", "Кошторис.pdf"}));
   EXPECT_EQ(m->importError(),
             "Запис наради.m4a: аудіо й відео до картки не додаються, вони лишаються лише на "
-            "комп'ютері");
+            "компʼютері");
   EXPECT_EQ(m->attachments(txt)[0].task, "T1");
   EXPECT_EQ(block.rows()[0]->icon()->objectName(), "attachChevron");
   EXPECT_EQ(block.rows()[1]->icon()->objectName(), "attachMark");
@@ -150,7 +150,7 @@ TEST_F(AttachBlockTest, DropAttachesInOrderAndReportsTheRefusedAudio) {
   EXPECT_EQ(bytesOf(attachIndex(txt)), index);
   EXPECT_EQ(m->importError(),
             "Запис наради.m4a: аудіо й відео до картки не додаються, вони лишаються лише на "
-            "комп'ютері");
+            "компʼютері");
 }
 
 TEST_F(AttachBlockTest, PhotoPreviewOpensFittedAndOpensTheViewerAmongItsGroup) {

@@ -20,6 +20,7 @@
 #include "core/constants.h"
 #include "model_fixture.h"
 #include "portable/portable.h"
+#include "portable/portable_paths.h"
 #include "result_checks.h"
 #include "standin.h"
 #include "tasks/parse_due.h"
@@ -419,7 +420,10 @@ TEST_F(PendingBodyTest, TheMissingSpeechProgramIsNamedWhileTheRecordingWaits) {
 
   m->importing.set({{kStem, "Запис", "20250307 143000-Nork.m4a"}});
   EXPECT_TRUE(gap->isVisible());
-  EXPECT_EQ(gap->text(), told);
+  // The model is missing too: the page says how to bring it without a network.
+  EXPECT_EQ(gap->text(), told + "\n" + Portable::shared().modelState());
+  EXPECT_TRUE(gap->text().contains(QString::fromLatin1(modelURL))) << gap->text().toStdString();
+  EXPECT_TRUE(gap->text().contains(QString::fromLatin1(modelSHA256)));
   EXPECT_EQ(gap->textFormat(), Qt::PlainText);
   EXPECT_EQ(d->pendingView()->status()->text(), "У черзі на розпізнавання");
   if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty())

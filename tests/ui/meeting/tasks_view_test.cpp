@@ -255,6 +255,36 @@ TEST_F(TasksViewTest, ALiveCardOpensUnderThePointerAndDrawsAsTheListDoes) {
   EXPECT_EQ(liveCards(*v).size(), 1);
 }
 
+// At every width each row is as tall as its card there: the card drawn for
+// one row never lends its height to the next, whose fields wrap otherwise.
+TEST_F(TasksViewTest, EachRowIsAsTallAsItsCardAtEveryWidth) {
+  MeetItem fresh = made("Кошторис", "Олена Коваль");
+  fresh.due = QString();
+  MeetItem blocked = made("Договір з постачальником — «Опт»", "Олена Коваль");
+  blocked.status = QString(state::blocked);
+  MeetItem moving = made("Звіт", "Олександра Костянтинівна Шевченко-Боровиковська");
+  moving.status = QString(state::progress);
+  ASSERT_OK(m->saveItems(txt, {fresh, blocked, moving}));
+  auto v = view(txt);
+  settle();
+  for (int width = 240; width <= 600; width += 20) {
+    SCOPED_TRACE(width);
+    v->resize(width, 900);
+    settle();
+    const int inner = v->list()->viewport()->width() - 2 * TaskCardDelegate::side;
+    for (int row = 0; row < v->rows()->rowCount(); ++row) {
+      const TaskRow& r = v->rows()->rows().at(row);
+      if (r.kind != TaskRow::Kind::item) continue;
+      ItemCard card(*m, txt, r.item, r.attached);
+      const int top = row == 0 ? TaskCardDelegate::side : 0;
+      const int bottom = row == v->rows()->rowCount() - 1 ? TaskCardDelegate::side : TaskCardDelegate::gap;
+      EXPECT_EQ(v->list()->visualRect(v->rows()->index(row)).height(),
+                card.layout()->totalHeightForWidth(inner) + top + bottom)
+          << r.item.title.toStdString();
+    }
+  }
+}
+
 TEST_F(TasksViewTest, EmptyStateBannerAndButtons) {
   auto v = view(txt);
   EXPECT_FALSE(v->showsList());

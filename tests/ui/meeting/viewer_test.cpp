@@ -477,6 +477,9 @@ TEST_F(ViewerTest, WithoutTheWebEngineThePageGoesToTheBrowser) {
   m->viewer.set(Viewer({}, 0, false, page));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !m->viewer().has_value(); }, 5000));
   EXPECT_EQ(dialogs.opened, QList<QUrl>{page});
+  ASSERT_EQ(dialogs.toasts.size(), 1);
+  EXPECT_EQ(dialogs.toasts.first().first,
+            "Вбудований переглядач сторінок не запустився — сторінку відкрито в браузері");
   if (!mappedBefore) {
     EXPECT_FALSE(mapped("libQt6WebEngineCore"));
   }

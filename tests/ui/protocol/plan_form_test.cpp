@@ -66,7 +66,7 @@ TEST(PlanFormText, HeadingTurnsTheDayAroundAndHintsNameWhereThePlanGoes) {
   EXPECT_EQ(PlanForm::heading("2025-05-17"), "Зустріч на 17.05.2025");
   EXPECT_EQ(PlanForm::heading("2025--05-17"), "Зустріч на 17.05.2025");
   EXPECT_EQ(PlanForm::hintText(true), "Зʼявиться у вебі й тут після синхронізації");
-  EXPECT_EQ(PlanForm::hintText(false), "Зберігається в Nork на цьому комп'ютері");
+  EXPECT_EQ(PlanForm::hintText(false), "Зберігається в Nork на цьому компʼютері");
 }
 
 // The form, in a workspace whose hub is the stand-in.
@@ -110,7 +110,7 @@ TEST_F(PlanFormHere, ShowsTheDayTheTimeAndTheLocalHint) {
   EXPECT_EQ(f->noteField()->placeholderText(), "Нотатка, учасники, необовʼязково");
   EXPECT_EQ(f->timeField()->time(), QTime(10, 0));
   EXPECT_EQ(f->timeField()->displayFormat(), "HH:mm");
-  EXPECT_EQ(f->hint()->text(), "Зберігається в Nork на цьому комп'ютері");
+  EXPECT_EQ(f->hint()->text(), "Зберігається в Nork на цьому компʼютері");
   EXPECT_EQ(f->button()->text(), "Запланувати");
   EXPECT_EQ(f->width(), 320);
   EXPECT_EQ(form("2025-01-09", PlanForm::at(QString("14:00")))->timeField()->time(), QTime(14, 0));

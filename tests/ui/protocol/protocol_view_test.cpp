@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -238,6 +239,42 @@ TEST_F(ProtocolScreen, HandInsGroupByGroupOrTopicThenPersonWithTheirStates) {
   EXPECT_TRUE(settings::protoBySub.value()) << "the split outlives the screen";
 }
 
+// As a screen reader meets the screen: every field has a name, and the
+// grouping segment regroups when its accessible action is taken, which
+// toggles the button without a click.
+TEST_F(ProtocolScreen, FieldsAreNamedAndTheSegmentRegroupsThroughTheAccessibleAction) {
+  ProtocolView* v = openLoaded();
+  QStringList names;
+  const QList<QWidget*> all = v->partsView()->findChildren<QWidget*>();
+  for (QWidget* w : all) {
+    if (!w->inherits("QLineEdit") && !w->inherits("QPlainTextEdit") && !w->inherits("QComboBox")) continue;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    ASSERT_NE(a, nullptr);
+    const QString name = a->text(QAccessible::Name);
+    EXPECT_FALSE(name.isEmpty()) << w->objectName().toStdString();
+    names << name;
+  }
+  EXPECT_GE(names.size(), 7);
+  EXPECT_TRUE(names.contains("Нова задача на тиждень: Майстер")) << names.join(" | ").toStdString();
+  EXPECT_TRUE(names.contains("Ціль: Бухгалтер")) << names.join(" | ").toStdString();
+  EXPECT_TRUE(names.contains("Коментар на нараді до задачі 102")) << names.join(" | ").toStdString();
+
+  const auto act = [&](const QString& button) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(part<QAbstractButton>(v, button));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->actionInterface(), nullptr);
+    const QStringList actions = a->actionInterface()->actionNames();
+    ASSERT_FALSE(actions.isEmpty());
+    a->actionInterface()->doAction(actions.first());
+  };
+  act("byTopics");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v->byTopic(); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return part(v, "bySub") == nullptr; })) << "regrouped by topic";
+  act("byPeople");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !v->byTopic(); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return part(v, "bySub") != nullptr; }));
+}
+
 TEST_F(ProtocolScreen, AcceptAndRejectSendTheirBodiesAndABlankReasonSendsNothing) {
   ProtocolView* v = openLoaded();
   click(v, "accept:102");
@@ -305,7 +342,7 @@ TEST_F(ProtocolScreen, TypedTextFocusAndScrollStayThroughAReload) {
       << v->verticalScrollBar()->value() << " of " << v->verticalScrollBar()->maximum();
 }
 
-TEST_F(ProtocolScreen, NextWeeksTaskIsSentTrimmedAndComesBackWhenItFails) {
+TEST_F(ProtocolScreen, NextWeeksTaskIsSentTrimmedAndItsTextStaysClearedWhenItFails) {
   ProtocolView* v = openLoaded();
   EXPECT_EQ(labels(part(v, "plan:1")),
             QStringList({"👤 Майстер · на тиждень: 1 · усього відкритих: 2",
@@ -330,9 +367,9 @@ TEST_F(ProtocolScreen, NextWeeksTaskIsSentTrimmedAndComesBackWhenItFails) {
   type(field, "Пофарбувати");
   click(v, "addTask:1");
   ASSERT_TRUE(QTest::qWaitFor([&] { return v->errorLabel()->isVisible(); }));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return part<QLineEdit>(v, "task:1")->text() == "Пофарбувати"; }))
-      << "the text comes back after a failure";
   EXPECT_TRUE(v->errorLabel()->text().startsWith("Не вдалося: "));
+  ASSERT_TRUE(reloaded(v, 3));
+  EXPECT_EQ(part<QLineEdit>(v, "task:1")->text(), "") << "a failure may come after the hub acted";
 
   field = part<QLineEdit>(v, "task:1");
   field->selectAll();
@@ -366,14 +403,56 @@ TEST_F(ProtocolScreen, AGoalIsMadeThenMarkedStandingWithItsExactBodies) {
   EXPECT_EQ(bodiesTo("nork_task_set"), QList<QJsonObject>({{{"row", 812}, {"ongoing", 1}}}));
   EXPECT_EQ(part<QComboBox>(v, "goalKind:1")->currentIndex(), 1) << "the choice stays for the next goal";
 
-  // A row the hub gives as text makes no goal: no second request, the text back.
+  // A row the hub gives as text makes no goal: no second request, and the
+  // text is not put back, as the hub may have made the task.
   stub.on("/api/nork_task_new", HubReply::json(QJsonObject({{"row", "813"}})));
   type(part<QLineEdit>(v, "goal:1"), "Друга ціль");
   QTest::keyClick(part<QLineEdit>(v, "goal:1"), Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return v->errorLabel()->text() == "Ціль не поставлено"; }));
   EXPECT_EQ(bodiesTo("nork_task_new").size(), 2);
   EXPECT_EQ(bodiesTo("nork_task_set").size(), 1);
-  EXPECT_EQ(part<QLineEdit>(v, "goal:1")->text(), "Друга ціль");
+  EXPECT_EQ(part<QLineEdit>(v, "goal:1")->text(), "");
+}
+
+// A reply the hub sends after it made the task, but that is no use here, must
+// not lead to a second task: the field stays empty, so a second press of
+// Return or "Поставити" sends nothing.
+TEST_F(ProtocolScreen, AnAnswerLostOrUnusableAfterTheHubActedMakesNoSecondTask) {
+  struct Case {
+    const char* name;
+    const char* field;   // the entry line
+    const char* button;  // its "Поставити"
+    HubReply reply;
+  };
+  const QList<Case> cases{
+      {"a goal whose row is not an integer", "goal:1", "addGoal:1", HubReply::json(QJsonObject({{"row", 81.5}}))},
+      {"a goal whose answer is dropped", "goal:1", "addGoal:1", HubReply::drop()},
+      {"a week's task whose answer is dropped", "task:1", "addTask:1", HubReply::drop()},
+      {"a week's task the hub refuses", "task:2", "addTask:2", HubReply::error("зайнято", 503)},
+  };
+  ProtocolView* v = openLoaded();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stub.clearRequests();
+    m->protoError.set(QString());
+    stub.on("/api/nork_task_new", c.reply);
+    auto* field = part<QLineEdit>(v, c.field);
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    type(field, "Ремонт лінії «Б» — цех №2");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m->protoError().isEmpty(); }));
+    ASSERT_EQ(stub.requestsTo("/api/nork_task_new").size(), 1);
+    QCoreApplication::processEvents();
+    field = part<QLineEdit>(v, c.field);
+    EXPECT_EQ(field->text(), "") << "not put back";
+    QTest::keyClick(field, Qt::Key_Return);
+    click(v, c.button);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stub.requestsTo("/api/nork_task_new").size(), 1) << "a second press sends nothing";
+    EXPECT_TRUE(stub.requestsTo("/api/nork_task_set").isEmpty());
+  }
 }
 
 TEST_F(ProtocolScreen, TheSaturdayMeetingIsCreatedOncePerPressForTheWeekShown) {

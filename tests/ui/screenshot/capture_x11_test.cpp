@@ -1,16 +1,24 @@
 // Capture and overlays on a private X server with two screens of different sizes:
 // each capture has its screen's pixel size, the editors show the screens as
-// they were before the overlays, the overlays cover every screen while open and
-// leave nothing behind, and another program's window is offered for picking
+// they were before the overlays (without the program's own windows, hidden for
+// the capture), the overlays cover every screen while open and leave nothing
+// behind, and another program's window is offered for picking
 // where it is, the program's own is not.
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QFile>
+#include <QPoint>
+#include <QRect>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QStringList>
+#include <cstdlib>
+#include <memory>
 
 #include "child_guard.h"
+#include "platform/x11/atoms.h"
 #include "probe_lines.h"
 #include "temp_home.h"
 #include "xvfb.h"
@@ -53,8 +61,9 @@ TEST(ShotCaptureX11, EveryScreenAtPixelSizeAndNoTraceOfTheOverlays) {
   EXPECT_TRUE(lines.contains("window 50,60 300x200")) << all.toStdString();
   EXPECT_TRUE(lines.contains("window 400,200 41x41")) << all.toStdString();
   EXPECT_TRUE(lines.contains("panels 2")) << all.toStdString();
-  for (const char* line : {"editor 0 untouched=true", "editor 1 untouched=true", "covered 0=true",
-                           "covered 1=true", "closed 0 same=true", "closed 1 same=true"})
+  for (const char* line :
+       {"own hidden=true", "own back=true", "editor 0 untouched=true", "editor 1 untouched=true",
+        "covered 0=true", "covered 1=true", "closed 0 same=true", "closed 1 same=true"})
     EXPECT_TRUE(lines.contains(line)) << line << "\n" << all.toStdString();
 }
 
@@ -109,6 +118,126 @@ TEST(ShotCaptureX11, TheOverlaysTakeTheKeyboard) {
   ASSERT_TRUE(key.waitForFinished(10000));
   EXPECT_FALSE(test::waitForLine(probe, "closed", 10000).isEmpty());
   test::stopProbe(probe);
+}
+
+// Click-to-pick under a window manager: a minimised window and one moved to
+// another desktop are not there to be picked; the click falls through to what
+// is really on the screen. A window picked by its title bar comes with its frame.
+TEST(ShotCaptureX11, APickFindsOnlyWindowsReallyOnTheScreenWithTheirFrames) {
+  for (const char* tool : {"openbox", "xdotool"})
+    if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+  test::TempHome home;
+  test::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.start("1000x700x24"));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", xvfb.display());
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  xcb_connection_t* x = xcb_connect(xvfb.display().toLatin1().constData(), nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(x));
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+  const auto words = [&](xcb_window_t w, const char* property) {
+    return x11Words(x, w, x11Atom(x, property), XCB_ATOM_ANY, 64);
+  };
+  QProcess wm;
+  test::dieWithTest(wm);
+  wm.setProcessEnvironment(env);
+  wm.start("openbox", {"--sm-disable"});
+  ASSERT_TRUE(test::pollUntil([&] { return !words(root, "_NET_SUPPORTING_WM_CHECK").isEmpty(); }, 15000));
+  const auto xdotool = [&](const QStringList& args) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start("xdotool", args);
+    return p.waitForFinished(10000) && p.exitCode() == 0;
+  };
+  // Another program's window, taken in by the window manager.
+  const quint32 pid = 4242;
+  const auto window = [&](const QByteArray& title) {
+    const xcb_window_t w = xcb_generate_id(x);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, w, root, 0, 0, 300, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, w, x11Atom(x, "_NET_WM_NAME"), x11Atom(x, "UTF8_STRING"), 8,
+                        quint32(title.size()), title.constData());
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, w, x11Atom(x, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
+                        &pid);
+    int tries = 0;
+    EXPECT_TRUE(test::pollUntil(
+        [&] {
+          if (words(root, "_NET_CLIENT_LIST_STACKING").contains(w)) return true;
+          if (tries++ % 25 == 0) {
+            xcb_unmap_window(x, w);
+            xcb_map_window(x, w);
+            xcb_flush(x);
+          }
+          return false;
+        },
+        15000));
+    return w;
+  };
+  // Where a window is with its frame, in root coordinates.
+  const auto framed = [&](xcb_window_t w) -> QRect {
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> at(
+        xcb_translate_coordinates_reply(x, xcb_translate_coordinates(x, w, root, 0, 0), nullptr), &std::free);
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
+        xcb_get_geometry_reply(x, xcb_get_geometry(x, w), nullptr), &std::free);
+    const QList<quint32> e = words(w, "_NET_FRAME_EXTENTS");
+    if (!at || !g || e.size() != 4) return {};
+    return QRect(at->dst_x - int(e[0]), at->dst_y - int(e[2]), g->width + int(e[0] + e[1]),
+                 g->height + int(e[2] + e[3]));
+  };
+  const auto placed = [&](xcb_window_t w, QPoint frameAt) {
+    EXPECT_TRUE(xdotool(
+        {"windowmove", QString::number(w), QString::number(frameAt.x()), QString::number(frameAt.y())}));
+    EXPECT_TRUE(test::pollUntil([&] { return framed(w).topLeft() == frameAt; }, 10000))
+        << "placed at " << framed(w).x() << "," << framed(w).y();
+    return framed(w);
+  };
+
+  const xcb_window_t minimised = window("Нотатки — згорнуті");
+  const QRect minimisedAt = placed(minimised, {40, 60});
+  const xcb_window_t elsewhere = window("Таблиця — інший стіл");
+  const QRect elsewhereAt = placed(elsewhere, {600, 60});
+  const xcb_window_t shown = window("Листування — тут");
+  const QRect shownAt = placed(shown, {360, 380});
+  ASSERT_FALSE(minimisedAt.isEmpty());
+  ASSERT_GT(shownAt.height(), 200) << "a title bar above the window";
+  ASSERT_TRUE(xdotool({"windowminimize", QString::number(minimised)}));
+  ASSERT_TRUE(xdotool({"set_desktop_for_window", QString::number(elsewhere), "1"}));
+  ASSERT_TRUE(test::pollUntil(
+      [&] {
+        const QList<quint32> desktop = words(elsewhere, "_NET_WM_DESKTOP");
+        return words(minimised, "_NET_WM_STATE").contains(x11Atom(x, "_NET_WM_STATE_HIDDEN")) &&
+               !desktop.isEmpty() && desktop.first() == 1;
+      },
+      10000));
+
+  QProcess probe;
+  test::dieWithTest(probe);
+  probe.setProcessEnvironment(env);
+  probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  probe.start(NORK_SHOT_PROBE, {"pick"});
+  ASSERT_FALSE(test::waitForLine(probe, "open", 20000).isEmpty());
+  const auto rectText = [](QRect r) {
+    return QStringLiteral("picked %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+  };
+  const QString wholeScreen = rectText({0, 0, 1000, 700});
+  const struct {
+    const char* name;
+    QPoint at;
+    QString picked;
+  } clicks[] = {
+      {"where the minimised window was", minimisedAt.center(), wholeScreen},
+      {"where the window of the other desktop was", elsewhereAt.center(), wholeScreen},
+      {"on the title bar of the window shown", {shownAt.center().x(), shownAt.top() + 4}, rectText(shownAt)},
+      {"inside the window shown", shownAt.center(), rectText(shownAt)},
+  };
+  for (const auto& c : clicks) {
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(c.at.x()), QString::number(c.at.y()), "click", "1"}));
+    EXPECT_EQ(test::waitForLine(probe, "picked", 10000), c.picked) << c.name;
+  }
+  test::stopProbe(probe);
+  test::stopProbe(wm);
+  xcb_disconnect(x);
 }
 
 }  // namespace

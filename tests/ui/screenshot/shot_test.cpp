@@ -3,11 +3,13 @@
 // active editor, and the log it keeps.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QScreen>
 #include <QTest>
@@ -19,6 +21,7 @@
 #include "screenshot/shot_log.h"
 #include "screenshot/shot_model.h"
 #include "temp_home.h"
+#include "typed_keys.h"
 #include "ui/screenshot/shot.h"
 #include "ui/screenshot/shot_view.h"
 
@@ -123,7 +126,9 @@ TEST_F(ShotTest, AFailedCaptureTellsWhyAndOpensNothing) {
   Shot::shared().begin(false);
   ASSERT_TRUE(QTest::qWaitFor([this] { return !toasts.isEmpty(); }, 5000));
   EXPECT_EQ(toasts.first().second, 7.0);
-  EXPECT_TRUE(toasts.first().first.startsWith("Немає дозволу на знімок екрана: "));
+  EXPECT_EQ(toasts.first().first,
+            "Не вдалося зняти екран: дисплей не віддає зображення — знімки працюють у сеансі X11")
+      << "the reason on Linux, no system's settings path";
   EXPECT_TRUE(Shot::shared().panels().isEmpty());
   EXPECT_TRUE(log().contains("capture error: "));
 }
@@ -177,12 +182,70 @@ TEST_F(ShotTest, CtrlUndoAndRedoInEitherLayout) {
   EXPECT_FALSE(press(39, Qt::Key_Q, "\x11", Qt::ControlModifier)) << "other Ctrl keys go through";
 }
 
-TEST_F(ShotTest, FinishingWithoutASelectionKeepsTheOverlays) {
+TEST_F(ShotTest, FinishingWithoutASelectionKeepsTheOverlaysAndSaysSoOnThem) {
   ASSERT_TRUE(open());
   EXPECT_TRUE(press(xReturn, Qt::Key_Return, "\r"));
   EXPECT_EQ(Shot::shared().panels().size(), 1);
-  ASSERT_EQ(toasts.size(), 1);
-  EXPECT_EQ(toasts.first(), qMakePair(QStringLiteral("Спершу виділіть область"), 2.0));
+  // A toast window would stay under the overlays, out of sight.
+  EXPECT_TRUE(toasts.isEmpty());
+  ShotView* view = Shot::shared().viewOf(&active());
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->notice(), "Спершу виділіть область");
+  const QImage with = view->grab().toImage();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->notice().isEmpty(); }, 5000)) << "gone after its time";
+  EXPECT_NE(with, view->grab().toImage()) << "it was drawn on the overlay";
+}
+
+TEST_F(ShotTest, TheShownOnLineTellsWhetherTheActivePanelGotTheKeyboard) {
+  ASSERT_TRUE(open());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return log().contains(" active=true key=true visible=true\n"); }, 5000))
+      << log().toStdString();
+}
+
+// What a user presses in the editor's own text field, with the controller's
+// filter in place: the field has the key, and the editor does not act on it
+// a second time.
+TEST_F(ShotTest, KeysTypedInTheTextFieldArriveOnce) {
+  settings::shotDest.set("link");
+  ASSERT_TRUE(open());
+  QWidget* panel = Shot::shared().panels().first();
+  panel->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+  ShotView* view = Shot::shared().viewOf(&active());
+  ASSERT_TRUE(view);
+  active().setSel(QRectF(40, 40, 300, 200));
+  active().pick(ShotTool::text);
+
+  const struct {
+    const char* name;
+    Qt::Key key;
+    bool committed;    // a text mark was made of what was typed
+    bool stillTyping;  // the field is still open
+  } cases[] = {
+      {"Return commits the text and finishes nothing", Qt::Key_Return, true, false},
+      {"Enter of the keypad likewise", Qt::Key_Enter, true, false},
+      {"Escape drops the text and closes nothing", Qt::Key_Escape, false, false},
+  };
+  for (const auto& c : cases) {
+    const qsizetype marks = active().marks.size();
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(60, 60));
+    QLineEdit* field = view->textField();
+    ASSERT_TRUE(test::typingInto(field)) << c.name;
+    test::typeThenPress(field, QStringLiteral("Сума — 12 400 грн"), c.key);
+    EXPECT_EQ(active().marks.size(), marks + (c.committed ? 1 : 0)) << c.name;
+    if (c.committed) {
+      EXPECT_EQ(active().marks.last().text, "Сума — 12 400 грн") << c.name;
+    }
+    EXPECT_EQ(active().typing.has_value(), c.stillTyping) << c.name;
+    EXPECT_EQ(Shot::shared().panels().size(), 1) << c.name << ": the screenshot goes on";
+    EXPECT_FALSE(log().contains("finish ")) << c.name << "\n" << log().toStdString();
+    EXPECT_TRUE(clipboardPng().isEmpty()) << c.name;
+  }
+  EXPECT_TRUE(toasts.isEmpty()) << "no upload started";
+  // With no field open, Escape is the editor's and cancels.
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : panel, Qt::Key_Escape);
+  EXPECT_TRUE(Shot::shared().panels().isEmpty());
+  EXPECT_TRUE(log().contains("finish cancel\n"));
 }
 
 TEST_F(ShotTest, ReturnGoesToTheSavedDestination) {

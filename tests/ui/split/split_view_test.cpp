@@ -5,8 +5,11 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "core/constants.h"
 #include "core/stored_files.h"
@@ -307,6 +310,97 @@ TEST_F(SplitViewTest, TheMeetingPageShowsItOnItsTabAndAFreshOneForAnotherMeeting
   ASSERT_TRUE(page.splitView());
   EXPECT_EQ(page.splitView()->transcript(), other);
   EXPECT_NE(page.splitView(), first.data());
+}
+
+// A speaker named far down the page leaves the page where the person was
+// reading, though the card that held the keyboard is gone.
+TEST_F(SplitViewTest, NamingASpeakerKeepsThePageWhereItWas) {
+  QList<MeetItem> many;
+  for (int i = 1; i <= 10; ++i) many << task(QString::number(i), QString("Задача %1 — кошторис").arg(i), "");
+  items(many);
+  // A plain transcript: the speakers come from its shaped copy.
+  ASSERT_OK(writeFileAtomic(t, "бюджет на квартал уже затверджено, закупівлю перенесемо на квітень\n"));
+  ASSERT_OK(writeFileAtomic(shapedFile(t),
+                            "[00:01] Спікер 1: бюджет на квартал уже затверджено\n"
+                            "[00:02] Спікер 2: закупівлю перенесемо на квітень\n"
+                            "[00:03] Спікер 3: звіт готує Олена\n"));
+  m->remember("Петро Іваненко");
+  auto v = view();
+  v->resize(900, 600);
+  v->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+  ASSERT_EQ(v->speakersBlock()->cards().size(), 3);
+  SpeakerCard* first = v->speakersBlock()->cards()[0];
+  v->ensureWidgetVisible(first, 0, 0);
+  QCoreApplication::processEvents();
+  const int at = v->verticalScrollBar()->value();
+  ASSERT_GT(at, 0);
+
+  QTest::mouseClick(first->people()->chip("Петро Іваненко"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v->speakersBlock()->cards().size() == 2; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(v->verticalScrollBar()->value(), std::min(at, v->verticalScrollBar()->maximum()));
+}
+
+// What the window shows after a wheel step, a relayout or another meeting is
+// what a fresh paint of the same state draws: no fade band and no row drawn
+// before stays behind on the screen.
+TEST_F(SplitViewTest, ScrollingRelayoutAndAnotherMeetingLeaveNothingBehindOnTheScreen) {
+  QList<MeetItem> many;
+  for (int i = 1; i <= 16; ++i)
+    many << task(QString::number(i), QString("Задача %1 — звіт для «Бюджету відділу»").arg(i), i % 2 ? "" : "(?)");
+  items(many);
+  const QString other = transcriber.transcript("2025-03-08 09-00 — Нарада — друга", "[00:01] Петро: так\n");
+  m->items.set({t, other});
+  Detail page(*m);
+  page.resize(1100, 800);
+  page.setTranscript(t);
+  m->tab.set(MeetingTab::split);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  ASSERT_TRUE(page.splitView());
+
+  // The window's own pixels, as the screen has them: a widget's grab paints
+  // afresh and would never see what stays behind.
+  const auto onScreen = [&] {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    return page.screen()->grabWindow(page.winId()).toImage();
+  };
+  const auto repainted = [&] {
+    page.repaint();
+    return page.screen()->grabWindow(page.winId()).toImage();
+  };
+  const auto same = [&](const char* what) {
+    const QImage shown = onScreen();
+    const QImage fresh = repainted();
+    const bool equal = shown == fresh;
+    if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !equal && !dir.isEmpty()) {
+      shown.save(dir + "/split_smear_" + what + ".png");
+      fresh.save(dir + "/split_fresh_" + what + ".png");
+    }
+    return equal;
+  };
+  ASSERT_TRUE(same("start"));
+
+  SplitView* v = page.splitView();
+  const QPoint at = v->viewport()->rect().center();
+  for (int step = 0; step < 6; ++step) {
+    SCOPED_TRACE(step);
+    const int before = v->verticalScrollBar()->value();
+    QWheelEvent wheel(at, v->viewport()->mapToGlobal(at), QPoint(), QPoint(0, step < 4 ? -120 : 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v->viewport(), &wheel);
+    EXPECT_NE(v->verticalScrollBar()->value(), before) << "the page scrolled";
+    EXPECT_TRUE(same("wheel"));
+  }
+
+  // A task that gets its assignee leaves the list and the rows below move up.
+  m->updateItem(t, "1", QString("Відповідальний: Олена"), [](MeetItem& i) { i.who = "Олена"; });
+  EXPECT_TRUE(same("relayout"));
+
+  page.setTranscript(other);
+  ASSERT_TRUE(page.splitView());
+  EXPECT_TRUE(same("switch"));
 }
 
 }  // namespace

@@ -79,19 +79,30 @@ TEST_F(UpdateViews, BeforeAnyCheckTheRowOffersTheCheckAndThePillTakesNoRoom) {
 }
 
 TEST_F(UpdateViews, AnUnreachableHubShowsTheCheckRunningThenSaysSo) {
-  const ClosedPort closed;
-  ASSERT_NE(closed.port(), 0);
-  const QByteArray gone = "http://127.0.0.1:" + QByteArray::number(closed.port()) + manifestPath.toUtf8();
-  ScopedEnv unreachable("NORK_TEST_UPDATE_MANIFEST", gone);
+  // The manifest waits at a gate, so the running check is seen however
+  // quickly the failure would come; then the line drops.
+  hub.on(manifestPath, HubReply::gated("manifest", HubReply::drop()));
   QTest::mouseClick(row->checkButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hub.heldAt("manifest") == 1; }, 30000));
   EXPECT_EQ(row->checkButton()->text(), "Перевіряю…");
   EXPECT_FALSE(row->checkButton()->isEnabled());
+  EXPECT_TRUE(toastTexts().isEmpty());
+  hub.openGate("manifest");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !row->checking(); }, 30000));
   EXPECT_EQ(toastTexts(), QStringList{"Хаб не відповів"});
   EXPECT_EQ(dialogs.toasts.value(0).second, 3);
   EXPECT_EQ(row->checkButton()->text(), "Перевірити оновлення");
   EXPECT_TRUE(row->checkButton()->isEnabled());
   EXPECT_FALSE(pill->button()->isVisibleTo(pill));
+
+  // No server at all says the same.
+  const ClosedPort closed;
+  ASSERT_NE(closed.port(), 0);
+  const QByteArray gone = "http://127.0.0.1:" + QByteArray::number(closed.port()) + manifestPath.toUtf8();
+  ScopedEnv unreachable("NORK_TEST_UPDATE_MANIFEST", gone);
+  pressCheck();
+  EXPECT_EQ(toastTexts(), (QStringList{"Хаб не відповів", "Хаб не відповів"}));
+  EXPECT_TRUE(row->checkButton()->isEnabled());
 }
 
 TEST_F(UpdateViews, TheCheckSaysWhatTheHubAnnounced) {

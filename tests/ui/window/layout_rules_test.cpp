@@ -136,9 +136,9 @@ TEST(HubDot, MutedBeforeThePingThenGreenOrRed) {
   EXPECT_EQ(hubDotColor(std::nullopt), muted);
   EXPECT_EQ(hubDotColor(true), colorHex(0x15803D));
   EXPECT_EQ(hubDotColor(false), colorHex(0xDC2626));
-  EXPECT_EQ(hubDotTip(std::nullopt), "Немає зв'язку з вебом");
-  EXPECT_EQ(hubDotTip(false), "Немає зв'язку з вебом");
-  EXPECT_EQ(hubDotTip(true), "Є зв'язок із вебом");
+  EXPECT_EQ(hubDotTip(std::nullopt), "Немає звʼязку з вебом");
+  EXPECT_EQ(hubDotTip(false), "Немає звʼязку з вебом");
+  EXPECT_EQ(hubDotTip(true), "Є звʼязок із вебом");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 
 #include "core/defaults.h"
@@ -86,6 +87,11 @@ TEST_F(RootTest, MainAreaFollowsTheModelAndKeepsTheMeetingPageForEveryMeeting) {
   EXPECT_EQ(page->transcript(), other);
 }
 
+// The panel's width on top of the page's, as far as the screen allows.
+QSize widenedMinimum(const QWidget& root) {
+  return {std::max(1120, std::min(1520, root.screen()->availableGeometry().width())), 620};
+}
+
 TEST_F(RootTest, PaneShowsTheChatOrTheCardAndTheWindowWidensForEither) {
   Root root(*m);
   root.resize(1520, 760);
@@ -112,7 +118,7 @@ TEST_F(RootTest, PaneShowsTheChatOrTheCardAndTheWindowWidensForEither) {
   EXPECT_EQ(card->titleField()->toPlainText(), "Кошторис — обладнання");
   EXPECT_EQ(root.pane()->geometry(), QRect(1520 - 400, 0, 400, 760));
   EXPECT_EQ(card->geometry(), QRect(0, 0, 400, 760));
-  EXPECT_EQ(root.minimumSize(), QSize(1520, 620));
+  EXPECT_EQ(root.minimumSize(), widenedMinimum(root));
 
   // Another task gets a fresh card; a task that is gone says so.
   m->card.set(nork::CardRef{t, "a"});
@@ -130,7 +136,7 @@ TEST_F(RootTest, PaneShowsTheChatOrTheCardAndTheWindowWidensForEither) {
   root.refresh();
   EXPECT_EQ(root.paneKind(), Pane::none);
   EXPECT_FALSE(root.pane()->isVisibleTo(&root));
-  EXPECT_EQ(root.minimumSize(), QSize(1520, 620));
+  EXPECT_EQ(root.minimumSize(), widenedMinimum(root));
   m->chatOpen.set(false);
   root.refresh();
   EXPECT_EQ(root.minimumSize(), QSize(1120, 620));
@@ -269,7 +275,7 @@ TEST_F(RootTest, RailTilesFollowTheModel) {
   root.setSideHidden(true, false);
   nork::SideRail* rail = root.rail();
   EXPECT_FALSE(rail->badge()->isVisibleTo(rail));
-  EXPECT_EQ(rail->hubDot()->toolTip(), "Немає зв'язку з вебом");
+  EXPECT_EQ(rail->hubDot()->toolTip(), "Немає звʼязку з вебом");
   rail->calendar()->click();
   EXPECT_TRUE(m->showCal());
   m->showAll.set(true);

@@ -240,7 +240,7 @@ TEST_F(SettingsSheetView, KalynShowsTheServerNoteAndNeverWritesTheDays) {
   EXPECT_TRUE(texts.contains("Записи"));
   EXPECT_FALSE(texts.contains("Карантин аудіо"));
   EXPECT_TRUE(
-      texts.contains("Записи цього проєкту зберігаються на сервері й не видаляються. На комп'ютері вони "
+      texts.contains("Записи цього проєкту зберігаються на сервері й не видаляються. На компʼютері вони "
                      "лежать лише до підтвердження сервера."));
   EXPECT_FALSE(QFile::exists(globals().quarantineFile));
   expectDrawn(sheet, "settings_sheet_kalyn.png");

@@ -9,6 +9,9 @@
 // itself SIGUSR1, and a little after the live check reports each picture it
 // finds ("live N WxH", or "live N missing"). With "keys": opens the overlays,
 // says "open", and says "closed" once a key from outside has closed them.
+// With "pick": opens the overlays, says "open", and for every click from
+// outside says "picked X,Y WxH" with the selection it made, then clears it
+// for the next one.
 #include <QApplication>
 #include <QImage>
 #include <QScreen>
@@ -21,6 +24,7 @@
 #include "platform/screen_capture.h"
 #include "screenshot/shot_model.h"
 #include "ui/screenshot/shot.h"
+#include "ui/screenshot/shot_view.h"
 
 namespace {
 
@@ -69,6 +73,26 @@ int main(int argc, char** argv) {
     poll.start(50);
     return QApplication::exec();
   }
+  if (argc > 1 && QByteArray(argv[1]) == "pick") {
+    shot.begin(false);
+    QTimer poll;
+    bool opened = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      nork::ShotModel* m = shot.model();
+      if (!opened && m) {
+        opened = true;
+        say("open");
+      }
+      // A click ends its gesture with the pick; the press alone makes a dot.
+      nork::ShotView* view = m ? shot.viewOf(m) : nullptr;
+      if (!m || !m->sel() || !view || !view->dragMode().isEmpty() || m->sel()->isEmpty()) return;
+      const QRectF r = *m->sel();
+      say(QStringLiteral("picked %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
+      m->setSel(std::nullopt);
+    });
+    poll.start(30);
+    return QApplication::exec();
+  }
   if (argc > 1 && QByteArray(argv[1]) == "live") {
     shot.start();
     after(300, [] { ::raise(SIGUSR1); });
@@ -91,10 +115,21 @@ int main(int argc, char** argv) {
   own.setGeometry(40, 40, 200, 150);
   own.show();
 
-  std::optional<QList<Shot::Capture>> before;
+  std::optional<QList<Shot::Capture>> before, withOwn;
   after(500, [&] {
+    const QList<QRectF> windows = shot.windowsOf(QGuiApplication::primaryScreen());
+    say(QStringLiteral("windows %1").arg(windows.size()));
+    for (const QRectF& w : windows)
+      say(QStringLiteral("window %1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height()));
+    withOwn = shot.captureScreens();
+    own.hide();
+  });
+  // The editors show the screens without the program's own window, which is
+  // hidden for the capture and back once the overlays close.
+  after(1000, [&] {
     before = shot.captureScreens();
-    if (!before) {
+    own.show();
+    if (!before || !withOwn) {
       say("capture failed");
       QApplication::exit(1);
       return;
@@ -107,32 +142,32 @@ int main(int argc, char** argv) {
               .arg(c.image.width())
               .arg(c.image.height()));
     }
-    const QList<QRectF> windows = shot.windowsOf(QGuiApplication::primaryScreen());
-    say(QStringLiteral("windows %1").arg(windows.size()));
-    for (const QRectF& w : windows)
-      say(QStringLiteral("window %1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height()));
-    shot.begin(false);
-    after(800, [&] {
-      say(QStringLiteral("panels %1").arg(shot.panels().size()));
-      // The pointer's screen opens last: each editor is matched with its screen's capture.
-      for (qsizetype i = 0; i < before->size(); ++i) {
-        bool untouched = false;
-        for (const nork::ShotModel* m : shot.models())
-          untouched = untouched || m->image == before->at(i).image;
-        say(QStringLiteral("editor %1 untouched=%2").arg(i).arg(yes(untouched)));
-      }
-      const auto during = shot.captureScreens();
-      for (qsizetype i = 0; during && i < during->size(); ++i)
-        say(QStringLiteral("covered %1=%2").arg(i).arg(yes(during->at(i).image != before->at(i).image)));
-      shot.finish(QStringLiteral("cancel"));
+    after(300, [&] {
+      shot.begin(false);
       after(800, [&] {
-        const auto closed = shot.captureScreens();
-        for (qsizetype i = 0; closed && i < closed->size(); ++i)
-          say(QStringLiteral("closed %1 same=%2")
-                  .arg(i)
-                  .arg(yes(closed->at(i).image == before->at(i).image)));
-        say("done");
-        QApplication::exit(0);
+        say(QStringLiteral("panels %1").arg(shot.panels().size()));
+        say(QStringLiteral("own hidden=%1").arg(yes(!own.isVisible())));
+        // The pointer's screen opens last: each editor is matched with its screen's capture.
+        for (qsizetype i = 0; i < before->size(); ++i) {
+          bool untouched = false;
+          for (const nork::ShotModel* m : shot.models())
+            untouched = untouched || m->image == before->at(i).image;
+          say(QStringLiteral("editor %1 untouched=%2").arg(i).arg(yes(untouched)));
+        }
+        const auto during = shot.captureScreens();
+        for (qsizetype i = 0; during && i < during->size(); ++i)
+          say(QStringLiteral("covered %1=%2").arg(i).arg(yes(during->at(i).image != before->at(i).image)));
+        shot.finish(QStringLiteral("cancel"));
+        say(QStringLiteral("own back=%1").arg(yes(own.isVisible())));
+        after(800, [&] {
+          const auto closed = shot.captureScreens();
+          for (qsizetype i = 0; closed && i < closed->size(); ++i)
+            say(QStringLiteral("closed %1 same=%2")
+                    .arg(i)
+                    .arg(yes(closed->at(i).image == withOwn->at(i).image)));
+          say("done");
+          QApplication::exit(0);
+        });
       });
     });
   });

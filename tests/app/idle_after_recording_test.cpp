@@ -1,0 +1,85 @@
+// What keeps running once a meeting was recorded: the program as launched,
+// the recording's end told through the recorder's own hooks, its audio left
+// waiting for a speech engine this machine does not have. With the window
+// closed the program must wake no more often than it did before the recording.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+
+#include "app/app.h"
+#include "clipboard/clip.h"
+#include "core/globals.h"
+#include "model/model.h"
+#include "recorder/recorder.h"
+#include "recorder/recording_names.h"
+#include "temp_home.h"
+#include "ui/bar/flow.h"
+
+namespace nork {
+namespace {
+
+// Timers that wake the program more than once a second.
+QSet<const QTimer*> fastTimers(const App& app) {
+  QList<const QObject*> roots{&app, &app.model(), &*app.model().recorder, &Flow::shared()};
+  if (Clip::started()) roots << &Clip::shared();
+  for (const QWidget* w : QApplication::topLevelWidgets()) roots << w;
+  QSet<const QTimer*> fast;
+  for (const QObject* root : roots)
+    for (const QTimer* t : root->findChildren<QTimer*>())
+      if (t->isActive() && !t->isSingleShot() && t->interval() < 1000) fast.insert(t);
+  return fast;
+}
+
+QString described(const QTimer* t) {
+  const QObject* owner = t->parent();
+  return QStringLiteral("%1 ms timer \"%2\" of %3")
+      .arg(t->interval())
+      .arg(t->objectName(),
+           owner ? QString::fromLatin1(owner->metaObject()->className()) : QStringLiteral("-"));
+}
+
+TEST(IdleAfterRecording, AClosedWindowWakesNoMoreOftenThanBeforeTheRecording) {
+  test::TempHome home;
+  home.installGlobals();
+  App app;
+  app.launch();
+  QMainWindow* window = app.window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  window->close();
+  QCoreApplication::processEvents();
+  const QSet<const QTimer*> before = fastTimers(app);
+
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  Recorder& recorder = *app.model().recorder;
+  const QDateTime start = QDateTime::currentDateTime().addSecs(-600);
+  const QString name = recordingName(start);
+  ASSERT_TRUE(QDir().mkpath(globals().audioDir));
+  QFile audio(globals().audioDir + "/" + name);
+  ASSERT_TRUE(audio.open(QIODevice::WriteOnly) && audio.write(QByteArray(4096, '\0')) == 4096);
+  audio.close();
+  recorder.onState(true);
+  ASSERT_NE(app.panel(), nullptr);
+  recorder.onState(false);
+  recorder.onFinished({recordingStem(start), name, {}});
+  QCoreApplication::processEvents();
+  const auto* spinner = window->findChild<QTimer*>(QStringLiteral("pendingSpinner"));
+  ASSERT_NE(spinner, nullptr);
+  EXPECT_TRUE(spinner->isActive()) << "the recorded meeting waits in the list, its spinner turning";
+
+  window->close();
+  QCoreApplication::processEvents();
+  QStringList still;
+  for (const QTimer* t : fastTimers(app))
+    if (!before.contains(t)) still << described(t);
+  EXPECT_TRUE(still.isEmpty()) << still.join(QStringLiteral("; ")).toStdString();
+}
+
+}  // namespace
+}  // namespace nork

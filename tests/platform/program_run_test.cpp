@@ -1,0 +1,109 @@
+// The one runner of outside programs, with real programs: input written while
+// output is read, output and error capped with the program stopped, the time
+// limit, a program that is not there, and the blocking form on a pool thread.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTest>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include "child_guard.h"
+#include "platform/program_run.h"
+#include "temp_home.h"
+
+namespace nork {
+namespace {
+
+ProgramRunSpec shell(const QString& script) {
+  ProgramRunSpec spec;
+  spec.program = QStringLiteral("/bin/sh");
+  spec.arguments = {QStringLiteral("-c"), script};
+  return spec;
+}
+
+// Runs on this thread's event loop; the outcome and the program's pid.
+struct Ran {
+  std::optional<Result<ProgramOutput>> outcome;
+  qint64 pid = 0;
+};
+
+Ran run(ProgramRunSpec spec) {
+  Ran ran;
+  ProgramRun program(std::move(spec));
+  program.start([&](const Result<ProgramOutput>& r) { ran.outcome = r; });
+  ran.pid = program.pid();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ran.outcome.has_value(); }, 30000));
+  return ran;
+}
+
+// Far more input than a pipe holds goes in while the same comes back out:
+// written all at once before reading, the two would block each other.
+TEST(ProgramRun, InputIsWrittenWhileOutputIsRead) {
+  const QByteArray text = QStringLiteral("Рядок — для cat\n").toUtf8().repeated(300000);  // about 6 MB
+  ProgramRunSpec spec;
+  spec.program = QStringLiteral("/bin/cat");
+  spec.input = text;
+  const Ran ran = run(spec);
+  ASSERT_TRUE(ran.outcome && ran.outcome->ok()) << ran.outcome->error().toStdString();
+  EXPECT_EQ((*ran.outcome)->out, text);
+  EXPECT_TRUE((*ran.outcome)->exitedZero());
+}
+
+// A program that never stops writing is stopped at the cap, on either stream,
+// with its helpers; what it wrote is not kept.
+TEST(ProgramRun, EndlessOutputIsStoppedAtTheCap) {
+  const struct {
+    const char* name;
+    const char* script;
+  } cases[] = {{"standard output", "yes 'Відповідь без кінця'"},
+               {"standard error", "yes 'Помилка без кінця' >&2"},
+               {"from a helper that ignores SIGTERM", "trap '' TERM; (trap '' TERM; exec yes) & wait"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRunSpec spec = shell(c.script);
+    spec.outputCap = spec.errorCap = 1 << 20;
+    spec.grace = std::chrono::milliseconds(200);
+    const Ran ran = run(spec);
+    ASSERT_TRUE(ran.outcome);
+    EXPECT_FALSE(ran.outcome->ok());
+    EXPECT_EQ(ran.outcome->error(), QStringLiteral("sh вивела забагато — її зупинено"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(-pid_t(ran.pid), 0) != 0; }, 10000))
+        << "its group is gone";
+  }
+}
+
+TEST(ProgramRun, AProgramPastItsTimeIsStoppedAndOneNotThereIsSaid) {
+  ProgramRunSpec late = shell("trap '' TERM; sleep 600");
+  late.timeout = std::chrono::milliseconds(300);
+  late.grace = std::chrono::milliseconds(200);
+  const Ran stopped = run(late);
+  ASSERT_TRUE(stopped.outcome);
+  EXPECT_EQ(stopped.outcome->error(), QStringLiteral("sh не закінчила роботу вчасно — її зупинено"));
+  EXPECT_TRUE(test::processGone(stopped.pid));
+
+  test::TempHome home;
+  ProgramRunSpec missing;
+  missing.program = home.file("bin/Немає такої програми");
+  const Ran none = run(missing);
+  ASSERT_TRUE(none.outcome);
+  EXPECT_EQ(none.outcome->error(), QStringLiteral("Не вдалося запустити Немає такої програми"));
+}
+
+// The blocking form on the shared pool's threads, several at once: each
+// returns with its own output.
+TEST(ProgramRun, TheBlockingFormRunsOnPoolThreads) {
+  QList<QFuture<QByteArray>> runs;
+  for (int i = 0; i < 3; ++i)
+    runs.append(QtConcurrent::run([i] {
+      const Result<ProgramOutput> r = runProgram(shell(QStringLiteral("sleep 0.2; echo Запуск %1").arg(i)));
+      return r ? r->out : r.error().toUtf8();
+    }));
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs[i].isFinished(); }, 30000));
+    EXPECT_EQ(runs[i].result(), QStringLiteral("Запуск %1\n").arg(i).toUtf8());
+  }
+}
+
+}  // namespace
+}  // namespace nork
