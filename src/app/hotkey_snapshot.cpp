@@ -6,11 +6,11 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "app/window_views.h"
 #include "core/log.h"
 #include "ui/hotkeys/hotkey_field.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/places.h"
-#include "ui/window/settings_sheet.h"
 
 namespace nork {
 
@@ -46,7 +46,7 @@ void hkSnapshotTest(const QString& path) {
   column->addWidget(divider);
   // The screenshot tool's settings, when it has them.
   QWidget* shots = makePlace(QStringLiteral("shotSettings"), window);
-  if (const auto make = settingsHooks().shotSettings) {
+  if (const auto make = settingsRows().shotSettings) {
     shots->layout()->addWidget(make());
     shots->show();
   }

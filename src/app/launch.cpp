@@ -20,6 +20,7 @@
 #include "app/card_snapshot.h"
 #include "app/clip_settings_snapshot.h"
 #include "app/clip_snapshot.h"
+#include "app/desk_tools.h"
 #include "app/hotkey_snapshot.h"
 #include "app/menus.h"
 #include "app/panel_snapshot.h"
@@ -77,11 +78,6 @@ void listRecovered(Model& m, const QStringList& names) {
   m.reload();
 }
 
-// The program's toast stands beside the floating bar.
-void barToast(const QString& text, double seconds) {
-  Flow::shared().flash(text, seconds);
-}
-
 // The switches that act on the running application. "--generate" writes the
 // short description of the newest meeting listed now; "--import" takes the
 // paths after it, up to the next switch; "--pdf-test" exports the test meeting
@@ -101,7 +97,6 @@ void runActionSwitches(Model& m, const QStringList& args) {
 }  // namespace
 
 void App::launch() {
-  installSettingsHooks();
   // A switch that renders a view to a picture runs alone and ends the program.
   if (const auto folder = tourSnapshotFolder(QCoreApplication::arguments())) {
     Flow::shared().tourSnapshotTest(*folder);
@@ -181,12 +176,6 @@ void App::launch() {
     center_->post({QStringLiteral("Назва запису недопустима"), text, QString(), {}});
   });
   Portable::shared().start();
-  Clip::shared().toast = barToast;
-  Clip::shared().start();
-  Shot::shared().start();
-  ClipPanel::shared().openSettings = showClipSettings;
-  Updater::shared().quit = [self = QPointer<App>(this)] { return self && self->requestQuit(); };
-  Updater::shared().start();
   center_->setCategories({newTranscriptCategory()});
   setNotifier(center_.get());
   markFirstRun();
@@ -206,14 +195,17 @@ void App::launch() {
 // The floating bar's controller, once the hot keys are in and the recorder
 // has begun restoring an interrupted recording.
 void App::startBar() {
-  Flow& flow = Flow::shared();
-  flow.start(m_->recorder.get(), [] { raiseMainWindow(); });
-  barStarted_ = true;
   const QPointer<App> self(this);
-  flow.openSettings = [self] {
+  DeskNeeds needs;
+  needs.recorder = m_->recorder.get();
+  needs.openMain = [] { raiseMainWindow(); };
+  needs.openSettings = [self] {
     raiseMainWindow();
     if (self) self->m_->settingsOpen.set(true);
   };
+  needs.quit = [self] { return self && self->requestQuit(); };
+  startDeskTools(needs);
+  barStarted_ = true;
 }
 
 void App::installHooks() {

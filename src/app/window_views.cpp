@@ -23,16 +23,17 @@
 
 namespace nork {
 
-void installSettingsHooks() {
-  settingsHooks().shotSettings = [] { return new ShotSettings; };
-  settingsHooks().updateRow = [](std::function<bool()> recording) -> QWidget* {
-    return new UpdateRow(std::move(recording));
-  };
+SettingsRows settingsRows() {
+  SettingsRows rows;
+  rows.shotSettings = [] { return new ShotSettings; };
+  rows.updateRow = [](std::function<bool()> recording) -> QWidget* { return new UpdateRow(std::move(recording)); };
+  rows.startTour = [] { Flow::shared().startTour(); };
+  return rows;
 }
 
 Root* mainWindowView(Model& m) {
-  installSettingsHooks();
   auto* root = new Root(m);
+  root->setSettingsRows(settingsRows());
   Sidebar& side = *root->sidebar();
   side.setFolders(new Folders(m));
   side.setTagBar(new TagBar(m));

@@ -5,6 +5,8 @@
 // builds it itself (the window's pages, the meeting page's parts); what is
 // built here is each window's content and the sidebar's places.
 
+#include "ui/window/settings_rows.h"
+
 class QWidget;
 
 namespace nork {
@@ -15,9 +17,9 @@ class Root;
 // The main window's content with every place filled that has its view.
 Root* mainWindowView(Model& m);
 
-// Fills the settings sheet's places that have their views; the hot-key
+// The settings sheet's rows that other parts of the program fill; the hot-key
 // snapshot shows the same.
-void installSettingsHooks();
+SettingsRows settingsRows();
 
 // The live panel's content for the running recording.
 QWidget* livePanelView(Model& m);

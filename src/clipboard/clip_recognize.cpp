@@ -2,16 +2,14 @@
 // thread; the text is kept on the entry for search, added to the history as
 // its own entry and put on the clipboard.
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QPointer>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 
 #include "clipboard/clip.h"
+#include "core/async.h"
 #include "core/log.h"
 #include "platform/clipboard_source.h"
 #include "platform/program_run.h"
@@ -71,19 +69,13 @@ void Clip::recognize(const ClipItem& item) {
   if (paths.isEmpty()) return;
   ocrBusy.set(item.id);
   note.set(QStringLiteral("Розпізнаю текст…"));
-  QPointer<Clip> self(this);
-  QThreadPool::globalInstance()->start([self, id = item.id, paths] {
+  const auto read = asyncRun([paths] {
     std::optional<QImage> image;
     for (const QString& path : paths)
       if ((image = readClipPicture(path))) break;
-    const QString text = image ? readText(*image) : QString();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, id, text] {
-          if (self) self->recognized(id, text);
-        },
-        Qt::QueuedConnection);
+    return image ? readText(*image) : QString();
   });
+  onResultReady(read, this, [this, id = item.id](const QString& text) { recognized(id, text); });
 }
 
 void Clip::recognized(const QString& id, const QString& text) {

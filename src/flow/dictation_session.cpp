@@ -1,8 +1,6 @@
 #include "flow/dictation_session.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QPointer>
 #include <QThreadPool>
 #include <QUuid>
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/async.h"
 #include "flow/edit_styles.h"
 #include "flow/flow_history.h"
 #include "core/log.h"
@@ -226,17 +225,11 @@ void FlowSession::finish() {
   }
   take.prompt = flowDictionaryPrompt(cfg_.dictionary);
 
-  const QPointer<FlowSession> self(this);
-  QThreadPool::globalInstance()->start([self, take, srv = srv_, host = &host_] {
+  const auto processed = asyncRun([take, srv = srv_, host = &host_] {
     writeClip(take.name, take.wav);
-    FlowOutcome outcome = flowProcess(take, *srv, *host);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, take, outcome = std::move(outcome)]() mutable {
-          if (self) self->complete(take, std::move(outcome));
-        },
-        Qt::QueuedConnection);
+    return flowProcess(take, *srv, *host);
   });
+  onResultReady(processed, this, [this, take](const FlowOutcome& outcome) { complete(take, outcome); });
 }
 
 void FlowSession::complete(const FlowTake& take, FlowOutcome outcome) {

@@ -2,11 +2,11 @@
 
 #include <QDir>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
 #include <future>
 #include <thread>
 
+#include "core/async.h"
 #include "flow/screen_files.h"
 #include "platform/screen_video.h"
 #include "platform/screen_windows.h"
@@ -83,10 +83,11 @@ void ScreenRec::stop() {
   const QString file = url;
   // Finishing the file flushes the encoder and writes the MP4's index: off the
   // main thread.
-  QtConcurrent::run([video] {
-    video->stop();
-    return video->failure();
-  }).then(this, [this, file](const QString& failure) {
+  onResultReady(asyncRun([video] {
+                  video->stop();
+                  return video->failure();
+                }),
+                this, [this, file](const QString& failure) {
     if (!failure.isEmpty()) {
       std::printf("screen rec %s\n", failure.toLocal8Bit().constData());
       std::fflush(stdout);

@@ -255,14 +255,16 @@ TEST_F(PortableUploadTest, QueueLinesKeepTheHubMeetingAsTheHubNamedIt) {
 }
 
 // A long recording on a slow line: the upload lasts longer than either limit,
-// and it finishes because its bytes keep moving.
+// and it finishes because its bytes keep moving. Once the last byte is handed
+// over, the loopback's own buffers still hold a few megabytes of it; the rate
+// drains them well within the answer's limit, and the body outlasts it.
 TEST_F(PortableUploadTest, AnUploadSlowerThanEveryLimitFinishesWhileItsBytesKeepMoving) {
   PortableLimits quick;
   quick.call = {3000, 4000};
   quick.audio = {3000, 4000};
   setPortableLimits(quick);
-  home.installGlobals("kalyn", hub.slowApiBase(1 << 20));
-  const QByteArray audio(6 << 20, 'd');
+  home.installGlobals("kalyn", hub.slowApiBase(2 << 20));
+  const QByteArray audio(12 << 20, 'd');
   enqueue(audio);
   scriptHub(shaOf(audio));
 

@@ -135,6 +135,12 @@ int main(int argc, char** argv) {
   kept();
   std::atexit(removeEmptiedTestFolders);
   if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // With no session bus, a Qt program on a test's X server has D-Bus start one
+  // of its own ("dbus-launch --autolaunch"), which outlives the test and writes
+  // into its home. A bus that is not there is asked for instead; tests that
+  // want a bus start their own.
+  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/nork-tests-have-no-session-bus");
   setenv("TZ", "Europe/Kiev", 1);
   tzset();
 

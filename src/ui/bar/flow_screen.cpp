@@ -10,8 +10,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include "core/async.h"
 #include "core/timecode.h"
 #include "core/log.h"
 #include "flow/screen_files.h"
@@ -174,14 +174,15 @@ void Flow::grabShot(QPointer<QScreen> where, QList<QPointer<QWidget>> hidden, do
       return;
     }
     const QString base = QStringLiteral("Скріншот ") + fileTimecode(at);
-    QtConcurrent::run([image = *image, base, stem, at] {
+    const auto filed = asyncRun([image = *image, base, stem, at] {
       QByteArray png;
       QBuffer buffer(&png);
       buffer.open(QIODevice::WriteOnly);
       if (!image.save(&buffer, "PNG")) return false;
       (void)fileRecordingShot(png, QStringLiteral("png"), base, stem, at);
       return true;
-    }).then(self.data(), [self, at](bool encoded) {
+    });
+    onResultReady(filed, self.data(), [self, at](bool encoded) {
       if (!encoded || !self) return;
       playSound(QStringLiteral("Tink"));
       self->flash(QStringLiteral("Скріншот ") + timecode(at) + QStringLiteral(" — у розділі наради"), 2);

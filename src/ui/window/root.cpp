@@ -247,7 +247,7 @@ void Root::refreshSheets() {
       joinOpen_, m_.joinDraft().has_value(), [this] { return joinSheetFor(m_, this); },
       [this] { m_.joinDraft.set(std::nullopt); });
   present(
-      settingsOpen_, m_.settingsOpen(), [this] { return settingsDialog(m_, this); },
+      settingsOpen_, m_.settingsOpen(), [this] { return settingsDialog(m_, settingsRows_, this); },
       [this] { m_.settingsOpen.set(false); });
 }
 

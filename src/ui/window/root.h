@@ -15,6 +15,7 @@
 
 #include "ui/kit/next_turn.h"
 #include "ui/window/layout_rules.h"
+#include "ui/window/settings_rows.h"
 
 class QDialog;
 class QGraphicsOpacityEffect;
@@ -41,6 +42,8 @@ class Root : public QWidget {
   // than the screen's visible width allows. The window's widening sets it
   // before it resizes.
   void fitMinimum(bool side);
+  // What the settings sheet shows of other parts of the program.
+  void setSettingsRows(SettingsRows rows) { settingsRows_ = std::move(rows); }
 
   // Hides the sidebar for the rail (true) or brings it back, eased; saved.
   void setSideHidden(bool hidden, bool animated = true);
@@ -88,6 +91,7 @@ class Root : public QWidget {
 
   QPointer<QDialog> joinOpen_;
   QPointer<QDialog> settingsOpen_;
+  SettingsRows settingsRows_;
   QWidget* overlay_;
 
   MainArea area_ = MainArea::empty;

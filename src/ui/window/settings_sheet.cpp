@@ -38,11 +38,6 @@
 
 namespace nork {
 
-SettingsHooks& settingsHooks() {
-  static SettingsHooks hooks;
-  return hooks;
-}
-
 QString hotKeyLine(const QString& shotKey, const QString& clipKey) {
   return QStringLiteral(
              "Гарячі клавіші: Alt+Super+. запис, Alt+Super+1 задача, Alt+Super+2 важливо, Alt+Super+3 "
@@ -247,9 +242,11 @@ void LoginToggle::change(bool on) {
 
 // ---- SettingsSheet
 
-SettingsSheet::SettingsSheet(Model& m, QWidget* parent) : SettingsSheet(m, quarantineDays(), parent) {}
+SettingsSheet::SettingsSheet(Model& m, SettingsRows rows, QWidget* parent)
+    : SettingsSheet(m, quarantineDays(), std::move(rows), parent) {}
 
-SettingsSheet::SettingsSheet(Model& m, qint64 days, QWidget* parent) : QWidget(parent), m_(m), days_(days) {
+SettingsSheet::SettingsSheet(Model& m, qint64 days, SettingsRows rows, QWidget* parent)
+    : QWidget(parent), m_(m), days_(days), fill_(std::move(rows)) {
   setAutoFillBackground(true);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::white);
@@ -331,15 +328,15 @@ QWidget* SettingsSheet::leftColumn() {
   program->content->addWidget(new LoginToggle(program));
   program->content->addWidget(new HubStatus(m_, program));
   QWidget* update = makePlace(QStringLiteral("updateRow"), program);
-  if (settingsHooks().updateRow) {
+  if (fill_.updateRow) {
     Recorder* recorder = m_.recorder.get();
-    update->layout()->addWidget(
-        settingsHooks().updateRow([recorder] { return recorder->started().has_value(); }));
+    update->layout()->addWidget(fill_.updateRow([recorder] { return recorder->started().has_value(); }));
     update->show();
   }
   program->content->addWidget(update);
-  if (const std::function<void()> tour = settingsHooks().startTour) {
-    auto* again = new QPushButton(QStringLiteral("🎓 Пройти навчання знову"), program);
+  QWidget* tourPlace = makePlace(QStringLiteral("tourButton"), program);
+  if (const std::function<void()> tour = fill_.startTour) {
+    auto* again = new QPushButton(QStringLiteral("🎓 Пройти навчання знову"), tourPlace);
     again->setFont(kitFont(11));
     again->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(again, &QPushButton::clicked, this, [this, tour] {
@@ -347,8 +344,10 @@ QWidget* SettingsSheet::leftColumn() {
       m_.settingsOpen.set(false);
       QTimer::singleShot(300, qApp, tour);
     });
-    program->content->addWidget(again, 0, Qt::AlignLeft);
+    tourPlace->layout()->addWidget(again);
+    tourPlace->show();
   }
+  program->content->addWidget(tourPlace, 0, Qt::AlignLeft);
   blocks->addWidget(program);
 
   auto* keys = new Block(QStringLiteral("Клавіші"), column);
@@ -358,7 +357,7 @@ QWidget* SettingsSheet::leftColumn() {
   // The screenshot tool's own block.
   auto* shots = new Block(QStringLiteral("Скріни"), column);
   QWidget* place = makePlace(QStringLiteral("shotSettings"), shots);
-  if (const auto make = settingsHooks().shotSettings) {
+  if (const auto make = fill_.shotSettings) {
     place->layout()->addWidget(make());
     place->show();
   }
@@ -485,12 +484,12 @@ void SettingsSheet::setDays(int days) {
   showRows();
 }
 
-QDialog* settingsDialog(Model& m, QWidget* parent) {
+QDialog* settingsDialog(Model& m, const SettingsRows& rows, QWidget* parent) {
   auto* dialog = new QDialog(parent);
   dialog->setWindowTitle(QStringLiteral("Налаштування"));
   auto* layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* sheet = new SettingsSheet(m, dialog);
+  auto* sheet = new SettingsSheet(m, rows, dialog);
   layout->addWidget(sheet);
   dialog->resize(sheet->sizeHint());
   return dialog;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "ui/window/quarantine_rows.h"
+#include "ui/window/settings_rows.h"
 
 class QCheckBox;
 class QDialog;
@@ -19,17 +20,6 @@ namespace nork {
 class Model;
 class Stepper;
 
-// The places of the sheet that other parts of the program fill, set once at
-// launch. An unset one leaves its place empty.
-struct SettingsHooks {
-  // The updater's row, with the test whether a recording runs.
-  std::function<QWidget*(std::function<bool()> recording)> updateRow;
-  // The contents of the "Скріни" block.
-  std::function<QWidget*()> shotSettings;
-  // Restarts the floating bar's tour; without it the sheet has no tour button.
-  std::function<void()> startTour;
-};
-SettingsHooks& settingsHooks();
 
 // The recording block's line of hot keys, ending with the screenshot and
 // clipboard slots' keys.
@@ -67,8 +57,9 @@ class LoginToggle : public QWidget {
 
 class SettingsSheet : public QWidget {
  public:
-  explicit SettingsSheet(Model& m, QWidget* parent = nullptr);  // days from quarantine-days.txt
-  SettingsSheet(Model& m, qint64 days, QWidget* parent = nullptr);
+  // Days from quarantine-days.txt.
+  explicit SettingsSheet(Model& m, SettingsRows rows = {}, QWidget* parent = nullptr);
+  SettingsSheet(Model& m, qint64 days, SettingsRows rows = {}, QWidget* parent = nullptr);
   ~SettingsSheet() override;
 
   // The fixed width and the height its wrapped texts need at that width.
@@ -93,6 +84,7 @@ class SettingsSheet : public QWidget {
 
   Model& m_;
   qint64 days_;
+  SettingsRows fill_;
   QList<AudioEntry> entries_;
   QList<QuarantineRow> rows_;
   bool listing_ = false;
@@ -103,6 +95,6 @@ class SettingsSheet : public QWidget {
 };
 
 // The sheet in a dialog of its own, as the window opens it.
-QDialog* settingsDialog(Model& m, QWidget* parent);
+QDialog* settingsDialog(Model& m, const SettingsRows& rows, QWidget* parent);
 
 }  // namespace nork

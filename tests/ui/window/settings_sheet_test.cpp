@@ -324,12 +324,12 @@ TEST_F(SettingsSheetView, DoneClosesAndTheTourStartsOnlyAfterTheSheetHasGone) {
   QElapsedTimer clock;
   qint64 startedAt = -1;
   bool openAtStart = true;
-  settingsHooks().startTour = [&] {
+  SettingsRows rows;
+  rows.startTour = [&] {
     startedAt = clock.elapsed();
     openAtStart = m->settingsOpen();
   };
-  auto sheet = std::make_unique<SettingsSheet>(*m);
-  settingsHooks().startTour = {};
+  auto sheet = std::make_unique<SettingsSheet>(*m, rows);
   sheet->show();
   QPushButton* tour = nullptr;
   for (QPushButton* b : sheet->findChildren<QPushButton*>())
