@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "core/async.h"
+#include "core/log.h"
 #include "flow/edit_styles.h"
 #include "flow/flow_history.h"
-#include "core/log.h"
 #include "flow/flow_mic.h"
 #include "flow/flow_paths.h"
 #include "flow/speech_server.h"
@@ -108,9 +108,11 @@ FlowOutcome flowProcess(const FlowTake& take, WhisperSrv& srv, FlowSessionHost& 
   r[QStringLiteral("text")] = QString();
   r[QStringLiteral("words")] = 0;
 
-  const std::optional<QString> raw =
-      srv.ensure(take.cfg.lang) ? srv.transcribe(take.wav, take.cfg.lang, take.prompt) : std::nullopt;
+  const Done ready = srv.ensure(take.cfg.lang);
+  const Result<QString> raw =
+      ready ? srv.transcribe(take.wav, take.cfg.lang, take.prompt) : Result<QString>(Failure{ready.error()});
   if (!raw) {
+    qCInfo(lcFlow).noquote() << "no transcript:" << raw.error();
     r[QStringLiteral("error")] = kNoEngine;
     return out;
   }

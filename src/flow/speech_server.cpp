@@ -167,16 +167,24 @@ bool WhisperSrv::running() const {
          QFileInfo(program_).canonicalFilePath();
 }
 
-bool WhisperSrv::ensure(const QString& lang) {
+namespace {
+
+const Failure kCancelled{QStringLiteral("розпізнавання мовлення зупинено: програма завершується")};
+const Failure kForeign{QStringLiteral("порт розпізнавання мовлення слухає програма іншого користувача")};
+
+}  // namespace
+
+Done WhisperSrv::ensure(const QString& lang) {
   // Held throughout, so a warm-up and an early dictation never both start one.
   QMutexLocker locker(&lock_);
-  if (cancelled_) return false;
-  if (running()) return true;
-  if (alive()) return ownPeer();
-  if (cancelled_) return false;
+  if (cancelled_) return kCancelled;
+  if (running()) return {};
+  if (alive()) return ownPeer() ? Done() : Done(kForeign);
+  if (cancelled_) return kCancelled;
   const QString program = whisperServerPath();
   const QString model = whisperModelPath();
-  if (program.isEmpty() || model.isEmpty()) return false;
+  if (program.isEmpty()) return Failure{QStringLiteral("немає програми розпізнавання мовлення")};
+  if (model.isEmpty()) return Failure{QStringLiteral("немає моделі розпізнавання мовлення")};
 
   QProcess proc;
   proc.setProgram(program);
@@ -188,20 +196,22 @@ bool WhisperSrv::ensure(const QString& lang) {
   proc.setStandardErrorFile(QProcess::nullDevice());
   // Detached: the server outlives the program and is reused by its next launch.
   qint64 pid = 0;
-  if (!proc.startDetached(&pid)) return false;
+  if (!proc.startDetached(&pid))
+    return Failure{QStringLiteral("програма розпізнавання мовлення не запустилася: ") + proc.errorString()};
   pid_ = pid;
   program_ = program;
 
   for (int i = 0; i < checks_; ++i) {
-    if (alive()) return ownPeer();
-    if (!pause(pauseMs_)) return false;
+    if (alive()) return ownPeer() ? Done() : Done(kForeign);
+    if (!pause(pauseMs_)) return kCancelled;
   }
-  return false;
+  return Failure{QStringLiteral("програма розпізнавання мовлення запустилася, але не відповідає")};
 }
 
-std::optional<QString> WhisperSrv::transcribe(const QByteArray& wav, const QString& lang,
-                                              const QString& prompt) const {
-  if (cancelled_ || !ownPeer()) return std::nullopt;
+Result<QString> WhisperSrv::transcribe(const QByteArray& wav, const QString& lang,
+                                       const QString& prompt) const {
+  if (cancelled_) return kCancelled;
+  if (!ownPeer()) return kForeign;
   const QByteArray boundary = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
   QNetworkAccessManager nam;
   nam.setProxy(QNetworkProxy::NoProxy);
@@ -211,12 +221,16 @@ std::optional<QString> WhisperSrv::transcribe(const QByteArray& wav, const QStri
   const auto reply = exchange(nam.post(req, body), transcribeWaitMs, cancelled_);
   if (!reply->isFinished()) {
     reply->abort();
-    return std::nullopt;
+    return cancelled_ ? kCancelled : Failure{QStringLiteral("розпізнавання мовлення не відповіло вчасно")};
   }
   // Only the body counts: an error status with a text is still a text.
   const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
   const QJsonValue text = doc.object().value(QStringLiteral("text"));
-  if (!doc.isObject() || !text.isString()) return std::nullopt;
+  if (!doc.isObject() || !text.isString()) {
+    if (reply->error() != QNetworkReply::NoError)
+      return Failure{QStringLiteral("розпізнавання мовлення не відповіло: ") + reply->errorString()};
+    return Failure{QStringLiteral("розпізнавання мовлення відповіло без тексту")};
+  }
   return text.toString().trimmed();
 }
 

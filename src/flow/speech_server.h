@@ -10,6 +10,8 @@
 #include <atomic>
 #include <optional>
 
+#include "core/result.h"
+
 namespace nork {
 
 inline constexpr quint16 flowPort = 8797;
@@ -30,13 +32,14 @@ class WhisperSrv {
  public:
   explicit WhisperSrv(quint16 port = speechPort()) : port_(port) {}
 
-  // True when a server is, or becomes, ready. `lang` only matters when this
-  // call starts the server.
-  bool ensure(const QString& lang);
+  // Done when a server is, or becomes, ready; otherwise why not. `lang` only
+  // matters when this call starts the server.
+  Done ensure(const QString& lang);
   // Something answers HTTP on the port.
   bool alive() const;
-  // The recognised text of one WAV recording; an empty prompt is not sent.
-  std::optional<QString> transcribe(const QByteArray& wav, const QString& lang, const QString& prompt) const;
+  // The recognised text of one WAV recording, or why there is none; an empty
+  // prompt is not sent.
+  Result<QString> transcribe(const QByteArray& wav, const QString& lang, const QString& prompt) const;
 
   // The server this instance started, 0 before that.
   qint64 pid() const;

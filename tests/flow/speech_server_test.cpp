@@ -91,8 +91,8 @@ TEST_F(SpeechServer, RequestBytesAreExact) {
   const QByteArray wav = wavData(QList<float>(1600, 0.5f));
   const QString prompt = "Jira, Кирило Петренко — «Норка»";
 
-  EXPECT_EQ(offThread([&] { return srv.transcribe(wav, "uk", prompt); }), "Привіт");
-  EXPECT_EQ(offThread([&] { return srv.transcribe(wav, "en", ""); }), "Привіт");
+  EXPECT_EQ(offThread([&] { return srv.transcribe(wav, "uk", prompt); }).valueOr({}), "Привіт");
+  EXPECT_EQ(offThread([&] { return srv.transcribe(wav, "en", ""); }).valueOr({}), "Привіт");
 
   const auto requests = hub.requestsTo("/inference");
   ASSERT_EQ(requests.size(), 2);
@@ -136,14 +136,18 @@ TEST_F(SpeechServer, OnlyATextMemberCounts) {
   const WhisperSrv srv(hub.port());
   for (const Case& c : cases) {
     hub.on("/inference", c.reply);
-    EXPECT_EQ(offThread([&] { return srv.transcribe(wavData({}), "uk", ""); }), c.text) << c.name;
+    const Result<QString> text = offThread([&] { return srv.transcribe(wavData({}), "uk", ""); });
+    EXPECT_EQ(text ? std::optional(*text) : std::nullopt, c.text) << c.name;
+    if (!c.text) {
+      EXPECT_FALSE(text.error().isEmpty()) << c.name << ": the reason is kept";
+    }
   }
 }
 
 TEST_F(SpeechServer, NothingListeningIsNotAlive) {
   const WhisperSrv srv(freePort());
   EXPECT_FALSE(offThread([&] { return srv.alive(); }));
-  EXPECT_FALSE(offThread([&] { return srv.transcribe(wavData({}), "uk", ""); }).has_value());
+  EXPECT_FALSE(offThread([&] { return srv.transcribe(wavData({}), "uk", ""); }).ok());
 }
 
 TEST_F(SpeechServer, AnsweringServerIsReusedWithoutStartingOne) {
@@ -162,8 +166,8 @@ TEST_F(SpeechServer, StartsWithTheExactCommandLineOnceAndWaitsForIt) {
   WhisperSrv srv(port);
   srv.setReadiness(1200, 50);
   // A warm-up and an early dictation at once start one server between them.
-  QFuture<bool> first = QtConcurrent::run([&] { return srv.ensure("uk"); });
-  QFuture<bool> second = QtConcurrent::run([&] { return srv.ensure("en"); });
+  QFuture<Done> first = QtConcurrent::run([&] { return srv.ensure("uk"); });
+  QFuture<Done> second = QtConcurrent::run([&] { return srv.ensure("en"); });
   ASSERT_TRUE(program.waitForCalls(1, 30000));
   const test::StandInCall call = program.calls()[0];
   started_ << call.pid;
@@ -211,9 +215,9 @@ TEST_F(SpeechServer, GivesUpOnASilentServerButKeepsIt) {
 TEST_F(SpeechServer, NothingToStartWithoutProgramOrModel) {
   WhisperSrv srv(freePort());
   srv.setReadiness(1, 10);
-  EXPECT_FALSE(offThread([&] { return srv.ensure("uk"); }));  // neither
+  EXPECT_EQ(offThread([&] { return srv.ensure("uk"); }).error(), "немає програми розпізнавання мовлення");
   StandIn program = installServer(false);
-  EXPECT_FALSE(offThread([&] { return srv.ensure("uk"); }));  // no model
+  EXPECT_EQ(offThread([&] { return srv.ensure("uk"); }).error(), "немає моделі розпізнавання мовлення");
   EXPECT_TRUE(program.calls().isEmpty());
 
   // The model under the home's whisper folder comes first.
@@ -270,8 +274,10 @@ TEST_F(SpeechServer, AnotherUsersListenerIsNeitherUsedNorReplaced) {
   WhisperSrv srv(port);
   srv.setReadiness(1, 10);
   EXPECT_TRUE(offThread([&] { return srv.alive(); })) << "it does answer";
-  EXPECT_FALSE(offThread([&] { return srv.ensure("uk"); }));
-  EXPECT_FALSE(offThread([&] { return srv.transcribe(wavData({}), "uk", ""); }).has_value());
+  EXPECT_EQ(offThread([&] { return srv.ensure("uk"); }).error(),
+            "порт розпізнавання мовлення слухає програма іншого користувача");
+  EXPECT_EQ(offThread([&] { return srv.transcribe(wavData({}), "uk", ""); }).error(),
+            "порт розпізнавання мовлення слухає програма іншого користувача");
   EXPECT_EQ(srv.pid(), 0);
   EXPECT_TRUE(program.calls().isEmpty()) << "no server of ours is started over it";
 }
@@ -282,7 +288,7 @@ TEST_F(SpeechServer, ACancelEndsTheWaitForALoadingServer) {
   StandIn program = installServer();
   WhisperSrv srv(freePort());
   srv.setReadiness(100000, 50);  // far longer than any test runs
-  QFuture<bool> warm = QtConcurrent::run([&] { return srv.ensure("uk"); });
+  QFuture<Done> warm = QtConcurrent::run([&] { return srv.ensure("uk"); });
   ASSERT_TRUE(program.waitForCalls(1, 30000));
   started_ << program.calls()[0].pid;
   srv.cancel();

@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <utility>
 
-#include "flow/flow_audio.h"
 #include "core/log.h"
+#include "flow/flow_audio.h"
 #include "flow/screen_files.h"
 #include "recorder/recorder.h"
 #include "ui/bar/bar_view.h"
@@ -43,7 +43,8 @@ void Flow::start(Recorder* recorder_, std::function<void()> open) {
   makeDictation();
   // Loading the speech model takes a while; have it ready for the first dictation.
   srv->resume();
-  warmUp_.reset(QThread::create([srv = srv, lang = cfg.lang] { srv->ensure(lang); }));
+  warmUp_.reset(QThread::create(
+      [srv = srv, lang = cfg.lang] { ignoreFailure(srv->ensure(lang), lcFlow, "warm up speech"); }));
   warmUp_->start();
   // X11 needs no trust prompt: synthetic input works wherever XTest does.
   const QPointer<Flow> self(this);
