@@ -39,6 +39,7 @@ class ScreenRec;
 class VoiceBridge;
 class AICard;
 class CamBubble;
+struct TourStep;
 
 class Flow : public QObject {
   Q_OBJECT
@@ -145,13 +146,6 @@ class Flow : public QObject {
   QWidget* helpView();
 
   // The guided tour.
-  struct TourStep {
-    QString hl;
-    QString icon;
-    QString title;
-    QString text;
-    QStringList keys;
-  };
   QList<TourStep> tourSteps() const;
   void showTour();
   void tourGo(int by);

@@ -4,9 +4,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -19,43 +16,12 @@
 #include "ui/bar/bar_chips.h"
 #include "ui/bar/bar_palette.h"
 #include "ui/bar/flow.h"
+#include "ui/bar/tour_card.h"
 #include "ui/kit/look.h"
 
 namespace nork {
 
-namespace {
-
-
-// A plain filled shape of a fixed size: the icon's tile and the progress marks.
-class Swatch final : public QWidget {
- public:
-  Swatch(QSize size, QColor fill, double radius, QString symbol = {})
-      : fill_(fill), radius_(radius), symbol_(std::move(symbol)) {
-    setFixedSize(size);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill_);
-    p.drawRoundedRect(QRectF(rect()), radius_, radius_);
-    if (symbol_.isEmpty()) return;
-    const double dpr = devicePixelRatioF();
-    const QRectF at(width() / 2.0 - 8, height() / 2.0 - 8, 16, 16);
-    p.drawPixmap(at, symbolPixmap(symbol_, 16, Qt::white, dpr), QRectF(0, 0, 16 * dpr, 16 * dpr));
-  }
-
- private:
-  QColor fill_;
-  double radius_;
-  QString symbol_;
-};
-
-}  // namespace
-
-QList<Flow::TourStep> Flow::tourSteps() const {
+QList<TourStep> Flow::tourSteps() const {
   // The keys the steps name, from the bindings as they are now.
   std::optional<QString> dictKey, dictMouse, taskKey;
   for (const FlowBind& b : cfg.binds)
@@ -235,101 +201,22 @@ void Flow::placeTour() {
 QWidget* Flow::tourView(int n) {
   const QList<TourStep> steps = tourSteps();
   const int count = int(steps.size());
-  const TourStep& step = steps.at(std::clamp(n, 0, count - 1));
   const bool last = n >= count - 1;
-
-  auto* card = new BarCard(BP::cardGround(), BP::accent(0.55), 1.2, 16);
-  card->setObjectName(QStringLiteral("tourView"));
-  card->setFixedWidth(330);
-  auto* v = new QVBoxLayout(card);
-  v->setContentsMargins(16, 16, 16, 16);
-  v->setSpacing(10);
-
-  auto* head = new QHBoxLayout;
-  head->setSpacing(10);
-  head->addWidget(new Swatch(QSize(34, 34), BP::accent(), 10, step.icon));
-  auto* titles = new QVBoxLayout;
-  titles->setSpacing(1);
-  titles->addWidget(plainLabel(QStringLiteral("Навчання · %1 з %2").arg(n + 1).arg(count),
-                               kitFont(10.5, QFont::DemiBold), BP::white(0.55), card));
-  QLabel* title = plainLabel(step.title, kitFont(15, QFont::Bold), Qt::white, card);
-  title->setObjectName(QStringLiteral("tourTitle"));
-  titles->addWidget(title);
-  head->addLayout(titles, 1);
-  v->addLayout(head);
-
-  QLabel* text = plainLabel(step.text, kitFont(13), BP::white(0.9), card);
-  text->setWordWrap(true);
-  v->addWidget(text);
-
-  if (!step.keys.isEmpty()) {
-    auto* keys = new QHBoxLayout;
-    keys->setSpacing(6);
-    keys->addStretch(1);
-    for (const QString& k : step.keys) {
-      auto* cap = new BarChip(k, kitFont(12, QFont::Bold), Qt::white);
-      cap->setObjectName(QStringLiteral("tourKey"));
-      cap->setPadding(QMargins(9, 4, 9, 4));
-      cap->setFill(BP::chipGround(), 7);
-      cap->setBorder(BP::accent(0.7), 1);
-      cap->setEnabled(false);
-      keys->addWidget(cap);
-    }
-    keys->addStretch(1);
-    v->addLayout(keys);
-  }
-
-  v->addSpacing(2);
-  auto* progress = new QHBoxLayout;
-  progress->setSpacing(4);
-  progress->addStretch(1);
-  for (int i = 0; i < count; ++i)
-    progress->addWidget(i == n ? new Swatch(QSize(16, 6), BP::accent(), 3)
-                               : new Swatch(QSize(6, 6), BP::white(0.18), 3));
-  progress->addStretch(1);
-  v->addLayout(progress);
-
+  auto* card = new TourCard(steps.at(std::clamp(n, 0, count - 1)), n, count);
   const QPointer<Flow> self(this);
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
-  auto* skip =
-      new BarChip(last ? QString() : QStringLiteral("Пропустити"), kitFont(12, QFont::DemiBold), BP::white(0.6));
-  skip->setObjectName(QStringLiteral("tourSkip"));
-  if (last) {
-    skip->setEnabled(false);
-    skip->setVisible(false);
-  }
-  QObject::connect(skip, &QAbstractButton::clicked, [self] {
+  QObject::connect(card, &TourCard::skipped, [self] {
     if (self) self->endTour();
   });
-  buttons->addWidget(skip);
-  buttons->addSpacing(12);
-  buttons->addStretch(1);
-  if (n >= 1) {
-    auto* back = new BarChip(QStringLiteral("Назад"), kitFont(12.5, QFont::Bold), Qt::white);
-    back->setObjectName(QStringLiteral("tourBack"));
-    back->setPadding(QMargins(14, 7, 14, 7));
-    back->setFill(BP::white(0.1), 8);
-    QObject::connect(back, &QAbstractButton::clicked, [self] {
-      if (self) self->tourGo(-1);
-    });
-    buttons->addWidget(back);
-  }
-  auto* next = new BarChip(last ? QStringLiteral("Готово") : QStringLiteral("Далі"),
-                           kitFont(12.5, QFont::Bold), Qt::white);
-  next->setObjectName(QStringLiteral("tourNext"));
-  next->setPadding(QMargins(18, 7, 18, 7));
-  next->setFill(BP::accent(), 8);
-  QObject::connect(next, &QAbstractButton::clicked, [self, last] {
+  QObject::connect(card, &TourCard::back, [self] {
+    if (self) self->tourGo(-1);
+  });
+  QObject::connect(card, &TourCard::next, [self, last] {
     if (!self) return;
     if (last)
       self->endTour();
     else
       self->tourGo(1);
   });
-  buttons->addWidget(next);
-  v->addLayout(buttons);
-  card->adjustSize();
   return card;
 }
 

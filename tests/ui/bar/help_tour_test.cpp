@@ -16,6 +16,7 @@
 #include "portable/portable.h"
 #include "temp_home.h"
 #include "ui/bar/flow.h"
+#include "ui/bar/tour_card.h"
 
 namespace nork {
 namespace {
@@ -202,7 +203,7 @@ TEST_F(HelpAndTour, TourStepsNameTheBoundKeys) {
   ASSERT_EQ(stepKeys(flow, 5).size(), 2);
   EXPECT_TRUE(stepKeys(flow, 5)[1].endsWith(" — одразу в буфер"));
   QStringList lit;
-  for (const Flow::TourStep& s : flow.tourSteps()) lit << s.hl;
+  for (const TourStep& s : flow.tourSteps()) lit << s.hl;
   EXPECT_EQ(lit, QStringList({"", "mic", "task", "rec", "screen", "shot", "", "help"}));
 }
 
