@@ -6,7 +6,10 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <functional>
+
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -120,10 +123,7 @@ class VideoAtQuit : public ::testing::Test {
   xcb_window_t barWindow = XCB_NONE;
 };
 
-// Off: the clicks now wait for the bar's cut-out shape and land on the bar
-// (the server finds its window under the pointer), yet the choice does not
-// come up here: the frame stays at the open bar's 80×349 for 30 s.
-TEST_F(VideoAtQuit, DISABLED_SigtermFinishesAndFilesARunningVideo) {
+TEST_F(VideoAtQuit, SigtermFinishesAndFilesARunningVideo) {
   test::ProgramRun run(env);
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.waitForStage("ready")) << run.stages().join(' ').toStdString();
@@ -132,15 +132,33 @@ TEST_F(VideoAtQuit, DISABLED_SigtermFinishesAndFilesARunningVideo) {
   // records the whole screen and starts the meeting's recording with it.
   std::optional<QRect> bar;
   const Face main = face("main", true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (bar = barRect()) && bar->size() == main.size; }, 30000));
-  ASSERT_TRUE(click(bar->topLeft() + face("main", false).layout.orb.center().toPoint()))
-      << "the orb is not there";
+  // The bar is placed once it is shown, and may still move there: it is
+  // clicked once it has stood still for a moment.
+  const auto settled = [&](const std::function<bool(const QRect&)>& wanted) {
+    std::optional<QRect> last;
+    QElapsedTimer still;
+    return QTest::qWaitFor(
+        [&] {
+          bar = barRect();
+          if (!bar || !wanted(*bar)) return false;
+          if (bar != last) {
+            last = bar;
+            still.start();
+          }
+          return still.elapsed() >= 700;
+        },
+        30000);
+  };
+  ASSERT_TRUE(settled([&](const QRect& r) { return r.size() == main.size; }));
+  // The window has the open bar's size from the start and the orb keeps its
+  // place as the bar opens.
+  ASSERT_TRUE(click(bar->topLeft() + main.layout.orb.center().toPoint())) << "the orb is not there";
   ASSERT_TRUE(click(bar->topLeft() + tile(main, "screen"))) << "the bar did not open";
   // The choice is shorter: the bar is placed again at its size.
   const Face pick = face("pick", false);
   const FlowCfg cfg = loadFlowCfg();
   const QRect picking = barFrame(QRectF(0, 0, 1280, 720), pick.size, cfg.edge, cfg.at).toRect();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (bar = barRect()) && *bar == picking; }, 30000))
+  ASSERT_TRUE(settled([&](const QRect& r) { return r == picking; }))
       << "the bar did not offer the choice; it is at " << (bar ? bar->x() : -1) << ","
       << (bar ? bar->y() : -1) << " " << (bar ? bar->width() : -1) << "x" << (bar ? bar->height() : -1);
   ASSERT_TRUE(click(bar->topLeft() + tile(pick, "pk_screen"))) << "the choice is not there";
