@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <array>
+#include <string_view>
 
 #include "core/graphemes.h"
 
@@ -82,13 +83,36 @@ bool passesAsCommand(const QString& line) {
   return line.endsWith('\\') || line.startsWith("&&") || line.startsWith('|');
 }
 
+// How many of the code markers the text holds, found in one pass: a long text
+// is read once, not once per marker, and only at characters that begin one.
+int markerCount(QStringView t) {
+  static constexpr std::array<std::u16string_view, 16> markers{
+      u"{\n",  u"};",      u"=>", u"func ",   u"function ", u"const ", u"let ", u"import ",
+      u"def ", u"return ", u"</", u"select ", u"SELECT ",   u"#!/",    u"&&",   u"!=="};
+  static const std::array<bool, 128> starts = [] {
+    std::array<bool, 128> out{};
+    for (const auto m : markers) out[m.front()] = true;
+    return out;
+  }();
+  std::array<bool, markers.size()> found{};
+  int count = 0;
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    const char16_t c = t[i].unicode();
+    if (c >= starts.size() || !starts[c]) continue;
+    const QStringView rest = t.mid(i);
+    for (size_t k = 0; k < markers.size(); ++k) {
+      if (found[k] || markers[k].front() != c) continue;
+      if (rest.startsWith(QStringView(markers[k].data(), qsizetype(markers[k].size())))) {
+        found[k] = true;
+        if (++count == int(markers.size())) return count;
+      }
+    }
+  }
+  return count;
+}
+
 int codeScore(const QString& t) {
-  static const std::array<QString, 16> markers{
-      "{\n",  "};",      "=>", "func ",   "function ", "const ", "let ", "import ",
-      "def ", "return ", "</", "select ", "SELECT ",   "#!/",    "&&",   "!=="};
-  int score = 0;
-  for (const QString& m : markers)
-    if (t.contains(m)) ++score;
+  int score = markerCount(t);
   const QStringList lines = splitLines(t, true);
   if (lines.size() >= 2) {
     qsizetype indented = 0;
