@@ -156,7 +156,8 @@ struct Desk {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 60000) {
-      QDirIterator audio(env.value("HOME"), {"*.m4a"}, QDir::Files | QDir::Hidden,
+      // Microphone alone is filed as AAC, with the system's sound mixed in as M4A.
+      QDirIterator audio(env.value("HOME"), {"*.m4a", "*.aac"}, QDir::Files | QDir::Hidden,
                          QDirIterator::Subdirectories);
       if (audio.hasNext()) return true;
       QThread::msleep(500);
