@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLinearGradient>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <algorithm>
@@ -378,13 +379,36 @@ double fadeAlpha(double y, double height, double top, double bottom) {
   return 1.0;
 }
 
+namespace {
+int fadedPictures = 0;
+}
+
 FadeEdges::FadeEdges(double top, double bottom, QObject* parent)
     : QGraphicsEffect(parent), top_(top), bottom_(bottom) {}
 
+int FadeEdges::pictures() {
+  return fadedPictures;
+}
+
 void FadeEdges::draw(QPainter* painter) {
+  // A repaint that keeps off both fading bands (a spinner's turn, a caret)
+  // needs no picture of the whole source: it is drawn as it is. The part
+  // repainted is the painter's own clip, else the one the window's repaint
+  // set on its engine (in device pixels).
+  QRectF exposed;
+  if (painter->hasClipping())
+    exposed = painter->clipBoundingRect();
+  else if (const QPaintEngine* engine = painter->paintEngine(); engine && !engine->systemClip().isEmpty())
+    exposed = painter->deviceTransform().inverted().mapRect(QRectF(engine->systemClip().boundingRect()));
+  const QRectF middle = sourceBoundingRect(Qt::LogicalCoordinates).adjusted(0, top_, 0, -bottom_);
+  if (!exposed.isEmpty() && middle.contains(exposed)) {
+    drawSource(painter);
+    return;
+  }
   QPoint offset;
   const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
   if (source.isNull()) return;
+  ++fadedPictures;
   QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const double height = image.height() / image.devicePixelRatio();
   const double width = image.width() / image.devicePixelRatio();

@@ -104,6 +104,9 @@ class FadeEdges : public QGraphicsEffect {
  public:
   FadeEdges(double top, double bottom, QObject* parent = nullptr);
 
+  // How many times a whole picture of the source was faded so far.
+  static int pictures();
+
  protected:
   void draw(QPainter* painter) override;
 

@@ -151,6 +151,17 @@ TEST(FadeEdges, TopAndBottomRowsFadeToClearAndTheMiddleStays) {
   EXPECT_GT(lightness(image, 100, 192), lightness(image, 100, 100) + 40);
   EXPECT_EQ(image.pixel(100, 100), navy.rgb());
 
+  // A repaint that keeps off both bands (a spinner's turn) draws the list as
+  // it is, with no picture of the whole list; one that touches a band fades.
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+  int before = FadeEdges::pictures();
+  list->repaint(QRect(40, 60, 120, 80));
+  EXPECT_EQ(FadeEdges::pictures(), before);
+  list->repaint(QRect(40, 180, 120, 20));
+  EXPECT_EQ(FadeEdges::pictures(), before + 1);
+  EXPECT_EQ(page->grab().toImage(), image) << "the window looks as before";
+
   list->setGraphicsEffect(new FadeEdges(0, 0));
   const QImage none = page->grab().toImage();
   EXPECT_EQ(none.pixel(100, 0), navy.rgb());
