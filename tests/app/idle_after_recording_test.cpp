@@ -1,7 +1,7 @@
 // What keeps running once a meeting was recorded: the program as launched,
 // the recording's end told through the recorder's own hooks, its audio left
-// waiting for a speech engine this machine does not have. With the window
-// closed the program must wake no more often than it did before the recording.
+// waiting for a speech engine this machine does not have. Neither the shown
+// nor the closed window may wake more often than before the recording.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -71,7 +71,19 @@ TEST(IdleAfterRecording, AClosedWindowWakesNoMoreOftenThanBeforeTheRecording) {
   QCoreApplication::processEvents();
   const auto* spinner = window->findChild<QTimer*>(QStringLiteral("pendingSpinner"));
   ASSERT_NE(spinner, nullptr);
-  EXPECT_TRUE(spinner->isActive()) << "the recorded meeting waits in the list, its spinner turning";
+  // No recogniser works: the meeting waits in the list with its wheel standing,
+  // and nothing wakes the shown window more often than before.
+  EXPECT_FALSE(spinner->isActive());
+  QStringList shown;
+  for (const QTimer* t : fastTimers(app))
+    if (!before.contains(t)) shown << described(t);
+  EXPECT_TRUE(shown.isEmpty()) << shown.join(QStringLiteral("; ")).toStdString();
+
+  // Once it is recognised its wheel turns, and stops with the recognition.
+  app.model().working.set(recordingStem(start));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return spinner->isActive(); }, 2000));
+  app.model().working.set(QString());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !spinner->isActive(); }, 2000));
 
   window->close();
   QCoreApplication::processEvents();

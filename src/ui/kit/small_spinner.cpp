@@ -26,9 +26,18 @@ SmallSpinner::SmallSpinner(QWidget* parent, const QColor& color)
   });
 }
 
+void SmallSpinner::setTurning(bool turning) {
+  if (turning_ == turning) return;
+  turning_ = turning;
+  if (turning && isVisible())
+    timer_->start();
+  else
+    timer_->stop();
+}
+
 void SmallSpinner::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  timer_->start();
+  if (turning_) timer_->start();
 }
 
 void SmallSpinner::hideEvent(QHideEvent* event) {

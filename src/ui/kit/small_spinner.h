@@ -17,6 +17,8 @@ class SmallSpinner : public QWidget {
   explicit SmallSpinner(QWidget* parent = nullptr, const QColor& color = QColor());
   QSize sizeHint() const override { return {16, 16}; }
   QSize minimumSizeHint() const override { return sizeHint(); }
+  // A spinner for a job that waits on something absent stands still.
+  void setTurning(bool turning);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -27,6 +29,7 @@ class SmallSpinner : public QWidget {
   QColor color_;
   QTimer* timer_;
   int step_ = 0;
+  bool turning_ = true;
 };
 
 // What a view shows while a job runs: the spinner and a one-line text beside

@@ -26,6 +26,18 @@ QString pendingStatus(const Model& m, const TranscriptPath& txt) {
   return QStringLiteral("Розпізнається…");
 }
 
+namespace {
+
+// Whether the status card's spinner turns: as the sidebar's wheel of its row.
+bool pendingMoving(const Model& m, const TranscriptPath& txt) {
+  const QString stem = stemOf(txt);
+  for (const Importing& row : m.pending())
+    if (row.id == stem) return pendingMoves(m.working(), row);
+  return true;
+}
+
+}  // namespace
+
 bool awaitsRecognition(const Model& m, const TranscriptPath& txt) {
   const QString stem = stemOf(txt);
   const QList<Importing> rows = m.pending();
@@ -46,7 +58,8 @@ PendingView::PendingView(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   statusBox->setSpacing(8);
   auto* statusRow = new QHBoxLayout;
   statusRow->setSpacing(12);
-  statusRow->addWidget(new SmallSpinner(statusCard, navy));
+  spinner_ = new SmallSpinner(statusCard, navy);
+  statusRow->addWidget(spinner_);
   status_ = plainLabel(QString(), kitFont(14, QFont::DemiBold), navy, statusCard);
   status_->setObjectName(QStringLiteral("status"));
   statusRow->addWidget(status_);
@@ -129,6 +142,7 @@ void PendingView::setTranscript(const TranscriptPath& txt) {
 void PendingView::refresh() {
   if (txt_.isEmpty()) return;
   status_->setText(pendingStatus(m_, txt_));
+  spinner_->setTurning(pendingMoving(m_, txt_));
   const Portable& portable = Portable::shared();
   const QString gap = portable.engineGap();
   // A missing model says how its download goes and how to bring it by hand.

@@ -17,6 +17,7 @@ class AttachBlock;
 class Model;
 class NotesBox;
 class PendingTasks;
+class SmallSpinner;
 struct Importing;
 
 // The status of the meeting's first pending row, "Розпізнається…" when none carries its stem.
@@ -43,6 +44,7 @@ class PendingView : public QWidget {
   Model& m_;
   TranscriptPath txt_;
   QLabel* status_;
+  SmallSpinner* spinner_;
   QLabel* gap_;
   QWidget* tasksCard_;
   PendingTasks* tasks_ = nullptr;

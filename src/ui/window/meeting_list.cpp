@@ -95,6 +95,7 @@ QList<ListRow> listRows(Model& m) {
     ListRow row =
         listRow(ListRow::pending, QStringLiteral("p|") + p.id, m.name(t), p.id, {}, false, selected == t);
     row.state = pendingState(m, p);
+    row.moving = pendingMoves(m.working(), p);
     rows.append(row);
   }
 
@@ -385,9 +386,10 @@ void MeetingList::refresh() {
 }
 
 void MeetingList::keepSpinning() {
-  // A meeting waiting for a missing speech engine stays pending all day.
+  // A meeting waiting for a missing speech engine stays pending all day, with
+  // its wheel standing: the timer runs only for rows something happens to.
   const bool pending = std::any_of(model_->rows().cbegin(), model_->rows().cend(),
-                                   [](const ListRow& r) { return r.kind == ListRow::pending; });
+                                   [](const ListRow& r) { return r.kind == ListRow::pending && r.moving; });
   if (pending && isVisible()) {
     if (!spinner_->isActive()) spinner_->start();
   } else {
@@ -411,7 +413,8 @@ void MeetingList::spin() {
   turn_ = (turn_ + 30) % 360;
   delegate_->setTurn(turn_);
   for (int i = 0; i < model_->rowCount() && model_->rows().at(i).kind == ListRow::pending; ++i)
-    viewport()->update(PendingRow::wheelArea(visualRect(model_->index(i)).adjusted(0, rowGap, 0, -rowGap)));
+    if (model_->rows().at(i).moving)
+      viewport()->update(PendingRow::wheelArea(visualRect(model_->index(i)).adjusted(0, rowGap, 0, -rowGap)));
 }
 
 void MeetingList::activate(const QModelIndex& index) {

@@ -38,6 +38,7 @@ struct ListRow {
   QList<Tag> tags;     // its tags, most used first; the issues are counted as it is drawn
   // Of a pending row: what happens to it now.
   QString state;
+  bool moving = false;  // its wheel turns
 
   bool operator==(const ListRow&) const = default;
 };

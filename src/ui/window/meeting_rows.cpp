@@ -30,6 +30,10 @@ QString pendingState(const Model& m, const Importing& item) {
   return pendingState(m.working(), item);
 }
 
+bool pendingMoves(const QString& working, const Importing& item) {
+  return item.file.isEmpty() || !working.isEmpty();
+}
+
 namespace {
 
 constexpr int padX = 12;
@@ -208,13 +212,16 @@ void PendingRow::paint(QPainter& p, const QRect& rect, const ListRow& row, bool 
   if (row.on) p.fillPath(shape, faded(navy, 0.09));
   if (hover && !row.on) p.fillPath(shape, faded(navy, 0.05));
 
-  // An indeterminate spinner: a three-quarter arc that turns.
+  // An indeterminate spinner: a three-quarter arc that turns; a row that
+  // waits with nothing at work shows the empty ring.
   const QRectF wheel(box.left() + padX + 2, box.center().y() - spinner / 2.0 + 2, spinner - 4, spinner - 4);
   p.setBrush(Qt::NoBrush);
   p.setPen(QPen(faded(muted, 0.25), 2));
   p.drawEllipse(wheel);
-  p.setPen(QPen(muted, 2, Qt::SolidLine, Qt::RoundCap));
-  p.drawArc(wheel, -turn * 16, 270 * 16);
+  if (row.moving) {
+    p.setPen(QPen(muted, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(wheel, -turn * 16, 270 * 16);
+  }
 
   const double left = box.left() + padX + spinner + 8;
   const double width = std::max(0.0, box.right() - padX - left);

@@ -25,6 +25,10 @@ struct ListRow;
 // source still being converted.
 QString pendingState(const QString& working, const Importing& item);
 QString pendingState(const Model& m, const Importing& item);
+// Whether anything happens to it now: it is recognised or converted, or waits
+// behind a recognition that runs. A queue with no recogniser at work (no
+// speech engine) stands still, and so does its wheel.
+bool pendingMoves(const QString& working, const Importing& item);
 
 // The tags a meeting row shows: the unsplit chip first while the meeting has
 // issues, then its tags; at most 3, and "…" after them when there are more.

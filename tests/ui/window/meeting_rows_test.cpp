@@ -27,21 +27,26 @@ using nork::Importing;
 using nork::ListRow;
 using nork::Model;
 
-TEST(PendingState, RecognisedNowThenQueuedThenConverting) {
+TEST(PendingState, RecognisedNowThenQueuedThenConvertingAndWhetherItsWheelTurns) {
   struct Case {
     const char* why;
     Importing item;
     QString working;
     QString state;
+    bool moves;
   };
   const QList<Case> cases = {
-      {"the stem in work wins even without a file", {"a", "a.m4a", ""}, "a", "Розпізнається…"},
-      {"the stem in work with its file", {"a", "a.m4a", "a.m4a"}, "a", "Розпізнається…"},
-      {"a file waits for the recogniser", {"a", "a.mp4", "a.m4a"}, "b", "У черзі на розпізнавання"},
-      {"no file yet: still converting", {"a", "a.mp4", ""}, "b", "Обробляю файл…"},
-      {"nothing in work", {"a", "a.mp4", ""}, "", "Обробляю файл…"},
+      {"the stem in work wins even without a file", {"a", "a.m4a", ""}, "a", "Розпізнається…", true},
+      {"the stem in work with its file", {"a", "a.m4a", "a.m4a"}, "a", "Розпізнається…", true},
+      {"a file waits behind another recognition", {"a", "a.mp4", "a.m4a"}, "b", "У черзі на розпізнавання", true},
+      {"a file waits with no recogniser at work", {"a", "a.mp4", "a.m4a"}, "", "У черзі на розпізнавання", false},
+      {"no file yet: still converting", {"a", "a.mp4", ""}, "b", "Обробляю файл…", true},
+      {"nothing in work, converting", {"a", "a.mp4", ""}, "", "Обробляю файл…", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(nork::pendingState(c.working, c.item), c.state) << c.why;
+  for (const Case& c : cases) {
+    EXPECT_EQ(nork::pendingState(c.working, c.item), c.state) << c.why;
+    EXPECT_EQ(nork::pendingMoves(c.working, c.item), c.moves) << c.why;
+  }
 }
 
 class MeetingRows : public ::testing::Test {
