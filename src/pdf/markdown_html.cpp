@@ -1,6 +1,7 @@
 #include "pdf/markdown_html.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "core/graphemes.h"
 
@@ -45,11 +46,52 @@ QString listOf(const QStringList& items) {
 
 }  // namespace
 
+namespace {
+
+// A run of letters this long may not fit a line: it gets a chance to break
+// every `breakEvery` characters. Letting the engine break any word anywhere
+// instead doubles the printing time of a long report.
+constexpr qsizetype longRun = 30;
+constexpr qsizetype breakEvery = 16;
+
+void appendEscaped(QString& out, QStringView s) {
+  for (const QChar c : s) {
+    if (c == u'&')
+      out += QLatin1String("&amp;");
+    else if (c == u'<')
+      out += QLatin1String("&lt;");
+    else if (c == u'>')
+      out += QLatin1String("&gt;");
+    else
+      out += c;
+  }
+}
+
+}  // namespace
+
 QString escHtml(const QString& s) {
-  QString out = s;
-  out.replace(u'&', QStringLiteral("&amp;"));
-  out.replace(u'<', QStringLiteral("&lt;"));
-  out.replace(u'>', QStringLiteral("&gt;"));
+  QString out;
+  out.reserve(s.size() + s.size() / 16);
+  qsizetype from = 0;
+  while (from < s.size()) {
+    qsizetype end = from;
+    const bool space = s[from].isSpace();
+    while (end < s.size() && s[end].isSpace() == space) ++end;
+    if (space || end - from <= longRun) {
+      appendEscaped(out, QStringView(s).sliced(from, end - from));
+    } else {
+      qsizetype at = from;
+      while (at < end) {
+        qsizetype cut = std::min(end, at + breakEvery);
+        // Never inside a character of two halves, nor between the stars of a "**".
+        while (cut < end && (s[cut].isLowSurrogate() || (s[cut] == u'*' && s[cut - 1] == u'*'))) ++cut;
+        appendEscaped(out, QStringView(s).sliced(at, cut - at));
+        if (cut < end) out += QLatin1String("<wbr>");
+        at = cut;
+      }
+    }
+    from = end;
+  }
   return out;
 }
 

@@ -9,7 +9,8 @@
 namespace nork {
 
 // "&", "<" and ">" only; quotes stay, so a value may go into element content
-// and never into an attribute.
+// and never into an attribute. A run of over 30 characters without a blank
+// gets a <wbr> every 16, so that it wraps inside the page.
 QString escHtml(const QString& s);
 
 // One line of running text: escaped, "**" pairs as <b>, numbers with their

@@ -112,7 +112,6 @@ QString pdfHtml(const ReportHead& head, const TranscriptPath& txt, const QList<P
   // A word longer than a line breaks where it must instead of running off the
   // page: only the grid tables wrap so in the sheet above.
   return QStringLiteral(R"(<!doctype html><meta charset="utf-8"><style>)") + u'\n' + reportCss() +
-         QStringLiteral("body{overflow-wrap:anywhere}\n") +
          QStringLiteral(R"(</style><div class="top"><h1>)") + escHtml(head.name) +
          QStringLiteral("</h1><div>") + escHtml(rowParts(txt).when) + QStringLiteral(" · учасники: ") +
          escHtml(head.participants.join(QStringLiteral(", "))) + QStringLiteral("</div></div>\n") +

@@ -74,10 +74,16 @@ TEST(IdleAfterRecording, AClosedWindowWakesNoMoreOftenThanBeforeTheRecording) {
   // No recogniser works: the meeting waits in the list with its wheel standing,
   // and nothing wakes the shown window more often than before.
   EXPECT_FALSE(spinner->isActive());
-  QStringList shown;
-  for (const QTimer* t : fastTimers(app))
-    if (!before.contains(t)) shown << described(t);
-  EXPECT_TRUE(shown.isEmpty()) << shown.join(QStringLiteral("; ")).toStdString();
+  // What the recording's end set moving (the bar's animation) may run a
+  // while, on a busy machine longer; what keeps running never ends.
+  const auto added = [&] {
+    QStringList fast;
+    for (const QTimer* t : fastTimers(app))
+      if (!before.contains(t)) fast << described(t);
+    return fast.join(QStringLiteral("; "));
+  };
+  QString still;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (still = added()).isEmpty(); }, 10000)) << still.toStdString();
 
   // Once it is recognised its wheel turns, and stops with the recognition.
   app.model().working.set(recordingStem(start));
@@ -86,11 +92,7 @@ TEST(IdleAfterRecording, AClosedWindowWakesNoMoreOftenThanBeforeTheRecording) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !spinner->isActive(); }, 2000));
 
   window->close();
-  QCoreApplication::processEvents();
-  QStringList still;
-  for (const QTimer* t : fastTimers(app))
-    if (!before.contains(t)) still << described(t);
-  EXPECT_TRUE(still.isEmpty()) << still.join(QStringLiteral("; ")).toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (still = added()).isEmpty(); }, 10000)) << still.toStdString();
 }
 
 }  // namespace

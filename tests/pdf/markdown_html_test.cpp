@@ -13,8 +13,10 @@ struct Case {
 };
 
 TEST(MarkdownHtml, LinesBecomeHeadingsListsAndParagraphs) {
-  const QString line260 = QString(259, u'а') + ".";
-  const QString line261 = QString(130, u'б') + ". " + QString(128, u'В') + ".";
+  const QString line260 = QString("слово ").repeated(43) + "а.";
+  const QString first = QString("слово ").repeated(21) + "кінц";            // 130
+  const QString second = "Слово " + QString("слово ").repeated(20) + "ки";  // 128
+  const QString line261 = first + ". " + second + ".";
   const QList<Case> cases = {
       {"a sub-head naming the description itself is dropped", "**Короткий опис**", ""},
       {"every heading level is h3", "### План", "<h3>План</h3>"},
@@ -24,7 +26,7 @@ TEST(MarkdownHtml, LinesBecomeHeadingsListsAndParagraphs) {
       {"lines are never joined", "перше\nдруге", "<p>перше</p><p>друге</p>"},
       {"a line of 260 characters is one paragraph", line260, "<p>" + line260 + "</p>"},
       {"a line of 261 characters is a list of its sentences", line261,
-       "<ul><li>" + QString(130, u'б') + ".</li><li>" + QString(128, u'В') + ".</li></ul>"},
+       "<ul><li>" + first + ".</li><li>" + second + ".</li></ul>"},
   };
   for (const Case& c : cases) EXPECT_EQ(mdHtml(c.in, false), c.out) << c.name;
 }
@@ -47,6 +49,29 @@ TEST(MarkdownHtml, InlineBoldAndNumbers) {
       {"escaped before formatting", "a<b & \"c\"", "a&lt;b &amp; \"c\""},
   };
   for (const Case& c : cases) EXPECT_EQ(inlineHtml(c.in), c.out) << c.name;
+}
+
+// A run of over 30 characters without a blank may break every 16 of them;
+// nothing else changes, and no break splits an escape, a pair of halves or "**".
+TEST(MarkdownHtml, OnlyLongRunsGetChancesToBreak) {
+  const QString run31 = QString(31, u'ж');
+  const QString emoji = QString::fromUtf8("😀");
+  const QList<Case> cases = {
+      {"30 letters stay whole", QString(30, u'ж'), QString(30, u'ж')},
+      {"31 letters break after 16", run31, QString(16, u'ж') + "<wbr>" + QString(15, u'ж')},
+      {"blanks end a run", QString(20, u'а') + " " + QString(20, u'б'),
+       QString(20, u'а') + " " + QString(20, u'б')},
+      {"an address is escaped in its pieces", "https://nork.example/a?b=1&c=<2>&d=3333333",
+       "https://nork.exa<wbr>mple/a?b=1&amp;c=&lt;2&gt;<wbr>&amp;d=3333333"},
+      {"a character of two halves stays whole", QString(15, u'ж') + emoji + QString(20, u'ж'),
+       QString(15, u'ж') + emoji + "<wbr>" + QString(16, u'ж') + "<wbr>" + QString(4, u'ж')},
+      {"the stars of a pair stay together", QString(15, u'ж') + "**" + QString(20, u'ж'),
+       QString(15, u'ж') + "**<wbr>" + QString(16, u'ж') + "<wbr>" + QString(4, u'ж')},
+  };
+  for (const Case& c : cases) EXPECT_EQ(escHtml(c.in), c.out) << c.name;
+  // A long bold word is still bold.
+  EXPECT_EQ(inlineHtml("**" + run31 + "**"),
+            "<b>" + QString(14, u'ж') + "<wbr>" + QString(16, u'ж') + "<wbr>" + "ж</b>");
 }
 
 TEST(MarkdownHtml, BriefKeepsWholeSentencesWithinTheLimit) {

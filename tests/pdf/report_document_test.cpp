@@ -24,10 +24,8 @@ class ReportDocument : public ReportFixture {
 TEST_F(ReportDocument, HeadStampAndTilesByteForByte) {
   const QString doc = html({});
   const QString headEnd = "<div class=\"top\"><h1>";
-  // The sheet as it is, then the one rule that keeps long words on the page.
-  const QString wrap = "body{overflow-wrap:anywhere}\n";
-  EXPECT_EQ(doc.left(doc.indexOf(headEnd) + headEnd.size()).toUtf8().size(), 2817 + wrap.size());
-  EXPECT_TRUE(doc.contains(reportCss() + wrap + "</style>"));
+  EXPECT_EQ(doc.left(doc.indexOf(headEnd) + headEnd.size()).toUtf8().size(), 2817);
+  EXPECT_TRUE(doc.contains(reportCss() + "</style>"));
   EXPECT_EQ(reportCss().count(u'\n'), 28);
   EXPECT_TRUE(reportCss().endsWith("table.grid td.miss{color:#dc2626;font-weight:600}\n"));
   EXPECT_TRUE(doc.endsWith(

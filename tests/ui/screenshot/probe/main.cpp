@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "platform/screen_capture.h"
 #include "screenshot/shot_model.h"
@@ -35,6 +36,18 @@ void say(const QString& line) {
 
 void after(int ms, std::function<void()> step) {
   QTimer::singleShot(ms, qApp, std::move(step));
+}
+
+// Asks `ready` every 100 ms until it holds or `ms` have passed, then goes on
+// with `step`: a busy machine paints the overlays later than an idle one.
+void until(int ms, std::function<bool()> ready, std::function<void()> step) {
+  if (ms <= 0 || ready()) {
+    step();
+    return;
+  }
+  after(100, [ms, ready = std::move(ready), step = std::move(step)]() mutable {
+    until(ms - 100, std::move(ready), std::move(step));
+  });
 }
 
 QString yes(bool value) {
@@ -154,20 +167,50 @@ int main(int argc, char** argv) {
             untouched = untouched || m->image == before->at(i).image;
           say(QStringLiteral("editor %1 untouched=%2").arg(i).arg(yes(untouched)));
         }
-        const auto during = shot.captureScreens();
-        for (qsizetype i = 0; during && i < during->size(); ++i)
-          say(QStringLiteral("covered %1=%2").arg(i).arg(yes(during->at(i).image != before->at(i).image)));
-        shot.finish(QStringLiteral("cancel"));
-        say(QStringLiteral("own back=%1").arg(yes(own.isVisible())));
-        after(800, [&] {
-          const auto closed = shot.captureScreens();
-          for (qsizetype i = 0; closed && i < closed->size(); ++i)
-            say(QStringLiteral("closed %1 same=%2")
-                    .arg(i)
-                    .arg(yes(closed->at(i).image == withOwn->at(i).image)));
-          say("done");
-          QApplication::exit(0);
-        });
+        // The overlays cover every screen once they are painted.
+        const auto covered = [&] {
+          const auto during = shot.captureScreens();
+          QStringList lines;
+          for (qsizetype i = 0; during && i < during->size(); ++i)
+            lines << QStringLiteral("covered %1=%2")
+                         .arg(i)
+                         .arg(yes(during->at(i).image != before->at(i).image));
+          return lines;
+        };
+        auto coveredLines = std::make_shared<QStringList>();
+        until(
+            15000,
+            [=] {
+              *coveredLines = covered();
+              return !coveredLines->isEmpty() && !coveredLines->join(' ').contains(QStringLiteral("=false"));
+            },
+            [&, coveredLines] {
+              for (const QString& line : *coveredLines) say(line);
+              shot.finish(QStringLiteral("cancel"));
+              say(QStringLiteral("own back=%1").arg(yes(own.isVisible())));
+              // Once closed, the screens are as they were with the own window on them.
+              const auto same = [&] {
+                const auto closed = shot.captureScreens();
+                QStringList lines;
+                for (qsizetype i = 0; closed && i < closed->size(); ++i)
+                  lines << QStringLiteral("closed %1 same=%2")
+                               .arg(i)
+                               .arg(yes(closed->at(i).image == withOwn->at(i).image));
+                return lines;
+              };
+              auto sameLines = std::make_shared<QStringList>();
+              until(
+                  15000,
+                  [=] {
+                    *sameLines = same();
+                    return !sameLines->isEmpty() && !sameLines->join(' ').contains(QStringLiteral("=false"));
+                  },
+                  [sameLines] {
+                    for (const QString& line : *sameLines) say(line);
+                    say("done");
+                    QApplication::exit(0);
+                  });
+            });
       });
     });
   });
