@@ -170,11 +170,13 @@ const QSet<QString>& clipShellCmds() {
 QString clipKind(const QString& text) {
   const QString t = text.trimmed();
   if (isLink(t)) return QStringLiteral("link");
-  static const QRegularExpression color = unicodeRe(
+  // One per thread: kinds are found on several threads at once, and threads
+  // sharing one expression take turns at its lock on every match.
+  thread_local const QRegularExpression color = unicodeRe(
       R"(^(#[0-9a-fA-F]{3}|#[0-9a-fA-F]{6}|#[0-9a-fA-F]{8}|rgba?\([\d\s.,%]+\)|hsla?\([\d\s.,%]+\))$)");
   if (color.match(t).hasMatch()) return QStringLiteral("color");
   if (clipIsTerminal(t)) return QStringLiteral("term");
-  static const QRegularExpression mail = unicodeRe(R"(^[\w.+-]+@[\w-]+(\.[\w-]+)+$)");
+  thread_local const QRegularExpression mail = unicodeRe(R"(^[\w.+-]+@[\w-]+(\.[\w-]+)+$)");
   if (mail.match(t).hasMatch()) return QStringLiteral("mail");
   if (clipIsRequisite(t)) return QStringLiteral("req");
   return codeScore(t) >= 2 ? QStringLiteral("code") : QStringLiteral("text");
@@ -193,7 +195,8 @@ bool clipIsTerminal(const QString& text) {
 
 bool clipIsRequisite(const QString& text) {
   if (longerThan(text, 600)) return false;
-  static const QRegularExpression iban = unicodeRe(R"(UA\d{27})", QRegularExpression::CaseInsensitiveOption);
+  thread_local const QRegularExpression iban =
+      unicodeRe(R"(UA\d{27})", QRegularExpression::CaseInsensitiveOption);
   if (QString(text).remove(u' ').contains(iban)) return true;
   const QStringList lines = contentLines(text);
   if (lines.isEmpty()) return false;
@@ -208,8 +211,8 @@ bool clipIsRequisite(const QString& text) {
   QString digits;
   for (const QChar c : lines.first())
     if (c != u' ' && c != u'(' && c != u')' && c != u'-') digits.append(c);
-  static const QRegularExpression phone = unicodeRe(R"(^(\+?380|0)\d{9}$)");
-  static const QRegularExpression code = unicodeRe(R"(^(\d{8}|\d{10}|\d{14})$)");
+  thread_local const QRegularExpression phone = unicodeRe(R"(^(\+?380|0)\d{9}$)");
+  thread_local const QRegularExpression code = unicodeRe(R"(^(\d{8}|\d{10}|\d{14})$)");
   return phone.match(digits).hasMatch() || code.match(digits).hasMatch();
 }
 
@@ -256,7 +259,7 @@ std::optional<QColor> clipColor(const QString& text) {
     t = QString(c, 6);
   }
   if (t.size() < 6) return std::nullopt;
-  static const QRegularExpression hex("^[0-9a-fA-F]{6}");
+  thread_local const QRegularExpression hex("^[0-9a-fA-F]{6}");
   if (!hex.match(t).hasMatch()) return std::nullopt;
   const uint rgb = t.left(6).toUInt(nullptr, 16);
   return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);

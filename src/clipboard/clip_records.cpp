@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentMap>
+#include <atomic>
 
 #include "clipboard/clip_kinds.h"
 #include "core/json_codec.h"
@@ -97,11 +99,35 @@ QJsonObject ClipDB::toJson() const {
   return {{"items", list}, {"folders", fs}, {"tags", ts}};
 }
 
+namespace {
+
+// The entries as `asListOf` would give them, each decoded on its own over the
+// cores: a full history's records cost as much as parsing its bytes. The
+// array is only read meanwhile.
+std::optional<QList<ClipItem>> asItems(const QJsonValue& v) {
+  if (!v.isArray()) return std::nullopt;
+  const QJsonArray array = v.toArray();
+  QList<ClipItem> out(array.size());
+  ClipItem* const first = out.data();
+  std::atomic<bool> whole = true;
+  QtConcurrent::blockingMap(out, [&](ClipItem& item) {
+    std::optional<ClipItem> one = ClipItem::fromJson(array.at(&item - first));
+    if (one)
+      item = std::move(*one);
+    else
+      whole = false;
+  });
+  if (!whole) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
 std::optional<ClipDB> ClipDB::fromJson(const QJsonValue& v) {
   if (!v.isObject()) return std::nullopt;
   JsonFields f(v.toObject());
   ClipDB db;
-  db.items = f.need("items", [](const QJsonValue& x) { return asListOf(x, ClipItem::fromJson); });
+  db.items = f.need("items", asItems);
   db.folders = f.need("folders", [](const QJsonValue& x) { return asListOf(x, ClipFolder::fromJson); });
   db.tags = f.need("tags", [](const QJsonValue& x) { return asListOf(x, ClipTag::fromJson); });
   if (!f.ok()) return std::nullopt;
@@ -121,17 +147,19 @@ std::optional<ClipDB> decodeClipDB(const QByteArray& bytes) {
 
 void migrateClipDB(ClipDB& db) {
   static const QStringList textKinds{"text", "code", "term", "req", "mail"};
-  const QString oldPicture = QStringLiteral("Картинка");
-  for (ClipItem& item : db.items) {
+  // Each entry on its own: a full history's kinds are most of its load, and
+  // the entries are spread over the cores (the loading thread takes part).
+  QtConcurrent::blockingMap(db.items, [](ClipItem& item) {
+    const QString oldPicture = QStringLiteral("Картинка");
     if (item.files && !item.files->isEmpty()) {
       item.kind = clipFileKind(*item.files);
-    } else if (item.kind == "image" && item.text.startsWith(oldPicture)) {
+    } else if (item.kind == u"image" && item.text.startsWith(oldPicture)) {
       item.kind = QStringLiteral("shot");
       item.text.replace(oldPicture, QStringLiteral("Скрін"));
     } else if (textKinds.contains(item.kind)) {
       item.kind = clipKind(item.text);
     }
-  }
+  });
 }
 
 QString clipImageName(const QByteArray& png) {
