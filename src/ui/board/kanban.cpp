@@ -202,7 +202,7 @@ KanbanColumn::KanbanColumn(Model& m, const QString& state, std::function<QList<I
   head->addStretch(1);
   head->addWidget(count_);
 
-  list_ = new QListView(this);
+  list_ = new KanbanCards(this);
   list_->setObjectName(QStringLiteral("cards"));
   list_->setFrameShape(QFrame::NoFrame);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -243,6 +243,8 @@ void KanbanColumn::setRows(const QList<ItemAt>& rows) {
   for (const ItemAt& row : rows) lines.append({lineKey(row), row});
   lines_->updateRows(lines);
   count_->setText(QString::number(rows.size()));
+  // The first batch only; the rest follows batch by batch.
+  if (list_->isVisible()) list_->layOutNow();
 }
 
 bool KanbanColumn::acceptable(const QMimeData* mime, const QObject* source) {

@@ -99,6 +99,15 @@ class KanbanDelegate : public QStyledItemDelegate {
   mutable QHash<QString, Height> heights_;
 };
 
+// A column's list of cards, which lays out its first cards as soon as they
+// arrive: the next frame must not show the column empty while the view's own
+// layout waits for a later turn of the event loop.
+class KanbanCards : public QListView {
+ public:
+  using QListView::QListView;
+  void layOutNow() { executeDelayedItemsLayout(); }
+};
+
 class KanbanColumn : public QWidget {
  public:
   // `all` gives the board's task rows, where a dropped task is looked up.
@@ -132,7 +141,7 @@ class KanbanColumn : public QWidget {
   QString state_;
   std::function<QList<ItemAt>()> all_;
   QLabel* count_;
-  QListView* list_;
+  KanbanCards* list_;
   KanbanModel* lines_;
   KanbanDelegate* delegate_;
   QPoint pressAt_;

@@ -288,10 +288,7 @@ TEST_F(Board, AKanbanDropIsTakenOnlyFromThisProgram) {
 
 // The first frame drawn after the tasks are read holds the cards: a column is
 // never shown empty while its lines wait for a later layout pass.
-// Off: it passes as the first test of a process and fails after any other
-// board test in the same process (the first grab shows only the ground);
-// whether the cards then miss the first frame for the user is not known yet.
-TEST_F(Board, DISABLED_KanbanCardsAreInTheFirstFrameAfterTheTasksArrive) {
+TEST_F(Board, KanbanCardsAreInTheFirstFrameAfterTheTasksArrive) {
   for (int i = 0; i < 160; ++i)
     add(i % 2 ? budget : plan, QStringLiteral("Зібрати пропозиції — постачальник №%1").arg(i),
         "Олена Петренко");
