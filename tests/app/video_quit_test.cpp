@@ -131,6 +131,13 @@ TEST_F(VideoAtQuit, SigtermFinishesAndFilesARunningVideo) {
   // The orb opens the bar; "Екран" offers the choice; "Екран" of the choice
   // records the whole screen and starts the meeting's recording with it.
   std::optional<QRect> bar;
+  QList<QRect> seen;  // each frame the bar stood in, for a failure's message
+  const auto trail = [&] {
+    QStringList out;
+    for (const QRect& r : seen)
+      out << QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    return out.join(" → ").toStdString();
+  };
   const Face main = face("main", true);
   // The bar is placed once it is shown, and may still move there: it is
   // clicked once it has stood still for a moment.
@@ -140,6 +147,7 @@ TEST_F(VideoAtQuit, SigtermFinishesAndFilesARunningVideo) {
     return QTest::qWaitFor(
         [&] {
           bar = barRect();
+          if (bar && (seen.isEmpty() || seen.last() != *bar)) seen << *bar;
           if (!bar || !wanted(*bar)) return false;
           if (bar != last) {
             last = bar;
@@ -149,18 +157,20 @@ TEST_F(VideoAtQuit, SigtermFinishesAndFilesARunningVideo) {
         },
         30000);
   };
-  ASSERT_TRUE(settled([&](const QRect& r) { return r.size() == main.size; }));
+  // Where the program places it: a window manager may first map it elsewhere.
+  const FlowCfg cfg = loadFlowCfg();
+  const QRect placed = barFrame(QRectF(0, 0, 1280, 720), main.size, cfg.edge, cfg.at).toRect();
+  ASSERT_TRUE(settled([&](const QRect& r) { return r == placed; }))
+      << "the bar is not where it belongs: " << trail();
   // The window has the open bar's size from the start and the orb keeps its
   // place as the bar opens.
   ASSERT_TRUE(click(bar->topLeft() + main.layout.orb.center().toPoint())) << "the orb is not there";
   ASSERT_TRUE(click(bar->topLeft() + tile(main, "screen"))) << "the bar did not open";
   // The choice is shorter: the bar is placed again at its size.
   const Face pick = face("pick", false);
-  const FlowCfg cfg = loadFlowCfg();
   const QRect picking = barFrame(QRectF(0, 0, 1280, 720), pick.size, cfg.edge, cfg.at).toRect();
   ASSERT_TRUE(settled([&](const QRect& r) { return r == picking; }))
-      << "the bar did not offer the choice; it is at " << (bar ? bar->x() : -1) << ","
-      << (bar ? bar->y() : -1) << " " << (bar ? bar->width() : -1) << "x" << (bar ? bar->height() : -1);
+      << "the bar did not offer the choice: " << trail();
   ASSERT_TRUE(click(bar->topLeft() + tile(pick, "pk_screen"))) << "the choice is not there";
 
   // The video is written in fragments: some are on disk before the end.

@@ -42,15 +42,19 @@ Probe probe(const QString& file) {
   return p;
 }
 
-// Records until the clock of the capture passed `seconds`.
-void record(ScreenVideo& video, double seconds) {
-  ASSERT_TRUE(QTest::qWaitFor(
+// Records until the clock of the capture passed `seconds`; gives the seconds
+// of 30 fps ticks the capture went through in all, which on a busy machine
+// run on a little past the wait.
+double record(ScreenVideo& video, double seconds) {
+  EXPECT_TRUE(QTest::qWaitFor(
       [&] {
         const ScreenVideoStats s = video.stats();
         return s.frames + s.dropped >= qint64(seconds * ScreenVideo::fps);
       },
       30000));
   video.stop();
+  const ScreenVideoStats s = video.stats();
+  return double(s.frames + s.dropped) / ScreenVideo::fps;
 }
 
 class ScreenVideoTest : public ::testing::Test {
@@ -70,7 +74,7 @@ TEST_F(ScreenVideoTest, TwoSecondsOfTheScreenMakeAnEvenH264PictureWithSound) {
   QString error;
   ASSERT_TRUE(video.start(xvfb.display(), {}, file, &error)) << error.toStdString();
   EXPECT_EQ(video.size(), QSize(1000, 600));
-  record(video, 2.0);
+  const double ticked = record(video, 2.0);
   EXPECT_EQ(video.failure(), QString());
 
   const Probe p = probe(file);
@@ -78,7 +82,8 @@ TEST_F(ScreenVideoTest, TwoSecondsOfTheScreenMakeAnEvenH264PictureWithSound) {
   EXPECT_EQ(p.video["width"].toInt(), 1000);
   EXPECT_EQ(p.video["height"].toInt(), 600);
   EXPECT_EQ(p.sound["codec_name"].toString(), "aac");
-  EXPECT_NEAR(p.seconds, 2.0, 0.3);
+  EXPECT_GE(ticked, 2.0);
+  EXPECT_NEAR(p.seconds, ticked, 0.3) << "the file lasts as long as the capture ran";
 }
 
 TEST_F(ScreenVideoTest, AWindowAreaIsCutOutAndMadeEven) {
