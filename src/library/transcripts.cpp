@@ -1,17 +1,18 @@
 #include "library/transcripts.h"
 
 #include <QFile>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "core/globals.h"
 #include "core/meeting_id.h"
@@ -148,11 +149,12 @@ FolderListing TranscriptLister::list(const QString& folder) {
   struct Listed {
     TranscriptEntry entry;
     const Names::Known* known;
+    std::string raw;
   };
   std::vector<Listed> listed;
   listed.reserve(n.known.size());
   std::string key;
-  eachEntry(folder, [&](int dirFd, QByteArrayView rawView) {
+  eachEntry(folder, [&](int, QByteArrayView rawView) {
     const std::string_view raw(rawView.data(), size_t(rawView.size()));
     if (raw.ends_with(shapedTail)) {
       key.assign(raw.substr(0, raw.size() - shapedTail.size())).append(".txt");
@@ -169,13 +171,26 @@ FolderListing TranscriptLister::list(const QString& folder) {
     entry.name = k.name;
     entry.stem = k.stem;
     entry.id = k.id;
-    struct stat st;
-    if (::fstatat(dirFd, rawView.data(), &st, 0) == 0) {
-      entry.stamp = stampFrom(st);
-      entry.folder = S_ISDIR(st.st_mode);
-    }
-    listed.push_back({std::move(entry), &k});
+    listed.push_back({std::move(entry), &k, std::string(raw)});
   });
+
+  // One stat per transcript is most of a pass: a large folder's are read
+  // over a few threads (the calling one takes part).
+  const int dirFd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const auto stamp = [dirFd](Listed& l) {
+    struct stat st;
+    if (::fstatat(dirFd, l.raw.c_str(), &st, 0) == 0) {
+      l.entry.stamp = stampFrom(st);
+      l.entry.folder = S_ISDIR(st.st_mode);
+    }
+  };
+  if (dirFd >= 0) {
+    if (listed.size() >= 256)
+      QtConcurrent::blockingMap(listed, stamp);
+    else
+      std::for_each(listed.begin(), listed.end(), stamp);
+    ::close(dirFd);
+  }
 
   // Unreadable times sort after every readable one. The entries stay where
   // they are; only their places are sorted, and the last pass's order is
