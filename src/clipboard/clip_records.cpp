@@ -3,8 +3,9 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
-#include <atomic>
+#include <algorithm>
 
 #include "clipboard/clip_kinds.h"
 #include "core/json_codec.h"
@@ -101,24 +102,118 @@ QJsonObject ClipDB::toJson() const {
 
 namespace {
 
-// The entries as `asListOf` would give them, each decoded on its own over the
-// cores: a full history's records cost as much as parsing its bytes. The
-// array is only read meanwhile.
 std::optional<QList<ClipItem>> asItems(const QJsonValue& v) {
-  if (!v.isArray()) return std::nullopt;
-  const QJsonArray array = v.toArray();
-  QList<ClipItem> out(array.size());
-  ClipItem* const first = out.data();
-  std::atomic<bool> whole = true;
-  QtConcurrent::blockingMap(out, [&](ClipItem& item) {
-    std::optional<ClipItem> one = ClipItem::fromJson(array.at(&item - first));
-    if (one)
-      item = std::move(*one);
-    else
-      whole = false;
-  });
-  if (!whole) return std::nullopt;
-  return out;
+  return asListOf(v, ClipItem::fromJson);
+}
+
+// Where the entries lie in the bytes of a stored history: the brackets of
+// its "items" array and the commas between its elements, found in one pass
+// that follows strings and nesting. Nothing when the shape is not a plain
+// object with one "items" key spelled without escapes.
+struct ItemsSpan {
+  qsizetype open = -1;
+  qsizetype close = -1;
+  QList<qsizetype> commas;
+};
+
+std::optional<ItemsSpan> itemsSpan(const QByteArray& b) {
+  ItemsSpan span;
+  int depth = 0;
+  bool expectKey = false;
+  bool inItems = false;
+  bool lastKeyItems = false;
+  int itemsKeys = 0;
+  const char* const p = b.constData();
+  const qsizetype n = b.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char c = p[i];
+    if (c == '"') {
+      const qsizetype start = i + 1;
+      bool escaped = false;
+      for (++i; i < n && p[i] != '"'; ++i)
+        if (p[i] == '\\') {
+          escaped = true;
+          ++i;
+        }
+      if (i >= n) return std::nullopt;
+      if (depth == 1 && expectKey) {
+        if (escaped) return std::nullopt;
+        lastKeyItems = QByteArrayView(p + start, i - start) == "items";
+        if (lastKeyItems && ++itemsKeys > 1) return std::nullopt;
+        expectKey = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '{':
+      case '[':
+        if (depth == 0 && c != '{') return std::nullopt;
+        if (depth == 1 && c == '[' && lastKeyItems) {
+          span.open = i;
+          inItems = true;
+        }
+        ++depth;
+        if (depth == 1) expectKey = true;
+        break;
+      case '}':
+      case ']':
+        --depth;
+        if (depth < 0) return std::nullopt;
+        if (depth == 1 && inItems) {
+          span.close = i;
+          inItems = false;
+        }
+        break;
+      case ',':
+        if (depth == 1) {
+          expectKey = true;
+          lastKeyItems = false;
+        } else if (depth == 2 && inItems) {
+          span.commas.append(i);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (depth != 0 || span.open < 0 || span.close < 0) return std::nullopt;
+  return span;
+}
+
+// A large history decoded in pieces over the cores: the object around the
+// entries once, each run of entries as an array of its own. Any doubt ends
+// in nothing, and the whole bytes are then decoded as one.
+std::optional<ClipDB> decodeInPieces(const QByteArray& bytes) {
+  constexpr qsizetype fewEntries = 512;
+  const std::optional<ItemsSpan> span = itemsSpan(bytes);
+  if (!span || span->commas.size() + 1 < fewEntries) return std::nullopt;
+  const auto around = parseJson(bytes.left(span->open + 1) + bytes.mid(span->close));
+  std::optional<ClipDB> db = around ? ClipDB::fromJson(*around) : std::nullopt;
+  if (!db || !db->items.isEmpty()) return std::nullopt;
+
+  const qsizetype entries = span->commas.size() + 1;
+  const qsizetype pieces = std::clamp<qsizetype>(QThread::idealThreadCount(), 1, 16);
+  const auto startOf = [&](qsizetype e) { return e == 0 ? span->open + 1 : span->commas[e - 1] + 1; };
+  const auto endOf = [&](qsizetype e) { return e == entries - 1 ? span->close : span->commas[e]; };
+  QList<QPair<qsizetype, qsizetype>> runs;
+  for (qsizetype k = 0; k < pieces; ++k) {
+    const qsizetype first = entries * k / pieces, last = entries * (k + 1) / pieces;
+    if (first < last) runs.append({startOf(first), endOf(last - 1)});
+  }
+  const QList<std::optional<QList<ClipItem>>> decoded =
+      QtConcurrent::blockingMapped(runs, [&bytes](const QPair<qsizetype, qsizetype>& run) {
+        QByteArray piece;
+        piece.reserve(run.second - run.first + 2);
+        piece.append('[').append(bytes.constData() + run.first, run.second - run.first).append(']');
+        const auto array = parseJson(piece);
+        return array ? asItems(*array) : std::nullopt;
+      });
+  db->items.reserve(entries);
+  for (const std::optional<QList<ClipItem>>& part : decoded) {
+    if (!part) return std::nullopt;
+    db->items.append(*part);
+  }
+  return db;
 }
 
 }  // namespace
@@ -140,6 +235,7 @@ QByteArray encodeClipDB(const ClipDB& db) {
 }
 
 std::optional<ClipDB> decodeClipDB(const QByteArray& bytes) {
+  if (std::optional<ClipDB> db = decodeInPieces(bytes)) return db;
   const auto root = parseJson(bytes);
   if (!root) return std::nullopt;
   return ClipDB::fromJson(*root);

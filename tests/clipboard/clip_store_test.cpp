@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "clipboard/clip_store.h"
+#include "core/json_decode.h"
 #include "core/stored_files.h"
 #include "temp_home.h"
 
@@ -57,6 +58,53 @@ TEST(ClipStore, OneMissingRequiredKeyFailsTheWholeStore) {
   }
   EXPECT_TRUE(decodeClipDB(QByteArray(storeBytes).replace(R"("uses":3)", R"("uses":3,"later":true)")))
       << "unknown keys are ignored";
+}
+
+// A large history is decoded in pieces: it must give exactly what one reading
+// of the whole gives, and refuse exactly what that refuses, whatever the texts
+// hold (quotes, brackets, commas, backslashes) and wherever the fault lies.
+TEST(ClipStore, ALargeHistoryDecodesInPiecesAsOneReadingWould) {
+  const QString tricky =
+      QStringLiteral("Лапки \"так\", дужки ] } [ {, кома, \\ зворотна риска, \"items\":[1]");
+  ClipDB db = *decodeClipDB(storeBytes);
+  const ClipItem first = db.items.first();
+  db.items.clear();
+  for (int i = 0; i < 1500; ++i) {
+    ClipItem item = first;
+    item.id = QStringLiteral("ID-%1").arg(i);
+    item.text = i % 3 ? tricky + QString::number(i) : QStringLiteral("Звіт — %1.docx").arg(i);
+    db.items.append(item);
+  }
+  const QByteArray bytes = encodeClipDB(db);
+  const auto whole = [](const QByteArray& b) -> std::optional<ClipDB> {
+    const auto root = parseJson(b);
+    return root ? ClipDB::fromJson(*root) : std::nullopt;
+  };
+  const std::optional<ClipDB> read = decodeClipDB(bytes);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->items.size(), 1500);
+  EXPECT_EQ(read->items[1].text, tricky + "1");
+  EXPECT_EQ(read->items[1499].id, "ID-1499");
+  EXPECT_EQ(encodeClipDB(*read), bytes) << "the pieces join in their order";
+
+  const qsizetype middle = bytes.indexOf(R"("id":"ID-750")");
+  const QList<QPair<const char*, QByteArray>> cases{
+      {"an entry in the middle without uses",
+       QByteArray(bytes).replace(bytes.indexOf(R"("uses":3)", middle) - 1, 9, "")},
+      {"a comma left after the last entry", QByteArray(bytes).replace(R"(}],"tags")", R"(},],"tags")")},
+      {"two commas between entries", QByteArray(bytes).replace(middle - 2, 1, ",,")},
+      {"a second list of entries", QByteArray(bytes).replace(R"("tags":[{)", R"("items":[],"tags":[{)")},
+      {"the key spelled with an escape", QByteArray(bytes).replace(R"("items":)", R"("it\u0065ms":)")},
+      {"something after the object", bytes + " {}"},
+      {"an unclosed text", bytes.left(bytes.size() - 40)},
+  };
+  for (const auto& [why, changed] : cases) {
+    ASSERT_TRUE(changed != bytes) << why;
+    const std::optional<ClipDB> expected = whole(changed);
+    const std::optional<ClipDB> got = decodeClipDB(changed);
+    ASSERT_EQ(got.has_value(), expected.has_value()) << why;
+    if (got) EXPECT_EQ(encodeClipDB(*got), encodeClipDB(*expected)) << why;
+  }
 }
 
 TEST(ClipStore, AnUndecodableStoreIsCopiedAsideAndStartsEmpty) {
