@@ -180,10 +180,25 @@ std::optional<ItemsSpan> itemsSpan(const QByteArray& b) {
   return span;
 }
 
+// Brings one entry's kind up to date.
+void migrateClipItem(ClipItem& item) {
+  static const QStringList textKinds{"text", "code", "term", "req", "mail"};
+  const QString oldPicture = QStringLiteral("Картинка");
+  if (item.files && !item.files->isEmpty()) {
+    item.kind = clipFileKind(*item.files);
+  } else if (item.kind == u"image" && item.text.startsWith(oldPicture)) {
+    item.kind = QStringLiteral("shot");
+    item.text.replace(oldPicture, QStringLiteral("Скрін"));
+  } else if (textKinds.contains(item.kind)) {
+    item.kind = clipKind(item.text);
+  }
+}
+
 // A large history decoded in pieces over the cores: the object around the
 // entries once, each run of entries as an array of its own. Any doubt ends
-// in nothing, and the whole bytes are then decoded as one.
-std::optional<ClipDB> decodeInPieces(const QByteArray& bytes) {
+// in nothing, and the whole bytes are then decoded as one. With `migrate`
+// each piece brings its entries' kinds up to date as well.
+std::optional<ClipDB> decodeInPieces(const QByteArray& bytes, bool migrate) {
   constexpr qsizetype fewEntries = 512;
   const std::optional<ItemsSpan> span = itemsSpan(bytes);
   if (!span || span->commas.size() + 1 < fewEntries) return std::nullopt;
@@ -200,18 +215,20 @@ std::optional<ClipDB> decodeInPieces(const QByteArray& bytes) {
     const qsizetype first = entries * k / pieces, last = entries * (k + 1) / pieces;
     if (first < last) runs.append({startOf(first), endOf(last - 1)});
   }
-  const QList<std::optional<QList<ClipItem>>> decoded =
-      QtConcurrent::blockingMapped(runs, [&bytes](const QPair<qsizetype, qsizetype>& run) {
+  QList<std::optional<QList<ClipItem>>> decoded =
+      QtConcurrent::blockingMapped(runs, [&bytes, migrate](const QPair<qsizetype, qsizetype>& run) {
         QByteArray piece;
         piece.reserve(run.second - run.first + 2);
         piece.append('[').append(bytes.constData() + run.first, run.second - run.first).append(']');
         const auto array = parseJson(piece);
-        return array ? asItems(*array) : std::nullopt;
+        std::optional<QList<ClipItem>> items = array ? asItems(*array) : std::nullopt;
+        if (items && migrate) std::for_each(items->begin(), items->end(), migrateClipItem);
+        return items;
       });
   db->items.reserve(entries);
-  for (const std::optional<QList<ClipItem>>& part : decoded) {
+  for (std::optional<QList<ClipItem>>& part : decoded) {
     if (!part) return std::nullopt;
-    db->items.append(*part);
+    db->items.append(std::move(*part));
   }
   return db;
 }
@@ -235,27 +252,23 @@ QByteArray encodeClipDB(const ClipDB& db) {
 }
 
 std::optional<ClipDB> decodeClipDB(const QByteArray& bytes) {
-  if (std::optional<ClipDB> db = decodeInPieces(bytes)) return db;
+  if (std::optional<ClipDB> db = decodeInPieces(bytes, false)) return db;
   const auto root = parseJson(bytes);
   if (!root) return std::nullopt;
   return ClipDB::fromJson(*root);
 }
 
+std::optional<ClipDB> decodeCurrentClipDB(const QByteArray& bytes) {
+  if (std::optional<ClipDB> db = decodeInPieces(bytes, true)) return db;
+  std::optional<ClipDB> db = decodeClipDB(bytes);
+  if (db) migrateClipDB(*db);
+  return db;
+}
+
 void migrateClipDB(ClipDB& db) {
-  static const QStringList textKinds{"text", "code", "term", "req", "mail"};
-  // Each entry on its own: a full history's kinds are most of its load, and
-  // the entries are spread over the cores (the loading thread takes part).
-  QtConcurrent::blockingMap(db.items, [](ClipItem& item) {
-    const QString oldPicture = QStringLiteral("Картинка");
-    if (item.files && !item.files->isEmpty()) {
-      item.kind = clipFileKind(*item.files);
-    } else if (item.kind == u"image" && item.text.startsWith(oldPicture)) {
-      item.kind = QStringLiteral("shot");
-      item.text.replace(oldPicture, QStringLiteral("Скрін"));
-    } else if (textKinds.contains(item.kind)) {
-      item.kind = clipKind(item.text);
-    }
-  });
+  // A full history's kinds are most of its load: the entries are spread over
+  // the cores (the calling thread takes part).
+  QtConcurrent::blockingMap(db.items, migrateClipItem);
 }
 
 QString clipImageName(const QByteArray& png) {

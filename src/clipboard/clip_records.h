@@ -93,6 +93,8 @@ std::optional<ClipDB> decodeClipDB(const QByteArray& bytes);
 
 // Brings the kinds of entries written by earlier versions up to date, in place.
 void migrateClipDB(ClipDB& db);
+// decodeClipDB and migrateClipDB in one pass over the entries, as the load does.
+std::optional<ClipDB> decodeCurrentClipDB(const QByteArray& bytes);
 
 // The file name of a picture in the img folder: the first 10 bytes of the
 // SHA-256 of its PNG bytes in lower-case hex, then ".png".

@@ -24,7 +24,7 @@ ClipLoad loadClipStore(const QString& path) {
   const QFileInfo file(path);
   if (!file.exists() && !file.isSymLink()) return {};
   const Result<QByteArray> bytes = readFile(path, clipStoreCap);
-  std::optional<ClipDB> db = bytes ? decodeClipDB(*bytes) : std::nullopt;
+  std::optional<ClipDB> db = bytes ? decodeCurrentClipDB(*bytes) : std::nullopt;
   if (!db) {
     // Kept aside before anything is written over it; when that cannot be
     // done, nothing is written this run.
@@ -33,7 +33,6 @@ ClipLoad loadClipStore(const QString& path) {
       qCWarning(lcClip).noquote() << "clip.json stays as it is, the history is not saved:" << kept.error();
     return {ClipDB{}, true, !kept.ok()};
   }
-  migrateClipDB(*db);
   return {std::move(*db), false};
 }
 

@@ -73,6 +73,11 @@ TEST(ClipStore, ALargeHistoryDecodesInPiecesAsOneReadingWould) {
     ClipItem item = first;
     item.id = QStringLiteral("ID-%1").arg(i);
     item.text = i % 3 ? tricky + QString::number(i) : QStringLiteral("Звіт — %1.docx").arg(i);
+    if (i % 3) {
+      // A text an earlier version took for an address.
+      item.files.reset();
+      item.kind = QStringLiteral("mail");
+    }
     db.items.append(item);
   }
   const QByteArray bytes = encodeClipDB(db);
@@ -86,6 +91,13 @@ TEST(ClipStore, ALargeHistoryDecodesInPiecesAsOneReadingWould) {
   EXPECT_EQ(read->items[1].text, tricky + "1");
   EXPECT_EQ(read->items[1499].id, "ID-1499");
   EXPECT_EQ(encodeClipDB(*read), bytes) << "the pieces join in their order";
+  // The load's pass brings the kinds up to date in the pieces, as a pass after would.
+  ClipDB migrated = *read;
+  migrateClipDB(migrated);
+  const std::optional<ClipDB> current = decodeCurrentClipDB(bytes);
+  ASSERT_TRUE(current);
+  EXPECT_NE(current->items[1].kind, "mail");
+  EXPECT_EQ(encodeClipDB(*current), encodeClipDB(migrated));
 
   const qsizetype middle = bytes.indexOf(R"("id":"ID-750")");
   const QList<QPair<const char*, QByteArray>> cases{
