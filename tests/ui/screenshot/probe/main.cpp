@@ -50,6 +50,35 @@ void until(int ms, std::function<bool()> ready, std::function<void()> step) {
   });
 }
 
+QString yes(bool value);
+
+// One line per screen, `format` filled with its number and whether its capture
+// now is (`same`) or is not the one of `reference`.
+QStringList screensAgainst(nork::Shot& shot, const QString& format,
+                           const QList<nork::Shot::Capture>& reference, bool same) {
+  const auto now = shot.captureScreens();
+  QStringList lines;
+  for (qsizetype i = 0; now && i < now->size() && i < reference.size(); ++i)
+    lines << format.arg(i).arg(yes((now->at(i).image == reference.at(i).image) == same));
+  return lines;
+}
+
+// Asks `lines` until every screen's says true or 15 s have passed, then says
+// the last ones and goes on with `step`.
+void untilEveryScreen(std::function<QStringList()> lines, std::function<void()> step) {
+  auto last = std::make_shared<QStringList>();
+  until(
+      15000,
+      [=] {
+        *last = lines();
+        return !last->isEmpty() && !last->join(' ').contains(QStringLiteral("=false"));
+      },
+      [=] {
+        for (const QString& line : *last) say(line);
+        step();
+      });
+}
+
 QString yes(bool value) {
   return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -167,46 +196,16 @@ int main(int argc, char** argv) {
             untouched = untouched || m->image == before->at(i).image;
           say(QStringLiteral("editor %1 untouched=%2").arg(i).arg(yes(untouched)));
         }
-        // The overlays cover every screen once they are painted.
-        const auto covered = [&] {
-          const auto during = shot.captureScreens();
-          QStringList lines;
-          for (qsizetype i = 0; during && i < during->size(); ++i)
-            lines << QStringLiteral("covered %1=%2")
-                         .arg(i)
-                         .arg(yes(during->at(i).image != before->at(i).image));
-          return lines;
-        };
-        auto coveredLines = std::make_shared<QStringList>();
-        until(
-            15000,
-            [=] {
-              *coveredLines = covered();
-              return !coveredLines->isEmpty() && !coveredLines->join(' ').contains(QStringLiteral("=false"));
-            },
-            [&, coveredLines] {
-              for (const QString& line : *coveredLines) say(line);
+        // The overlays cover every screen once they are painted; once closed,
+        // the screens are as they were with the own window on them.
+        untilEveryScreen(
+            [&] { return screensAgainst(shot, QStringLiteral("covered %1=%2"), *before, false); },
+            [&] {
               shot.finish(QStringLiteral("cancel"));
               say(QStringLiteral("own back=%1").arg(yes(own.isVisible())));
-              // Once closed, the screens are as they were with the own window on them.
-              const auto same = [&] {
-                const auto closed = shot.captureScreens();
-                QStringList lines;
-                for (qsizetype i = 0; closed && i < closed->size(); ++i)
-                  lines << QStringLiteral("closed %1 same=%2")
-                               .arg(i)
-                               .arg(yes(closed->at(i).image == withOwn->at(i).image));
-                return lines;
-              };
-              auto sameLines = std::make_shared<QStringList>();
-              until(
-                  15000,
-                  [=] {
-                    *sameLines = same();
-                    return !sameLines->isEmpty() && !sameLines->join(' ').contains(QStringLiteral("=false"));
-                  },
-                  [sameLines] {
-                    for (const QString& line : *sameLines) say(line);
+              untilEveryScreen(
+                  [&] { return screensAgainst(shot, QStringLiteral("closed %1 same=%2"), *withOwn, true); },
+                  [] {
                     say("done");
                     QApplication::exit(0);
                   });
