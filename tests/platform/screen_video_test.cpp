@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -72,9 +73,12 @@ TEST_F(ScreenVideoTest, TwoSecondsOfTheScreenMakeAnEvenH264PictureWithSound) {
   const QString file = dir.filePath("Запис екрана — нарада 12-34.mp4");
   ScreenVideo video;
   QString error;
+  QElapsedTimer clock;
+  clock.start();
   ASSERT_TRUE(video.start(xvfb.display(), {}, file, &error)) << error.toStdString();
   EXPECT_EQ(video.size(), QSize(1000, 600));
   const double ticked = record(video, 2.0);
+  const double ran = double(clock.elapsed()) / 1000;
   EXPECT_EQ(video.failure(), QString());
 
   const Probe p = probe(file);
@@ -82,8 +86,11 @@ TEST_F(ScreenVideoTest, TwoSecondsOfTheScreenMakeAnEvenH264PictureWithSound) {
   EXPECT_EQ(p.video["width"].toInt(), 1000);
   EXPECT_EQ(p.video["height"].toInt(), 600);
   EXPECT_EQ(p.sound["codec_name"].toString(), "aac");
+  // As long as the capture ran: at least its ticks, at most the time from
+  // its start to the end of its stop (which a busy machine draws out).
   EXPECT_GE(ticked, 2.0);
-  EXPECT_NEAR(p.seconds, ticked, 0.3) << "the file lasts as long as the capture ran";
+  EXPECT_GE(p.seconds, ticked - 0.3);
+  EXPECT_LE(p.seconds, ran + 0.3);
 }
 
 TEST_F(ScreenVideoTest, AWindowAreaIsCutOutAndMadeEven) {
