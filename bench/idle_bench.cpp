@@ -124,6 +124,17 @@ struct Desk {
     nork::FlowCfg cfg = nork::loadFlowCfg();
     cfg.tour = true;
     nork::saveFlowCfg(cfg);
+    // Signed in, as such a user is: a login prompt waiting with its caret
+    // blinking is no idle program. Their hub is a loopback port nobody
+    // answers on, so nothing leaves this machine.
+    QDir().mkpath(nork::globals().dataRoot);
+    QFile auth(nork::globals().dataRoot + "/auth.json");
+    if (!auth.open(QIODevice::WriteOnly) ||
+        auth.write(R"({"token":"bench-token","company":"kalyn","name":"Олена","login":"olena"})") <= 0)
+      return fail("no login could be stored");
+    auth.close();
+    auth.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    env.insert("NORK_HUB", "http://127.0.0.1:9/api/");
 
     env.insert("NORK_TEST_STAGES", "1");
     program.setProcessEnvironment(env);

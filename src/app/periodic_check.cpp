@@ -11,11 +11,11 @@
 #include "app/app.h"
 #include "core/defaults.h"
 #include "core/globals.h"
-#include "model/model_ai.h"
 #include "core/meeting_id.h"
 #include "core/settings.h"
 #include "library/transcripts.h"
 #include "model/model.h"
+#include "model/model_ai.h"
 
 namespace nork {
 
@@ -61,14 +61,17 @@ void App::check() {
   ++checks_;
   QStringList seen = seen_.value();
   QSet<QString> known(seen.cbegin(), seen.cend());
+  bool added = false;
   for (const QString& transcript : transcripts()) {
     const QString name = fileNameOf(transcript);
     if (known.contains(name)) continue;
     known.insert(name);
     seen << name;
+    added = true;
     center_->post(newTranscriptNotice(transcript));
   }
-  seen_.set(seen);
+  // Written only with news: a write every ten seconds keeps the disk awake all day.
+  if (added) seen_.set(seen);
   m_->reload();
   // A hub slower than the period would pile passes up; skip while one runs.
   if (passing_) return;

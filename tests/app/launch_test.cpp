@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -39,8 +41,8 @@
 #include "temp_home.h"
 #include "ui/board/project_block.h"
 #include "ui/board/task_card.h"
-#include "ui/window/root.h"
 #include "ui/window/meeting_list.h"
+#include "ui/window/root.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -361,6 +363,19 @@ TEST_F(PeriodicCheck, AnnouncesEachNewTranscriptOnceNewestFirst) {
   settleNotices();
   ASSERT_EQ(notices().size(), 4);
   EXPECT_EQ(notices().last().body, "2025-03-08 12-00 — Д2");
+
+  // A check that finds nothing new writes nothing: the settings keep their time.
+  const auto written = [] {
+    struct stat st {};
+    if (::stat(QFile::encodeName(defaultsPath()).constData(), &st) != 0) return qint64(0);
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  };
+  const qint64 was = written();
+  ASSERT_NE(was, 0);
+  QTest::qWait(20);
+  app->check();
+  app->check();
+  EXPECT_EQ(written(), was);
 }
 
 using NotificationAnswers = AppFixture;
@@ -709,7 +724,8 @@ TEST_F(AppFixture, AWaitingRecordingIsListedAgainAfterARestart) {
     auto* label = app->window()->findChild<QLabel*>("engineGap");
     return label ? label->text() : QString();
   };
-  EXPECT_TRUE(QTest::qWaitFor([&] { return gap().contains("Модель не завантажилась: сервер відповів 404"); }, 30000))
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return gap().contains("Модель не завантажилась: сервер відповів 404"); }, 30000))
       << gap().toStdString();
   EXPECT_TRUE(gap().contains(QString(64, u'a')));
   EXPECT_TRUE(QFile::exists(audio));
