@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
 
 #include "core/globals.h"
 #include "core/meeting_id.h"
@@ -75,6 +75,13 @@ bool OpenFolder::soleFile(const QString& name, bool orMissing) const {
   if (::fstatat(*fd_, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return orMissing && errno == ENOENT;
   return S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+void OpenFolder::stampListed(const std::string& raw, FileStamp& stamp, bool& folder) const {
+  struct stat st;
+  if (!fd_ || ::fstatat(*fd_, raw.c_str(), &st, 0) != 0) return;
+  stamp = stampFrom(st);
+  folder = S_ISDIR(st.st_mode);
 }
 
 QDateTime TranscriptEntry::modified() const {
@@ -176,20 +183,13 @@ FolderListing TranscriptLister::list(const QString& folder) {
 
   // One stat per transcript is most of a pass: a large folder's are read
   // over a few threads (the calling one takes part).
-  const int dirFd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  const auto stamp = [dirFd](Listed& l) {
-    struct stat st;
-    if (::fstatat(dirFd, l.raw.c_str(), &st, 0) == 0) {
-      l.entry.stamp = stampFrom(st);
-      l.entry.folder = S_ISDIR(st.st_mode);
-    }
-  };
-  if (dirFd >= 0) {
+  const OpenFolder dir(folder);
+  const auto stamp = [&dir](Listed& l) { dir.stampListed(l.raw, l.entry.stamp, l.entry.folder); };
+  if (dir.isOpen()) {
     if (listed.size() >= 256)
       QtConcurrent::blockingMap(listed, stamp);
     else
       std::for_each(listed.begin(), listed.end(), stamp);
-    ::close(dirFd);
   }
 
   // Unreadable times sort after every readable one. The entries stay where

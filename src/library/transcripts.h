@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
 
 namespace nork {
 
@@ -35,6 +36,10 @@ class OpenFolder {
   // Whether the entry is a regular file with no other name (no link); a
   // missing one counts when `orMissing`.
   bool soleFile(const QString& name, bool orMissing = false) const;
+  bool isOpen() const { return bool(fd_); }
+  // An entry by its name's bytes as the folder listed them: its stamp and
+  // whether it is a folder; both stay as they are when it cannot be read.
+  void stampListed(const std::string& raw, FileStamp& stamp, bool& folder) const;
 
  private:
   std::shared_ptr<const int> fd_;
