@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "ai/notify.h"
+#include "app/desk_tools.h"
 #include "app/live_panel_window.h"
 #include "app/panel_placement.h"
 #include "app/rect_text.h"
@@ -66,12 +67,12 @@ App::~App() {
   m_->recorder->onFinished = nullptr;
   m_->recorder->onMode = nullptr;
   // The bar outlives the program object; its polls must not.
-  if (barStarted_) Flow::shared().stop();
+  if (barStarted_) deskTools().flow().stop();
   // A recovery still joining finishes its file before the process may end.
   recovery_.waitForFinished();
   // The clipboard history outlives the window; what it still owes is written
   // while its folder is surely there.
-  if (Clip::started()) Clip::shared().flush();
+  if (Clip* clip = deskTools().runningClip()) clip->flush();
 }
 
 void App::openWindow() {
@@ -97,7 +98,7 @@ void App::installQuitPaths() {
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { sessionWillEnd(); });
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
     // Whichever way the program ends, a running video is finished and filed.
-    if (barStarted_) Flow::shared().finishScreen(std::chrono::seconds(5));
+    if (barStarted_) deskTools().flow().finishScreen(std::chrono::seconds(5));
     // The AI tool and the recognisers go with the program, whatever they were doing.
     endChildren(std::chrono::seconds(2));
     willTerminate(*m_->recorder);

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "app/desk_tools.h"
 #include "clipboard/clip.h"
 #include "clipboard/clip_store.h"
 #include "core/log.h"
@@ -26,7 +27,7 @@ void clipSettingsSnapshotTest(const QString& path) {
     return;
   }
   // The history as stored, so the rows show their counts; nothing is watched.
-  Clip& clip = Clip::shared();
+  Clip& clip = deskTools().clip();
   clip.db.set(loadClipStore(clip.dir() + QStringLiteral("/clip.json")).db);
   auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
   window->setAttribute(Qt::WA_ShowWithoutActivating);

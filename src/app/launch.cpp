@@ -99,7 +99,7 @@ void runActionSwitches(Model& m, const QStringList& args) {
 void App::launch() {
   // A switch that renders a view to a picture runs alone and ends the program.
   if (const auto folder = tourSnapshotFolder(QCoreApplication::arguments())) {
-    Flow::shared().tourSnapshotTest(*folder);
+    deskTools().flow().tourSnapshotTest(*folder);
     return;
   }
   if (const auto plan = barSnapshotPlan(QCoreApplication::arguments())) {
@@ -130,8 +130,6 @@ void App::launch() {
     shotSnapshotTest(*paths);
     return;
   }
-  // The quick task panel is made, with the web engine, at its first show.
-  installQuickTaskPanel();
   if (const auto path = taskSnapshotPath(QCoreApplication::arguments())) {
     qtSnapshotTest(*path);
     return;
@@ -204,7 +202,7 @@ void App::startBar() {
     if (self) self->m_->settingsOpen.set(true);
   };
   needs.quit = [self] { return self && self->requestQuit(); };
-  startDeskTools(needs);
+  deskTools().start(needs);
   barStarted_ = true;
 }
 
@@ -234,9 +232,9 @@ void App::installHooks() {
   targets.participants = [self](const QString& transcript) {
     return self ? self->m_->participants(transcript) : QStringList();
   };
-  targets.shotBegin = [](bool quick) { Shot::shared().begin(quick); };
-  targets.callRecord = [] { Flow::shared().callRecord(); };
-  targets.clipToggle = [] { ClipPanel::shared().toggle(); };
+  targets.shotBegin = [](bool quick) { deskTools().shot().begin(quick); };
+  targets.callRecord = [] { deskTools().flow().callRecord(); };
+  targets.clipToggle = [] { deskTools().clipPanel().toggle(); };
   hotKeyAction = makeHotKeyDispatcher(std::move(targets));
 
   m_->recorder->onState = [self](bool recording) {

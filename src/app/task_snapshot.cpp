@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "app/desk_tools.h"
 #include "core/log.h"
 #include "quicktask/quick_task.h"
 #include "ui/quicktask/task_panel.h"
@@ -71,7 +72,7 @@ void qtSnapshotTest(const QString& path) {
     QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
     return;
   }
-  QuickTask& task = QuickTask::shared();
+  QuickTask& task = deskTools().quickTask();
   task.show();
   const auto* panel = dynamic_cast<const QuickTaskPanel*>(task.panel());
   if (panel && panel->web()) {

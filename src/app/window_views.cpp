@@ -1,5 +1,6 @@
 #include "app/window_views.h"
 
+#include "app/desk_tools.h"
 #include "flow/screen_rec.h"
 #include "model/model.h"
 #include "ui/bar/flow.h"
@@ -26,8 +27,10 @@ namespace nork {
 SettingsRows settingsRows() {
   SettingsRows rows;
   rows.shotSettings = [] { return new ShotSettings; };
-  rows.updateRow = [](std::function<bool()> recording) -> QWidget* { return new UpdateRow(std::move(recording)); };
-  rows.startTour = [] { Flow::shared().startTour(); };
+  rows.updateRow = [](std::function<bool()> recording) -> QWidget* {
+    return new UpdateRow(std::move(recording), deskTools().updater());
+  };
+  rows.startTour = [] { deskTools().flow().startTour(); };
   return rows;
 }
 
@@ -45,12 +48,14 @@ Root* mainWindowView(Model& m) {
   side.setPlace(SidebarPlace::searchField, new SearchField(m));
   side.setPlace(SidebarPlace::miniCalendar, new MiniCalendar(m));
   Recorder* recorder = m.recorder.get();
-  side.setPlace(SidebarPlace::updatePill,
-                new UpdatePill([recorder] { return recorder->started().has_value(); }));
+  side.setPlace(
+      SidebarPlace::updatePill,
+      new UpdatePill([recorder] { return recorder->started().has_value(); }, deskTools().updater()));
   // Without an offer the pill's place goes too, with the spacing around it.
   QWidget* pillPlace = side.place(SidebarPlace::updatePill);
-  const auto offerShown = [pillPlace] { pillPlace->setVisible(Updater::shared().available()); };
-  QObject::connect(&Updater::shared(), &Updater::changed, pillPlace, offerShown);
+  Updater& updater = deskTools().updater();
+  const auto offerShown = [pillPlace, &updater] { pillPlace->setVisible(updater.available()); };
+  QObject::connect(&updater, &Updater::changed, pillPlace, offerShown);
   offerShown();
   root->refresh();
   return root;
@@ -66,12 +71,12 @@ QWidget* livePanelView(Model& m) {
   };
   // The panel's screen keys are the bar controller's: one video at a time,
   // whichever of the two started it.
-  views.screen.screenshot = [] { Flow::shared().screenshot(); };
-  views.screen.startScreen = [] { Flow::shared().startScreen(std::nullopt, false, QString()); };
-  views.screen.pickWindow = [] { Flow::shared().pickWindow(false); };
-  views.screen.stopScreen = [] { Flow::shared().stopScreen(); };
-  views.screen.scrOn = [] { return Flow::shared().screen().on(); };
-  views.screen.since = [] { return Flow::shared().screen().since; };
+  views.screen.screenshot = [] { deskTools().flow().screenshot(); };
+  views.screen.startScreen = [] { deskTools().flow().startScreen(std::nullopt, false, QString()); };
+  views.screen.pickWindow = [] { deskTools().flow().pickWindow(false); };
+  views.screen.stopScreen = [] { deskTools().flow().stopScreen(); };
+  views.screen.scrOn = [] { return deskTools().flow().screen().on(); };
+  views.screen.since = [] { return deskTools().flow().screen().since; };
   return new LivePanel(*m.recorder, m, std::move(views));
 }
 

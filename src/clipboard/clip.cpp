@@ -8,10 +8,8 @@
 #include <QThreadPool>
 
 #include "core/log.h"
-#include "core/globals.h"
 #include "core/settings.h"
 #include "hotkeys/hotkey_registry.h"
-#include "platform/clipboard_source.h"
 
 namespace nork {
 
@@ -24,20 +22,6 @@ bool sameContent(const ClipItem& a, const ClipItem& b) {
 }
 
 }  // namespace
-
-namespace {
-Clip* sharedClip = nullptr;
-}  // namespace
-
-Clip& Clip::shared() {
-  if (!sharedClip)
-    sharedClip = new Clip(clipboardSource(), globals().home + QStringLiteral("/whisper/clipboard"));
-  return *sharedClip;
-}
-
-bool Clip::started() {
-  return sharedClip && sharedClip->timer_;
-}
 
 Clip::Clip(ClipboardSource& source, QString dir, QObject* parent)
     : QObject(parent),

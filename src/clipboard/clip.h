@@ -87,15 +87,12 @@ struct ClipAppHere {
 class Clip : public QObject, public Announcer<ClipField> {
   Q_OBJECT
  public:
-  // The one controller, on the process's clipboard and under home.
-  static Clip& shared();
-  // Whether the program's own history has started (it is made at its first use).
-  static bool started();
-
   // `dir` is the store folder; the count of `source` at this moment is taken
   // as seen, so what is on the clipboard already is not recorded.
   Clip(ClipboardSource& source, QString dir, QObject* parent = nullptr);
   ~Clip() override;
+  // Whether start() has run.
+  bool running() const { return timer_ != nullptr; }
 
   ClipState<ClipDB> db{this, ClipField::db};
   ClipState<bool> paused{this, ClipField::paused};

@@ -13,6 +13,7 @@
 
 #include "core/async.h"
 #include "core/log.h"
+#include "flow/dict_modes.h"
 #include "flow/edit_styles.h"
 #include "flow/flow_history.h"
 #include "flow/flow_mic.h"
@@ -101,8 +102,8 @@ FlowOutcome flowProcess(const FlowTake& take, WhisperSrv& srv, FlowSessionHost& 
   r[QStringLiteral("at")] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   r[QStringLiteral("secs")] = flowSecs(take.samples);
   r[QStringLiteral("app")] = take.app;
-  r[QStringLiteral("mode")] = take.mode;
-  r[QStringLiteral("cmd")] = take.mode == QLatin1String("cmd");
+  r[QStringLiteral("mode")] = take.dictMode;
+  r[QStringLiteral("cmd")] = take.dictMode == dictMode::command;
   r[QStringLiteral("audio")] = take.name + QStringLiteral(".wav");
   r[QStringLiteral("status")] = QStringLiteral("error");
   r[QStringLiteral("text")] = QString();
@@ -118,57 +119,56 @@ FlowOutcome flowProcess(const FlowTake& take, WhisperSrv& srv, FlowSessionHost& 
   }
   r[QStringLiteral("raw")] = *raw;
   QString text = flowClean(*raw, take.secs, take.cfg);
-  const QString& mode = take.mode;
-  const bool styled = mode.startsWith(QLatin1String("style:"));
-  const auto style = std::find_if(take.cfg.styles.begin(), take.cfg.styles.end(),
-                                  [&](const FlowStyle& s) { return styled && s.id == mode.mid(6); });
+  const QString& mode = take.dictMode;
+  const bool styled = dictMode::isStyle(mode);
+  const auto style = std::find_if(take.cfg.styles.begin(), take.cfg.styles.end(), [&](const FlowStyle& s) {
+    return styled && s.id == dictMode::styleId(mode);
+  });
   if (take.card) {
     // The card's revision works on the spoken words as they are.
   } else if (style != take.cfg.styles.end()) {
     if (flowWords(text) >= 3) text = flowStyleText(*style, text);
-  } else if (mode == QLatin1String("cmd")) {
+  } else if (mode == dictMode::command) {
     const QString selection = host.copySelection();
     text =
         flowAI(flowCommand, flowCommandInput(text, selection), QStringLiteral("haiku")).value_or(QString());
-  } else if (mode != QLatin1String("brevus") && take.cfg.ai && !styled && flowWords(text) >= 4) {
+  } else if (mode != dictMode::brevus && take.cfg.ai && !styled && flowWords(text) >= 4) {
     text = flowPolishText(text);
   }
   out.text = text;
   return out;
 }
 
-FlowSession::FlowSession(const FlowCfg& cfg, BarModel& bar, FlowSessionFields fields,
+FlowSession::FlowSession(const FlowCfg& cfg, BarModel& bar, FlowCapture& capture,
                          std::shared_ptr<WhisperSrv> srv, FlowSessionHost& host, FlowAfter after,
                          QObject* parent)
     : QObject(parent),
       cfg_(cfg),
       bar_(bar),
-      f_(fields),
+      c_(capture),
       srv_(std::move(srv)),
       host_(host),
       after_(std::move(after)) {}
 
 void FlowSession::begin(bool handsFree) {
-  if (f_.mode == QLatin1String("brevus")) host_.brevusStop();
+  if (c_.dictMode() == dictMode::brevus) host_.brevusStop();
   if (const std::optional<QString> error = host_.micStart()) {
     host_.flash(*error, 4);
     return;
   }
-  f_.on = true;
-  f_.hands = handsFree;
-  f_.t0 = QDateTime::currentDateTime();
+  c_.begin(handsFree, QDateTime::currentDateTime());
   bar_.hands.set(handsFree);
-  bar_.since.set(f_.t0);
+  bar_.since.set(c_.t0());
   // Dictating into a card the user is not looking at would revise it unseen.
   if (host_.cardShown() && !host_.cardFocused()) host_.cardOrderOut();
   target_ = host_.front();
   // Into the card, the text belongs to the program the card came from.
-  if (!host_.cardShown()) f_.app = target_ ? host_.nameOf(*target_) : QString();
+  if (!host_.cardShown()) c_.setApp(target_ ? host_.nameOf(*target_) : QString());
 
-  const QDateTime stamp = f_.t0;
+  const QDateTime stamp = c_.t0();
   after_(0.2, this, [this, stamp] {
     // A tap shorter than this gives no cue.
-    if (!f_.on || f_.t0 != stamp || !(f_.hands || f_.down)) return;
+    if (!c_.on() || c_.t0() != stamp || !(c_.hands() || c_.down())) return;
     if (cfg_.sound) host_.play(QStringLiteral("Tink"));
     bar_.mode.set(QStringLiteral("listen"));
   });
@@ -176,7 +176,7 @@ void FlowSession::begin(bool handsFree) {
 }
 
 void FlowSession::level(int gen) {
-  if (!f_.on || gen != gen_) return;
+  if (!c_.on() || gen != gen_) return;
   bar_.level.set(host_.micLevel());
   after_(0.05, this, [this, gen] { level(gen); });
 }
@@ -186,8 +186,8 @@ void FlowSession::stopCapture() {
 }
 
 void FlowSession::finish() {
-  if (!f_.on) return;
-  f_.on = false;
+  if (!c_.on()) return;
+  c_.end();
   const QList<float> frames = host_.micStop();
   if (cfg_.sound) host_.play(QStringLiteral("Pop"));
 
@@ -204,22 +204,22 @@ void FlowSession::finish() {
     host_.flash(QStringLiteral("Нічого не почув — перевірте мікрофон"), 1.8);
     return;
   }
-  f_.busy = true;
+  c_.setBusy(true);
   bar_.mode.set(QStringLiteral("busy"));
 
   FlowTake take;
   take.cfg = cfg_;
-  take.enter = f_.enter;
-  take.app = f_.app;
+  take.enter = c_.enter();
+  take.app = c_.app();
   take.card = host_.cardShown();
-  take.mode = take.card ? QStringLiteral("refine") : f_.mode;
+  take.dictMode = take.card ? QString(dictMode::refine) : c_.dictMode();
   take.samples = frames.size();
   take.secs = double(frames.size()) / FlowMic::rate;
   take.name = flowRecordingName(QDateTime::currentDateTime());
   take.wav = wavData(frames);
 
-  if (take.mode == QLatin1String("task")) {
-    f_.busy = false;
+  if (take.dictMode == dictMode::task) {
+    c_.setBusy(false);
     bar_.mode.set(QStringLiteral("main"));
     QThreadPool::globalInstance()->start([name = take.name, wav = take.wav] { writeClip(name, wav); });
     host_.taskStart(take.wav);
@@ -235,7 +235,7 @@ void FlowSession::finish() {
 }
 
 void FlowSession::complete(const FlowTake& take, FlowOutcome outcome) {
-  f_.busy = false;
+  c_.setBusy(false);
   bar_.mode.set(QStringLiteral("main"));
   QJsonObject& r = outcome.record;
   const QString& text = outcome.text;
@@ -245,11 +245,11 @@ void FlowSession::complete(const FlowTake& take, FlowOutcome outcome) {
     host_.flash(QStringLiteral("Не вийшло — запис збережено в Nork"), 3);
     return;
   }
-  if (take.mode == QLatin1String("brevus"))
+  if (take.dictMode == dictMode::brevus)
     host_.brevus(text);
   else if (take.card)
     host_.cardRevise(text);
-  else if (take.mode == QLatin1String("cmd"))
+  else if (take.dictMode == dictMode::command)
     host_.cardShow(text, QStringLiteral("Nork AI · Команда"), false, target_);
   else
     host_.paste(text, take.enter);

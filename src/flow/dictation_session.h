@@ -3,7 +3,7 @@
 // One dictation from its start to its text: the microphone runs from begin to
 // finish; a capture too short or too quiet is dropped; otherwise its WAV is
 // kept in the clips' folder and, off the main thread, recognised, cleaned and
-// edited by its mode; back on the main thread the text is pasted, shown in
+// edited by its dictation mode; back on the main thread the text is pasted, shown in
 // the AI card, revises the card or goes to the voice assistant, and one
 // record goes into the history.
 
@@ -19,6 +19,7 @@
 
 #include "flow/bar_model.h"
 #include "flow/flow_after.h"
+#include "flow/flow_capture.h"
 #include "flow/flow_cfg.h"
 #include "flow/trigger_machine.h"
 #include "platform/paste_desk.h"
@@ -61,18 +62,6 @@ class FlowSessionHost {
   virtual QString copySelection() = 0;
 };
 
-// The controller's fields a session shares with the triggers.
-struct FlowSessionFields {
-  bool& on;
-  bool& busy;
-  bool& hands;
-  const bool& enter;
-  const QString& mode;
-  QDateTime& t0;
-  QString& app;
-  const bool& down;
-};
-
 // Below this many seconds a capture is a slip of the key.
 inline constexpr double flowMinSecs = 0.35;
 // A capture whose loudest sample is no louder than this heard nothing.
@@ -92,7 +81,7 @@ struct FlowTake {
   qsizetype samples = 0;
   double secs = 0;  // samples / 16000, not rounded
   QString app;
-  QString mode;
+  QString dictMode;
   bool card = false;  // the card is revised with the text
   bool enter = false;
   FlowCfg cfg;
@@ -101,7 +90,7 @@ struct FlowTake {
 };
 
 // The work off the main thread: recognition, cleanup and the edit of the
-// mode. The record is complete but for the fields of the outcome.
+// dictation mode. The record is complete but for the fields of the outcome.
 struct FlowOutcome {
   QJsonObject record;
   QString text;  // empty when nothing came out
@@ -110,7 +99,7 @@ FlowOutcome flowProcess(const FlowTake& take, WhisperSrv& srv, FlowSessionHost& 
 
 class FlowSession : public QObject, public FlowDictation {
  public:
-  FlowSession(const FlowCfg& cfg, BarModel& bar, FlowSessionFields fields, std::shared_ptr<WhisperSrv> srv,
+  FlowSession(const FlowCfg& cfg, BarModel& bar, FlowCapture& capture, std::shared_ptr<WhisperSrv> srv,
               FlowSessionHost& host, FlowAfter after = mainLoopAfter(), QObject* parent = nullptr);
 
   void begin(bool handsFree) override;
@@ -126,7 +115,7 @@ class FlowSession : public QObject, public FlowDictation {
 
   const FlowCfg& cfg_;
   BarModel& bar_;
-  FlowSessionFields f_;
+  FlowCapture& c_;
   std::shared_ptr<WhisperSrv> srv_;
   FlowSessionHost& host_;
   FlowAfter after_;

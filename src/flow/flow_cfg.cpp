@@ -7,9 +7,10 @@
 
 #include "core/globals.h"
 #include "core/json_decode.h"
-#include "core/stored_files.h"
-#include "flow/flow_keys.h"
 #include "core/log.h"
+#include "core/stored_files.h"
+#include "flow/dict_modes.h"
+#include "flow/flow_keys.h"
 #include "flow/flow_paths.h"
 
 namespace nork {
@@ -36,12 +37,12 @@ const QString PRO_PROMPT = QStringLiteral(
     "Тон ввічливий і впевнений, без води, вступів, розмовних слів і лайки.");
 
 QList<FlowBind> defaultFlowBinds() {
-  return {{"ctrl_cmd", "plain", true},
-          {"ctrl_opt", "plain", false},
-          {"ropt", "plain", false},
-          {"ctrl_cmd_opt", "style:pro", false},
-          {"ctrl_opt_shift", "style:friendly", false},
-          {"ctrl_cmd_shift", "cmd", false}};
+  return {{"ctrl_cmd", dictMode::plain, true},
+          {"ctrl_opt", dictMode::plain, false},
+          {"ropt", dictMode::plain, false},
+          {"ctrl_cmd_opt", dictMode::style("pro"), false},
+          {"ctrl_opt_shift", dictMode::style("friendly"), false},
+          {"ctrl_cmd_shift", dictMode::command, false}};
 }
 
 QList<FlowStyle> defaultFlowStyles() {
@@ -58,11 +59,11 @@ QList<FlowStyle> defaultFlowStyles() {
 }
 
 FlowBind defaultMouseBind() {
-  return {"mouse4", "plain", true, QStringLiteral("auto")};
+  return {"mouse4", dictMode::plain, true, QStringLiteral("auto")};
 }
 
 QJsonObject FlowBind::toJson() const {
-  QJsonObject o{{"key", key}, {"mode", mode}, {"enter", enter}};
+  QJsonObject o{{"key", key}, {"mode", dictMode}, {"enter", enter}};
   if (how) o.insert("how", *how);
   return o;
 }
@@ -72,7 +73,7 @@ std::optional<FlowBind> FlowBind::fromJson(const QJsonValue& v) {
   JsonFields f(v.toObject());
   FlowBind b;
   b.key = f.need("key", asText);
-  b.mode = f.need("mode", asText);
+  b.dictMode = f.need("mode", asText);
   b.enter = f.need("enter", asFlag);
   b.how = f.maybe("how", asText);
   if (!f.ok()) return std::nullopt;
@@ -181,8 +182,8 @@ void upgradeFlowCfg(FlowCfg& cfg, bool brevusHere, const std::function<void(cons
   }
   if (!cfg.bv1) {
     cfg.bv1 = true;
-    if (brevusHere && !anyBind([](const FlowBind& b) { return b.mode == QLatin1String("brevus"); }))
-      cfg.binds.append({"rcmd", "brevus", false});
+    if (brevusHere && !anyBind([](const FlowBind& b) { return b.dictMode == dictMode::brevus; }))
+      cfg.binds.append({"rcmd", dictMode::brevus, false});
     save(cfg);
   }
   if (!cfg.qt1) {
@@ -190,10 +191,10 @@ void upgradeFlowCfg(FlowCfg& cfg, bool brevusHere, const std::function<void(cons
     const auto first = std::find_if(cfg.binds.begin(), cfg.binds.end(),
                                     [](const FlowBind& b) { return b.key == QLatin1String("ctrl_cmd_opt"); });
     if (first != cfg.binds.end()) {
-      first->mode = QStringLiteral("task");
+      first->dictMode = dictMode::task;
       first->enter = false;
     } else {
-      cfg.binds.append({"ctrl_cmd_opt", "task", false});
+      cfg.binds.append({"ctrl_cmd_opt", dictMode::task, false});
     }
     save(cfg);
   }

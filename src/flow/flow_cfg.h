@@ -13,24 +13,25 @@
 
 namespace nork {
 
-// One trigger binding: a key chord or mouse button, what the speech is for,
-// Return after pasting, and the trigger style when not the key's own.
+// One trigger binding: a key chord or mouse button, what the speech is for
+// (a dictMode name, stored as "mode"), Return after pasting, and the trigger
+// style when not the key's own.
 struct FlowBind {
   QString key;
-  QString mode;
+  QString dictMode;
   bool enter = false;
   std::optional<QString> how;
 
   FlowBind() = default;
-  FlowBind(QString key, QString mode, bool enter, std::optional<QString> how = std::nullopt)
-      : key(std::move(key)), mode(std::move(mode)), enter(enter), how(std::move(how)) {}
+  FlowBind(QString key, QString dictMode, bool enter, std::optional<QString> how = std::nullopt)
+      : key(std::move(key)), dictMode(std::move(dictMode)), enter(enter), how(std::move(how)) {}
 
   bool operator==(const FlowBind&) const = default;
   QJsonObject toJson() const;
   static std::optional<FlowBind> fromJson(const QJsonValue& v);
 };
 
-// One AI text style; a binding names it as "style:" + id.
+// One AI text style; a binding names it as dictMode::style(id).
 struct FlowStyle {
   QString id;
   QString name;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "flow/dict_modes.h"
+
 namespace nork {
 
 namespace {
@@ -18,12 +20,12 @@ qint64 since(const QDateTime& then, const QDateTime& now) {
 
 }  // namespace
 
-FlowTriggerMachine::FlowTriggerMachine(const FlowCfg& cfg, BarModel& bar, FlowTriggerFields fields,
+FlowTriggerMachine::FlowTriggerMachine(const FlowCfg& cfg, BarModel& bar, FlowCapture& capture,
                                        FlowTriggerHost& host, std::function<QDateTime()> now, FlowAfter after,
                                        QObject* guard)
     : cfg_(cfg),
       bar_(bar),
-      f_(fields),
+      c_(capture),
       host_(host),
       now_(std::move(now)),
       after_(std::move(after)),
@@ -32,8 +34,7 @@ FlowTriggerMachine::FlowTriggerMachine(const FlowCfg& cfg, BarModel& bar, FlowTr
 QList<FlowBind> FlowTriggerMachine::considered() const {
   QList<FlowBind> binds = cfg_.binds;
   // Option dictates into the card while it has focus.
-  if (host_.cardFocused())
-    binds << FlowBind{QStringLiteral("opt"), QStringLiteral("plain"), false, std::nullopt};
+  if (host_.cardFocused()) binds << FlowBind{QStringLiteral("opt"), dictMode::plain, false, std::nullopt};
   return binds;
 }
 
@@ -46,8 +47,8 @@ QList<std::pair<FlowBind, int>> FlowTriggerMachine::pressedBinds(const FlowInput
 }
 
 void FlowTriggerMachine::cancel() {
-  if (!f_.on) return;
-  f_.on = false;
+  if (!c_.on()) return;
+  c_.end();
   host_.stopCapture();
   bar_.mode.set(QStringLiteral("main"));
   host_.flash(QStringLiteral("Скасовано"), 1.2);
@@ -60,36 +61,33 @@ void FlowTriggerMachine::showListen() {
 
 // A capture ends without a word: no toast, nothing recognised or kept.
 void FlowTriggerMachine::drop() {
-  f_.on = false;
+  c_.end();
   host_.stopCapture();
   bar_.mode.set(QStringLiteral("main"));
 }
 
 void FlowTriggerMachine::handsFree() {
-  f_.hands = true;
+  c_.goHandsFree();
   bar_.hands.set(true);
   showListen();
 }
 
 // True when the tick ends here.
 bool FlowTriggerMachine::cardTap(const FlowInputState& in, const QDateTime& now) {
-  if (!host_.cardShown() || f_.on || f_.busy) return false;
+  if (!host_.cardShown() || c_.on() || c_.busy()) return false;
   const quint64 m = in.flags & anyModifier;
   if (m == 0) {
-    const bool tap = f_.ctrlTap && f_.ctrlClean && since(*f_.ctrlTap, now) < cardTapMs;
-    f_.ctrlTap.reset();
+    const bool tap = c_.ctrlTap() && c_.ctrlClean() && since(*c_.ctrlTap(), now) < cardTapMs;
+    c_.ctrlUp();
     if (tap) {
       host_.cardInsert();
       return true;
     }
   } else if (m == flowMod::control) {
-    if (!f_.ctrlTap) {
-      f_.ctrlTap = now;
-      f_.ctrlClean = true;
-    }
-    if (in.other) f_.ctrlClean = false;
+    c_.ctrlDown(now);
+    if (in.other) c_.ctrlSpoilt();
   } else {
-    f_.ctrlClean = false;
+    c_.ctrlSpoilt();
   }
   return false;
 }
@@ -99,12 +97,12 @@ void FlowTriggerMachine::tick(const FlowInputState& in) {
   const QDateTime now = now_();
   if (cardTap(in, now)) return;
 
-  if (f_.on && in.escape) {
+  if (c_.on() && in.escape) {
     cancel();
-    f_.down = false;
+    c_.release();
     return;
   }
-  if (!f_.on && in.escape && host_.assistantActive()) {
+  if (!c_.on() && in.escape && host_.assistantActive()) {
     if (host_.assistantStop()) {
       bar_.mode.set(QStringLiteral("main"));
       host_.flash(QStringLiteral("Бревуса зупинено"), 1.2);
@@ -115,74 +113,67 @@ void FlowTriggerMachine::tick(const FlowInputState& in) {
   const QList<FlowBind> binds = considered();
   const QList<std::pair<FlowBind, int>> pressed = pressedBinds(in);
 
-  if (f_.down) {
+  if (c_.down()) {
     const auto base =
-        std::find_if(binds.begin(), binds.end(), [&](const FlowBind& b) { return b.key == f_.baseKey; });
+        std::find_if(binds.begin(), binds.end(), [&](const FlowBind& b) { return b.key == c_.baseKey(); });
     if (base != binds.end() && flowKeyDown(base->key, in)) {
-      if (!f_.on) return;
+      if (!c_.on()) return;
       // An ordinary key typed while the trigger is held: the user is typing, not dictating.
-      if (!f_.hands && !f_.skip && in.other) {
+      if (!c_.hands() && !c_.skip() && in.other) {
         drop();
-        f_.skip = true;
+        c_.skipRelease();
         return;
       }
-      if (pressed.isEmpty() || f_.width >= pressed.first().second || since(f_.downAt, now) >= widenMs) return;
+      if (pressed.isEmpty() || c_.width() >= pressed.first().second || since(c_.downAt(), now) >= widenMs)
+        return;
       // A wider chord: its settings, but the capture still ends with the base key.
       const FlowBind& head = pressed.first().first;
-      f_.width = pressed.first().second;
-      f_.enter = head.enter;
-      f_.mode = head.mode;
+      c_.widen(pressed.first().second, head.dictMode, head.enter);
       return;
     }
 
     // Released.
-    f_.down = false;
-    if (f_.skip || !f_.on) return;
-    if (since(f_.downAt, now) >= holdMs) {
-      if (!f_.hands) host_.finish();
+    c_.release();
+    if (c_.skip() || !c_.on()) return;
+    if (since(c_.downAt(), now) >= holdMs) {
+      if (!c_.hands()) host_.finish();
       return;
     }
-    if (f_.how == QLatin1String("auto")) {
+    if (c_.how() == QLatin1String("auto")) {
       handsFree();
       return;
     }
-    if (f_.lastTap.isValid() && since(f_.lastTap, now) < doubleTapMs) {
+    if (c_.lastTap().isValid() && since(c_.lastTap(), now) < doubleTapMs) {
       handsFree();
-      f_.lastTap = QDateTime();
+      c_.forgetTap();
       return;
     }
     // A first tap: kept for a second one, dropped when none comes.
-    f_.lastTap = now;
+    c_.tap(now);
     const QDateTime stamp = now;
     after_(doubleTapMs / 1000.0, guard_, [this, stamp] {
-      if (f_.on && !f_.hands && !f_.down && f_.lastTap == stamp) drop();
+      if (c_.on() && !c_.hands() && !c_.down() && c_.lastTap() == stamp) drop();
     });
     return;
   }
 
   if (pressed.isEmpty()) return;
   const FlowBind& head = pressed.first().first;
-  f_.down = true;
-  f_.downAt = now;
-  f_.width = pressed.first().second;
-  f_.baseKey = head.key;
-  f_.skip = false;
-  f_.how = flowHow(head);
-  if (f_.on) {
+  c_.press(now, pressed.first().second, head.key, flowHow(head));
+  if (c_.on()) {
     // The press that ends a hands-free capture does nothing on its release;
     // during a held capture it is the second press of a double tap.
-    if (f_.hands) {
+    if (c_.hands()) {
       host_.finish();
-      f_.skip = true;
+      c_.skipRelease();
     }
     return;
   }
-  if (f_.busy) return;
-  f_.enter = head.enter;
-  f_.mode = head.mode;
-  if (f_.how == QLatin1String("toggle")) {
+  if (c_.busy()) return;
+  c_.choose(head.dictMode, head.enter);
+  if (c_.how() == QLatin1String("toggle")) {
     host_.begin(true);
-    f_.skip = true;
+    c_.skipRelease();
   } else {
     host_.begin(false);
   }

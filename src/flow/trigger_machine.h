@@ -11,11 +11,11 @@
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <optional>
 #include <utility>
 
 #include "flow/bar_model.h"
 #include "flow/flow_after.h"
+#include "flow/flow_capture.h"
 #include "flow/flow_cfg.h"
 #include "flow/flow_keys.h"
 
@@ -53,28 +53,10 @@ class FlowTriggerHost {
   virtual bool assistantStop() { return false; }
 };
 
-// The controller's fields the triggers read and write.
-struct FlowTriggerFields {
-  bool& on;
-  bool& busy;
-  bool& hands;
-  bool& enter;
-  QString& mode;
-  bool& down;
-  QDateTime& downAt;
-  QDateTime& lastTap;  // invalid: never
-  int& width;
-  bool& skip;
-  QString& baseKey;
-  QString& how;
-  std::optional<QDateTime>& ctrlTap;
-  bool& ctrlClean;
-};
-
 class FlowTriggerMachine {
  public:
-  // `guard` owns the fields; the delayed single-tap check runs only while it lives.
-  FlowTriggerMachine(const FlowCfg& cfg, BarModel& bar, FlowTriggerFields fields, FlowTriggerHost& host,
+  // `guard` owns the capture; the delayed single-tap check runs only while it lives.
+  FlowTriggerMachine(const FlowCfg& cfg, BarModel& bar, FlowCapture& capture, FlowTriggerHost& host,
                      std::function<QDateTime()> now, FlowAfter after, QObject* guard);
 
   void tick(const FlowInputState& in);
@@ -93,7 +75,7 @@ class FlowTriggerMachine {
 
   const FlowCfg& cfg_;
   BarModel& bar_;
-  FlowTriggerFields f_;
+  FlowCapture& c_;
   FlowTriggerHost& host_;
   std::function<QDateTime()> now_;
   FlowAfter after_;

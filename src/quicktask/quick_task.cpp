@@ -43,11 +43,6 @@ bool isOpenableLink(const QString& text) {
 
 }  // namespace
 
-QuickTask& QuickTask::shared() {
-  static QuickTask* task = new QuickTask;
-  return *task;
-}
-
 void QuickTask::setPanelMaker(PanelMaker maker) {
   maker_ = std::move(maker);
 }

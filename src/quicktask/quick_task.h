@@ -38,13 +38,14 @@ class QuickTask : public QObject {
   Q_OBJECT
 
  public:
-  static QuickTask& shared();
+  QuickTask() = default;
 
   // How the panel is made on the first show; installed at launch.
   using PanelMaker = std::function<std::unique_ptr<TaskPanelView>()>;
   void setPanelMaker(PanelMaker maker);
   // The panel once shown, else null.
   TaskPanelView* panel() const { return panel_.get(); }
+  bool hasPanelMaker() const { return bool(maker_); }
 
   // A spoken task's recording (a WAV file's bytes): kept, sent when a login
   // exists, and the panel shown.
@@ -78,7 +79,6 @@ class QuickTask : public QObject {
   void answered(qint64 id, const QJsonObject& reply);
 
  private:
-  QuickTask() = default;
   // A task dictation records now.
   bool recordingTask() const;
   QCoro::Task<void> sendVoice(QByteArray wav, double secs);

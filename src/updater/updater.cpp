@@ -120,11 +120,6 @@ Updater::Updater() {
 
 Updater::~Updater() = default;
 
-Updater& Updater::shared() {
-  static Updater* one = new Updater;
-  return *one;
-}
-
 bool Updater::available() const {
   return !latest().isEmpty() && norkNewer(latest(), norkVersion);
 }

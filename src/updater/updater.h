@@ -32,8 +32,6 @@ class Updater : public QObject, private Announcer<UpdaterField> {
   Updater();
   ~Updater() override;
 
-  static Updater& shared();
-
   // The version of the last manifest read; empty until one was.
   Published<QString, UpdaterField> latest{this, UpdaterField::latest};
   // The step of a running installation; empty when none runs.

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "app/app.h"
+#include "app/desk_tools.h"
 #include "clipboard/clip.h"
 #include "core/globals.h"
 #include "model/model.h"
@@ -26,8 +27,8 @@ namespace {
 
 // Timers that wake the program more than once a second.
 QSet<const QTimer*> fastTimers(const App& app) {
-  QList<const QObject*> roots{&app, &app.model(), &*app.model().recorder, &Flow::shared()};
-  if (Clip::started()) roots << &Clip::shared();
+  QList<const QObject*> roots{&app, &app.model(), &*app.model().recorder, &deskTools().flow()};
+  if (Clip* clip = deskTools().runningClip()) roots << clip;
   for (const QWidget* w : QApplication::topLevelWidgets()) roots << w;
   QSet<const QTimer*> fast;
   for (const QObject* root : roots)

@@ -155,7 +155,7 @@ TEST_F(LaunchSequence, WiresTheHooksListsTheMeetingsAndAsksTheHub) {
   EXPECT_TRUE(bool(m().resizeForChat));
   EXPECT_TRUE(bool(m().recorder->onState));
   EXPECT_TRUE(bool(hotKeyAction));
-  EXPECT_EQ(emptyDeskHooks(), QStringList()) << "the desk tools are started with every hook set";
+  EXPECT_EQ(deskTools().emptyHooks(), QStringList()) << "the desk tools are started with every hook set";
   // The first start takes what is there as announced, before the first reload.
   EXPECT_EQ(storedList("seenKalyn"), QStringList({fileNameOf(b), fileNameOf(a)}));
   EXPECT_FALSE(openDefaults()->contains("seen"));

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "app/app.h"
+#include "app/desk_tools.h"
 #include "app/live_panel_window.h"
 #include "flow/screen_rec.h"
 #include "model/model.h"
@@ -56,7 +57,7 @@ TEST_F(LiveWiring, EveryHookOfThePanelAndOfTheBarIsFilled) {
       {"screen.since", bool(screen.since)},
   };
 
-  Flow& flow = Flow::shared();
+  Flow& flow = deskTools().flow();
   ASSERT_TRUE(flow.started());
   const ScreenRec& rec = flow.screen();
   const AICard& card = flow.card();
@@ -89,7 +90,7 @@ TEST_F(LiveWiring, TheScreenKeysReachTheBarsController) {
   EXPECT_FALSE(row->stopKey()->isVisible());
 
   QTest::mouseClick(row->shotKey(), Qt::LeftButton);
-  EXPECT_EQ(Flow::shared().bar.tip(), "Скріншот — під час запису наради");
+  EXPECT_EQ(deskTools().flow().bar.tip(), "Скріншот — під час запису наради");
 }
 
 }  // namespace

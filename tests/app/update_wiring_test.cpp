@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/desk_tools.h"
 #include "app/window_views.h"
 #include "model_fixture.h"
 #include "recorder/recorder.h"
@@ -20,7 +21,7 @@ namespace {
 class UpdateWiring : public ModelFixture {
  protected:
   void TearDown() override {
-    Updater::shared().latest.set(QString());
+    deskTools().updater().latest.set(QString());
     ModelFixture::TearDown();
   }
 };
@@ -33,7 +34,7 @@ TEST_F(UpdateWiring, PillAndRowFollowTheOfferAndTheRecording) {
   QWidget* place = root->sidebar()->place(SidebarPlace::updatePill);
   EXPECT_FALSE(place->isVisible());
 
-  Updater::shared().latest.set("1.8");
+  deskTools().updater().latest.set("1.8");
   ASSERT_TRUE(place->isVisible());
   auto* pill = place->findChild<UpdatePillButton*>();
   ASSERT_NE(pill, nullptr);
@@ -54,11 +55,11 @@ TEST_F(UpdateWiring, PillAndRowFollowTheOfferAndTheRecording) {
   pill->click();
   EXPECT_EQ(dialogs.toasts.size(), 2);
   for (const auto& [text, seconds] : dialogs.toasts) EXPECT_EQ(text, "Йде запис — оновіть після нього");
-  EXPECT_EQ(Updater::shared().busy(), "");
+  EXPECT_EQ(deskTools().updater().busy(), "");
   m->recorder->started.set(std::nullopt);
   m->settingsOpen.set(false);
 
-  Updater::shared().latest.set("1.7");
+  deskTools().updater().latest.set("1.7");
   EXPECT_FALSE(place->isVisible());
 }
 

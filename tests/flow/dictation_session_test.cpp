@@ -135,14 +135,17 @@ class DictationSession : public ::testing::Test {
 
   StandIn ai(const QJsonObject& step) { return StandIn::install(globals().claude, {step}); }
 
+  // The trigger goes down, or up again.
+  void press() { capture.press(QDateTime::currentDateTime(), 2, "ctrl_opt", "hold"); }
+
   // A held capture of `frames`, to its end.
-  void capture(const QList<float>& frames) {
-    down = true;
+  void dictate(const QList<float>& frames) {
+    press();
     session.begin(false);
     host.frames = frames;
-    down = false;
+    capture.release();
     session.finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !busy; }, 60000)) << "still processing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !capture.busy(); }, 60000)) << "still processing";
   }
 
   QStringList clips() const { return QDir(flowAudioDir()).entryList(QDir::Files); }
@@ -152,17 +155,9 @@ class DictationSession : public ::testing::Test {
   HubStub speech;
   FlowCfg cfg;
   BarModel bar{clock.after()};
-  bool on = false, busy = false, hands = false, enter = false, down = false;
-  QString mode = QStringLiteral("plain");
-  QDateTime t0;
-  QString app;
+  FlowCapture capture;
   FakeHost host;
-  FlowSession session{cfg,
-                      bar,
-                      {on, busy, hands, enter, mode, t0, app, down},
-                      std::make_shared<WhisperSrv>(speech.port()),
-                      host,
-                      clock.after()};
+  FlowSession session{cfg, bar, capture, std::make_shared<WhisperSrv>(speech.port()), host, clock.after()};
 };
 
 // Mode × length × AI: which edit ran, what the text became and where it went,
@@ -218,11 +213,10 @@ TEST_F(DictationSession, ModesRouteTheText) {
     host.cardFocus = c.cardOpen;
     host.selection = QStringLiteral("Виділений абзац — «лапки»");
     cfg.ai = c.ai;
-    mode = c.mode;
-    enter = true;
+    capture.choose(c.mode, true);
     heard(c.raw);
 
-    capture(tone(16000));
+    dictate(tone(16000));
 
     const QList<test::StandInCall> calls = tool.calls();
     switch (c.edit) {
@@ -286,11 +280,11 @@ TEST_F(DictationSession, ModesRouteTheText) {
 }
 
 TEST_F(DictationSession, RecordAndClipOfAKeptCapture) {
-  app = QStringLiteral("стара назва");
+  capture.setApp(QStringLiteral("стара назва"));
   heard(QStringLiteral("  добрий   день  "));
   cfg.ai = false;
   const QList<float> frames = tone(20000);  // 1.25 s
-  capture(frames);
+  dictate(frames);
 
   const QList<QJsonObject> history = flowHistory();
   ASSERT_EQ(history.size(), 1);
@@ -319,12 +313,11 @@ TEST_F(DictationSession, RecordAndClipOfAKeptCapture) {
 
 TEST_F(DictationSession, NoEngineKeepsTheClipAndSaysSo) {
   // Nothing listens there and no server program is installed.
-  FlowSession alone(cfg, bar, {on, busy, hands, enter, mode, t0, app, down}, std::make_shared<WhisperSrv>(1),
-                    host, clock.after());
+  FlowSession alone(cfg, bar, capture, std::make_shared<WhisperSrv>(1), host, clock.after());
   alone.begin(true);
   host.frames = tone(8000);
   alone.finish();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !busy; }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !capture.busy(); }, 60000));
 
   const QList<QJsonObject> history = flowHistory();
   ASSERT_EQ(history.size(), 1);
@@ -359,7 +352,7 @@ TEST_F(DictationSession, ShortAndSilentCapturesAreDropped) {
     SCOPED_TRACE(QStringLiteral("%1 samples, peak %2").arg(c.samples).arg(c.peak).toStdString());
     host.toasts.clear();
     bar.mode.set("listen");
-    capture(tone(c.samples, c.peak));
+    dictate(tone(c.samples, c.peak));
     EXPECT_EQ(bar.mode(), "main");
     if (!c.toast.isEmpty()) {
       ASSERT_EQ(host.toasts.size(), 1);
@@ -375,12 +368,12 @@ TEST_F(DictationSession, ShortAndSilentCapturesAreDropped) {
 }
 
 TEST_F(DictationSession, TaskRecordingGoesToTheQuickTask) {
-  mode = "task";
+  capture.choose("task", false);
   const QList<float> frames = tone(12000);
-  capture(frames);
+  dictate(frames);
   ASSERT_EQ(host.tasks.size(), 1);
   EXPECT_EQ(host.tasks[0], wavData(frames));
-  EXPECT_FALSE(busy);
+  EXPECT_FALSE(capture.busy());
   EXPECT_EQ(bar.mode(), "main");
   EXPECT_TRUE(QTest::qWaitFor([&] { return clips().size() == 1; }));
   EXPECT_TRUE(flowHistory().isEmpty());
@@ -389,7 +382,7 @@ TEST_F(DictationSession, TaskRecordingGoesToTheQuickTask) {
   // With the card open the same press revises the card instead.
   host.card = host.cardFocus = true;
   heard("додай висновок");
-  capture(frames);
+  dictate(frames);
   EXPECT_EQ(host.tasks.size(), 1);
   EXPECT_EQ(host.revised, QStringList{"додай висновок"});
   ASSERT_EQ(flowHistory().size(), 1);
@@ -399,7 +392,7 @@ TEST_F(DictationSession, TaskRecordingGoesToTheQuickTask) {
 TEST_F(DictationSession, BeginFailsWithTheMicrophonesMessage) {
   host.micError = QStringLiteral("Мікрофон недоступний");
   session.begin(true);
-  EXPECT_FALSE(on);
+  EXPECT_FALSE(capture.on());
   ASSERT_EQ(host.toasts.size(), 1);
   EXPECT_EQ(host.toasts[0], qMakePair(QStringLiteral("Мікрофон недоступний"), 4.0));
   session.finish();
@@ -427,11 +420,11 @@ TEST_F(DictationSession, ListeningCueAndLevel) {
     host.sounds.clear();
     bar.mode.set("main");
     cfg.sound = c.sound;
-    down = true;
+    press();
     session.begin(c.handsFree);
-    EXPECT_TRUE(on);
+    EXPECT_TRUE(capture.on());
     EXPECT_EQ(bar.hands(), c.handsFree);
-    down = c.heldAtCue;
+    if (!c.heldAtCue) capture.release();
     host.level = 0.25f;
     clock.runUntil(clock.now() + 0.19);
     EXPECT_EQ(bar.mode(), "main");
@@ -442,7 +435,8 @@ TEST_F(DictationSession, ListeningCueAndLevel) {
     EXPECT_EQ(host.sounds, c.cue && c.sound ? QStringList{"Tink"} : QStringList());
     EXPECT_EQ(bar.level(), 0.5f);
     session.stopCapture();
-    on = false;
+    capture.end();
+    capture.release();
     host.level = 0.75f;
     clock.runUntil(clock.now() + 1);
     EXPECT_EQ(bar.level(), 0.5f) << "the level stops with the capture";
@@ -456,26 +450,26 @@ TEST_F(DictationSession, BeginLooksAtTheCardAndTheAssistant) {
   host.cardFocus = false;
   session.begin(false);
   EXPECT_EQ(host.orderedOut, 1);
-  EXPECT_EQ(app, "Telegram — робочий");
+  EXPECT_EQ(capture.app(), "Telegram — робочий");
   session.stopCapture();
-  on = false;
+  capture.end();
 
   // Dictating into the focused card keeps the name of the program before it.
   host.card = host.cardFocus = true;
   host.frontWindow = PasteWindow{5, 0, "nork"};
   session.begin(false);
   EXPECT_EQ(host.orderedOut, 1);
-  EXPECT_EQ(app, "Telegram — робочий");
+  EXPECT_EQ(capture.app(), "Telegram — робочий");
   session.stopCapture();
-  on = false;
+  capture.end();
 
   // The assistant stops talking before it is spoken to.
   host.card = false;
   host.frontWindow.reset();
-  mode = "brevus";
+  capture.choose("brevus", false);
   session.begin(true);
   EXPECT_EQ(host.brevusStops, 1);
-  EXPECT_EQ(app, "");
+  EXPECT_EQ(capture.app(), "");
 }
 
 TEST(DictationPrompt, TheDictionaryBecomesThePrompt) {

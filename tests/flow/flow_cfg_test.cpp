@@ -18,7 +18,7 @@ namespace {
 
 QStringList keysOf(const QList<FlowBind>& binds) {
   QStringList out;
-  for (const FlowBind& b : binds) out << b.key + "=" + b.mode + (b.enter ? "+enter" : "");
+  for (const FlowBind& b : binds) out << b.key + "=" + b.dictMode + (b.enter ? "+enter" : "");
   return out;
 }
 
@@ -364,8 +364,8 @@ TEST(FlowCfgUpgrade, MigrationsSaveInOrderEachWithItsOwnState) {
   EXPECT_TRUE(saved[0].aiOn2 && !saved[0].bv1 && !saved[0].qt1);
   EXPECT_TRUE(saved[1].bv1 && !saved[1].qt1);
   EXPECT_EQ(saved[1].binds.last(), FlowBind("rcmd", "brevus", false));
-  EXPECT_EQ(saved[1].binds[3].mode, "style:pro");
-  EXPECT_EQ(saved[2].binds[3].mode, "task");
+  EXPECT_EQ(saved[1].binds[3].dictMode, "style:pro");
+  EXPECT_EQ(saved[2].binds[3].dictMode, "task");
 }
 
 }  // namespace

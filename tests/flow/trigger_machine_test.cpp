@@ -12,33 +12,27 @@
 namespace nork {
 namespace {
 
-// What the session does with the controller's fields, as the real one will.
+// What the session does with the capture, as the real one does.
 class RecordingHost : public FlowTriggerHost {
  public:
-  bool& on;
-  bool& hands;
+  FlowCapture& capture;
   QStringList log;
   bool card = false;
   bool cardFocus = false;
   bool assistant = false;
   bool assistantStops = true;
 
-  RecordingHost(bool& on_, bool& hands_) : on(on_), hands(hands_) {}
+  explicit RecordingHost(FlowCapture& capture_) : capture(capture_) {}
 
   void begin(bool handsFree) override {
-    on = true;
-    hands = handsFree;
+    capture.begin(handsFree, QDateTime::currentDateTime());
     log << (handsFree ? "begin hands" : "begin");
   }
   void finish() override {
-    on = false;
-    hands = false;
+    capture.end();
     log << "finish";
   }
-  void stopCapture() override {
-    hands = false;
-    log << "stop";
-  }
+  void stopCapture() override { log << "stop"; }
   void flash(const QString& text, double seconds) override {
     log << QString("flash %1 %2").arg(text).arg(seconds);
   }
@@ -89,7 +83,7 @@ struct Timeline {
   QStringList log{};
   bool on = false;
   bool hands = false;
-  QString mode = "plain";
+  QString dictMode = "plain";
   bool enter = false;
   // The world around the triggers.
   bool enabled = true;
@@ -106,21 +100,12 @@ struct Rig {
   QObject guard;
   FlowCfg cfg;
   BarModel bar{clock.after()};
-  bool on = false, busy = false, hands = false, enter = false, down = false, skip = false, ctrlClean = false;
-  QString mode = "plain", baseKey, how = "hold";
-  QDateTime downAt, lastTap;
-  int width = 0;
-  std::optional<QDateTime> ctrlTap;
-  RecordingHost host{on, hands};
+  FlowCapture capture;
+  RecordingHost host{capture};
   const QDateTime start = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000);
   FlowTriggerMachine machine{
-      cfg,
-      bar,
-      {on, busy, hands, enter, mode, down, downAt, lastTap, width, skip, baseKey, how, ctrlTap, ctrlClean},
-      host,
-      [this] { return start.addMSecs(qRound64(clock.now() * 1000)); },
-      clock.after(),
-      &guard};
+      cfg,           bar,   capture, host, [this] { return start.addMSecs(qRound64(clock.now() * 1000)); },
+      clock.after(), &guard};
 
   // Ticks every 12 ms up to `until`, the input following the script.
   void play(const QList<Step>& script, double until) {
@@ -144,7 +129,7 @@ TEST_P(Triggers, Timeline) {
   rig.cfg.binds = tl.binds;
   rig.cfg.on = tl.enabled;
   rig.cfg.sound = tl.sound;
-  rig.busy = tl.busy;
+  rig.capture.setBusy(tl.busy);
   rig.host.card = tl.card;
   rig.host.cardFocus = tl.cardFocus;
   rig.host.assistant = tl.assistant;
@@ -153,10 +138,10 @@ TEST_P(Triggers, Timeline) {
   rig.play(tl.script, tl.until);
 
   EXPECT_EQ(rig.host.log, tl.log);
-  EXPECT_EQ(rig.on, tl.on);
-  EXPECT_EQ(rig.hands, tl.hands);
-  EXPECT_EQ(rig.mode, tl.mode);
-  EXPECT_EQ(rig.enter, tl.enter);
+  EXPECT_EQ(rig.capture.on(), tl.on);
+  EXPECT_EQ(rig.capture.hands(), tl.hands);
+  EXPECT_EQ(rig.capture.dictMode(), tl.dictMode);
+  EXPECT_EQ(rig.capture.enter(), tl.enter);
 }
 
 const FlowBind wideBind{"ctrl_opt_shift", "email", true};
@@ -240,13 +225,13 @@ INSTANTIATE_TEST_SUITE_P(
                  .until = 0.1,
                  .log = {"begin"},
                  .on = true,
-                 .mode = "first"},
+                 .dictMode = "first"},
         Timeline{.name = "WideningWithinTheWindowTakesTheWiderBind",
                  .binds = {holdBind, wideBind},
                  .script = {{0, "ctrl+opt"}, {0.5, "ctrl+opt+shift"}, {1.0, "ctrl+opt"}, {1.5, ""}},
                  .until = 2,
                  .log = {"begin", "finish"},
-                 .mode = "email",
+                 .dictMode = "email",
                  .enter = true},
         Timeline{.name = "WideningAfterTheWindowChangesNothing",
                  .binds = {holdBind, wideBind},
@@ -259,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                  .script = {{0, "ctrl+opt"}, {0.5, "ctrl+opt+shift"}, {1.0, "opt+shift"}},
                  .until = 1.1,
                  .log = {"begin", "finish"},
-                 .mode = "email",
+                 .dictMode = "email",
                  .enter = true},
         Timeline{.name = "RightAltRunsTheSideBind",
                  .binds = {{"opt", "left", false}, {"ropt", "right", true}},
@@ -267,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                  .until = 0.1,
                  .log = {"begin"},
                  .on = true,
-                 .mode = "right",
+                 .dictMode = "right",
                  .enter = true},
         Timeline{.name = "LeftAltRunsThePlainBind",
                  .binds = {{"opt", "left", false}, {"ropt", "right", true}},
@@ -275,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                  .until = 0.1,
                  .log = {"begin"},
                  .on = true,
-                 .mode = "left"},
+                 .dictMode = "left"},
         Timeline{.name = "AltIsNoTriggerBesideAnUnfocusedCard",
                  .script = {{0, "opt"}, {0.5, ""}},
                  .until = 1,
@@ -326,11 +311,11 @@ TEST(FlowTriggers, SingleTapKeepsTheCaptureForItsWindowOnly) {
   Rig rig;
   rig.cfg.binds = {holdBind};
   rig.play({{0, "ctrl+opt"}, {0.1, ""}}, 0.6);
-  EXPECT_TRUE(rig.on);
+  EXPECT_TRUE(rig.capture.on());
   EXPECT_EQ(rig.bar.mode(), "main");
   rig.bar.mode.set("listen");
   rig.clock.runUntil(0.75);
-  EXPECT_FALSE(rig.on);
+  EXPECT_FALSE(rig.capture.on());
   EXPECT_EQ(rig.bar.mode(), "main");
   EXPECT_EQ(rig.host.log, QStringList({"begin", "stop"}));
 }
@@ -352,7 +337,7 @@ TEST(FlowTriggers, PressedBindsWidestFirstTiesInOrder) {
                    {"ropt", "e", false}};
   QStringList order;
   for (const auto& [b, w] : rig.machine.pressedBinds(held("ctrl+ropt+b8")))
-    order << QString("%1:%2").arg(b.mode).arg(w);
+    order << QString("%1:%2").arg(b.dictMode).arg(w);
   EXPECT_EQ(order, QStringList({"c:2", "e:2", "a:1", "b:1"}));
 }
 

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include "app/desk_tools.h"
 #include "quicktask/quick_task.h"
 #include "quicktask/task_dictation.h"
 #include "quicktask/task_hub.h"
@@ -81,7 +82,7 @@ class QuickTaskTest : public ::testing::Test {
   ScopedEnv hubAddress{"NORK_TEST_SHOT_HUB", hub.base().toUtf8()};
   ScriptedDialogs dialogs;
   StandInDictation dictation;
-  QuickTask& task = QuickTask::shared();
+  QuickTask& task = deskTools().quickTask();
 
   void SetUp() override {
     ASSERT_TRUE(hub.isListening());

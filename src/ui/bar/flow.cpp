@@ -16,12 +16,8 @@
 
 namespace nork {
 
-Flow& Flow::shared() {
-  static Flow* const flow = new Flow;
-  return *flow;
-}
-
-Flow::Flow(FlowAfter after) : cfg(loadFlowCfg()), bar(after), after_(std::move(after)) {}
+Flow::Flow(FlowAfter after, FlowLinks links)
+    : cfg(loadFlowCfg()), bar(after), links(std::move(links)), after_(std::move(after)) {}
 
 Flow::~Flow() {
   endWarmUp();

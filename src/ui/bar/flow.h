@@ -2,7 +2,8 @@
 
 // The one controller behind the floating bar: it owns the bar's settings, its
 // model and its windows, starts the bar's timers, and shows the program's toast
-// beside the bar. The rest of the program reaches it as Flow::shared().
+// beside the bar. The program's desk tools (app/desk_tools) make the one the
+// program runs.
 
 #include <QDateTime>
 #include <QObject>
@@ -18,6 +19,7 @@
 #include "flow/bar_model.h"
 #include "flow/call_probe.h"
 #include "flow/flow_after.h"
+#include "flow/flow_capture.h"
 #include "flow/flow_cfg.h"
 #include "flow/flow_mic.h"
 #include "flow/speech_server.h"
@@ -40,16 +42,20 @@ class VoiceBridge;
 class AICard;
 class CamBubble;
 struct TourStep;
+struct HelpCols;
+
+// What the bar starts in the other desk tools.
+struct FlowLinks {
+  std::function<void(bool quick)> beginShot;
+  std::function<void(const QByteArray& wav)> startTask;
+};
 
 class Flow : public QObject {
   Q_OBJECT
  public:
-  // Made on first use, never released.
-  static Flow& shared();
-
   // Reads flow.json once; touches nothing else on disk or on screen. Tests
   // make their own with a clock of their own.
-  explicit Flow(FlowAfter after = mainLoopAfter());
+  explicit Flow(FlowAfter after = mainLoopAfter(), FlowLinks links = {});
   ~Flow() override;
 
   // Once, when the program has launched: the clips' folder and its purge, the
@@ -121,28 +127,21 @@ class Flow : public QObject {
   AICard& card();
   AICard* aiCard = nullptr;
   // The help panel and its binding editor.
-  struct HelpRow {
-    QString key;
-    QString desc;
-    std::optional<int> bind;  // index into cfg.binds
-    std::optional<QString> hot;
-  };
-  struct ModeChoice {
-    QString mode;
+  static const QStringList& kbOrder();
+  // A dictation mode a binding can take, with or without Return, as the
+  // description chip names it.
+  struct DictChoice {
+    QString dictMode;
     bool enter = false;
     QString label;
   };
-  struct HelpCols {
-    QList<HelpRow> keyboard;
-    QList<HelpRow> mouse;
-  };
-  static const QStringList& kbOrder();
-  QList<ModeChoice> modeList() const;
+  QList<DictChoice> dictChoices() const;
   HelpCols helpCols() const;
   void bindKey(int i);
   void bindMode(int i);
   void bindDel(int i);
   void bindAdd(bool mouse);
+  // The panel's card, its clicks answered by the editor above.
   QWidget* helpView();
 
   // The guided tour.
@@ -167,24 +166,10 @@ class Flow : public QObject {
   QPointer<Recorder> recorder;
   std::function<void()> openMain;
   std::function<void()> openSettings;
+  FlowLinks links;
 
   // The capture and the trigger press being followed.
-  bool on = false;
-  bool busy = false;
-  bool hands = false;
-  bool enter = false;
-  QString mode = QStringLiteral("plain");
-  QDateTime t0 = QDateTime::currentDateTime();
-  QString app;
-  bool down = false;
-  QDateTime downAt = QDateTime::currentDateTime();
-  QDateTime lastTap;  // invalid: never
-  int width = 0;
-  bool skip = false;
-  QString baseKey;
-  QString how = QStringLiteral("hold");
-  std::optional<QDateTime> ctrlTap;
-  bool ctrlClean = false;
+  FlowCapture capture;
   // Call detection.
   std::optional<QDateTime> callSince;
   QString callAsked;

@@ -3,12 +3,12 @@
 
 #include <QHash>
 
+#include "flow/dict_modes.h"
 #include "flow/screen_rec.h"
 #include "flow/trigger_machine.h"
 #include "recorder/recorder.h"
 #include "screenshot/shot_log.h"
 #include "ui/bar/flow.h"
-#include "ui/screenshot/shot.h"
 
 namespace nork {
 
@@ -25,7 +25,7 @@ void Flow::act(const QString& id) {
   // A tile starts a capture even while an earlier one is still processed: only
   // a running capture counts.
   const auto capture = [](Flow& f, const std::function<void()>& idle) {
-    if (f.on) {
+    if (f.capture.on()) {
       if (f.dictation) f.dictation->finish();
     } else if (idle) {
       idle();
@@ -41,8 +41,7 @@ void Flow::act(const QString& id) {
       {QStringLiteral("task"),
        [capture](Flow& f, const QString&) {
          capture(f, [&f] {
-           f.mode = QStringLiteral("task");
-           f.enter = false;
+           f.capture.choose(dictMode::task, false);
            if (f.dictation) f.dictation->begin(true);
          });
        }},
@@ -105,7 +104,9 @@ void Flow::act(const QString& id) {
       {QStringLiteral("shot"),
        [](Flow& f, const QString&) {
          f.bar.open.set(false);
-         f.after_(foldFirst, &f, [] { Shot::shared().begin(false); });
+         f.after_(foldFirst, &f, [&f] {
+           if (f.links.beginShot) f.links.beginShot(false);
+         });
        }},
   };
   static const QHash<QString, QString> sameAs{

@@ -8,12 +8,12 @@
 #include <QTextEdit>
 #include <utility>
 
+#include "flow/dict_modes.h"
 #include "flow/dictation_session.h"
 #include "flow/flow_paste.h"
 #include "platform/clipboard_source.h"
 #include "platform/paste_desk.h"
 #include "platform/sounds.h"
-#include "quicktask/quick_task.h"
 #include "quicktask/task_dictation.h"
 #include "ui/bar/flow.h"
 #include "ui/kit/field_dictation.h"
@@ -65,7 +65,9 @@ class FlowSessionBridge : public FlowSessionHost {
   void brevus(const QString& text) override { flow_.brevus(text); }
   void brevusStop() override { flow_.brevusStop(); }
 
-  void taskStart(const QByteArray& wav) override { QuickTask::shared().start(wav); }
+  void taskStart(const QByteArray& wav) override {
+    if (flow_.links.startTask) flow_.links.startTask(wav);
+  }
   void paste(const QString& text, bool enter) override {
     if (QWidget* into = std::exchange(field, nullptr); into && insertInto(into, text)) return;
     flowPaste(text, enter);
@@ -86,13 +88,12 @@ class FlowFieldDictation : public FieldDictation {
 
   void startInto(QWidget* field) override {
     // A second press on the microphone ends the dictation.
-    if (flow_.on) {
+    if (flow_.capture.on()) {
       session_.finish();
       return;
     }
-    if (flow_.busy) return;
-    flow_.mode = QStringLiteral("plain");
-    flow_.enter = false;
+    if (flow_.capture.busy()) return;
+    flow_.capture.choose(dictMode::plain, false);
     host_.field = field;
     host_.forField_ = true;
     session_.begin(true);
@@ -109,12 +110,12 @@ class FlowTaskDictation : public TaskDictation {
  public:
   FlowTaskDictation(Flow& flow, FlowSession& session) : flow_(flow), session_(session) {}
 
-  bool on() const override { return flow_.on; }
-  bool busy() const override { return flow_.busy; }
-  QString mode() const override { return flow_.mode; }
+  bool on() const override { return flow_.capture.on(); }
+  bool busy() const override { return flow_.capture.busy(); }
+  QString mode() const override { return flow_.capture.dictMode(); }
   // Through the bar's own "task" tile, so the start is logged like a press.
   void startTask() override {
-    if (!flow_.on) flow_.act(QStringLiteral("task"));
+    if (!flow_.capture.on()) flow_.act(QStringLiteral("task"));
   }
   void finish() override { session_.finish(); }
 
@@ -128,9 +129,7 @@ class FlowTaskDictation : public TaskDictation {
 struct FlowDictationRig {
   explicit FlowDictationRig(Flow& flow, FlowAfter after)
       : host(flow),
-        session(flow.cfg, flow.bar,
-                {flow.on, flow.busy, flow.hands, flow.enter, flow.mode, flow.t0, flow.app, flow.down},
-                flow.srv, host, std::move(after)),
+        session(flow.cfg, flow.bar, flow.capture, flow.srv, host, std::move(after)),
         field(flow, host, session),
         task(flow, session) {
     installFieldDictation(&field);

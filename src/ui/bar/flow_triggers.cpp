@@ -47,10 +47,8 @@ struct FlowTriggerRig {
   explicit FlowTriggerRig(Flow& flow, FlowAfter after)
       : host(flow),
         machine(
-            flow.cfg, flow.bar,
-            {flow.on, flow.busy, flow.hands, flow.enter, flow.mode, flow.down, flow.downAt, flow.lastTap,
-             flow.width, flow.skip, flow.baseKey, flow.how, flow.ctrlTap, flow.ctrlClean},
-            host, [] { return QDateTime::currentDateTime(); }, std::move(after), &flow) {}
+            flow.cfg, flow.bar, flow.capture, host, [] { return QDateTime::currentDateTime(); },
+            std::move(after), &flow) {}
 
   FlowTriggerBridge host;
   FlowTriggerMachine machine;

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "flow/dict_modes.h"
 #include "flow/flow_keys.h"
 #include "hotkeys/hotkey_registry.h"
 #include "portable/portable.h"
@@ -25,17 +26,17 @@ QList<TourStep> Flow::tourSteps() const {
   // The keys the steps name, from the bindings as they are now.
   std::optional<QString> dictKey, dictMouse, taskKey;
   for (const FlowBind& b : cfg.binds)
-    if (b.mode == QLatin1String("plain") && !isFlowMouseName(b.key)) {
+    if (b.dictMode == dictMode::plain && !isFlowMouseName(b.key)) {
       dictKey = flowKeyName(b.key);  // the first such binding decides, named or not
       break;
     }
   for (const FlowBind& b : cfg.binds)
-    if (isFlowMouseName(b.key) && b.mode == QLatin1String("plain")) {
+    if (isFlowMouseName(b.key) && b.dictMode == dictMode::plain) {
       dictMouse = flowKeyName(b.key);
       break;
     }
   for (const FlowBind& b : cfg.binds)
-    if (b.mode == QLatin1String("task")) {
+    if (b.dictMode == dictMode::task) {
       taskKey = flowKeyName(b.key);
       break;
     }

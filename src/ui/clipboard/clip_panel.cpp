@@ -208,11 +208,6 @@ ClipPanel::~ClipPanel() {
   delete window_;
 }
 
-ClipPanel& ClipPanel::shared() {
-  static auto* panel = new ClipPanel(Clip::shared());
-  return *panel;
-}
-
 KeyPanel* ClipPanel::window() const {
   return window_;
 }

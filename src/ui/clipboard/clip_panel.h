@@ -91,8 +91,6 @@ class ClipPanel : public QObject {
  public:
   explicit ClipPanel(Clip& c, QObject* parent = nullptr);
   ~ClipPanel() override;
-  // The panel of the process's clipboard history, made at its first use.
-  static ClipPanel& shared();
 
   // The hot key: hides the panel while it shows, else shows it.
   void toggle();

@@ -221,8 +221,7 @@ bool ClipSettings::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void showClipSettings() {
-  Clip& c = Clip::shared();
+void showClipSettings(Clip& c) {
   if (c.hide) c.hide();
   if (!settingsWindow) {
     auto* window = new QWidget(nullptr, Qt::Window);

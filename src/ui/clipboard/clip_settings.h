@@ -60,7 +60,7 @@ class ClipSettings : public QWidget {
 
 // Hides the panel and brings the clipboard settings window to the front;
 // the window is made at the first call and kept when closed.
-void showClipSettings();
+void showClipSettings(Clip& c);
 
 // The settings window once made, for the tests and the render switch.
 QWidget* clipSettingsWindow();

@@ -57,15 +57,16 @@ QString taskOfflineHtml() {
       "Вікно задачі відкриється, щойно буде інтернет.</body>");
 }
 
-QuickTaskPanel::QuickTaskPanel()
-    : window_(
+QuickTaskPanel::QuickTaskPanel(QuickTask& task)
+    : task_(task),
+      window_(
           std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)) {
   window_->setAttribute(Qt::WA_TranslucentBackground);
   window_->resize(400, 440);
   auto* layout = new QVBoxLayout(window_.get());
   layout->setContentsMargins(0, 0, 0, 0);
   TaskWebHooks hooks;
-  hooks.message = [](const QUrl& page, const QJsonValue& body) { QuickTask::shared().receive(page, body); };
+  hooks.message = [this](const QUrl& page, const QJsonValue& body) { task_.receive(page, body); };
   // A failed load gives way to the offline page once the engine is done with it.
   hooks.failed = [this] { QTimer::singleShot(0, window_.get(), [this] { offline(); }); };
   if (const auto make = reinterpret_cast<MakeTaskWeb>(webModuleFunction("nork_task_view")))
@@ -102,7 +103,7 @@ void QuickTaskPanel::show() {
 
 void QuickTaskPanel::place() {
   const bool keep = placed_ && window_->isVisible();
-  const QRect frame = taskPanelFrame(QuickTask::shared().size(), visibleArea(window_.get()),
+  const QRect frame = taskPanelFrame(task_.size(), visibleArea(window_.get()),
                                      keep ? std::optional<QRect>(window_->geometry()) : std::nullopt);
   placed_ = true;
   window_->setGeometry(frame);
@@ -129,8 +130,8 @@ void QuickTaskPanel::offline() {
     show(web_, &html);
 }
 
-void installQuickTaskPanel() {
-  QuickTask::shared().setPanelMaker([] { return std::make_unique<QuickTaskPanel>(); });
+void installQuickTaskPanel(QuickTask& task) {
+  task.setPanelMaker([&task] { return std::make_unique<QuickTaskPanel>(task); });
 }
 
 }  // namespace nork

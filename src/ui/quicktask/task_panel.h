@@ -29,7 +29,7 @@ QString taskOfflineHtml();
 
 class QuickTaskPanel : public TaskPanelView {
  public:
-  QuickTaskPanel();
+  explicit QuickTaskPanel(QuickTask& task);
   ~QuickTaskPanel() override;
 
   void show() override;
@@ -47,6 +47,7 @@ class QuickTaskPanel : public TaskPanelView {
  private:
   void load();
 
+  QuickTask& task_;
   std::unique_ptr<QWidget> window_;
   QWidget* web_ = nullptr;
   bool loaded_ = false;
@@ -54,6 +55,6 @@ class QuickTaskPanel : public TaskPanelView {
 };
 
 // Has the quick task make this panel at its first show.
-void installQuickTaskPanel();
+void installQuickTaskPanel(QuickTask& task);
 
 }  // namespace nork

@@ -89,11 +89,6 @@ QByteArray shotPng(const QImage& picture) {
   return bytes;
 }
 
-Shot& Shot::shared() {
-  static auto* shot = new Shot;
-  return *shot;
-}
-
 Shot::Shot() : captureScreens(grabAll), windowsOf(windowsOn) {}
 
 void Shot::start() {
@@ -101,9 +96,10 @@ void Shot::start() {
   const int status = HotKeys::registerSlot(QStringLiteral("shot"));
   shotLog(QStringLiteral("hotkey ") + HotKeys::label(QStringLiteral("shot")) + QStringLiteral(": ") +
           QString::number(status));
-  onUserSignal([] {
-    Shot::shared().testLive_ = true;
-    Shot::shared().begin(false);
+  onUserSignal([self = QPointer<Shot>(this)] {
+    if (!self) return;
+    self->testLive_ = true;
+    self->begin(false);
   });
 }
 
@@ -192,7 +188,9 @@ void Shot::show(const Capture& capture, bool active) {
     if (self) self->finish(action);
   };
   m->quick = quickNext_;
-  m->onActive = [](ShotModel* model) { Shot::shared().activate(model); };
+  m->onActive = [self](ShotModel* model) {
+    if (self) self->activate(model);
+  };
   new ShotView(*m, panel);
 
   panel->setScreen(capture.screen);

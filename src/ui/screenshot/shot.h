@@ -26,7 +26,7 @@ class ShotView;
 
 class Shot : public QObject {
  public:
-  static Shot& shared();
+  Shot();
 
   // A screen with its frozen picture at pixel size.
   struct Capture {
@@ -62,7 +62,6 @@ class Shot : public QObject {
   std::function<QList<QRectF>(QScreen*)> windowsOf;
 
  private:
-  Shot();
   bool eventFilter(QObject* watched, QEvent* event) override;
   void captureAll(QScreen* pointerScreen);
   void show(const Capture& capture, bool active);

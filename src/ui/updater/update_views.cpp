@@ -28,10 +28,6 @@ constexpr int pillPadding = 7;
 constexpr int pillSide = 10;
 constexpr double pillRadius = 8;
 
-Updater& orShared(Updater* u) {
-  return u ? *u : Updater::shared();
-}
-
 QPushButton* smallButton(const QString& text, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setFont(kitFont(11));
@@ -41,8 +37,8 @@ QPushButton* smallButton(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-UpdateRow::UpdateRow(std::function<bool()> recording, Updater* u, QWidget* parent)
-    : QWidget(parent), u_(orShared(u)), recording_(std::move(recording)) {
+UpdateRow::UpdateRow(std::function<bool()> recording, Updater& u, QWidget* parent)
+    : QWidget(parent), u_(u), recording_(std::move(recording)) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
@@ -134,8 +130,8 @@ void UpdatePillButton::paintEvent(QPaintEvent*) {
              Qt::AlignLeft | Qt::AlignVCenter, line);
 }
 
-UpdatePill::UpdatePill(std::function<bool()> recording, Updater* u, QWidget* parent)
-    : QWidget(parent), u_(orShared(u)), recording_(std::move(recording)) {
+UpdatePill::UpdatePill(std::function<bool()> recording, Updater& u, QWidget* parent)
+    : QWidget(parent), u_(u), recording_(std::move(recording)) {
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 4, 0, 4);
   box->setSpacing(0);

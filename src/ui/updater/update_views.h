@@ -18,7 +18,7 @@ class Updater;
 class UpdateRow : public QWidget {
  public:
   // `recording` answers whether a meeting recording runs now.
-  explicit UpdateRow(std::function<bool()> recording, Updater* u = nullptr, QWidget* parent = nullptr);
+  UpdateRow(std::function<bool()> recording, Updater& u, QWidget* parent = nullptr);
 
   QLabel* version() const { return version_; }
   QPushButton* checkButton() const { return check_; }
@@ -55,7 +55,7 @@ class UpdatePillButton : public QAbstractButton {
 
 class UpdatePill : public QWidget {
  public:
-  explicit UpdatePill(std::function<bool()> recording, Updater* u = nullptr, QWidget* parent = nullptr);
+  UpdatePill(std::function<bool()> recording, Updater& u, QWidget* parent = nullptr);
 
   // Hidden while no newer version is known.
   UpdatePillButton* button() const { return button_; }

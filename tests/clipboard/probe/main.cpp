@@ -29,6 +29,7 @@
 
 #include <unistd.h>
 
+#include "app/desk_tools.h"
 #include "clipboard/clip.h"
 #include "core/globals.h"
 #include "platform/paste_desk.h"
@@ -41,7 +42,7 @@ void say(const QString& line) {
 }
 
 int watch() {
-  nork::Clip& clip = nork::Clip::shared();
+  nork::Clip& clip = nork::deskTools().clip();
   clip.start();
   QString front;
   QObject::connect(&clip, &nork::Clip::changed, [&](nork::ClipField field) {
@@ -127,7 +128,7 @@ int target(const QString& windowClass) {
 }
 
 int paste(const QString& text) {
-  nork::Clip& clip = nork::Clip::shared();
+  nork::Clip& clip = nork::deskTools().clip();
   nork::ClipItem item;
   item.id = QStringLiteral("entry-1");
   item.text = text;

@@ -26,12 +26,12 @@ class RecordingDictation : public FlowDictation {
  public:
   explicit RecordingDictation(Flow& flow) : flow_(flow) {}
   void begin(bool handsFree) override {
-    said << QStringLiteral("begin %1 as %2").arg(handsFree).arg(flow_.mode);
-    flow_.on = true;
+    said << QStringLiteral("begin %1 as %2").arg(handsFree).arg(flow_.capture.dictMode());
+    flow_.capture.begin(handsFree, QDateTime::currentDateTime());
   }
   void finish() override {
     said << QStringLiteral("finish");
-    flow_.on = false;
+    flow_.capture.end();
   }
   void stopCapture() override { said << QStringLiteral("stop"); }
   QStringList said;
@@ -55,18 +55,21 @@ struct ActRig {
     RecorderSeams seams;
     seams.askMic = [this](std::function<void(bool)>) { ++micAsks; };
     recorder = std::make_unique<Recorder>(seams);
-    flow = std::make_unique<Flow>(clock.after());
+    // The screenshot tool finds no screens: it only writes its log.
+    shot.captureScreens = [] { return QList<Shot::Capture>(); };
+    FlowLinks links;
+    links.beginShot = [this](bool quick) { shot.begin(quick); };
+    flow = std::make_unique<Flow>(clock.after(), std::move(links));
     flow->recorder = recorder.get();
     dictation = std::make_unique<RecordingDictation>(*flow);
     flow->dictation = dictation.get();
     flow->openMain = [this] { ++opened; };
-    // The screenshot tool finds no screens: it only writes its log.
-    Shot::shared().captureScreens = [] { return QList<Shot::Capture>(); };
   }
   ~ActRig() { flow.reset(); }
 
   test::TempHome home;
   test::ManualAfter clock;
+  Shot shot;
   std::unique_ptr<Recorder> recorder;
   std::unique_ptr<Flow> flow;
   std::unique_ptr<RecordingDictation> dictation;
@@ -84,30 +87,31 @@ TEST(FlowAct, EachIdHasItsEffectAndLogLine) {
   const auto nothing = [](ActRig&) {};
   const QList<Row> rows = {
       {"mic starts a hands-free capture in the mode the last press set", "mic",
-       [](ActRig& r) { r.flow->mode = "style:friendly"; },
+       [](ActRig& r) { r.flow->capture.choose("style:friendly", false); },
        [](ActRig& r) { EXPECT_EQ(r.dictation->said, QStringList{"begin 1 as style:friendly"}); }},
       {"mic starts one while an earlier capture is still processed", "mic",
-       [](ActRig& r) { r.flow->busy = true; },
+       [](ActRig& r) { r.flow->capture.setBusy(true); },
        [](ActRig& r) { EXPECT_EQ(r.dictation->said, QStringList{"begin 1 as plain"}); }},
-      {"mic ends a running capture", "mic", [](ActRig& r) { r.flow->on = true; },
+      {"mic ends a running capture", "mic", [](ActRig& r) { r.flow->capture.begin(true, QDateTime()); },
        [](ActRig& r) { EXPECT_EQ(r.dictation->said, QStringList{"finish"}); }},
-      {"task captures a task, without Return", "task", [](ActRig& r) { r.flow->enter = true; },
+      {"task captures a task, without Return", "task",
+       [](ActRig& r) { r.flow->capture.choose("plain", true); },
        [](ActRig& r) {
          EXPECT_EQ(r.dictation->said, QStringList{"begin 1 as task"});
-         EXPECT_FALSE(r.flow->enter);
+         EXPECT_FALSE(r.flow->capture.enter());
        }},
       {"task ends a running capture and keeps its mode", "task",
        [](ActRig& r) {
-         r.flow->on = true;
-         r.flow->mode = "cmd";
+         r.flow->capture.choose("cmd", false);
+         r.flow->capture.begin(false, QDateTime());
        },
        [](ActRig& r) {
          EXPECT_EQ(r.dictation->said, QStringList{"finish"});
-         EXPECT_EQ(r.flow->mode, "cmd");
+         EXPECT_EQ(r.flow->capture.dictMode(), "cmd");
        }},
       {"listen without a capture does nothing", "listen", nothing,
        [](ActRig& r) { EXPECT_TRUE(r.dictation->said.isEmpty()); }},
-      {"listen ends a running capture", "listen", [](ActRig& r) { r.flow->on = true; },
+      {"listen ends a running capture", "listen", [](ActRig& r) { r.flow->capture.begin(true, QDateTime()); },
        [](ActRig& r) { EXPECT_EQ(r.dictation->said, QStringList{"finish"}); }},
       {"rec starts the idle recorder", "rec", nothing,
        [](ActRig& r) {

@@ -70,14 +70,14 @@ TEST_F(FlowDictationWiring, NoteFieldGetsTheTextAtItsCursor) {
   FieldDictation* d = fieldDictation();
   ASSERT_NE(d, nullptr);
   d->startInto(&note);
-  EXPECT_TRUE(flow.on);
-  EXPECT_TRUE(flow.hands);
-  EXPECT_EQ(flow.mode, "plain");
+  EXPECT_TRUE(flow.capture.on());
+  EXPECT_TRUE(flow.capture.hands());
+  EXPECT_EQ(flow.capture.dictMode(), "plain");
   ASSERT_TRUE(QTest::qWaitFor([&] { return flow.mic.frames().size() >= FlowMic::rate; }, 30000));
   // The microphone's button again ends it.
   d->startInto(&note);
-  EXPECT_FALSE(flow.on);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.busy; }, 60000));
+  EXPECT_FALSE(flow.capture.on());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.capture.busy(); }, 60000));
   EXPECT_EQ(note.text(), "Коментар: нотатка до протоколу— кінець");
   ASSERT_EQ(flowHistory().size(), 1);
   EXPECT_EQ(flowHistory()[0]["text"].toString(), "нотатка до протоколу");
@@ -94,11 +94,11 @@ TEST_F(FlowDictationWiring, QuickTaskStartsAndEndsATaskCapture) {
   flow.start(nullptr, [] {});
   TaskDictation* task = taskDictation();
   ASSERT_NE(task, nullptr);
-  flow.mode = "cmd";
+  flow.capture.choose("cmd", false);
   task->startTask();
   EXPECT_TRUE(task->on());
   EXPECT_EQ(task->mode(), "task");
-  EXPECT_TRUE(flow.hands);
+  EXPECT_TRUE(flow.capture.hands());
   // Ended at once: too short to send anywhere.
   task->finish();
   EXPECT_FALSE(task->on());

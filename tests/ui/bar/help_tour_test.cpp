@@ -16,14 +16,15 @@
 #include "portable/portable.h"
 #include "temp_home.h"
 #include "ui/bar/flow.h"
+#include "ui/bar/help_card.h"
 #include "ui/bar/tour_card.h"
 
 namespace nork {
 namespace {
 
-QStringList spell(const QList<Flow::HelpRow>& rows) {
+QStringList spell(const QList<HelpRow>& rows) {
   QStringList out;
-  for (const Flow::HelpRow& r : rows)
+  for (const HelpRow& r : rows)
     out << r.key + " = " + r.desc + (r.bind ? QStringLiteral(" #%1").arg(*r.bind) : QString()) +
                (r.hot ? " (hot)" : "");
   return out;
@@ -44,7 +45,7 @@ class HelpAndTour : public ::testing::Test {
 TEST_F(HelpAndTour, ColumnsOfAFreshSettingsFile) {
   brevusScript();
   Flow flow(clock.after());
-  const Flow::HelpCols cols = flow.helpCols();
+  const HelpCols cols = flow.helpCols();
   const QStringList keyboard = spell(cols.keyboard);
   ASSERT_EQ(keyboard.size(), 12);
   EXPECT_EQ(keyboard.mid(0, 7), QStringList({
@@ -63,9 +64,9 @@ TEST_F(HelpAndTour, ColumnsOfAFreshSettingsFile) {
   EXPECT_EQ(spell(cols.mouse), QStringList({"Нижня бічна = диктування + Enter #6"}));
 
   // The assistant's entry goes with its script.
-  EXPECT_EQ(flow.modeList().last().label, "Бревус");
+  EXPECT_EQ(flow.dictChoices().last().label, "Бревус");
   QFile::remove(brevusCLI());
-  EXPECT_EQ(flow.modeList().last().mode, "task");
+  EXPECT_EQ(flow.dictChoices().last().dictMode, "task");
 }
 
 TEST_F(HelpAndTour, RowsReadTheirBindings) {
@@ -77,7 +78,7 @@ TEST_F(HelpAndTour, RowsReadTheirBindings) {
                     {"ropt", "cmd", true, "toggle"},
                     {"rcmd", "plain", false, "hold"},
                     {"mouse4", "task", false}};
-  const Flow::HelpCols cols = flow.helpCols();
+  const HelpCols cols = flow.helpCols();
   EXPECT_EQ(spell(cols.keyboard).mid(0, 3),
             QStringList({
                 "Ctrl+Alt = диктування #2",
@@ -178,6 +179,47 @@ TEST_F(HelpAndTour, TheHelpPanelShowsWithTheBarAndItsButtonsEdit) {
   flow.cfg.help = std::nullopt;
   flow.cfg.widget = false;
   flow.showHelp();
+  EXPECT_FALSE(flow.helpPanel->isVisible());
+}
+
+// The card's other buttons, clicked on the shown panel: each reaches its
+// editor or its part of the bar.
+TEST_F(HelpAndTour, TheShownPanelsButtonsReachTheController) {
+  Flow flow(clock.after());
+  flow.cfg.binds = {{"ctrl_opt", "plain", false}};
+  saveFlowCfg(flow.cfg);
+  flow.makePanel();
+  clock.runUntil(0.5);
+  ASSERT_TRUE(flow.helpPanel && flow.helpPanel->isVisible());
+  const auto click = [&](const char* column, const char* name) {
+    QWidget* in = *column ? flow.helpPanel->findChild<QWidget*>(column) : flow.helpPanel.data();
+    ASSERT_NE(in, nullptr) << column;
+    auto* button = in->findChild<QAbstractButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+  };
+
+  click("helpKeyboard", "helpDesc");  // dictation → dictation + Enter
+  EXPECT_EQ(loadFlowCfg().binds, QList<FlowBind>({{"ctrl_opt", "plain", true}}));
+  click("helpMouse", "helpAdd");
+  click("helpKeyboard", "helpAdd");
+  EXPECT_EQ(loadFlowCfg().binds, QList<FlowBind>({{"ctrl_opt", "plain", true},
+                                                  {"mouse4", "plain", false, "auto"},
+                                                  {"ctrl_cmd", "plain", false}}));
+  // The panel follows: the mouse's column has its binding now.
+  EXPECT_EQ(
+      flow.helpPanel->findChild<QWidget*>("helpMouse")->findChildren<QAbstractButton*>("helpDel").size(), 1);
+
+  click("", "helpTour");
+  EXPECT_EQ(flow.tourStep, 0);
+  clock.runUntil(1.0);
+  ASSERT_TRUE(flow.tourPanel);
+  EXPECT_TRUE(flow.tourPanel->isVisible());
+  flow.endTour();
+  flow.showHelp();  // the tour's first step put it away
+
+  click("", "helpFold");
+  EXPECT_EQ(loadFlowCfg().help, false);
   EXPECT_FALSE(flow.helpPanel->isVisible());
 }
 

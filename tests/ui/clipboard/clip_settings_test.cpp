@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QTest>
 
+#include "app/desk_tools.h"
 #include "clipboard/clip_history_fixture.h"
 #include "core/settings.h"
 #include "fake_hotkeys.h"
@@ -136,8 +137,8 @@ TEST_F(ClipSettingsView, TheHintNamesTheClipboardKeyAsItIsWhenShown) {
 
 TEST_F(ClipSettingsView, TheWindowIsMadeOnceHidesThePanelAndKeepsItsPlace) {
   int hidden = 0;
-  Clip::shared().hide = [&] { ++hidden; };
-  showClipSettings();
+  deskTools().clip().hide = [&] { ++hidden; };
+  showClipSettings(deskTools().clip());
   QWidget* window = clipSettingsWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(hidden, 1);
@@ -151,12 +152,12 @@ TEST_F(ClipSettingsView, TheWindowIsMadeOnceHidesThePanelAndKeepsItsPlace) {
   window->close();
   window->move(window->pos() + QPoint(40, 30));
   const QPoint moved = window->pos();
-  showClipSettings();
+  showClipSettings(deskTools().clip());
   EXPECT_EQ(clipSettingsWindow(), window) << "the closed window comes back";
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->pos(), moved) << "not centred again";
   EXPECT_EQ(hidden, 2);
-  Clip::shared().hide = nullptr;
+  deskTools().clip().hide = nullptr;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "app/desk_tools.h"
 #include "quicktask/quick_task.h"
 #include "quicktask/task_hub.h"
 #include "support/hub_stub.h"
@@ -68,12 +69,9 @@ class QuickTaskPanelTest : public ::testing::Test {
   HubStub hub;
   ScopedEnv hubAddress{"NORK_TEST_SHOT_HUB", hub.base().toUtf8()};
   ScriptedDialogs dialogs;
-  QuickTask& task = QuickTask::shared();
+  QuickTask& task = deskTools().quickTask();
 
-  void SetUp() override {
-    ASSERT_TRUE(hub.isListening());
-    installQuickTaskPanel();
-  }
+  void SetUp() override { ASSERT_TRUE(hub.isListening()); }
   void TearDown() override {
     // The panel lives on, as in the program; the next test finds it hidden.
     task.close();

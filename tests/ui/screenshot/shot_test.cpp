@@ -44,7 +44,7 @@ class ShotTest : public ::testing::Test {
     HotKeys::useService(&service);
     previousToast =
         installToast([this](const QString& text, double seconds) { toasts << qMakePair(text, seconds); });
-    Shot& s = Shot::shared();
+    Shot& s = shot;
     s.captureScreens = [this]() -> std::optional<QList<Shot::Capture>> {
       if (failCapture) return std::nullopt;
       QList<Shot::Capture> captures;
@@ -58,7 +58,7 @@ class ShotTest : public ::testing::Test {
     QGuiApplication::clipboard()->clear();
   }
   void TearDown() override {
-    Shot::shared().close();
+    shot.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const QString& name : HotKeys::slotNames()) HotKeys::unregister(name);
     HotKeys::useService(nullptr);
@@ -66,14 +66,14 @@ class ShotTest : public ::testing::Test {
   }
 
   bool open(bool quick = false) {
-    Shot::shared().begin(quick);
-    return QTest::qWaitFor([] { return !Shot::shared().panels().isEmpty(); }, 5000);
+    shot.begin(quick);
+    return QTest::qWaitFor([this] { return !shot.panels().isEmpty(); }, 5000);
   }
 
   // A key press as X reports it: the key's position and what the layout makes of it.
   bool press(quint32 keycode, int key, const QString& text, Qt::KeyboardModifiers mods = {}) {
     QKeyEvent event(QEvent::KeyPress, key, mods, keycode, 0, 0, text);
-    return Shot::shared().key(&event);
+    return shot.key(&event);
   }
 
   QString log() const {
@@ -86,10 +86,11 @@ class ShotTest : public ::testing::Test {
     return data ? data->data("image/png") : QByteArray();
   }
 
-  ShotModel& active() { return *Shot::shared().model(); }
+  ShotModel& active() { return *shot.model(); }
 
   test::TempHome home;
   test::FakeHotKeys service;
+  Shot shot;
   Toast previousToast;
   QList<QPair<QString, double>> toasts;
   int screens = 1;
@@ -97,7 +98,7 @@ class ShotTest : public ::testing::Test {
 };
 
 TEST_F(ShotTest, StartRegistersBothKeysAndLogsTheStatus) {
-  Shot::shared().start();
+  shot.start();
   EXPECT_TRUE(service.holds(200));
   EXPECT_TRUE(service.holds(201));
   EXPECT_TRUE(log().contains("hotkey " + HotKeys::label("shot") + ": 0\n"));
@@ -105,7 +106,7 @@ TEST_F(ShotTest, StartRegistersBothKeysAndLogsTheStatus) {
 
 TEST_F(ShotTest, OneScreenshotAtATime) {
   ASSERT_TRUE(open());
-  Shot& s = Shot::shared();
+  Shot& s = shot;
   ASSERT_EQ(s.panels().size(), 1);
   EXPECT_EQ(s.model(), s.models().first());
   EXPECT_EQ(s.model()->image.size(), QGuiApplication::primaryScreen()->geometry().size());
@@ -123,13 +124,13 @@ TEST_F(ShotTest, OneScreenshotAtATime) {
 
 TEST_F(ShotTest, AFailedCaptureTellsWhyAndOpensNothing) {
   failCapture = true;
-  Shot::shared().begin(false);
+  shot.begin(false);
   ASSERT_TRUE(QTest::qWaitFor([this] { return !toasts.isEmpty(); }, 5000));
   EXPECT_EQ(toasts.first().second, 7.0);
   EXPECT_EQ(toasts.first().first,
             "Не вдалося зняти екран: дисплей не віддає зображення — знімки працюють у сеансі X11")
       << "the reason on Linux, no system's settings path";
-  EXPECT_TRUE(Shot::shared().panels().isEmpty());
+  EXPECT_TRUE(shot.panels().isEmpty());
   EXPECT_TRUE(log().contains("capture error: "));
 }
 
@@ -142,9 +143,9 @@ TEST_F(ShotTest, EscapeDropsTheTextFirstAndThenCancels) {
   EXPECT_EQ(active().typing, std::nullopt);
   EXPECT_EQ(active().draft, "");
   EXPECT_TRUE(active().marks.isEmpty());
-  EXPECT_EQ(Shot::shared().panels().size(), 1);
+  EXPECT_EQ(shot.panels().size(), 1);
   EXPECT_TRUE(press(xEscape, Qt::Key_Escape, "\x1b"));
-  EXPECT_TRUE(Shot::shared().panels().isEmpty());
+  EXPECT_TRUE(shot.panels().isEmpty());
   EXPECT_TRUE(log().contains("finish cancel\n"));
 }
 
@@ -185,10 +186,10 @@ TEST_F(ShotTest, CtrlUndoAndRedoInEitherLayout) {
 TEST_F(ShotTest, FinishingWithoutASelectionKeepsTheOverlaysAndSaysSoOnThem) {
   ASSERT_TRUE(open());
   EXPECT_TRUE(press(xReturn, Qt::Key_Return, "\r"));
-  EXPECT_EQ(Shot::shared().panels().size(), 1);
+  EXPECT_EQ(shot.panels().size(), 1);
   // A toast window would stay under the overlays, out of sight.
   EXPECT_TRUE(toasts.isEmpty());
-  ShotView* view = Shot::shared().viewOf(&active());
+  ShotView* view = shot.viewOf(&active());
   ASSERT_TRUE(view);
   EXPECT_EQ(view->notice(), "Спершу виділіть область");
   const QImage with = view->grab().toImage();
@@ -208,10 +209,10 @@ TEST_F(ShotTest, TheShownOnLineTellsWhetherTheActivePanelGotTheKeyboard) {
 TEST_F(ShotTest, KeysTypedInTheTextFieldArriveOnce) {
   settings::shotDest.set("link");
   ASSERT_TRUE(open());
-  QWidget* panel = Shot::shared().panels().first();
+  QWidget* panel = shot.panels().first();
   panel->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
-  ShotView* view = Shot::shared().viewOf(&active());
+  ShotView* view = shot.viewOf(&active());
   ASSERT_TRUE(view);
   active().setSel(QRectF(40, 40, 300, 200));
   active().pick(ShotTool::text);
@@ -237,14 +238,14 @@ TEST_F(ShotTest, KeysTypedInTheTextFieldArriveOnce) {
       EXPECT_EQ(active().marks.last().text, "Сума — 12 400 грн") << c.name;
     }
     EXPECT_EQ(active().typing.has_value(), c.stillTyping) << c.name;
-    EXPECT_EQ(Shot::shared().panels().size(), 1) << c.name << ": the screenshot goes on";
+    EXPECT_EQ(shot.panels().size(), 1) << c.name << ": the screenshot goes on";
     EXPECT_FALSE(log().contains("finish ")) << c.name << "\n" << log().toStdString();
     EXPECT_TRUE(clipboardPng().isEmpty()) << c.name;
   }
   EXPECT_TRUE(toasts.isEmpty()) << "no upload started";
   // With no field open, Escape is the editor's and cancels.
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : panel, Qt::Key_Escape);
-  EXPECT_TRUE(Shot::shared().panels().isEmpty());
+  EXPECT_TRUE(shot.panels().isEmpty());
   EXPECT_TRUE(log().contains("finish cancel\n"));
 }
 
@@ -252,7 +253,7 @@ TEST_F(ShotTest, ReturnGoesToTheSavedDestination) {
   ASSERT_TRUE(open());
   active().setSel(QRectF(10, 10, 120, 80));
   EXPECT_TRUE(press(xKpEnter, Qt::Key_Enter, "\r", Qt::KeypadModifier));
-  EXPECT_TRUE(Shot::shared().panels().isEmpty());
+  EXPECT_TRUE(shot.panels().isEmpty());
   const QImage copied = QImage::fromData(clipboardPng(), "PNG");
   EXPECT_EQ(copied.size(), QSize(120, 80));
   EXPECT_EQ(copied.pixel(5, 5), qRgb(30, 140, 60));
@@ -270,19 +271,19 @@ TEST_F(ShotTest, CtrlSOnTheUkrainianLayoutSavesToTheFolder) {
   ASSERT_TRUE(open());
   active().setSel(QRectF(10, 10, 120, 80));
   EXPECT_TRUE(press(xS, 0x0406, "і", Qt::ControlModifier));
-  EXPECT_TRUE(Shot::shared().panels().isEmpty());
+  EXPECT_TRUE(shot.panels().isEmpty());
   EXPECT_EQ(QDir(home.file("Pictures/Скріни Nork")).entryList({"*.png"}, QDir::Files).size(), 1);
 }
 
 TEST_F(ShotTest, QuickModeEndsInTheClipboardAsSoonAsAnAreaIsDragged) {
   ASSERT_TRUE(open(true));
-  ShotView* view = Shot::shared().viewOf(&active());
+  ShotView* view = shot.viewOf(&active());
   ASSERT_TRUE(view);
   EXPECT_TRUE(active().quick);
   QTest::mousePress(view, Qt::LeftButton, {}, QPoint(20, 20));
   QTest::mouseMove(view, QPoint(80, 70));
   QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(80, 70));
-  EXPECT_TRUE(Shot::shared().panels().isEmpty());
+  EXPECT_TRUE(shot.panels().isEmpty());
   EXPECT_EQ(QImage::fromData(clipboardPng(), "PNG").size(), QSize(60, 50));
   EXPECT_TRUE(log().contains("drag end new sel="));
 }
@@ -290,7 +291,7 @@ TEST_F(ShotTest, QuickModeEndsInTheClipboardAsSoonAsAnAreaIsDragged) {
 TEST_F(ShotTest, ASelectionOnAnotherScreenWipesTheFirst) {
   screens = 2;
   ASSERT_TRUE(open());
-  Shot& s = Shot::shared();
+  Shot& s = shot;
   ASSERT_EQ(s.models().size(), 2);
   ShotModel* first = s.models().first();
   ShotModel* second = s.models().last();

@@ -31,8 +31,8 @@ class UpdateViews : public ::testing::Test {
     manifest.emplace("NORK_TEST_UPDATE_MANIFEST", (hub.base() + manifestPath).toUtf8());
     holder.resize(440, 120);
     auto* box = new QVBoxLayout(&holder);
-    row = new UpdateRow([this] { return recording; }, &u, &holder);
-    pill = new UpdatePill([this] { return recording; }, &u, &holder);
+    row = new UpdateRow([this] { return recording; }, u, &holder);
+    pill = new UpdatePill([this] { return recording; }, u, &holder);
     box->addWidget(row);
     box->addWidget(pill);
     holder.show();

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "app/desk_tools.h"
 #include "core/globals.h"
 #include "flow/call_probe.h"
 #include "hotkeys/fixed_hotkeys.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     poll.start(100);
     return QApplication::exec();
   }
-  nork::Flow& flow = nork::Flow::shared();
+  nork::Flow& flow = nork::deskTools().flow();
   flow.cfg.calls = true;
   flow.cfg.sound = false;
   QDateTime now = QDateTime::currentDateTime();
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
   };
 
   nork::HotKeyTargets targets;
-  targets.callRecord = [] { nork::Flow::shared().callRecord(); };
+  targets.callRecord = [] { nork::deskTools().flow().callRecord(); };
   const auto dispatch = nork::makeHotKeyDispatcher(targets);
   nork::hotKeyAction = [dispatch](quint32 id) {
     say(QStringLiteral("hotkey %1").arg(id));

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "app/desk_tools.h"
 #include "core/globals.h"
 #include "platform/paste_desk.h"
 #include "ui/bar/flow.h"
@@ -25,7 +26,7 @@ void say(const QString& line) {
 int main(int argc, char** argv) {
   nork::installGlobals(nork::computeGlobals(nork::startInputFromSystem()));
   QApplication application(argc, argv);
-  nork::Flow& flow = nork::Flow::shared();
+  nork::Flow& flow = nork::deskTools().flow();
   flow.start(nullptr, [] {});
   QObject::connect(&flow.bar, &nork::BarModel::changed, [&](nork::BarField f) {
     if (f == nork::BarField::at)

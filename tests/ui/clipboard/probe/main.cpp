@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "app/desk_tools.h"
 #include "clipboard/clip.h"
 #include "core/globals.h"
 #include "hotkeys/fixed_hotkeys.h"
@@ -27,8 +28,8 @@ void say(const QString& line) {
 }
 
 int panel() {
-  nork::Clip& clip = nork::Clip::shared();
-  nork::ClipPanel& panel = nork::ClipPanel::shared();
+  nork::Clip& clip = nork::deskTools().clip();
+  nork::ClipPanel& panel = nork::deskTools().clipPanel();
   nork::HotKeyTargets targets;
   targets.clipToggle = [&panel] { panel.toggle(); };
   nork::hotKeyAction = nork::makeHotKeyDispatcher(std::move(targets));

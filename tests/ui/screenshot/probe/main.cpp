@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/desk_tools.h"
 #include "platform/screen_capture.h"
 #include "screenshot/shot_model.h"
 #include "ui/screenshot/shot.h"
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
     return QApplication::exec();
   }
   using nork::Shot;
-  Shot& shot = Shot::shared();
+  Shot& shot = nork::deskTools().shot();
   if (argc > 1 && QByteArray(argv[1]) == "keys") {
     shot.begin(false);
     QTimer poll;
