@@ -96,13 +96,14 @@ void Flow::snap() {
   // where place() puts it at that size.
   if (panel->layout()) panel->layout()->activate();
   QRectF frame = panel->geometry();
+  if (const auto dropped = panel->droppedAt()) frame.moveTopLeft(*dropped);
   QScreen* on = QGuiApplication::screenAt(frame.center().toPoint());
   homeScreen = on ? on : homeScreen.data();
   const QScreen* screen = homeScreen ? homeScreen.data() : QGuiApplication::primaryScreen();
   if (!screen) return;
   // Snapping the frame place() made would give back the stored edge and place,
   // but not to the last bit: a click would rewrite them each time.
-  if (placedAt_ != panel->pos()) {
+  if (placedAt_ != frame.topLeft().toPoint()) {
     const BarSnap s = snapBar(screen->availableGeometry(), frame);
     cfg.edge = s.edge;
     cfg.at = s.at;

@@ -80,6 +80,7 @@ bool FlowPanel::eventFilter(QObject* watched, QEvent* e) {
       press_ = m->globalPosition().toPoint();
       grab_ = *press_ - pos();
       dragging_ = dragged_ = false;
+      dropped_.reset();
       break;
     }
     case QEvent::MouseMove: {
@@ -88,7 +89,8 @@ bool FlowPanel::eventFilter(QObject* watched, QEvent* e) {
       const QPoint at = m->globalPosition().toPoint();
       if (!dragging_ && (at - *press_).manhattanLength() < QApplication::startDragDistance()) break;
       dragging_ = true;
-      move(at - *grab_);
+      dropped_ = at - *grab_;
+      move(*dropped_);
       return true;  // a drag is no hover over what lies under the pointer
     }
     case QEvent::MouseButtonRelease:

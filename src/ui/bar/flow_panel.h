@@ -26,6 +26,10 @@ class FlowPanel : public QWidget {
   // The last left-button release ended a drag rather than a click; a widget
   // inside does not act on such a release.
   bool dragged() const { return dragged_; }
+  // Where that drag left the panel. The window's own position may still lag
+  // behind it: on a busy machine the window manager's word on an earlier move
+  // can come in after the last one.
+  std::optional<QPoint> droppedAt() const { return dragged_ ? dropped_ : std::nullopt; }
   // Clicks pass through to whatever lies below.
   void setIgnoresMouse(bool ignores);
 
@@ -40,6 +44,7 @@ class FlowPanel : public QWidget {
   std::optional<QPoint> press_;  // where on the screen it was
   bool dragging_ = false;
   bool dragged_ = false;
+  std::optional<QPoint> dropped_;
 };
 
 class KeyPanel : public FlowPanel {

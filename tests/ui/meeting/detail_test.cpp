@@ -138,7 +138,8 @@ TEST_F(DetailTest, ANewTabEasesInAndLeavesNoEffectBehind) {
   auto* effect = qobject_cast<QGraphicsOpacityEffect*>(d->tabs()->graphicsEffect());
   ASSERT_TRUE(effect);
   EXPECT_LT(effect->opacity(), 1.0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return d->tabs()->graphicsEffect() == nullptr; }, 3000));
+  // The fade lasts a fraction of a second; a busy machine may take far longer to play it.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return d->tabs()->graphicsEffect() == nullptr; }, 15000));
   // The filing panel is no tab: it comes without a fade.
   m->syncing.set(true);
   m->tab.set(MeetingTab::problems);

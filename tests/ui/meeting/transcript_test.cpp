@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -527,8 +528,13 @@ TEST_F(TranscriptViewTest, ATimeClickSeeksAndStartsPlayback) {
   EXPECT_TRUE(list->audio());
   EXPECT_EQ(timeColor(), navy);
 
+  QElapsedTimer since;
+  since.start();
   list->follow(TranscriptTurns::link("time", 1));  // paused: seeks, then plays
-  EXPECT_NEAR(player.time(), 2.0, 0.05);
+  // Playing from 2 s on: by now it is at most as far on as the time since.
+  const double at = player.time();
+  EXPECT_GE(at, 1.95);
+  EXPECT_LE(at, 2.05 + since.elapsed() / 1000.0);
   EXPECT_TRUE(player.playing());
   list->follow(TranscriptTurns::link("time", 0));  // playing: moves and keeps playing
   EXPECT_NEAR(player.time(), 1.0, 0.3);
