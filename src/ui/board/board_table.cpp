@@ -1,7 +1,6 @@
 #include "ui/board/board_table.h"
 #include "ui/kit/stamp.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -15,6 +14,7 @@
 #include "ui/board/all_row.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/fold_head.h"
+#include "ui/kit/live_rows.h"
 #include "ui/kit/look.h"
 #include "ui/kit/surfaces.h"
 
@@ -202,7 +202,6 @@ BoardTable::BoardTable(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setFocusPolicy(Qt::NoFocus);
-  list_->setMouseTracking(true);
   list_->viewport()->setAutoFillBackground(false);
   QPalette clear = list_->palette();
   clear.setColor(QPalette::Base, Qt::transparent);
@@ -211,8 +210,8 @@ BoardTable::BoardTable(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   lines_ = new BoardLineModel(list_);
   list_->setModel(lines_);
   list_->setItemDelegate(new BoardLineDelegate(m_, *lines_, *list_));
-  connect(list_, &QAbstractItemView::entered, this, [this](const QModelIndex& index) { hover(index); });
-  list_->viewport()->installEventFilter(this);
+  live_ =
+      new LiveRows(list_, [this](const QModelIndex& index) { return lines_->rows().at(index.row()).key; });
   body_->addWidget(list_);
 
   empty_ = new QWidget(body_);
@@ -235,10 +234,7 @@ BoardTable::BoardTable(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
 void BoardTable::setGroups(const QList<BoardGroup>& groups) {
   lines_->updateRows(boardLines(groups, m_.flipped()));
   body_->setCurrentWidget(groups.isEmpty() ? empty_ : static_cast<QWidget*>(list_));
-  // Kept rows whose task left the table go with it.
-  for (auto it = kept_.begin(); it != kept_.end();)
-    it = lines_->find(*it) < 0 ? kept_.erase(it) : std::next(it);
-  settle();
+  live_->settle();
   list_->viewport()->update();
 }
 
@@ -246,50 +242,18 @@ bool BoardTable::showsList() const {
   return body_->currentWidget() == list_;
 }
 
-QWidget* BoardTable::open(int line) {
-  const QModelIndex index = lines_->index(line);
-  if (!list_->isPersistentEditorOpen(index)) list_->openPersistentEditor(index);
-  return list_->indexWidget(index);
-}
-
 AllRow* BoardTable::row(const QString& t, const QString& id) {
   const QString key = t + QLatin1Char('\n') + id;
   const int line = lines_->find(key);
   if (line < 0) return nullptr;
-  kept_.insert(key);
-  return static_cast<AllRow*>(open(line));
+  return static_cast<AllRow*>(live_->keep(line));
 }
 
 FoldHead* BoardTable::head(const QString& groupKey) {
   const QString key = QStringLiteral("task") + groupKey;
   const int line = lines_->find(key);
   if (line < 0 || lines_->rows().at(line).kind != BoardLine::Kind::head) return nullptr;
-  kept_.insert(key);
-  return static_cast<FoldHead*>(open(line));
-}
-
-void BoardTable::hover(const QModelIndex& index) {
-  const QString key = index.isValid() ? lines_->rows().at(index.row()).key : QString();
-  if (key == hovered_) return;
-  hovered_ = key;
-  if (index.isValid()) open(index.row());
-  settle();
-}
-
-void BoardTable::settle() {
-  for (int line = 0; line < lines_->rowCount(); ++line) {
-    const QModelIndex index = lines_->index(line);
-    QWidget* live = list_->indexWidget(index);
-    if (!live) continue;
-    const QString& key = lines_->rows().at(line).key;
-    if (key == hovered_ || kept_.contains(key)) continue;
-    if (!liveRowInUse(live)) list_->closePersistentEditor(index);
-  }
-}
-
-bool BoardTable::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_->viewport() && event->type() == QEvent::Leave) hover({});
-  return QWidget::eventFilter(watched, event);
+  return static_cast<FoldHead*>(live_->keep(line));
 }
 
 void BoardTable::paintEvent(QPaintEvent*) {

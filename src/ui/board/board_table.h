@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QPixmap>
-#include <QSet>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -22,6 +21,7 @@ namespace nork {
 
 class AllRow;
 class FoldHead;
+class LiveRows;
 class Model;
 
 // One line of the table: a section head or a task.
@@ -98,20 +98,14 @@ class BoardTable : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QWidget* open(int line);
-  void hover(const QModelIndex& index);
-  void settle();
-
   Model& m_;
   QStackedWidget* body_;
   QListView* list_;
   BoardLineModel* lines_;
+  LiveRows* live_;
   QWidget* empty_;
-  QString hovered_;
-  QSet<QString> kept_;
 };
 
 }  // namespace nork

@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCoro/QCoroTask>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -23,10 +22,10 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/fold_head.h"
 #include "ui/kit/growing_edit.h"
+#include "ui/kit/live_rows.h"
 #include "ui/kit/look.h"
 #include "ui/kit/popover.h"
 #include "ui/kit/small_spinner.h"
-#include "ui/kit/stamp.h"
 #include "ui/kit/surfaces.h"
 #include "ui/meeting/item_card.h"
 #include "ui/meeting/task_merge.h"
@@ -68,7 +67,6 @@ TasksView::TasksView(Model& m, const TranscriptPath& txt, QWidget* parent)
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setFocusPolicy(Qt::NoFocus);
-  list_->setMouseTracking(true);
   // The card's white shows through.
   list_->viewport()->setAutoFillBackground(false);
   QPalette clear = list_->palette();
@@ -77,8 +75,9 @@ TasksView::TasksView(Model& m, const TranscriptPath& txt, QWidget* parent)
   rows_ = new TaskListModel(list_);
   list_->setModel(rows_);
   list_->setItemDelegate(new TaskCardDelegate(m_, txt_, *rows_, *list_));
-  connect(list_, &QAbstractItemView::entered, this, [this](const QModelIndex& index) { hover(index); });
-  list_->viewport()->installEventFilter(this);
+  live_ = new LiveRows(
+      list_, [this](const QModelIndex& index) { return rows_->rows().at(index.row()).key; },
+      [this](const QString& key) { return m_.formingItems().contains(key); });
   body_->addWidget(list_);
 
   empty_ = new QWidget(body_);
@@ -131,10 +130,10 @@ void TasksView::refreshBusy() {
   addSpinner_->setVisible(m_.formingItems().contains(txt_));
   // A busy card stays live, so its spinner turns.
   for (const QString& id : m_.formingItems())
-    if (const int row = rows_->find(id); row >= 0) open(row);
+    if (const int row = rows_->find(id); row >= 0) live_->open(row);
   for (int row = 0; row < rows_->rowCount(); ++row)
     if (auto* card = dynamic_cast<ItemCard*>(list_->indexWidget(rows_->index(row)))) card->refreshBusy();
-  settle();
+  live_->settle();
 }
 
 bool TasksView::showsList() const {
@@ -155,48 +154,16 @@ QList<MeetItem> TasksView::shownItems() const {
   return out;
 }
 
-QWidget* TasksView::open(int row) {
-  const QModelIndex index = rows_->index(row);
-  if (!list_->isPersistentEditorOpen(index)) list_->openPersistentEditor(index);
-  return list_->indexWidget(index);
-}
-
 FoldHead* TasksView::head(const QString& group) {
   const int row = rows_->find(foldKey(stem_, group));
   if (row < 0) return nullptr;
-  kept_.insert(rows_->rows().at(row).key);
-  return static_cast<FoldHead*>(open(row));
+  return static_cast<FoldHead*>(live_->keep(row));
 }
 
 ItemCard* TasksView::card(const QString& id) {
   const int row = rows_->find(id);
   if (row < 0 || rows_->rows().at(row).kind != TaskRow::Kind::item) return nullptr;
-  kept_.insert(id);
-  return static_cast<ItemCard*>(open(row));
-}
-
-void TasksView::hover(const QModelIndex& index) {
-  const QString key = index.isValid() ? rows_->rows().at(index.row()).key : QString();
-  if (key == hovered_) return;
-  hovered_ = key;
-  if (index.isValid()) open(index.row());
-  settle();
-}
-
-void TasksView::settle() {
-  for (int row = 0; row < rows_->rowCount(); ++row) {
-    const QModelIndex index = rows_->index(row);
-    QWidget* live = list_->indexWidget(index);
-    if (!live) continue;
-    const QString& key = rows_->rows().at(row).key;
-    if (key == hovered_ || kept_.contains(key) || m_.formingItems().contains(key)) continue;
-    if (!liveRowInUse(live)) list_->closePersistentEditor(index);
-  }
-}
-
-bool TasksView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_->viewport() && event->type() == QEvent::Leave) hover({});
-  return QWidget::eventFilter(watched, event);
+  return static_cast<ItemCard*>(live_->keep(row));
 }
 
 void TasksView::setAddKind(const QString& kind) {

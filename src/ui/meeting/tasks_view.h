@@ -10,7 +10,6 @@
 
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -31,6 +30,7 @@ namespace nork {
 class Action;
 class FoldHead;
 class ItemCard;
+class LiveRows;
 class MergeBar;
 class Model;
 class SmallSpinner;
@@ -73,17 +73,8 @@ class TasksView : public QWidget {
   FoldHead* head(const QString& group);
   ItemCard* card(const QString& id);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void refreshBusy();
-  // The pointer is over this row now (none: over no row).
-  void hover(const QModelIndex& index);
-  // Opens the live head or card of the row, or finds the one open.
-  QWidget* open(int row);
-  // Closes every live head and card not wanted any more.
-  void settle();
 
   Model& m_;
   TranscriptPath txt_;
@@ -95,6 +86,7 @@ class TasksView : public QWidget {
   QStackedWidget* body_;
   QListView* list_;
   TaskListModel* rows_;
+  LiveRows* live_;
   QWidget* empty_;
   MergeBar* mergeBar_;
   QAbstractButton* addButton_;
@@ -105,9 +97,6 @@ class TasksView : public QWidget {
   QPointer<Popover> add_;
   QPlainTextEdit* addText_ = nullptr;
   QButtonGroup* kinds_ = nullptr;
-
-  QString hovered_;     // the key of the row under the pointer
-  QSet<QString> kept_;  // rows opened by `head` and `card`
 };
 
 }  // namespace nork
