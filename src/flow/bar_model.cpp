@@ -22,7 +22,7 @@ void BarModel::hover(bool on) {
     // Any enter or leave since then owns the bar now.
     if (hoverGen_ != g) return;
     if (!hl().isEmpty()) return;
-    if (mode() == QLatin1String("pick"))
+    if (mode() == barScreen::pick)
       hover(false);
     else
       open.set(false);

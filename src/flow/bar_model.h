@@ -16,9 +16,18 @@
 
 namespace nork {
 
+// The bar's screens: its tiles, the wave while a capture is heard or
+// recognised, and the choice of what a screen video shows.
+namespace barScreen {
+inline constexpr QLatin1String main{"main"};
+inline constexpr QLatin1String listen{"listen"};
+inline constexpr QLatin1String busy{"busy"};
+inline constexpr QLatin1String pick{"pick"};
+}  // namespace barScreen
+
 #define NORK_BAR_FIELDS(P)                          \
-  /* "main", "listen", "busy" or "pick" */          \
-  P(mode, QString, QStringLiteral("main"))          \
+  /* one of barScreen */                            \
+  P(mode, QString, QString(barScreen::main))        \
   P(level, float, 0.0f)                             \
   P(hands, bool, false)                             \
   P(since, QDateTime, QDateTime::currentDateTime()) \

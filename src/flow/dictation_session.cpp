@@ -170,7 +170,7 @@ void FlowSession::begin(bool handsFree) {
     // A tap shorter than this gives no cue.
     if (!c_.on() || c_.t0() != stamp || !(c_.hands() || c_.down())) return;
     if (cfg_.sound) host_.play(QStringLiteral("Tink"));
-    bar_.mode.set(QStringLiteral("listen"));
+    bar_.mode.set(barScreen::listen);
   });
   level(++gen_);
 }
@@ -193,19 +193,19 @@ void FlowSession::finish() {
 
   // In whole samples: 0.35 s is 5600 of them.
   if (frames.size() * 20 < qsizetype(FlowMic::rate) * 7) {
-    bar_.mode.set(QStringLiteral("main"));
+    bar_.mode.set(barScreen::main);
     host_.flash(QStringLiteral("Затисніть і говоріть"), 1.8);
     return;
   }
   float peak = 0;
   for (float s : frames) peak = std::max(peak, std::abs(s));
   if (peak <= flowSilentPeak) {
-    bar_.mode.set(QStringLiteral("main"));
+    bar_.mode.set(barScreen::main);
     host_.flash(QStringLiteral("Нічого не почув — перевірте мікрофон"), 1.8);
     return;
   }
   c_.setBusy(true);
-  bar_.mode.set(QStringLiteral("busy"));
+  bar_.mode.set(barScreen::busy);
 
   FlowTake take;
   take.cfg = cfg_;
@@ -220,7 +220,7 @@ void FlowSession::finish() {
 
   if (take.dictMode == dictMode::task) {
     c_.setBusy(false);
-    bar_.mode.set(QStringLiteral("main"));
+    bar_.mode.set(barScreen::main);
     QThreadPool::globalInstance()->start([name = take.name, wav = take.wav] { writeClip(name, wav); });
     host_.taskStart(take.wav);
     return;
@@ -236,7 +236,7 @@ void FlowSession::finish() {
 
 void FlowSession::complete(const FlowTake& take, FlowOutcome outcome) {
   c_.setBusy(false);
-  bar_.mode.set(QStringLiteral("main"));
+  bar_.mode.set(barScreen::main);
   QJsonObject& r = outcome.record;
   const QString& text = outcome.text;
   if (text.isEmpty()) {

@@ -50,20 +50,20 @@ void FlowTriggerMachine::cancel() {
   if (!c_.on()) return;
   c_.end();
   host_.stopCapture();
-  bar_.mode.set(QStringLiteral("main"));
+  bar_.mode.set(barScreen::main);
   host_.flash(QStringLiteral("Скасовано"), 1.2);
 }
 
 void FlowTriggerMachine::showListen() {
   if (cfg_.sound) host_.playTink();
-  bar_.mode.set(QStringLiteral("listen"));
+  bar_.mode.set(barScreen::listen);
 }
 
 // A capture ends without a word: no toast, nothing recognised or kept.
 void FlowTriggerMachine::drop() {
   c_.end();
   host_.stopCapture();
-  bar_.mode.set(QStringLiteral("main"));
+  bar_.mode.set(barScreen::main);
 }
 
 void FlowTriggerMachine::handsFree() {
@@ -104,7 +104,7 @@ void FlowTriggerMachine::tick(const FlowInputState& in) {
   }
   if (!c_.on() && in.escape && host_.assistantActive()) {
     if (host_.assistantStop()) {
-      bar_.mode.set(QStringLiteral("main"));
+      bar_.mode.set(barScreen::main);
       host_.flash(QStringLiteral("Бревуса зупинено"), 1.2);
     }
     return;

@@ -66,7 +66,7 @@ void VoiceBridge::ask(const QString& text) {
     return;
   }
   stop();
-  bar_.mode.set(QStringLiteral("busy"));
+  bar_.mode.set(barScreen::busy);
   flash_(QStringLiteral("Бревус думає…"), 120);
 
   ProgramRunSpec spec;
@@ -85,7 +85,7 @@ void VoiceBridge::answered(ProgramRun* run, const Result<ProgramOutput>& result)
   run->deleteLater();
   if (bvProc != run) return;  // stopped or replaced meanwhile
   bvProc = nullptr;
-  bar_.mode.set(QStringLiteral("main"));
+  bar_.mode.set(barScreen::main);
   if (!result) {
     qCDebug(lcFlow).noquote() << "the assistant:" << result.error();
     flash_(run->pid() > 0 ? QStringLiteral("Бревус не відповів") : QStringLiteral("Бревус не запустився"),

@@ -118,12 +118,12 @@ QList<BarItem> barPickItems(bool cams) {
 }
 
 bool barWaveMode(const QString& mode) {
-  return mode == QLatin1String("listen") || mode == QLatin1String("busy");
+  return mode == barScreen::listen || mode == barScreen::busy;
 }
 
 QList<BarItem> barItems(const BarModel& m) {
   if (barWaveMode(m.mode())) return {};
-  if (m.mode() == QLatin1String("pick")) return barPickItems(m.cams());
+  if (m.mode() == barScreen::pick) return barPickItems(m.cams());
   return barMainItems(m);
 }
 
@@ -164,7 +164,7 @@ double orbSpin(bool animating, bool active, double t) {
 }
 
 double orbGlow(const QString& mode, double level) {
-  return mode == QLatin1String("listen") ? std::min(level * 10, 1.0) : 0.0;
+  return mode == barScreen::listen ? std::min(level * 10, 1.0) : 0.0;
 }
 
 QString orbTip(const std::optional<QString>& call) {

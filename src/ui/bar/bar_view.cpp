@@ -72,7 +72,7 @@ BarView::BarView(BarModel& m, QWidget* parent)
 }
 
 bool BarView::full() const {
-  return m_.open() || m_.mode() == QLatin1String("pick");
+  return m_.open() || m_.mode() == barScreen::pick;
 }
 
 QSizeF BarView::shellSize(bool full) const {
@@ -435,7 +435,7 @@ void BarView::paintTile(QPainter& p, const BarItem& item, const QRectF& box, boo
 
 void BarView::paintWave(QPainter& p, const QRectF& r, double t) const {
   const bool vertical = m_.vertical();
-  const bool listen = m_.mode() == QLatin1String("listen");
+  const bool listen = m_.mode() == barScreen::listen;
   const int n = waveBars(vertical);
   p.save();
   p.translate(r.topLeft());

@@ -56,20 +56,20 @@ void Flow::act(const QString& id) {
            f.stopScreen();
            return;
          }
-         f.bar.mode.set(QStringLiteral("pick"));
+         f.bar.mode.set(barScreen::pick);
          f.after_(pickLife, &f, [&f] {
-           if (f.bar.mode() == QLatin1String("pick")) f.bar.mode.set(QStringLiteral("main"));
+           if (f.bar.mode() == barScreen::pick) f.bar.mode.set(barScreen::main);
          });
        }},
-      {QStringLiteral("back"), [](Flow& f, const QString&) { f.bar.mode.set(QStringLiteral("main")); }},
+      {QStringLiteral("back"), [](Flow& f, const QString&) { f.bar.mode.set(barScreen::main); }},
       {QStringLiteral("pk_screen"),
        [](Flow& f, const QString& id) {
-         f.bar.mode.set(QStringLiteral("main"));
+         f.bar.mode.set(barScreen::main);
          f.startScreen(std::nullopt, id == QLatin1String("pk_cam"), QString());
        }},
       {QStringLiteral("pk_window"),
        [](Flow& f, const QString& id) {
-         f.bar.mode.set(QStringLiteral("main"));
+         f.bar.mode.set(barScreen::main);
          f.pickWindow(id == QLatin1String("pk_wcam"));
        }},
       {QStringLiteral("call"),

@@ -15,7 +15,7 @@ void Flow::syncState() {
   if (const bool rec = recorder && recorder->started().has_value(); bar.recOn() != rec) bar.recOn.set(rec);
   if (const bool video = scr && scr->on(); bar.scrOn() != video) bar.scrOn.set(video);
   if (!cfg.widget || !panel) return;
-  if (bar.recOn() && bar.mode() == QLatin1String("main")) {
+  if (bar.recOn() && bar.mode() == barScreen::main) {
     if (panel->isVisible()) {
       panel->hide();
       if (helpPanel) helpPanel->hide();

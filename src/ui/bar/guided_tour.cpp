@@ -122,7 +122,7 @@ void Flow::showTour() {
   }
   const TourStep& step = steps.at(tourStep);
   bar.hl.set(step.hl);
-  bar.mode.set(QStringLiteral("main"));
+  bar.mode.set(barScreen::main);
   bar.open.set(true);
   if (step.hl == QLatin1String("help")) {
     cfg.help = true;

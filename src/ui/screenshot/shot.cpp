@@ -21,6 +21,7 @@
 #include "screenshot/shot_destinations.h"
 #include "screenshot/shot_log.h"
 #include "screenshot/shot_model.h"
+#include "ui/bar/bar_palette.h"
 #include "ui/screenshot/shot_view.h"
 
 namespace nork {
@@ -178,7 +179,7 @@ void Shot::show(const Capture& capture, bool active) {
   panel->setAttribute(Qt::WA_DeleteOnClose);
   panel->setAutoFillBackground(true);
   QPalette black = panel->palette();
-  black.setColor(QPalette::Window, Qt::black);
+  black.setColor(QPalette::Window, BP::black());
   panel->setPalette(black);
 
   auto* m =

@@ -20,7 +20,7 @@ QPixmap whiteSymbol(const QString& sym, int pixels, qreal dpr) {
   if (pixmap.isNull()) return pixmap;
   QPainter tint(&pixmap);
   tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-  tint.fillRect(pixmap.rect(), Qt::white);
+  tint.fillRect(pixmap.rect(), BP::white());
   return pixmap;
 }
 
@@ -91,7 +91,7 @@ void ShotBtn::paintEvent(QPaintEvent*) {
   if (!icon.isNull()) p.drawPixmap(QRect(x, (height() - kSymbolPx) / 2, kSymbolPx, kSymbolPx), icon);
   if (label_) {
     p.setFont(font);
-    p.setPen(Qt::white);
+    p.setPen(BP::white());
     p.drawText(QRect(x + kSymbolPx + 6, 0, labelWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft,
                *label_);
   }

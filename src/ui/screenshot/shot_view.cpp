@@ -331,7 +331,7 @@ void ShotView::paintSelectionDecor(QPainter& p, const QRectF& r) {
     const QRectF handle(at - QPointF(4, 4), QSizeF(8, 8));
     QPainterPath shape;
     shape.addRoundedRect(handle, 2, 2);
-    p.fillPath(shape, Qt::white);
+    p.fillPath(shape, BP::white());
     QPainterPath border;
     border.addRoundedRect(handle.adjusted(0.25, 0.25, -0.25, -0.25), 1.75, 1.75);
     p.strokePath(border, QPen(BP::black(0.35), 0.5));
@@ -348,7 +348,7 @@ void ShotView::paintSelectionDecor(QPainter& p, const QRectF& r) {
   back.addRoundedRect(label, 5, 5);
   p.fillPath(back, BP::black(0.7));
   p.setFont(font);
-  p.setPen(Qt::white);
+  p.setPen(BP::white());
   p.drawText(label, Qt::AlignCenter, size);
   p.restore();
 }
@@ -377,7 +377,7 @@ void ShotView::paintCapsule(QPainter& p, const QString& text, qreal top) {
   shape.addRoundedRect(capsule, box.height() / 2, box.height() / 2);
   p.fillPath(shape, BP::black(0.65));
   p.setFont(font);
-  p.setPen(Qt::white);
+  p.setPen(BP::white());
   p.drawText(capsule, Qt::AlignCenter, text);
   p.restore();
 }
