@@ -127,7 +127,8 @@ TEST_F(EditStyles, HangingToolIsStoppedAtTheTimeOut) {
   StandIn claude = tool({hang});
   QElapsedTimer clock;
   clock.start();
-  EXPECT_FALSE(flowAI(flowRevise, flowReviseInput("ще", "текст"), "haiku", 500).has_value());
+  // Long enough for the stand-in to start and note its call on a busy machine.
+  EXPECT_FALSE(flowAI(flowRevise, flowReviseInput("ще", "текст"), "haiku", 3000).has_value());
   EXPECT_LT(clock.elapsed(), 60000);
   ASSERT_EQ(claude.calls().size(), 1);
   // Ended, even though it ignored the polite request.

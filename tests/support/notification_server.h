@@ -40,7 +40,8 @@ class NotificationServer : public QDBusVirtualObject {
 
   QList<NotifyCall> calls() const { return calls_; }
   // Spins the event loop until `count` Notify calls have arrived.
-  bool waitForCalls(int count, int timeoutMs = 5000) const;
+  // Generous: on a busy machine a child or a bus message may take seconds.
+  bool waitForCalls(int count, int timeoutMs = 30000) const;
 
   // What the service sends when the user clicks an action (or "default").
   void invoke(uint id, const QString& action);

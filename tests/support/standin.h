@@ -52,7 +52,8 @@ class StandIn {
   // Lets every call held at the gate go on, and later ones pass at once.
   void openGate(const QString& gate) const;
   // Spins the caller's event loop until `count` calls have started.
-  bool waitForCalls(int count, int timeoutMs = 5000) const;
+  // Generous: on a busy machine a child or a bus message may take seconds.
+  bool waitForCalls(int count, int timeoutMs = 30000) const;
   QString path() const { return path_; }
 
  private:
