@@ -99,7 +99,9 @@ TEST_F(ClipX11, AVeryLargeCopyDoesNotHoldTheMainThread) {
   // hold it for about the whole read, however long a busy machine makes that.
   int worst = 0;
   QString entry;
-  QDeadlineTimer deadline(120000);
+  // Two loaded cores may take minutes to move 50 MB through the selection;
+  // the test's own limit (300 s) stays above this one.
+  QDeadlineTimer deadline(240000);
   while (entry.isEmpty() && !deadline.hasExpired() && watcher.state() == QProcess::Running) {
     while (watcher.canReadLine()) {
       const QString line = QString::fromUtf8(watcher.readLine()).trimmed();
