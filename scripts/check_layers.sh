@@ -7,13 +7,26 @@ set -euo pipefail
 src="${1:-$(dirname "$0")/../src}"
 cd "$src"
 
+logic="library tasks hub portable recorder ai hotkeys pdf flow clipboard screenshot updater meeting quicktask"
+# A folder the check does not know has no layer, so nothing in it would be
+# checked: it must be named here first.
+unknown=0
+for dir in */; do
+  dir=${dir%/}
+  [[ -d $dir ]] || continue
+  if [[ " core platform $logic model ui webview app " != *" $dir "* ]]; then
+    echo "$dir/ — a folder the layer check does not know: give it a layer in scripts/check_layers.sh"
+    unknown=1
+  fi
+done
+
 { grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' --include='*.h' --include='*.cpp' . || true; } |
-  awk '
+  awk -v logicNames="$logic" -v unknown="$unknown" '
 BEGIN {
-  n = split("library tasks hub portable recorder ai hotkeys pdf flow clipboard screenshot updater meeting quicktask", logic, " ")
+  n = split(logicNames, logic, " ")
   for (i = 1; i <= n; i++) layer[logic[i]] = 3
   layer["core"] = 1; layer["platform"] = 2; layer["model"] = 4; layer["ui"] = 5; layer["webview"] = 6; layer["app"] = 7
-  status = 0; edges = 0
+  status = unknown; edges = 0
 }
 {
   hit = $0

@@ -16,24 +16,39 @@ whole+=(test_ui_clipboard test_ui_meeting)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/nork-one-process-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
+# The log of an executable that failed or ran out of time is kept here.
+kept="$PWD/one-process-logs"
+rm -rf "$kept"
+
 # One executable: its verdict goes to $scratch/<exe>.verdict, its output to .log.
-# A hung executable is stopped after $limit seconds and what it started is
-# found by a mark in the environment it passes on, reported and stopped, so
-# neither can hold the run.
+# A hung executable is stopped after its limit and what it started is found by
+# a mark in the environment it passes on, reported and stopped, so neither can
+# hold the run. The shuffle's seed is chosen here, so a red pass can be re-run
+# in the same order.
 limit=${ONE_PROCESS_LIMIT:-900}
 run_whole() {
-  local exe=$1 dir="$scratch/$1" start verdict rc=0 mark left
+  local exe=$1 dir="$scratch/$1" start verdict rc=0 mark left seed own=$limit
+  # The program suite starts the real program again and again: two passes on
+  # two loaded cores need twice the room.
+  [[ $exe == test_app ]] && own=$((2 * limit))
   mkdir "$dir"
   mark="NORK_ONE_PROCESS=$$-$exe"
+  seed=$((RANDOM % 90000 + 1))
   start=$(date +%s)
-  env "$mark" TMPDIR="$dir" QT_QPA_PLATFORM=offscreen TZ=Europe/Kiev timeout -k 30 "$limit" "tests/$exe" \
-    --gtest_shuffle --gtest_repeat=2 --gtest_brief=1 </dev/null >"$scratch/$exe.log" 2>&1 || rc=$?
+  env "$mark" TMPDIR="$dir" QT_QPA_PLATFORM=offscreen TZ=Europe/Kiev timeout -k 30 "$own" "tests/$exe" \
+    --gtest_shuffle --gtest_random_seed="$seed" --gtest_repeat=2 --gtest_brief=1 </dev/null >"$scratch/$exe.log" 2>&1 ||
+    rc=$?
   if ((rc == 0)); then
     verdict="passed in $(($(date +%s) - start)) s"
   elif ((rc == 124 || rc == 137)); then
-    verdict="FAILED: still running after $limit s"
+    verdict="FAILED: still running after $own s (seed $seed, then $((seed + 1)))"
   else
-    verdict=FAILED
+    verdict="FAILED after $(($(date +%s) - start)) s (seed $seed, then $((seed + 1)))"
+  fi
+  if ((rc != 0)); then
+    mkdir -p "$kept"
+    cp "$scratch/$exe.log" "$kept/$exe.log"
+    verdict="$verdict, log: build/one-process-logs/$exe.log"
   fi
   left=$(grep -lzx "$mark" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 | tr '\n' ' ' || true)
   if [[ -n $left ]]; then

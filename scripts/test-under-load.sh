@@ -15,10 +15,19 @@ fi
 jobs=$((3 * cores))
 "${pin[@]}" stress-ng --cpu 8 --io 2 --timeout 0 --quiet &
 load=$!
-trap 'kill $load 2>/dev/null; wait $load 2>/dev/null || true' EXIT
+# Each run has a private TMPDIR that must stay empty, as in make test.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/nork-load-XXXXXX")
+trap 'kill $load 2>/dev/null; wait $load 2>/dev/null || true; rm -rf "$scratch"' EXIT
 for ((i = 1; i <= runs; i++)); do
   start=$(date +%s)
-  if QT_QPA_PLATFORM=offscreen "${pin[@]}" ctest -j "$jobs" --output-on-failure >"ctest-load-$i.log" 2>&1; then
+  rm -rf "${scratch:?}"/*
+  if TMPDIR="$scratch" QT_QPA_PLATFORM=offscreen "${pin[@]}" ctest -j "$jobs" --output-on-failure \
+    >"ctest-load-$i.log" 2>&1; then
+    if [[ -n $(find "$scratch" -mindepth 1 -maxdepth 1) ]]; then
+      echo "run $i: passed in $(($(date +%s) - start)) s but left in TMPDIR:"
+      find "$scratch" -mindepth 1 | sed "s|^$scratch/|  |" | head -50
+      exit 1
+    fi
     echo "run $i: passed in $(($(date +%s) - start)) s"
   else
     echo "run $i: FAILED after $(($(date +%s) - start)) s (build/ctest-load-$i.log)"

@@ -244,7 +244,7 @@ TEST_F(LaunchSequence, EveryPeriodStartsAPassThatAsksTheHubFirst) {
   install();
   stub.on("/api/nork_discuss", HubReply::json(QJsonObject{{"tasks", QJsonArray{}}}));
   start(150);
-  ASSERT_TRUE(stub.waitForRequests(7, 5000));
+  ASSERT_TRUE(stub.waitForRequests(7));
   // Each pass asks the hub first, then pulls the discussion rows and lists the
   // hub's meetings; nothing is linked, so no task states are asked for.
   const QList<test::HubRequest> asked = stub.requests();

@@ -41,6 +41,9 @@ verdict pass '' core/a.h=core/b.h
 verdict fail 'ui/v.cpp:3: #include "webview/w.h" — ui may not include webview' ui/v.cpp=webview/w.h
 verdict fail 'webview/w.cpp:3' webview/w.cpp=app/app.h
 verdict pass '' webview/w.cpp=ui/kit/colors.h app/a.cpp=webview/w.h
+# A folder with no layer is refused, even when what it includes looks harmless.
+verdict fail 'widgets/ — a folder the layer check does not know' widgets/w.cpp=core/globals.h
+verdict fail 'widgets/ — a folder the layer check does not know' widgets/w.cpp=QString
 
 echo "$((cases - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

@@ -120,7 +120,7 @@ class HubStub {
   QList<HubRequest> requestsTo(const QString& path) const;
   void clearRequests();
   // Spins the caller's event loop until at least `count` requests have arrived.
-  bool waitForRequests(int count, int timeoutMs = 5000) const;
+  bool waitForRequests(int count, int timeoutMs = 30000) const;
 
   // Sends every answer held at the gate and lets later ones through at once.
   void openGate(const QString& gate);
