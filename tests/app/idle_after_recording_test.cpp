@@ -4,7 +4,12 @@
 // nor the closed window may wake more often than before the recording.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
@@ -45,6 +50,23 @@ QString described(const QTimer* t) {
            owner ? QString::fromLatin1(owner->metaObject()->className()) : QStringLiteral("-"));
 }
 
+// How often the main loop woke up in a few seconds: every wake-up counts, a
+// timer's, an animation's, a chain of single shots', a posted event's.
+double wakesPerSecond() {
+  int wakes = 0;
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  const QMetaObject::Connection counting =
+      QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { ++wakes; });
+  QElapsedTimer clock;
+  clock.start();
+  // A loop of its own: QTest::qWait wakes every few milliseconds itself.
+  QEventLoop loop;
+  QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+  loop.exec();
+  QObject::disconnect(counting);
+  return wakes * 1000.0 / double(std::max<qint64>(1, clock.elapsed()));
+}
+
 TEST(IdleAfterRecording, AClosedWindowWakesNoMoreOftenThanBeforeTheRecording) {
   test::TempHome home;
   home.installGlobals();
@@ -55,6 +77,8 @@ TEST(IdleAfterRecording, AClosedWindowWakesNoMoreOftenThanBeforeTheRecording) {
   window->close();
   QCoreApplication::processEvents();
   const QSet<const QTimer*> before = fastTimers(app);
+  // The launch's own work settles first: the quietest of a few spans counts.
+  const double wakesBefore = std::min({wakesPerSecond(), wakesPerSecond(), wakesPerSecond()});
 
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -94,6 +118,12 @@ TEST(IdleAfterRecording, AClosedWindowWakesNoMoreOftenThanBeforeTheRecording) {
 
   window->close();
   EXPECT_TRUE(QTest::qWaitFor([&] { return (still = added()).isEmpty(); }, 10000)) << still.toStdString();
+  // Whatever wakes the loop, not only a repeating timer: the closed window
+  // after the recording wakes no more often than before it. A busy machine
+  // only merges wake-ups, so the margin is for the odd posted event.
+  double wakesAfter = 0;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (wakesAfter = wakesPerSecond()) <= wakesBefore * 1.2 + 2; }, 30000))
+      << wakesAfter << " wake-ups a second, against " << wakesBefore << " before the recording";
 }
 
 }  // namespace
