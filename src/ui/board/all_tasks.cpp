@@ -114,7 +114,12 @@ class MeetButton : public QAbstractButton {
 
 }  // namespace
 
-AllTasks::AllTasks(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
+AllTasks::AllTasks(Model& m, QWidget* parent)
+    : QWidget(parent),
+      m_(m),
+      reading_(
+          this, [this] { return asyncRun([meetings = m_.items()] { return allItems(meetings); }); },
+          [this](const QList<ItemAt>& items) { take(items); }) {
   setObjectName(QStringLiteral("allTasks"));
 
   // The head.
@@ -230,23 +235,7 @@ AllTasks::AllTasks(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
 
 void AllTasks::reload() {
   loaded_ = false;
-  if (reading_) {
-    again_ = true;
-    return;
-  }
-  reading_ = true;
-  again_ = false;
-  QFuture<QList<ItemAt>> reading = asyncRun([meetings = m_.items()] { return allItems(meetings); });
-  onResultReady(reading, this, [this](const QList<ItemAt>& items) { landed(items); });
-}
-
-void AllTasks::landed(const QList<ItemAt>& items) {
-  reading_ = false;
-  if (again_) {
-    reload();
-    return;
-  }
-  take(items);
+  reading_.ask();
 }
 
 void AllTasks::take(const QList<ItemAt>& items) {

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/latest_read.h"
 #include "ui/board/task_form.h"
 #include "ui/kit/popover.h"
 
@@ -73,15 +74,13 @@ class AllTasks : public QWidget {
   TaskForm* taskForm() const { return form_; }
 
  private:
-  void landed(const QList<ItemAt>& items);
   void refreshPeople();
 
   Model& m_;
   QList<ItemAt> items_;
   BoardLists lists_;
   bool loaded_ = false;
-  bool reading_ = false;
-  bool again_ = false;
+  LatestRead<QList<ItemAt>> reading_;
   NextTurn soon_{this, [this] { refresh(); }};
 
   QLabel* title_;

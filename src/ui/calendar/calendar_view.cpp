@@ -126,7 +126,17 @@ QString CalendarPlanSheet::dateLine(const PlanMeet& plan) {
 
 CalendarView::CalendarView(Model& m, std::optional<QList<ItemAt>> tasks, std::optional<QString> meet,
                            bool embedded, QWidget* parent)
-    : QWidget(parent), m_(m), tasks_(std::move(tasks)), meet_(std::move(meet)) {
+    : QWidget(parent),
+      m_(m),
+      tasks_(std::move(tasks)),
+      meet_(std::move(meet)),
+      reading_(
+          this, [this] { return asyncRun([meetings = m_.items()] { return allItems(meetings); }); },
+          [this](const QList<ItemAt>& items) {
+            all_ = tasksOnly(items);
+            loaded_ = true;
+            soon_.ask();
+          }) {
   setObjectName(QStringLiteral("calendarView"));
   auto* frame = new QVBoxLayout(this);
   frame->setContentsMargins(0, 0, 0, 0);
@@ -197,25 +207,7 @@ void CalendarView::setSource(std::optional<QList<ItemAt>> tasks, std::optional<Q
   soon_.ask();
 }
 
-void CalendarView::reload() {
-  if (reading_) {
-    again_ = true;
-    return;
-  }
-  reading_ = true;
-  again_ = false;
-  QFuture<QList<ItemAt>> reading = asyncRun([meetings = m_.items()] { return allItems(meetings); });
-  onResultReady(reading, this, [this](const QList<ItemAt>& items) {
-    reading_ = false;
-    if (again_) {
-      reload();
-      return;
-    }
-    all_ = tasksOnly(items);
-    loaded_ = true;
-    soon_.ask();
-  });
-}
+void CalendarView::reload() { reading_.ask(); }
 
 calendar::Days CalendarView::entries() const {
   const calendar::Sources from{m_.items(), m_.plans(), m_.discuss(), tasks_ ? *tasks_ : all_};

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/latest_read.h"
 #include "model/calendar_model.h"
 #include "ui/kit/next_turn.h"
 #include "ui/kit/popover.h"
@@ -92,8 +93,7 @@ class CalendarView : public QWidget {
   std::optional<QString> meet_;
   QList<ItemAt> all_;
   bool loaded_ = false;
-  bool reading_ = false;
-  bool again_ = false;
+  LatestRead<QList<ItemAt>> reading_;
   NextTurn soon_{this, [this] { refresh(); }};
   bool stale_ = false;
   std::optional<calendar::CreateRef> create_;

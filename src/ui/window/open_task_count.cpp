@@ -17,28 +17,19 @@ OpenTaskCount& OpenTaskCount::of(Model& m) {
   return *new OpenTaskCount(m);
 }
 
-OpenTaskCount::OpenTaskCount(Model& m) : QObject(&m), m_(m) {
+OpenTaskCount::OpenTaskCount(Model& m)
+    : QObject(&m),
+      m_(m),
+      counting_(
+          this, [this] { return asyncRun([meetings = m_.items()] { return openTaskCount(allItems(meetings)); }); },
+          [this](int value) {
+            value_ = value;
+            Q_EMIT counted(value);
+          }) {
   setObjectName(QString::fromLatin1(countName));
   observe(&m_, {ModelField::items, ModelField::tick}, this, [this] { recount(); });
   recount();
 }
 
-void OpenTaskCount::recount() {
-  if (running_) {
-    again_ = true;
-    return;
-  }
-  running_ = true;
-  again_ = false;
-  QFuture<int> counting = asyncRun([meetings = m_.items()] { return openTaskCount(allItems(meetings)); });
-  onResultReady(counting, this, [this](int n) { landed(n); });
-}
-
-void OpenTaskCount::landed(int value) {
-  running_ = false;
-  value_ = value;
-  Q_EMIT counted(value);
-  if (again_) recount();
-}
 
 }  // namespace nork

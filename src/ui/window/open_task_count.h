@@ -5,9 +5,11 @@
 // meeting's items file, so it runs on the thread pool when the meeting list or
 // the items change (tick counts every save), and the views show the last
 // count that landed. One count runs at a time; changes during it ask for one
-// more when it ends.
+// more when it ends, and only that one lands.
 
 #include <QObject>
+
+#include "core/latest_read.h"
 
 namespace nork {
 
@@ -22,8 +24,8 @@ class OpenTaskCount : public QObject {
   // 0 until the first count lands.
   int value() const { return value_; }
   // A count is running or asked for.
-  bool busy() const { return running_ || again_; }
-  void recount();
+  bool busy() const { return counting_.busy(); }
+  void recount() { counting_.ask(); }
 
  Q_SIGNALS:
   // A count landed; `value` may be the same as before.
@@ -31,12 +33,10 @@ class OpenTaskCount : public QObject {
 
  private:
   explicit OpenTaskCount(Model& m);
-  void landed(int value);
 
   Model& m_;
   int value_ = 0;
-  bool running_ = false;
-  bool again_ = false;
+  LatestRead<int> counting_;
 };
 
 }  // namespace nork
