@@ -21,7 +21,8 @@ OpenTaskCount::OpenTaskCount(Model& m)
     : QObject(&m),
       m_(m),
       counting_(
-          this, [this] { return asyncRun([meetings = m_.items()] { return openTaskCount(allItems(meetings)); }); },
+          this,
+          [this] { return asyncRun([meetings = m_.items()] { return openTaskCount(allItems(meetings)); }); },
           [this](int value) {
             value_ = value;
             Q_EMIT counted(value);
@@ -30,6 +31,5 @@ OpenTaskCount::OpenTaskCount(Model& m)
   observe(&m_, {ModelField::items, ModelField::tick}, this, [this] { recount(); });
   recount();
 }
-
 
 }  // namespace nork
