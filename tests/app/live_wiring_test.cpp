@@ -126,7 +126,9 @@ TEST_F(LiveWiring, TheScreenKeysFilesAreListedInThePanelAtOnce) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !listed().isEmpty(); }, 30000))
       << "the toast: " << deskTools().flow().bar.tip().toStdString();
   ASSERT_EQ(listed().size(), 1);
-  EXPECT_TRUE(listed().first().startsWith("Скріншот 1-0")) << listed().first().toStdString();
+  // Taken a minute and some seconds into the recording.
+  EXPECT_TRUE(listed().first().startsWith("Скріншот 1-") && listed().first().endsWith(".png"))
+      << listed().first().toStdString();
 
   // The video as its encoder leaves it, filed as the end of a video files it.
   ScreenRec& rec = deskTools().flow().screen();
