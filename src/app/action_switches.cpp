@@ -18,44 +18,57 @@ std::optional<QString> missingArgument(const QStringList& args) {
   const auto has = [&](qsizetype i) {
     return i < args.size() && !args.at(i).startsWith(QStringLiteral("--"));
   };
-  if (const qsizetype at = args.indexOf(QStringLiteral("--snapshot"), 1);
-      at > 0 && !(has(at + 1) && has(at + 2)))
-    return QStringLiteral(
-        "--snapshot: потрібні шлях до файлу PNG і номер екрана, наприклад: "
-        "--snapshot знімок.png 0");
-  if (const qsizetype at = args.indexOf(QStringLiteral("--panel-snapshot"), 1);
-      at > 0 && !(has(at + 1) && has(at + 2)))
-    return QStringLiteral(
-        "--panel-snapshot: потрібні шлях до файлу PNG і режим панелі, наприклад: "
-        "--panel-snapshot панель.png dock");
-  if (const qsizetype at = args.indexOf(QStringLiteral("--hk-snapshot"), 1); at > 0 && !has(at + 1))
-    return QStringLiteral("--hk-snapshot: потрібен шлях до файлу PNG, наприклад: --hk-snapshot клавіші.png");
-  if (const qsizetype at = args.indexOf(QStringLiteral("--clip-settings-snapshot"), 1);
-      at > 0 && !has(at + 1))
-    return QStringLiteral(
-        "--clip-settings-snapshot: потрібен шлях до файлу PNG, наприклад: --clip-settings-snapshot "
-        "буфер.png");
-  if (const qsizetype at = args.indexOf(QStringLiteral("--shot-snapshot"), 1);
-      at > 0 && !(has(at + 1) && has(at + 2)))
-    return QStringLiteral(
-        "--shot-snapshot: потрібні два шляхи до файлів PNG, наприклад: "
-        "--shot-snapshot редактор.png результат.png");
-  if (const qsizetype at = args.indexOf(QStringLiteral("--qt-snapshot"), 1); at > 0 && !has(at + 1))
-    return QStringLiteral("--qt-snapshot: потрібен шлях до файлу PNG, наприклад: --qt-snapshot задача.png");
-  if (const qsizetype at = args.indexOf(QStringLiteral("--tour-snapshot"), 1); at > 0 && !has(at + 1))
-    return QStringLiteral(
-        "--tour-snapshot: потрібна тека для файлів PNG, наприклад: --tour-snapshot навчання");
-  if (const qsizetype at = args.indexOf(QStringLiteral("--clip-snapshot"), 1); at > 0 && !has(at + 1))
-    return QStringLiteral("--clip-snapshot: потрібна тека для файлів PNG, наприклад: --clip-snapshot буфер");
-  if (const qsizetype at = args.indexOf(QStringLiteral("--bar-snapshot"), 1);
-      at > 0 && !(has(at + 1) && has(at + 2)))
-    return QStringLiteral(
-        "--bar-snapshot: потрібні шлях до файлу PNG і край екрана, наприклад: "
-        "--bar-snapshot бар.png left open 0.5");
-  if (const qsizetype at = args.indexOf(QStringLiteral("--card-snapshot"), 1); at > 0 && !has(at + 1))
-    return QStringLiteral("--card-snapshot: потрібен шлях до файлу PNG, наприклад: --card-snapshot картка.png");
-  if (const qsizetype at = args.indexOf(QStringLiteral("--pdf-test"), 1); at > 0 && !has(at + 1))
-    return QStringLiteral("--pdf-test: потрібен шлях до файлу PDF, наприклад: --pdf-test звіт.pdf");
+  struct Need {
+    const char* name;
+    int values;
+    QString message;
+  };
+  // The switches that render a picture, in the order the launch looks for
+  // them: the first one present runs alone, so only its own values count.
+  const Need pictures[]{
+      {"--qt-snapshot", 1,
+       QStringLiteral("--qt-snapshot: потрібен шлях до файлу PNG, наприклад: --qt-snapshot задача.png")},
+      {"--hk-snapshot", 1,
+       QStringLiteral("--hk-snapshot: потрібен шлях до файлу PNG, наприклад: --hk-snapshot клавіші.png")},
+      {"--tour-snapshot", 1,
+       QStringLiteral("--tour-snapshot: потрібна тека для файлів PNG, наприклад: --tour-snapshot навчання")},
+      {"--shot-snapshot", 2,
+       QStringLiteral("--shot-snapshot: потрібні два шляхи до файлів PNG, наприклад: "
+                      "--shot-snapshot редактор.png результат.png")},
+      {"--bar-snapshot", 2,
+       QStringLiteral("--bar-snapshot: потрібні шлях до файлу PNG і край екрана, наприклад: "
+                      "--bar-snapshot бар.png left open 0.5")},
+      {"--panel-snapshot", 2,
+       QStringLiteral("--panel-snapshot: потрібні шлях до файлу PNG і режим панелі, наприклад: "
+                      "--panel-snapshot панель.png dock")},
+      {"--card-snapshot", 1,
+       QStringLiteral("--card-snapshot: потрібен шлях до файлу PNG, наприклад: --card-snapshot картка.png")},
+      {"--clip-settings-snapshot", 1,
+       QStringLiteral(
+           "--clip-settings-snapshot: потрібен шлях до файлу PNG, наприклад: --clip-settings-snapshot "
+           "буфер.png")},
+      {"--clip-snapshot", 1,
+       QStringLiteral("--clip-snapshot: потрібна тека для файлів PNG, наприклад: --clip-snapshot буфер")},
+  };
+  const Need others[]{
+      {"--snapshot", 2,
+       QStringLiteral("--snapshot: потрібні шлях до файлу PNG і номер екрана, наприклад: "
+                      "--snapshot знімок.png 0")},
+      {"--pdf-test", 1,
+       QStringLiteral("--pdf-test: потрібен шлях до файлу PDF, наприклад: --pdf-test звіт.pdf")},
+  };
+  const auto lacks = [&](const Need& need) -> std::optional<bool> {
+    const qsizetype at = args.indexOf(QLatin1String(need.name), 1);
+    if (at < 1) return std::nullopt;
+    for (int i = 1; i <= need.values; ++i)
+      if (!has(at + i)) return true;
+    return false;
+  };
+  for (const Need& need : pictures)
+    if (const std::optional<bool> missing = lacks(need))
+      return *missing ? std::optional<QString>(need.message) : std::nullopt;
+  for (const Need& need : others)
+    if (lacks(need).value_or(false)) return need.message;
   return std::nullopt;
 }
 

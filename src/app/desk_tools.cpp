@@ -68,6 +68,7 @@ void DeskTools::start(const DeskNeeds& needs) {
   Flow& bar = flow();
   bar.start(needs.recorder, needs.openMain);
   bar.openSettings = needs.openSettings;
+  bar.filed = needs.filed;
   clip().toast = barToast;
   clip().start();
   clipPanel();
@@ -83,6 +84,7 @@ QStringList DeskTools::emptyHooks() {
   };
   check(bool(flow().openMain), "Flow.openMain");
   check(bool(flow().openSettings), "Flow.openSettings");
+  check(bool(flow().filed), "Flow.filed");
   check(bool(flow().links.beginShot), "Flow.links.beginShot");
   check(bool(flow().links.startTask), "Flow.links.startTask");
   check(bool(clip().toast), "Clip.toast");

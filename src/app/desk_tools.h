@@ -26,6 +26,8 @@ struct DeskNeeds {
   std::function<void()> openSettings;
   // Asks to end the program; false when the user kept it running.
   std::function<bool()> quit;
+  // A screenshot or screen video was filed into a meeting.
+  std::function<void()> filed;
 };
 
 class DeskTools {

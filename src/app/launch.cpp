@@ -97,41 +97,43 @@ void runActionSwitches(Model& m, const QStringList& args) {
 }  // namespace
 
 void App::launch() {
-  // A switch that renders a view to a picture runs alone and ends the program.
-  if (const auto folder = tourSnapshotFolder(QCoreApplication::arguments())) {
-    deskTools().flow().tourSnapshotTest(*folder);
+  // A switch that renders a view to a picture runs alone and ends the program;
+  // of several, the first of this order wins.
+  const QStringList args = QCoreApplication::arguments();
+  if (const auto path = taskSnapshotPath(args)) {
+    qtSnapshotTest(*path);
     return;
   }
-  if (const auto plan = barSnapshotPlan(QCoreApplication::arguments())) {
-    runBarSnapshot(*plan);
-    return;
-  }
-  if (const auto plan = cardSnapshotPlan(QCoreApplication::arguments())) {
-    runCardSnapshot(*plan);
-    return;
-  }
-  if (const auto plan = panelSnapshotPlan(QCoreApplication::arguments())) {
-    runPanelSnapshot(*m_, *plan);
-    return;
-  }
-  if (const auto path = hotKeySnapshotPath(QCoreApplication::arguments())) {
+  if (const auto path = hotKeySnapshotPath(args)) {
     hkSnapshotTest(*path);
     return;
   }
-  if (const auto path = clipSettingsSnapshotPath(QCoreApplication::arguments())) {
-    clipSettingsSnapshotTest(*path);
+  if (const auto folder = tourSnapshotFolder(args)) {
+    deskTools().flow().tourSnapshotTest(*folder);
     return;
   }
-  if (const auto folder = clipSnapshotFolder(QCoreApplication::arguments())) {
-    clipSnapshotTest(*folder);
-    return;
-  }
-  if (const auto paths = shotSnapshotPaths(QCoreApplication::arguments())) {
+  if (const auto paths = shotSnapshotPaths(args)) {
     shotSnapshotTest(*paths);
     return;
   }
-  if (const auto path = taskSnapshotPath(QCoreApplication::arguments())) {
-    qtSnapshotTest(*path);
+  if (const auto plan = barSnapshotPlan(args)) {
+    runBarSnapshot(*plan);
+    return;
+  }
+  if (const auto plan = panelSnapshotPlan(args)) {
+    runPanelSnapshot(*m_, *plan);
+    return;
+  }
+  if (const auto plan = cardSnapshotPlan(args)) {
+    runCardSnapshot(*plan);
+    return;
+  }
+  if (const auto path = clipSettingsSnapshotPath(args)) {
+    clipSettingsSnapshotTest(*path);
+    return;
+  }
+  if (const auto folder = clipSnapshotFolder(args)) {
+    clipSnapshotTest(*folder);
     return;
   }
   // Folders a crashed run left with meeting texts and audio in them go; off
@@ -202,6 +204,10 @@ void App::startBar() {
     if (self) self->m_->settingsOpen.set(true);
   };
   needs.quit = [self] { return self && self->requestQuit(); };
+  // The live panel and the meeting page list the new file at once.
+  needs.filed = [self] {
+    if (self) self->m_->tick.set(self->m_->tick() + 1);
+  };
   deskTools().start(needs);
   barStarted_ = true;
 }

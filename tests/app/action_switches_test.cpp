@@ -237,6 +237,52 @@ TEST(ActionSwitches, TheTourPicturesAreDrawnAndTheProgramEnds) {
   EXPECT_FALSE(QFile::exists(nork::globals().libraryFile));
 }
 
+// The tour's pictures go into a folder that is there: a folder that is not
+// is said, and the start fails.
+TEST(ActionSwitches, TheTourPicturesIntoAMissingFolderFailWithAMessage) {
+  nork::test::TempHome home;
+  home.installGlobals();
+  const QString folder = home.file("немає такої теки/навчання");
+  const Ended ended = runToEnd({"--tour-snapshot", folder});
+  EXPECT_NE(ended.code, 0);
+  EXPECT_TRUE(ended.err.contains("--tour-snapshot")) << ended.err.toStdString();
+  EXPECT_TRUE(ended.err.contains(folder)) << ended.err.toStdString();
+  EXPECT_FALSE(QDir(folder).exists());
+}
+
+// Of several picture switches the first in the launch's order runs alone: the
+// quick task's before the hot keys' before the live panel's, wherever they
+// stand on the line; a later switch lacking its values is not asked about.
+TEST(ActionSwitches, OfSeveralPictureSwitchesTheFirstInOrderWins) {
+  nork::test::TempHome home;
+  home.installGlobals();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+  env.insert("NORK_TEST_SHOT_HUB", "http://127.0.0.1:1");  // offline
+  const QString keys = home.file("знімки/клавіші.png");
+  const QString task = home.file("знімки/задача.png");
+  const QString panel = home.file("знімки/панель.png");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(keys).path()));
+  const struct {
+    QStringList args;
+    QString drawn;
+  } cases[] = {
+      {{"--panel-snapshot", panel, "dock", "--hk-snapshot", keys}, keys},
+      {{"--hk-snapshot", keys, "--panel-snapshot"}, keys},
+      {{"--panel-snapshot", panel, "dock", "--qt-snapshot", task}, task},
+      {{"--qt-snapshot", task, "--panel-snapshot", panel}, task},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    for (const QString& out : {keys, task, panel}) QFile::remove(out);
+    const Ended ended = runToEnd(c.args, env);
+    EXPECT_EQ(ended.code, 0) << ended.err.toStdString();
+    for (const QString& out : {keys, task, panel})
+      EXPECT_EQ(QFile::exists(out), out == c.drawn) << out.toStdString();
+  }
+}
+
 // The bar drawn alone: closed it is the orb only; open, the capsule of tiles.
 TEST(ActionSwitches, TheBarPictureFollowsItsArguments) {
   nork::test::TempHome home;

@@ -3,20 +3,26 @@
 // wire nobody made, and the panel's screen keys reach the bar's controller.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include "app/app.h"
 #include "app/desk_tools.h"
 #include "app/live_panel_window.h"
+#include "flow/screen_files.h"
 #include "flow/screen_rec.h"
 #include "model/model.h"
 #include "recorder/recorder.h"
+#include "recorder/recording_names.h"
 #include "temp_home.h"
 #include "ui/bar/flow.h"
 #include "ui/bar/result_card.h"
 #include "ui/live/live_panel.h"
 #include "ui/live/panel_key.h"
 #include "ui/live/screen_row.h"
+#include "ui/meeting/attach_block.h"
 
 namespace nork {
 namespace {
@@ -63,9 +69,10 @@ TEST_F(LiveWiring, EveryHookOfThePanelAndOfTheBarIsFilled) {
   const AICard& card = flow.card();
   const std::pair<const char*, bool> barHooks[] = {
       {"openMain", bool(flow.openMain)}, {"openSettings", bool(flow.openSettings)},
-      {"bar.act", bool(flow.bar.act)},   {"scr.done", bool(rec.done)},
-      {"scr.CAMID", bool(rec.CAMID)},    {"card.place", bool(card.place)},
-      {"card.paste", bool(card.paste)},  {"card.flash", bool(card.flash)},
+      {"filed", bool(flow.filed)},       {"bar.act", bool(flow.bar.act)},
+      {"scr.done", bool(rec.done)},      {"scr.CAMID", bool(rec.CAMID)},
+      {"card.place", bool(card.place)},  {"card.paste", bool(card.paste)},
+      {"card.flash", bool(card.flash)},
   };
   QStringList empty;
   for (const auto& [name, filled] : panelHooks)
@@ -91,6 +98,53 @@ TEST_F(LiveWiring, TheScreenKeysReachTheBarsController) {
 
   QTest::mouseClick(row->shotKey(), Qt::LeftButton);
   EXPECT_EQ(deskTools().flow().bar.tip(), "Скріншот — під час запису наради");
+}
+
+// What the panel's screen keys file shows in its file block at once, with no
+// other change to the meeting: a screenshot pressed on the shown panel, and a
+// screen video finished the way its encoder's end files it.
+TEST_F(LiveWiring, TheScreenKeysFilesAreListedInThePanelAtOnce) {
+  Recorder& recorder = *app->model().recorder;
+  recorder.stem = recordingStem(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+  recorder.started.set(QDateTime::currentDateTime().addSecs(-65));
+  recorder.onState(true);
+  LivePanelWindow* window = app->panel();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  auto* panel = window->findChild<LivePanel*>();
+  const ScreenRow* row = panel->findChild<ScreenRow*>();
+  ASSERT_NE(row, nullptr);
+  const auto listed = [panel] {
+    QStringList names;
+    for (QWidget* w : panel->fileRows())
+      if (auto* file = dynamic_cast<AttachRow*>(w)) names << file->attachment().name;
+    return names;
+  };
+  ASSERT_EQ(listed(), QStringList());
+
+  QTest::mouseClick(row->shotKey(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !listed().isEmpty(); }, 30000))
+      << "the toast: " << deskTools().flow().bar.tip().toStdString();
+  ASSERT_EQ(listed().size(), 1);
+  // Taken a minute and some seconds into the recording.
+  EXPECT_TRUE(listed().first().startsWith("Скріншот 1-") && listed().first().endsWith(".png"))
+      << listed().first().toStdString();
+
+  // The video as its encoder leaves it, filed as the end of a video files it.
+  ScreenRec& rec = deskTools().flow().screen();
+  rec.stem = recorder.stem;
+  rec.label = screenVideoLabel(QStringLiteral("Таблиця — бюджет"), false);
+  rec.at = 70;
+  ASSERT_TRUE(QDir().mkpath(screenVideoDir()));
+  const QString video = screenVideoDir() + "/запис.mp4";
+  QFile file(video);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("відео");
+  file.close();
+  deskTools().flow().videoDone(video);
+  EXPECT_EQ(listed().size(), 2) << "the video is listed as soon as it is filed";
+  EXPECT_TRUE(listed().contains("Запис вікна — Таблиця — бюджет 1-10.mp4"))
+      << listed().join(", ").toStdString();
 }
 
 }  // namespace

@@ -166,6 +166,9 @@ class Flow : public QObject {
   QPointer<Recorder> recorder;
   std::function<void()> openMain;
   std::function<void()> openSettings;
+  // A screenshot or screen video was filed into a meeting: the views that
+  // list the meeting's files read them again.
+  std::function<void()> filed;
   FlowLinks links;
 
   // The capture and the trigger press being followed.

@@ -93,6 +93,8 @@ void Flow::finishScreen(std::chrono::milliseconds bound) {
   if (cam) cam->hide();
   if (!fileScreenVideo(file, scr->stem, scr->label, scr->at))
     qCDebug(lcFlow) << "the video stays in its folder" << file;
+  else if (filed)
+    filed();
 }
 
 void Flow::pickWindow(bool cam) {
@@ -117,10 +119,12 @@ void Flow::pickWindow(bool cam) {
 
 void Flow::videoDone(const QString& url) {
   const ScreenRec& scr = screen();
-  if (fileScreenVideo(url, scr.stem, scr.label, scr.at))
+  if (fileScreenVideo(url, scr.stem, scr.label, scr.at)) {
     flash(QStringLiteral("Відео готове — у зустрічі в Nork"), 5);
-  else
+    if (filed) filed();
+  } else {
     flash(QStringLiteral("Відео збережено: ") + url, 6);
+  }
 }
 
 namespace {
@@ -174,16 +178,17 @@ void Flow::grabShot(QPointer<QScreen> where, QList<QPointer<QWidget>> hidden, do
       return;
     }
     const QString base = QStringLiteral("Скріншот ") + fileTimecode(at);
-    const auto filed = asyncRun([image = *image, base, stem, at] {
+    // None when the picture could not be encoded; else whether it was filed.
+    const auto stored = asyncRun([image = *image, base, stem, at]() -> std::optional<bool> {
       QByteArray png;
       QBuffer buffer(&png);
       buffer.open(QIODevice::WriteOnly);
-      if (!image.save(&buffer, "PNG")) return false;
-      (void)fileRecordingShot(png, QStringLiteral("png"), base, stem, at);
-      return true;
+      if (!image.save(&buffer, "PNG")) return std::nullopt;
+      return fileRecordingShot(png, QStringLiteral("png"), base, stem, at).has_value();
     });
-    onResultReady(filed, self.data(), [self, at](bool encoded) {
-      if (!encoded || !self) return;
+    onResultReady(stored, self.data(), [self, at](std::optional<bool> filed) {
+      if (!filed || !self) return;
+      if (*filed && self->filed) self->filed();
       playSound(QStringLiteral("Tink"));
       self->flash(QStringLiteral("Скріншот ") + timecode(at) + QStringLiteral(" — у розділі наради"), 2);
     });

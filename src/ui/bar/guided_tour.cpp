@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
 
 #include "core/log.h"
 #include "flow/dict_modes.h"
@@ -222,6 +223,13 @@ QWidget* Flow::tourView(int n) {
 }
 
 void Flow::tourSnapshotTest(const QString& folder) {
+  // The pictures go into a folder that is there; a mistyped one is said, not
+  // left unnoticed by a run that wrote nothing.
+  if (folder.isEmpty() || !QDir(folder).exists()) {
+    std::fputs(QStringLiteral("--tour-snapshot: теки «%1» немає\n").arg(folder).toUtf8().constData(), stderr);
+    after_(0, this, [] { QCoreApplication::exit(2); });
+    return;
+  }
   QList<QPair<QString, QWidget*>> views{{QStringLiteral("help"), helpView()}};
   for (int i = 0; i < int(tourSteps().size()); ++i)
     views.append({QStringLiteral("tour-%1").arg(i), tourView(i)});
@@ -242,10 +250,17 @@ void Flow::tourSnapshotTest(const QString& folder) {
     windows.append({name, window});
   }
   after_(1.0, this, [folder, windows] {
+    int failed = 0;
     for (const auto& [name, window] : windows)
-      if (window && !window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")), "PNG"))
-        qCDebug(lcApp) << "a tour picture was not written:" << name;
-    QCoreApplication::exit(0);
+      if (window && !window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")), "PNG")) {
+        std::fputs(QStringLiteral("--tour-snapshot: не вдалося записати %1.png у «%2»\n")
+                       .arg(name, folder)
+                       .toUtf8()
+                       .constData(),
+                   stderr);
+        ++failed;
+      }
+    QCoreApplication::exit(failed ? 1 : 0);
   });
 }
 

@@ -194,7 +194,7 @@ BoardTable::BoardTable(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  list_->setResizeMode(QListView::Adjust);
+  layOutOnResize(list_);
   list_->setUniformItemSizes(false);
   // A long table is laid out a batch at a time, so the first rows show at once.
   list_->setLayoutMode(QListView::Batched);

@@ -23,6 +23,7 @@
 #include "tasks/task_states.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/in_hub.h"
+#include "ui/kit/live_rows.h"
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/surfaces.h"
@@ -208,7 +209,7 @@ KanbanColumn::KanbanColumn(Model& m, const QString& state, std::function<QList<I
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  list_->setResizeMode(QListView::Adjust);
+  layOutOnResize(list_);
   list_->setLayoutMode(QListView::Batched);
   list_->setBatchSize(50);
   list_->setSelectionMode(QAbstractItemView::NoSelection);

@@ -30,6 +30,13 @@ namespace nork {
 namespace {
 
 constexpr int chipHeight = 26;
+
+// A "+" pick is a button with the "+" button inside: both carry the name a
+// screen reader says, as the tooltip does for the pointer.
+void named(Pick* pick, const QString& name) {
+  pick->setAccessibleName(name);
+  pick->label()->setAccessibleName(name);
+}
 const QString unsplitId = QStringLiteral("unsplit");
 
 QHBoxLayout* hbox(int spacing) {
@@ -345,6 +352,7 @@ QWidget* PlaceRow::buildHero(const Shown& s) {
     auto* pick = new Pick(plusChip(QString()), people, parent);
     pick->setObjectName(QStringLiteral("addPerson"));
     pick->setToolTip(QStringLiteral("Додати учасника"));
+    named(pick, QStringLiteral("Додати учасника"));
     return {pick};
   };
   left->addWidget(captioned(
@@ -383,6 +391,7 @@ QWidget* PlaceRow::buildHero(const Shown& s) {
     auto* pick = new Pick(plusChip(QString()), tagItems, parent);
     pick->setObjectName(QStringLiteral("addTag"));
     pick->setToolTip(QStringLiteral("Додати тег"));
+    named(pick, QStringLiteral("Додати тег"));
     return {pick};
   };
   left->addWidget(captioned(

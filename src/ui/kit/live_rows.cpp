@@ -2,10 +2,18 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QListView>
 
 #include "ui/kit/stamp.h"
 
 namespace nork {
+
+void layOutOnResize(QListView* list) {
+  list->setResizeMode(QListView::Adjust);
+  // A list that wraps its items' text lays them out after every resize. The
+  // delegates here draw their rows themselves, so the flag changes no text.
+  list->setWordWrap(true);
+}
 
 LiveRows::LiveRows(QAbstractItemView* view, KeyOf keyOf, Held held)
     : QObject(view), view_(view), keyOf_(std::move(keyOf)), held_(std::move(held)) {

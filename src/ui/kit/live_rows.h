@@ -13,10 +13,17 @@
 #include <functional>
 
 class QAbstractItemView;
+class QListView;
 class QModelIndex;
 class QWidget;
 
 namespace nork {
+
+// Lays the rows of `list` out again a moment after any change of its size.
+// QListView by itself does so only when its height changes; rows whose height
+// follows the width (wrapped titles) then keep the places of the old width,
+// and a live row keeps the old layout over its row.
+void layOutOnResize(QListView* list);
 
 class LiveRows : public QObject {
  public:

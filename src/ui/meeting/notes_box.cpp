@@ -55,6 +55,8 @@ NotesView::NotesView(Model& m, const TranscriptPath& txt, QWidget* parent)
   editor_->setFrameShape(QFrame::NoFrame);
   editor_->setFont(kitFont(14));
   editor_->setPlaceholderText(QStringLiteral("Запишіть сюди все, що треба додати до цієї зустрічі…"));
+  // The placeholder goes once something is typed; a screen reader keeps the name.
+  editor_->setAccessibleName(QStringLiteral("Нотатки зустрічі"));
   editor_->document()->setDocumentMargin(14);
   editor_->viewport()->setAutoFillBackground(false);
   editor_->setAutoFillBackground(false);

@@ -27,6 +27,7 @@
 #include "core/settings.h"
 #include "model_fixture.h"
 #include "result_checks.h"
+#include "row_pictures.h"
 #include "tasks/item_queries.h"
 #include "tasks/items_store.h"
 #include "ui/board/all_row.h"
@@ -245,6 +246,89 @@ TEST_F(Board, SectionsFoldByKeyAndRowsOpenTheirTaskAndMeeting) {
   EXPECT_EQ(m->selected(), budget);
   EXPECT_EQ(m->tab(), MeetingTab::overview);
   EXPECT_FALSE(m->showAll());
+}
+
+// The user's path around a live row: a click on a task (its row stays live
+// under the pointer, as the card opens beside the board) and the window
+// narrowing and widening around it. Every row, the live one too, then draws
+// as a board built afresh at that size draws it; the same for the kanban
+// columns after a click on a card.
+TEST_F(Board, RowsDrawAsAfreshAfterAClickAndAResize) {
+  add(budget, "Узгодити логістику на січень", "Олена Петренко-Коваль", "10.03.2026");
+  add(budget, "Кошторис відділу — друга редакція з уточненнями від бухгалтерії", "Петро", "11.03.2026",
+      "progress");
+  add(plan, "Графік", "Марія — головна", "12.03.2026", "blocked");
+  add(g().looseTasks, "Вільна задача без зустрічі", "Ігор");
+  for (const QString mode : {"table", "kanban"}) {
+    SCOPED_TRACE(mode.toStdString());
+    m->taskMode.set(mode);
+    m->card.set(std::nullopt);
+    auto board = open();
+    board->resize(1100, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(board.get()));
+    settle(*board);
+    QListView* list = mode == "table" ? board->table()->list() : board->columns()[0]->list();
+    const QModelIndex first = list->model()->index(mode == "table" ? 1 : 0, 0);
+    const QPoint at = list->visualRect(first).center();
+    QTest::mouseMove(list->viewport(), at);
+    if (mode == "table") {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return list->isPersistentEditorOpen(first); }));
+      auto* row = static_cast<AllRow*>(list->indexWidget(first));
+      QTest::mouseClick(row->titleCell(), Qt::LeftButton, {}, row->titleCell()->rect().center());
+    } else {
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    ASSERT_TRUE(m->card().has_value()) << "the click opened the task";
+    settle(*board);
+
+    // The card's pane takes its width first; the window then widens for it.
+    for (const int width : {700, 1100, 1500}) {
+      SCOPED_TRACE(width);
+      board->resize(width, 700);
+      settle(*board);
+      AllTasks fresh(*m);
+      fresh.resize(board->size());
+      fresh.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+      settle(fresh);
+      QListView* freshList = mode == "table" ? fresh.table()->list() : fresh.columns()[0]->list();
+      EXPECT_EQ(rowsUnlikeAfterLayout(*list, *freshList, "board-" + mode), QStringList());
+      if (mode == "table") EXPECT_TRUE(list->isPersistentEditorOpen(first)) << "the clicked row stays live";
+    }
+  }
+}
+
+// A hub-linked task's title shares its first line with the hub mark and
+// wraps over as many lines as it needs: its row is tall enough for all of
+// them, at the board's default width (the main window's 1180 less the
+// sidebar) and at the widths around it.
+TEST_F(Board, AWrappedTitleBesideTheHubMarkKeepsItsLastLine) {
+  const QStringList titles{"Узгодити логістику на січень",
+                           "Узгодити логістику на січень і лютий з постачальниками — «Опт» і «Роздріб»",
+                           "Підготувати кошторис відділу на наступний квартал"};
+  QList<MeetItem> items;
+  for (const QString& title : titles) {
+    MeetItem item("task", true, title, "", "Олена Петренко-Коваль", "10.03.2026", "manual");
+    item.hubRow = 41;
+    items << item;
+  }
+  ASSERT_OK(m->saveItems(budget, items));
+  auto board = open();
+  for (int width = 906; width <= 1300; width = width == 906 ? 600 : width + 11) {
+    board->resize(width, 700);
+    settle(*board);
+    for (const MeetItem& item : items) {
+      AllRow* row = board->table()->row(budget, item.id);
+      ASSERT_NE(row, nullptr);
+      QLabel* title = row->titleLabel();
+      const QRect inRow(title->mapTo(row, QPoint(0, 0)), title->size());
+      const int needs = title->heightForWidth(title->width());
+      if (title->height() >= needs && row->rect().contains(inRow)) continue;
+      ADD_FAILURE() << "at " << width << " the title \"" << item.title.toStdString() << "\" needs " << needs
+                    << " of height, has " << title->height() << " in a row " << row->height() << " high";
+      return;
+    }
+  }
 }
 
 TEST_F(Board, AKanbanDropIsTakenOnlyFromThisProgram) {

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QDir>
 #include <QJsonDocument>
 #include <QLayout>
@@ -242,6 +243,17 @@ TEST_F(PlaceRowTest, HeroShowsTheMeetingFiledWithItsActionsAndSuggestions) {
   EXPECT_EQ(part(*r, "unsplit")->toolTip(), "Ставиться сама, зникне, коли все буде розділено");
   EXPECT_EQ(part(*r, "addPerson")->toolTip(), "Додати учасника");
   EXPECT_EQ(part(*r, "addTag")->toolTip(), "Додати тег");
+  // A screen reader names each "+" and the button inside it, as the tooltip does.
+  for (const auto& [name, said] :
+       {std::pair{"addPerson", "Додати учасника"}, std::pair{"addTag", "Додати тег"}}) {
+    auto* pick = dynamic_cast<Pick*>(part(*r, name));
+    ASSERT_NE(pick, nullptr) << name;
+    for (QWidget* w : {static_cast<QWidget*>(pick), pick->label()}) {
+      QAccessibleInterface* told = QAccessible::queryAccessibleInterface(w);
+      ASSERT_NE(told, nullptr);
+      EXPECT_EQ(told->text(QAccessible::Name), said) << name << " " << w->metaObject()->className();
+    }
+  }
   EXPECT_EQ(part(*r, "addFolder")->toolTip(), "Папки");
   EXPECT_EQ(part(*r, "context")->toolTip(), "Підключити попередні зустрічі як контекст для Nork AI");
   EXPECT_EQ(part(*r, "tasks")->toolTip(), "Відкрити задачі цієї зустрічі");

@@ -3,6 +3,7 @@
 // the note field or the recording notice, and the note row's actions.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -52,6 +53,11 @@ TEST_F(NotesTest, WithoutTimesFileTheFreeEditorShowsAndAnEmptyListIsTimedNotes) 
   ASSERT_NE(dynamic_cast<NotesView*>(b->current()), nullptr);
   EXPECT_EQ(static_cast<NotesView*>(b->current())->editor()->placeholderText(),
             "Запишіть сюди все, що треба додати до цієї зустрічі…");
+  // The placeholder is no name: a screen reader gets one of its own.
+  QAccessibleInterface* told =
+      QAccessible::queryAccessibleInterface(static_cast<NotesView*>(b->current())->editor());
+  ASSERT_NE(told, nullptr);
+  EXPECT_EQ(told->text(QAccessible::Name), "Нотатки зустрічі");
 
   notes({});
   auto c = box();

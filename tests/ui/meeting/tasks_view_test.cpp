@@ -17,6 +17,7 @@
 #include "model/model.h"
 #include "model_fixture.h"
 #include "result_checks.h"
+#include "row_pictures.h"
 #include "standin.h"
 #include "ui/board/due_field.h"
 #include "ui/board/state_menu.h"
@@ -253,6 +254,38 @@ TEST_F(TasksViewTest, ALiveCardOpensUnderThePointerAndDrawsAsTheListDoes) {
   QTest::mouseMove(viewport, v->list()->visualRect(index(0)).center());
   ASSERT_TRUE(QTest::qWaitFor([&] { return v->list()->isPersistentEditorOpen(index(0)); }, 2000));
   EXPECT_EQ(liveCards(*v).size(), 1);
+}
+
+// The user's path around a live card: a click on a task's title (its card
+// stays live under the pointer and the task's card opens beside the page)
+// and the window narrowing and widening around it. Every row, the live one
+// too, then draws as a view built afresh at that size draws it.
+TEST_F(TasksViewTest, RowsDrawAsAfreshAfterAClickAndAResize) {
+  ASSERT_OK(m->saveItems(
+      txt, {made("Узгодити логістику на січень", "Олена Петренко-Коваль"),
+            made("Кошторис відділу — друга редакція з уточненнями від бухгалтерії", "Олена Петренко-Коваль"),
+            made("Графік", "Марія — головна")}));
+  auto v = view(txt);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
+  settle();
+  const QModelIndex first = v->rows()->index(v->rows()->find(m->itemsOf(txt).at(1).id));
+  QTest::mouseMove(v->list()->viewport(), v->list()->visualRect(first).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v->list()->isPersistentEditorOpen(first); }));
+  auto* card = static_cast<ItemCard*>(v->list()->indexWidget(first));
+  QTest::mouseClick(card->titleButton(), Qt::LeftButton, {}, card->titleButton()->rect().center());
+  settle();
+
+  for (const int width : {400, 760, 1100}) {
+    SCOPED_TRACE(width);
+    v->resize(width, 640);
+    settle();
+    TasksView fresh(*m, txt);
+    fresh.resize(v->size());
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    settle();
+    EXPECT_EQ(rowsUnlikeAfterLayout(*v->list(), *fresh.list(), "tasks"), QStringList());
+  }
 }
 
 // At every width each row is as tall as its card there: the card drawn for
