@@ -1,10 +1,36 @@
 #include "row_pictures.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QDir>
 #include <QImage>
 #include <QTest>
 
 namespace nork::test {
+
+namespace {
+
+// A live row draws its text through its own labels, a painted row through the
+// delegate: the same words land with other edge shades. A missing or moved
+// cell changes whole strokes, so only strong differences count, and more
+// than a few of them.
+bool alike(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return false;
+  qsizetype strong = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      const int d = std::max({std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                              std::abs(qBlue(p[x]) - qBlue(q[x]))});
+      if (d > 96) ++strong;
+    }
+  }
+  return strong * 200 <= qsizetype(a.width()) * a.height();
+}
+
+}  // namespace
 
 QStringList rowsUnlike(QListView& shown, QListView& fresh, const QString& name) {
   QStringList unlike;
@@ -36,7 +62,7 @@ QStringList rowsUnlike(QListView& shown, QListView& fresh, const QString& name) 
     const QRect pixels(place.topLeft() * ratio, place.size() * ratio);
     const QImage mine = a.copy(pixels);
     const QImage theirs = b.copy(pixels);
-    if (mine == theirs) continue;
+    if (alike(mine, theirs)) continue;
     unlike << QStringLiteral("%1: drawn otherwise").arg(row);
     if (!dir.isEmpty()) {
       mine.save(QStringLiteral("%1/%2-row%3-shown.png").arg(dir, name).arg(row));
