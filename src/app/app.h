@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -104,6 +105,8 @@ class App : public QObject {
   void installHooks();
   void startBar();
   void markFirstRun();
+  // Names each recording left alone for its name, once per name and run.
+  void tellRefusedAudio();
   void answer(const QString& action, const QVariantMap& userInfo);
   QCoro::Task<void> hubPass();
   void placeWindow();
@@ -113,6 +116,7 @@ class App : public QObject {
   std::unique_ptr<Model> m_;
   std::unique_ptr<Notifications> center_;
   Setting<QStringList> seen_;
+  QSet<QString> refusedTold_;
   std::unique_ptr<QMainWindow> window_;
   Root* root_ = nullptr;
   std::unique_ptr<LivePanelWindow> panel_;

@@ -172,15 +172,13 @@ void App::launch() {
                            QString(),
                            {{QStringLiteral("txt"), transcript}}});
           });
-  connect(&Portable::shared(), &Portable::audioNameRefused, this, [this](const QString& text) {
-    center_->post({QStringLiteral("Назва запису недопустима"), text, QString(), {}});
-  });
   Portable::shared().start();
   center_->setCategories({newTranscriptCategory()});
   setNotifier(center_.get());
   markFirstRun();
   m_->autoJobs = new ModelAutoJobs(*m_);
   m_->reload();
+  tellRefusedAudio();
   m_->pingHub();  // runs on by itself; nobody waits for it
 
   checkTimer_ = new QTimer(this);

@@ -1,5 +1,6 @@
 // The periodic check: new transcripts are announced, the meeting list is
-// reloaded and the hub is visited; and the answers to the announcements.
+// reloaded, recordings no pass will take are named, and the hub is visited;
+// and the answers to the announcements.
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include "library/transcripts.h"
 #include "model/model.h"
 #include "model/model_ai.h"
+#include "portable/worker.h"
 
 namespace nork {
 
@@ -27,6 +29,16 @@ Notification newTranscriptNotice(const QString& transcript) {
           stemOf(transcript),
           QStringLiteral("new"),
           {{QStringLiteral("txt"), transcript}}};
+}
+
+// A recording no pass will take because of its name, named as it can be read.
+Notification refusedAudioNotice(const QString& name) {
+  return {QStringLiteral("Назва запису недопустима"),
+          QStringLiteral("Запис «%1» не буде розпізнано: у назві файлу є недопустимі символи. "
+                         "Перейменуйте файл.")
+              .arg(name),
+          QString(),
+          {}};
 }
 
 // The hub work of one pass, in order; each step starts when the one before
@@ -57,6 +69,14 @@ void App::markFirstRun() {
   seen_.set(names);
 }
 
+void App::tellRefusedAudio() {
+  for (const QString& name : refusedAudioNames()) {
+    if (refusedTold_.contains(name)) continue;
+    refusedTold_.insert(name);
+    center_->post(refusedAudioNotice(name));
+  }
+}
+
 void App::check() {
   ++checks_;
   QStringList seen = seen_.value();
@@ -73,6 +93,7 @@ void App::check() {
   // Written only with news: a write every ten seconds keeps the disk awake all day.
   if (added) seen_.set(seen);
   m_->reload();
+  tellRefusedAudio();
   // A hub slower than the period would pile passes up; skip while one runs.
   if (passing_) return;
   passing_ = true;

@@ -22,6 +22,14 @@ std::optional<QString> envValue(const QHash<QString, QString>& env, const QStrin
   return *it;
 }
 
+// An empty value would put every path at the root of the file system: it
+// counts as unset.
+std::optional<QString> nonEmptyEnvValue(const QHash<QString, QString>& env, const QString& key) {
+  std::optional<QString> value = envValue(env, key);
+  if (value && value->isEmpty()) return std::nullopt;
+  return value;
+}
+
 const QString kRules = QStringLiteral(
     "Нижче стенограма наради, зроблена автоматичним розпізнаванням мовлення, тому в ній є "
     "помилки й повтори. Пиши українською і лише те, що є в тексті, нічого не вигадуй. Сумнівні "
@@ -50,9 +58,9 @@ QString hubSite() {
 
 Globals computeGlobals(const StartInput& in) {
   Globals g;
-  g.home = envValue(in.env, "NORK_HOME").value_or(in.realHome);
+  g.home = nonEmptyEnvValue(in.env, "NORK_HOME").value_or(in.realHome);
 
-  if (auto ws = envValue(in.env, "NORK_WORKSPACE"))
+  if (auto ws = nonEmptyEnvValue(in.env, "NORK_WORKSPACE"))
     g.workspaceId = *ws;
   else if (in.savedWorkspace)
     g.workspaceId = *in.savedWorkspace;

@@ -7,8 +7,9 @@
 namespace nork {
 
 // What start-up reads from outside: the environment (a variable counts as set
-// when its key is present, even with an empty value), the account's own home
-// and the saved user defaults.
+// when its key is present, even with an empty value; NORK_HOME and
+// NORK_WORKSPACE only when not empty), the account's own home and the saved
+// user defaults.
 struct StartInput {
   QHash<QString, QString> env;
   QString realHome;

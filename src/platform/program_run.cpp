@@ -66,8 +66,9 @@ ProgramRun::ProgramRun(ProgramRunSpec spec, QObject* parent) : QObject(parent), 
   connect(&process_, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
     takeOut();
     takeErr();
-    // Helpers it left behind in its group go with it once it was stopped.
-    if (stopping_) signalGroup(SIGKILL);
+    // Whatever it left behind in its group (a helper, a program it started in
+    // the background) goes with it, whether it ended on its own or was stopped.
+    signalGroup(SIGKILL);
     output_.exitCode = code;
     output_.crashed = status != QProcess::NormalExit;
     if (halt_ != Halt::none)

@@ -54,7 +54,8 @@ class ProgramRun : public QObject {
 
   // Starts the program in a process group of its own; `done` is called once,
   // on this object's thread, when it has ended or failed to start. A failure:
-  // it did not start, wrote past a cap, or outlived its time.
+  // it did not start, wrote past a cap, or outlived its time. Once it has
+  // ended, what is left of its group is killed.
   void start(Finished done);
   // SIGTERM to its group now, SIGKILL after the grace.
   void stop();

@@ -77,20 +77,8 @@ void Portable::tellWaiting() {
   Q_EMIT recognitionWaits(gap_, meetingPath(globals().folder, stem, QStringLiteral(".txt")));
 }
 
-void Portable::tellRefused() {
-  for (const QString& name : refusedAudioNames()) {
-    if (refusedTold_.contains(name)) continue;
-    refusedTold_.insert(name);
-    Q_EMIT audioNameRefused(
-        QStringLiteral("Запис «%1» не буде розпізнано: у назві файлу є недопустимі символи. "
-                       "Перейменуйте файл.")
-            .arg(name));
-  }
-}
-
 void Portable::tick() {
   if (busy_) return;
-  tellRefused();
   findGap();
   // Without the program or the model a pass would only mark every recording
   // as failed: they wait for them instead.

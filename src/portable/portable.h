@@ -65,9 +65,6 @@ class Portable : public QObject {
   // New recordings wait because recognition lacks `gap`; `transcript` is the
   // meeting the newest of them becomes. Once for each recording and gap.
   void recognitionWaits(const QString& gap, const QString& transcript);
-  // A recording is never recognised because of its name; `text` says which
-  // and what to do. Once for each name.
-  void audioNameRefused(const QString& text);
 
  public:
   // A model download runs; a second one is never started beside it.
@@ -114,7 +111,6 @@ class Portable : public QObject {
   void modelDone(bool placed, const ModelFailure& why);
   void findGap();
   void tellWaiting();
-  void tellRefused();
   void settleLogin();
 
   bool downloading_ = false;
@@ -125,7 +121,6 @@ class Portable : public QObject {
   QString modelFailure_;
   QString gap_;
   QSet<QString> told_;  // gap and recording key of every notice given
-  QSet<QString> refusedTold_;
   QTimer timer_;
   int modelFailures_ = 0;
   std::chrono::milliseconds retryDelay_{60000};

@@ -45,8 +45,6 @@ constexpr qint64 manifestCap = 64 * 1024;
 constexpr qint64 readAtMost = 1 << 20;
 // A package larger than this, when the manifest names no size, is not one.
 constexpr qint64 downloadCap = qint64(512) << 20;
-// A download that has not moved for this long has stalled.
-constexpr int downloadIdleMs = 60000;
 
 // Where the newest version is announced, when the user names no other place
 // than the hub's; the package lies beside it.
@@ -58,6 +56,8 @@ const QString damagedText = QStringLiteral("Файл оновлення пошк
 const QString recordingText = QStringLiteral("Йде запис — оновіть після нього");
 const QString tooLargeText = QStringLiteral("файл оновлення більший, ніж має бути");
 const QString cancelledText = QStringLiteral("завантаження скасовано");
+const QString stalledText = QStringLiteral("хаб перестав надсилати оновлення");
+const QString downloadingText = QStringLiteral("Завантажую…");
 const QString unsafeManifestText = QStringLiteral("адреса оновлень має бути https або локальною: ");
 
 QNetworkAccessManager& network() {
@@ -185,8 +185,12 @@ void Updater::update(bool recording) {
     flash(recordingText, 4);
     return;
   }
-  busy.set(QStringLiteral("Завантажую…"));
+  busy.set(downloadingText);
   (void)install();
+}
+
+bool Updater::downloading() const {
+  return busy() == downloadingText;
 }
 
 QCoro::Task<Result<QString>> Updater::download(QString target) {
@@ -194,7 +198,6 @@ QCoro::Task<Result<QString>> Updater::download(QString target) {
   if (!created) co_return Result<QString>(Failure{created.error()});
   QFile& file = **created;
   QNetworkRequest request = plainRequest(packageUrl());
-  request.setTransferTimeout(downloadIdleMs);
   QNetworkReply* reply = network().get(request);
   const DeleteLater guard{reply};
   downloading_ = reply;
@@ -202,6 +205,18 @@ QCoro::Task<Result<QString>> Updater::download(QString target) {
   auto hash = std::make_shared<QCryptographicHash>(QCryptographicHash::Sha256);
   auto failure = std::make_shared<QString>();
   auto taken = std::make_shared<qint64>(0);
+  // Started again by every byte that comes, from the request on: a hub that
+  // stops sending is given up on, whether before the answer or midway.
+  QTimer stall;
+  stall.setSingleShot(true);
+  stall.setInterval(stallLimit_);
+  connect(&stall, &QTimer::timeout, reply, [reply, failure] {
+    if (failure->isEmpty()) *failure = stalledText;
+    reply->abort();
+  });
+  connect(reply, &QNetworkReply::metaDataChanged, &stall, [&stall] { stall.start(); });
+  connect(reply, &QNetworkReply::readyRead, &stall, [&stall] { stall.start(); });
+  stall.start();
   // Hashed while it comes, a bounded piece at a time and only what is there
   // now, so that a fast hub never holds the event loop; the body of a refusal
   // is not kept.
@@ -236,6 +251,7 @@ QCoro::Task<Result<QString>> Updater::download(QString target) {
   // for the reply, which on a quick line is the whole answer.
   limitReadBuffer(reply, readAtMost);
   co_await reply;
+  stall.stop();
   downloading_ = nullptr;
   if (!guard.reply) co_return Result<QString>(Failure{notServedText});
   if (!failure->isEmpty()) co_return Result<QString>(Failure{*failure});

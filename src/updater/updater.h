@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 
 #include "core/published.h"
@@ -52,8 +53,13 @@ class Updater : public QObject, private Announcer<UpdaterField> {
 
   // Installs the newest version: refused during a recording; returns at once.
   void update(bool recording);
-  // Calls off a running download and removes what it wrote; the program is quitting.
+  // The package is being downloaded and checked: cancel() calls it off.
+  bool downloading() const;
+  // Calls off a running download and removes what it wrote, quietly: the
+  // person asked for it, or the program is quitting. The offer stays.
   void cancel();
+  // A download that receives no byte for this long fails. Tests shorten it.
+  void setStallLimit(std::chrono::milliseconds limit) { stallLimit_ = limit; }
 
   // Where the manifest and the package are fetched from.
   static QUrl manifestUrl();
@@ -86,6 +92,7 @@ class Updater : public QObject, private Announcer<UpdaterField> {
   QPointer<QNetworkReply> downloading_;
   QString part_;  // the download's file while it is written
   bool cancelled_ = false;
+  std::chrono::milliseconds stallLimit_{60000};
 };
 
 }  // namespace nork

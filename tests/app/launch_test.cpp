@@ -631,6 +631,44 @@ TEST_F(AppFixture, PortableLaunchTranscribesWhatTheAudioFolderHolds) {
   EXPECT_EQ(cli.calls().size(), 1);
 }
 
+// A recording whose name holds a control character is never taken, by the
+// outside transcriber as by the program's own worker: the person is told once,
+// by a name they can read, however often the audio folder is listed.
+class RefusedRecording : public AppFixture {
+ protected:
+  void toldOnce() {
+    const QString name = "20260307 110000 — Нарада\nз бухгалтерією.m4a";
+    writeFile(globals().audioDir + "/" + name, "audio");
+    writeFile(globals().audioDir + "/20260307 120000 — Звичайна назва.m4a", "audio");
+    start(50);
+    const int checks = app->checks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->checks() >= checks + 3; }, 30000));
+    settleNotices();
+    QList<test::NotifyCall> told;
+    for (const test::NotifyCall& call : notices())
+      if (call.summary == "Назва запису недопустима") told << call;
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].body,
+              "Запис «20260307 110000 — Нарада\uFFFDз бухгалтерією.m4a» не буде розпізнано: у назві файлу "
+              "є недопустимі символи. Перейменуйте файл.");
+  }
+};
+
+TEST_F(RefusedRecording, BesideTheOutsideTranscriberIsToldOnce) {
+  install();
+  toldOnce();
+}
+
+TEST_F(RefusedRecording, InPortableModeIsToldOnce) {
+  test::ScopedEnv portableOn{"NORK_PORTABLE", "1"};
+  QDir().mkpath(home.file("tmp"));
+  test::ScopedEnv tmp{"TMPDIR", QFile::encodeName(home.file("tmp"))};
+  test::ScriptedDialogs dialogs;
+  install();
+  home.write("whisper/models/ggml-large-v3-turbo.bin", "speech model");
+  toldOnce();
+}
+
 // Without whisper-cli the recording in the audio folder waits, marked neither
 // seen nor failed, and one notification names the missing program and where it
 // is looked for; once the program is there, the recording is transcribed.

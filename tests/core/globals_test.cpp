@@ -21,7 +21,7 @@ struct Case {
   bool zurHubIsFile;
   QString workspaceId;
   bool isKalyn;
-  QString homeIs;    // "real", "other" or "empty"
+  QString homeIs;    // "real" or "other"
   QString hubBase;   // "" means the remote default
 };
 
@@ -47,7 +47,7 @@ TEST_P(GlobalsTable, ChoosesWorkspaceAndPaths) {
   in.savedWorkspace = c.saved;
 
   const auto g = computeGlobals(in);
-  const QString home = c.homeIs == "real" ? realHome.path() : c.homeIs == "other" ? other.path() : QString();
+  const QString home = c.homeIs == "real" ? realHome.path() : other.path();
   EXPECT_EQ(g.home, home);
   EXPECT_EQ(g.workspaceId, c.workspaceId);
   EXPECT_EQ(g.isKalyn, c.isKalyn);
@@ -88,27 +88,32 @@ INSTANTIATE_TEST_SUITE_P(
              true, "other", ""},
         Case{"UnknownWorkspaceBehavesAsStev", {{"NORK_WORKSPACE", "Kalyn"}}, {}, false, false, "Kalyn",
              false, "real", kStevHub},
-        Case{"EmptyWorkspaceVariableIsSet", {{"NORK_WORKSPACE", ""}}, QString("kalyn"), false, false, "",
+        // Set but empty counts as unset: the saved choice, then the work-folder test.
+        Case{"EmptyWorkspaceVariableTakesTheSavedOne", {{"NORK_WORKSPACE", ""}}, QString("kalyn"), true,
+             false, "kalyn", true, "real", ""},
+        Case{"EmptyWorkspaceVariableTakesTheZurHubTest", {{"NORK_WORKSPACE", ""}}, {}, true, false, "stev",
              false, "real", kStevHub},
         Case{"HubVariableReplacesStevHub", {{"NORK_HUB", "http://127.0.0.1:9/api/"}}, {}, true, false,
              "stev", false, "real", "http://127.0.0.1:9/api/"},
         Case{"HubVariableReplacesKalynHub", {{"NORK_HUB", "https://h.example/api/"}}, {}, false, false,
              "kalyn", true, "real", "https://h.example/api/"},
-        Case{"EmptyHomeStartsAtRootStev", {{"NORK_HOME", ""}}, {}, true, false, "stev", false, "empty",
+        // An empty home would put the data at the root of the file system.
+        Case{"EmptyHomeIsTheRealOneStev", {{"NORK_HOME", ""}}, {}, true, false, "stev", false, "real",
              kStevHub},
-        Case{"EmptyHomeStartsAtRootKalyn", {{"NORK_HOME", ""}}, {}, false, false, "kalyn", true, "empty",
-             ""}),
+        Case{"EmptyHomeIsTheRealOneKalyn", {{"NORK_HOME", ""}}, {}, false, false, "kalyn", true, "real", ""},
+        Case{"BothEmptyAreBothUnset", {{"NORK_HOME", ""}, {"NORK_WORKSPACE", ""}}, {}, false, false, "kalyn",
+             true, "real", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Globals, EmptyHomeGivesRootPaths) {
+TEST(Globals, EmptyHomeGivesNoRootPaths) {
   StartInput in;
   in.env = {{"NORK_HOME", ""}, {"NORK_WORKSPACE", "kalyn"}};
   in.realHome = "/nonexistent-home";
   auto g = computeGlobals(in);
-  EXPECT_EQ(g.dataRoot, "/whisper/kalyn");
-  EXPECT_EQ(g.trashDir, "/whisper/kalyn/trash");
+  EXPECT_EQ(g.dataRoot, "/nonexistent-home/whisper/kalyn");
+  EXPECT_EQ(g.trashDir, "/nonexistent-home/whisper/kalyn/trash");
   in.env["NORK_WORKSPACE"] = "stev";
-  EXPECT_EQ(computeGlobals(in).dataRoot, "/whisper/vokalyte");
+  EXPECT_EQ(computeGlobals(in).dataRoot, "/nonexistent-home/whisper/vokalyte");
 }
 
 TEST(Globals, DataRootFilesAndFolders) {

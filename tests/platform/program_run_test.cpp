@@ -1,8 +1,10 @@
 // The one runner of outside programs, with real programs: input written while
-// output is read, output and error capped with the program stopped, the time
-// limit, a program that is not there, and the blocking form on a pool thread.
+// output is read, output and error capped with the program stopped, what a
+// program leaves in the background, the time limit, a program that is not
+// there, and the blocking form on a pool thread.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QThreadPool>
@@ -70,6 +72,45 @@ TEST(ProgramRun, EndlessOutputIsStoppedAtTheCap) {
     EXPECT_EQ(ran.outcome->error(), QStringLiteral("sh вивела забагато — її зупинено"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(-pid_t(ran.pid), 0) != 0; }, 10000))
         << "its group is gone";
+  }
+}
+
+// The live processes of process group `group`, from /proc.
+QList<qint64> groupMembers(qint64 group) {
+  QList<qint64> members;
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    const qint64 pid = entry.toLongLong(&number);
+    if (!number) continue;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    // "pid (name) state ppid pgrp …": the name may hold blanks and brackets.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 2 && fields[0] != "Z" && fields[2].toLongLong() == group) members << pid;
+  }
+  return members;
+}
+
+// A program that leaves something running in the background and ends on its
+// own: what it left goes with it, whether it still holds the output or not.
+TEST(ProgramRun, WhatAProgramLeavesInTheBackgroundEndsWithIt) {
+  const struct {
+    const char* name;
+    const char* script;
+  } cases[] = {{"holding the output", "sleep 300 & echo $!"},
+               {"away from the output, deaf to SIGTERM",
+                "trap '' TERM; sleep 300 >/dev/null 2>&1 </dev/null & echo $!"},
+               {"a grandchild", "(sh -c 'sleep 300' >/dev/null 2>&1 &); echo 0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Ran ran = run(shell(c.script));
+    ASSERT_TRUE(ran.outcome && ran.outcome->ok());
+    EXPECT_TRUE((*ran.outcome)->exitedZero());
+    const qint64 background = (*ran.outcome)->out.trimmed().toLongLong();
+    if (background > 0) EXPECT_TRUE(QTest::qWaitFor([&] { return test::processGone(background); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return groupMembers(ran.pid).isEmpty(); }, 10000))
+        << "left in its group: " << groupMembers(ran.pid).size();
   }
 }
 

@@ -200,17 +200,10 @@ TEST_F(PortableWorkerTest, ANameWithAControlCharacterIsLeftAloneWithOneLogLine) 
   EXPECT_TRUE(QFile::exists(audio(feed)));
   EXPECT_TRUE(QFile::exists(audio(tab)));
 
-  // The person is told of each such recording once, by a name they can read.
-  Portable& p = Portable::shared();
-  QSignalSpy refused(&p, &Portable::audioNameRefused);
-  QSignalSpy ended(&p, &Portable::passEnded);
-  for (int i = 1; i <= 2; ++i) {
-    p.tick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() == i; }, 20000));
-  }
-  ASSERT_EQ(refused.size(), 2);
-  EXPECT_TRUE(refused[0][0].toString().contains("20260307 110000 — line\uFFFDfeed.m4a"));
-  EXPECT_TRUE(refused[1][0].toString().contains("20260307 120000 — tab\uFFFDname.m4a"));
+  // Each such recording is named as the person can read it (the notice that
+  // tells them once is the application's).
+  EXPECT_EQ(refusedAudioNames(),
+            QStringList({"20260307 110000 — line\uFFFDfeed.m4a", "20260307 120000 — tab\uFFFDname.m4a"}));
 }
 
 // Quitting stops a recognition midway: the recogniser is ended, and the file

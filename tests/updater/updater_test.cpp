@@ -357,6 +357,48 @@ TEST_F(Installing, ACancelledDownloadLeavesNoFile) {
   EXPECT_TRUE(QDir(u.folder()).entryList(QDir::Files).isEmpty());
 }
 
+// A hub that stops sending, before its answer or midway, is given up on once
+// no byte came for the stall limit: the failure is told as any other and
+// nothing of the download stays. One that drips bytes faster than the limit
+// is waited for to its end.
+TEST_F(Installing, AStalledDownloadFailsAndLeavesNoFile) {
+  const QByteArray package = newBuild(installed);
+  HubReply midway = HubReply::raw(200, package.left(1000), "application/gzip");
+  midway.fillBytes = 1 << 20;
+  midway.dripMs = 600000;  // the next byte would come in ten minutes
+  HubReply dripping = HubReply::raw(200, package.left(1000), "application/gzip");
+  dripping.fillBytes = 40;
+  dripping.dripMs = 100;  // four seconds in all, a byte well within the limit
+  const QString stalled = "Оновлення не вийшло: хаб перестав надсилати оновлення";
+  const QString damaged = "Оновлення не вийшло: Файл оновлення пошкоджений — спробуйте ще раз";
+  const struct {
+    const char* what;
+    HubReply reply;
+    std::chrono::milliseconds limit;
+    QString toast;
+  } cases[] = {
+      {"silent midway", midway, std::chrono::milliseconds(500), stalled},
+      {"silent before its answer", HubReply::gated("never", HubReply::raw(200, package, "application/gzip")),
+       std::chrono::milliseconds(500), stalled},
+      {"dripping within the limit", dripping, std::chrono::milliseconds(2000), damaged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.toasts.clear();
+    hub.on(packagePath, c.reply);
+    announce({{"version", "1.8"}, {"sha256", sha256Of(package)}});
+    u.setStallLimit(c.limit);
+    updateAndWait();
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(u.busy(), "");
+    EXPECT_EQ(toastTexts(), QStringList{c.toast});
+    EXPECT_TRUE(u.available()) << "the offer stays";
+    QFile::remove(u.folder() + "/Nork-1.8.tar.gz");  // a damaged one is kept for a look
+    EXPECT_TRUE(QDir(u.folder()).entryList(QDir::Files).isEmpty())
+        << QDir(u.folder()).entryList().join(' ').toStdString();
+  }
+}
+
 TEST_F(Installing, WithoutANewerVersionNothingStarts) {
   const QByteArray package = newBuild(installed);
   offer(package, sha256Of(package));

@@ -137,7 +137,13 @@ UpdatePill::UpdatePill(std::function<bool()> recording, Updater& u, QWidget* par
   box->setSpacing(0);
   button_ = new UpdatePillButton(this);
   box->addWidget(button_);
-  connect(button_, &QAbstractButton::clicked, this, [this] { u_.update(recording_ && recording_()); });
+  // While the package comes, a click calls the download off.
+  connect(button_, &QAbstractButton::clicked, this, [this] {
+    if (u_.downloading())
+      u_.cancel();
+    else
+      u_.update(recording_ && recording_());
+  });
   connect(&u_, &Updater::changed, this, [this] { refresh(); });
   refresh();
 }
@@ -150,7 +156,8 @@ void UpdatePill::refresh() {
   button_->setVisible(offer);
   const QString step = u_.busy();
   button_->setText(step.isEmpty() ? QStringLiteral("Оновити Nork до ") + u_.latest() : step);
-  button_->setEnabled(step.isEmpty());
+  button_->setEnabled(step.isEmpty() || u_.downloading());
+  button_->setToolTip(u_.downloading() ? QStringLiteral("Натисніть, щоб скасувати завантаження") : QString());
   button_->updateGeometry();
   button_->update();
 }

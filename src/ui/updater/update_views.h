@@ -57,7 +57,8 @@ class UpdatePill : public QWidget {
  public:
   UpdatePill(std::function<bool()> recording, Updater& u, QWidget* parent = nullptr);
 
-  // Hidden while no newer version is known.
+  // Hidden while no newer version is known; while the package is being
+  // downloaded a click cancels the download.
   UpdatePillButton* button() const { return button_; }
 
  private:

@@ -151,7 +151,7 @@ TEST_F(UpdateViews, WhileInstallingBothShowTheStep) {
   EXPECT_TRUE(row->progress()->isVisibleTo(row));
   EXPECT_EQ(row->step()->text(), "Завантажую…");
   EXPECT_EQ(pill->button()->text(), "Завантажую…");
-  EXPECT_FALSE(pill->button()->isEnabled());
+  EXPECT_TRUE(pill->button()->isEnabled()) << "a click cancels the download";
   if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty()) {
     QTest::qWait(50);  // the nested layouts settle one posted event after another
     holder.grab().save(dir + "/update_downloading.png");
@@ -159,6 +159,7 @@ TEST_F(UpdateViews, WhileInstallingBothShowTheStep) {
   u.busy.set("Ставлю 1.8…");  // the later step, as the installation sets it
   EXPECT_EQ(row->step()->text(), "Ставлю 1.8…");
   EXPECT_EQ(pill->button()->text(), "Ставлю 1.8…");
+  EXPECT_FALSE(pill->button()->isEnabled());
   u.busy.set("Завантажую…");
 
   // After a failure both offer the update again.
@@ -168,6 +169,35 @@ TEST_F(UpdateViews, WhileInstallingBothShowTheStep) {
   EXPECT_FALSE(row->progress()->isVisibleTo(row));
   EXPECT_EQ(pill->button()->text(), "Оновити Nork до 1.8");
   EXPECT_TRUE(pill->button()->isEnabled());
+}
+
+// A hub that drips the package would hold the download for ever: a click on
+// the pill calls it off, nothing of it stays, and the offer is back.
+TEST_F(UpdateViews, AClickOnThePillWhileDownloadingCancelsIt) {
+  HubReply dripping = HubReply::raw(200, QByteArray(1000, 'x'), "application/gzip");
+  dripping.fillBytes = 1 << 20;
+  dripping.dripMs = 20;
+  hub.on("/download/Nork-Mac.tar.gz", dripping);
+  hub.on(manifestPath, HubReply::json(QJsonObject{{"version", "1.8"}, {"sha256", "ab"}}));
+  ASSERT_TRUE(QCoro::waitFor(u.check()));
+  QTest::mouseClick(pill->button(), Qt::LeftButton);
+  const QString part = u.folder() + "/download.part";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(part).size() > 0; }, 20000));
+  EXPECT_EQ(pill->button()->text(), "Завантажую…");
+  ASSERT_TRUE(pill->button()->isEnabled());
+  EXPECT_EQ(pill->button()->toolTip(), "Натисніть, щоб скасувати завантаження");
+
+  QTest::mouseClick(pill->button(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return u.busy().isEmpty(); }, 20000));
+  EXPECT_TRUE(QDir(u.folder()).entryList(QDir::Files).isEmpty())
+      << QDir(u.folder()).entryList().join(' ').toStdString();
+  EXPECT_TRUE(toastTexts().isEmpty());
+  EXPECT_EQ(pill->button()->text(), "Оновити Nork до 1.8");
+  EXPECT_TRUE(pill->button()->isEnabled());
+  EXPECT_TRUE(pill->button()->toolTip().isEmpty());
+  EXPECT_EQ(shownButton(), row->updateButton());
+  const qsizetype asked = hub.requestsTo("/download/Nork-Mac.tar.gz").size();
+  EXPECT_EQ(asked, 1) << "the click that cancels starts nothing";
 }
 
 }  // namespace
