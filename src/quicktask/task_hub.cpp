@@ -158,11 +158,15 @@ QCoro::Task<Result<QJsonObject>> taskCall(QNetworkAccessManager& network, QStrin
   const DeleteLater guard{reply};
   auto out = std::make_shared<bool>(false);
   const auto wentOut = [out] { *out = true; };
-  QObject::connect(reply, &QNetworkReply::requestSent, reply, wentOut);
+  // A body is out when its last byte is; a request without one, when Qt has
+  // written it. An answer that began says the same.
+  if (size > 0)
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [out, size](qint64 done, qint64) {
+      if (done >= size) *out = true;
+    });
+  else
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, wentOut);
   QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, wentOut);
-  QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [out, size](qint64 done, qint64) {
-    if (size > 0 && done >= size) *out = true;
-  });
   // The idle limit alone lets a hub that drips a byte now and then hold it for ever.
   QTimer::singleShot(limitMs, reply, [reply] { reply->abort(); });
   const auto received = ReplyBody::take(reply, taskReplyCap);
