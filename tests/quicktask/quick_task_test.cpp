@@ -517,7 +517,8 @@ TEST_F(QuickTaskTest, AVoiceTheHubNeverGotWaitsForTheNextChance) {
 TEST_F(QuickTaskTest, AVoiceThatWentOutWholeIsNeverSentAgain) {
   const QString noLink = QStringLiteral("Задача: Немає звʼязку з Хабом");
   const QByteArray voice = wavOf(128 << 10);
-  const QByteArray big = wavOf(8 << 20);
+  // More than the system's buffers on the way take at once.
+  const QByteArray big = wavOf(24 << 20);
   const struct {
     const char* name;
     QString address;  // of the first show; the stand-in when empty
@@ -527,7 +528,7 @@ TEST_F(QuickTaskTest, AVoiceThatWentOutWholeIsNeverSentAgain) {
     bool putBack;
   } cases[] = {
       {"connection refused", deadAddress(), {}, voice, noLink, true},
-      {"cut off while going out", hub.slowApiBase(200 << 10).chopped(5), {}, big, noLink, true},
+      {"cut off while going out", hub.slowApiBase(100 << 10).chopped(5), {}, big, noLink, true},
       {"reply over the cap", {}, HubReply::hugeBody(8 << 20), voice, noLink, false},
       {"time limit after the upload", {}, HubReply::gated("never"), voice, noLink, false},
       {"connection dropped after the body", {}, HubReply::drop(), voice, noLink, false},
@@ -558,9 +559,9 @@ TEST_F(QuickTaskTest, AVoiceThatWentOutWholeIsNeverSentAgain) {
     task.show();
     EXPECT_EQ(ask({{"do", "chat"}, {"j", QJsonObject{{"op", "start"}}}}),
               QJsonObject({{"ok", true}, {"rec", false}}));
-    if (c.putBack)
-      ASSERT_TRUE(QTest::qWaitFor(
-          [&] { return !hub.requestsTo("/api/nork_chat").isEmpty() && voicesSent(hub) == 1; }, 30000));
+    if (c.putBack) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return voicesSent(hub) == 1; }, 30000));
+    }
     EXPECT_EQ(voicesSent(hub), 1);
     EXPECT_FALSE(task.pendingWav().has_value());
   }
