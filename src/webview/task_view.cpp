@@ -103,8 +103,10 @@ extern "C" Q_DECL_EXPORT QWidget* nork_task_view(QWidget* parent, const nork::Ta
   page->scripts().insert(script);
   QObject::connect(
       page, &QWebEnginePage::loadingChanged, bridge, [bridge](const QWebEngineLoadingInfo& info) {
-        // The notices the program shows have no host: only web addresses count.
-        if (info.url().host().isEmpty()) return;
+        // Only web addresses count: the notices the program shows have none,
+        // and the engine's own error page is no answer of the hub's.
+        const QString scheme = info.url().scheme();
+        if (info.url().host().isEmpty() || (scheme != "http" && scheme != "https")) return;
         // A page the hub answered with, whatever its status, is shown as it is:
         // only a load that got no answer fails.
         const bool answered = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
@@ -136,21 +138,22 @@ extern "C" Q_DECL_EXPORT void nork_task_load(QWidget* widget, const QUrl* url, i
   timer->setObjectName(QStringLiteral("norkLoadTimer"));
   timer->setSingleShot(true);
   // The engine's cold start is its own: the page's time counts only once
-  // the engine has started the load.
-  auto started = std::make_shared<bool>(false);
+  // the engine has started a load in this view; after that it is up.
+  auto started = std::make_shared<bool>(view->property("norkEngineUp").toBool());
   QObject::connect(timer, &QTimer::timeout, view, [view, bridge, timer, started] {
     timer->deleteLater();
     view->stop();
     bridge->fail(*started ? nork::TaskWebFailure::page : nork::TaskWebFailure::engine);
   });
   QObject::connect(view->page(), &QWebEnginePage::loadingChanged, timer,
-                   [timer, started, pageMs](const QWebEngineLoadingInfo& info) {
+                   [view, timer, started, pageMs](const QWebEngineLoadingInfo& info) {
+                     view->setProperty("norkEngineUp", true);
                      if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus || *started) return;
                      *started = true;
                      timer->start(pageMs);
                    });
   QObject::connect(view, &QWebEngineView::loadFinished, timer, [timer](bool) { timer->deleteLater(); });
-  timer->start(engineMs);
+  timer->start(*started ? pageMs : engineMs);
   view->load(*url);
 }
 

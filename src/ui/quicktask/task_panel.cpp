@@ -140,7 +140,7 @@ void QuickTaskPanel::load() {
 
 void QuickTaskPanel::failed(TaskWebFailure why) {
   // One notice per load: stopping a load that ran out of time ends it once more.
-  if (!loading_) return;
+  if (broken_) return;
   loading_ = false;
   broken_ = true;
   switch (why) {
