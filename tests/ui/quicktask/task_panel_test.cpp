@@ -124,7 +124,9 @@ post('not an object');
   // However long the engine takes to draw, the panel says what comes.
   EXPECT_EQ(panel()->notice(), "Відкриваю вікно задачі…");
   ASSERT_TRUE(seenAtLeast(4)) << seen().join('\n').toStdString();
-  EXPECT_TRUE(panel()->notice().isEmpty());
+  // The page can ask before its load has ended; the notice goes when it has.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return panel()->notice().isEmpty(); }, 60000))
+      << panel()->notice().toStdString();
 
   QHash<QString, QJsonObject> replies;
   for (const QString& q : seen()) replies.insert(QUrlQuery(q).queryItemValue("id"), reply(q));
@@ -234,7 +236,9 @@ TEST_F(QuickTaskPanelTest, AFailedLoadSaysWhichPartFailed) {
   task.close();
   task.show();
   ASSERT_TRUE(seenAtLeast(1));
-  EXPECT_TRUE(panel()->notice().isEmpty());
+  // The page can ask before its load has ended; the notice goes when it has.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return panel()->notice().isEmpty(); }, 60000))
+      << panel()->notice().toStdString();
   hub.openGate("never");
 }
 
