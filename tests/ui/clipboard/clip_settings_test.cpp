@@ -146,13 +146,13 @@ TEST_F(ClipSettingsView, TheWindowIsMadeOnceHidesThePanelAndKeepsItsPlace) {
   EXPECT_EQ(hidden, 1);
   EXPECT_EQ(window->windowTitle(), "Буфер Nork — налаштування");
   EXPECT_EQ(window->size(), QSize(460, 600));
-  auto* view = window->findChild<ClipSettings*>();
-  ASSERT_NE(view, nullptr);
   EXPECT_TRUE(window->isVisible());
   // Whatever the content needs, all of it is reached: the last line scrolls
   // into the window, and nothing is cut at the side.
   auto* scroll = window->findChild<QScrollArea*>();
   ASSERT_NE(scroll, nullptr);
+  auto* view = dynamic_cast<ClipSettings*>(scroll->widget());
+  ASSERT_NE(view, nullptr);
   scroll->ensureWidgetVisible(view->hint());
   const QRect hint(view->hint()->mapTo(window, QPoint(0, 0)), view->hint()->size());
   EXPECT_TRUE(window->rect().contains(hint)) << hint.y() << "+" << hint.height();
