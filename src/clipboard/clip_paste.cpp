@@ -24,6 +24,19 @@ constexpr qint64 logLimit = 1000000;
 // Tries 0 to 16 of comparing the front window with the target, 50 ms apart.
 constexpr int lastTry = 16;
 
+// The toast when the paste is left to the user: only a key that pastes there.
+QString pasteByHandText(PasteKey key) {
+  switch (key) {
+    case PasteKey::ctrlV:
+      return QStringLiteral("Скопійовано — вставте вручну Ctrl+V");
+    case PasteKey::ctrlShiftV:
+      return QStringLiteral("Скопійовано — вставте вручну Ctrl+Shift+V");
+    case PasteKey::none:
+      break;
+  }
+  return QStringLiteral("Скопійовано — вставте вручну");
+}
+
 }  // namespace
 
 void Clip::use(const ClipItem& item, bool paste) {
@@ -75,7 +88,7 @@ void Clip::pasteWhenReady(std::optional<PasteWindow> to, int tries) {
       const std::optional<PasteWindow> into = to ? to : desk.front();
       const PasteKey key = pasteKeyFor(into ? into->bundle : QString());
       if (key == PasteKey::none) {
-        if (toast) toast(QStringLiteral("Скопійовано — вставте вручну Ctrl+V"), 2.5);
+        if (toast) toast(pasteByHandText(key), 2.5);
         log(QStringLiteral("вставка скасована: у цій програмі немає клавіші вставки, ціль=") + into->bundle);
         return;
       }
@@ -101,7 +114,7 @@ void Clip::pasteWhenReady(std::optional<PasteWindow> to, int tries) {
     return;
   }
   if (tries >= lastTry) {
-    if (toast) toast(QStringLiteral("Скопійовано — вставте вручну Ctrl+V"), 2.5);
+    if (toast) toast(pasteByHandText(pasteKeyFor(to->bundle)), 2.5);
     log(QStringLiteral("вставка скасована: ціль не попереду, спроб=") + QString::number(tries));
     return;
   }

@@ -80,13 +80,19 @@ void QuickTask::sendPending() {
 
 QCoro::Task<void> QuickTask::sendVoice(QByteArray wav, double secs) {
   const QJsonObject message{{"op", "voice"}, {"ext", "wav"}, {"secs", secs}};
-  const QJsonObject reply = co_await taskChat(network_, message, wav, [this] { return recordingTask(); });
+  bool sent = false;
+  const QJsonObject reply = co_await taskChat(
+      network_, message, wav, [this] { return recordingTask(); }, &sent);
   const QString error = textOf(reply, "error");
-  // A voice the hub never got waits for the next chance instead of being
-  // lost; a newer recording wins. One the hub refused is let go.
-  if (error == taskNoLinkText() && !pendingWav_) {
+  // A voice that never left waits for the next chance instead of being lost;
+  // a newer recording wins. Once it went out whole the hub may have made the
+  // task, whatever came back, and sending it again would make a second one.
+  const bool failed = !error.isEmpty() || reply.value(QStringLiteral("login")).toBool();
+  if (failed && !sent && !pendingWav_) {
     pendingWav_ = wav;
     pendingSecs_ = secs;
+  } else if (failed && sent) {
+    qCDebug(lcHub) << "quick task: a voice the hub may have is not sent again:" << error;
   }
   if (!error.isEmpty()) flash(QStringLiteral("Задача: ") + error, 4);
 }

@@ -62,8 +62,9 @@ class QuickTask : public QObject {
   QCoro::Task<QJsonObject> answer(QJsonObject request);
 
   // Sends the waiting voice when there is one and a login exists; the voice
-  // is taken out first, so it goes once. A voice that got no answer from the
-  // hub waits again, unless a newer one came meanwhile.
+  // is taken out first, so it goes once. A voice that failed before it had
+  // gone out whole waits again, unless a newer one came meanwhile; one that
+  // went out is never sent again.
   void sendPending();
 
   const std::optional<QByteArray>& pendingWav() const { return pendingWav_; }

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <cmath>
+#include <memory>
 
 #include "core/globals.h"
 #include "core/log.h"
@@ -17,6 +18,7 @@
 #include "portable/auth_store.h"
 #include "portable/hub_auth.h"
 #include "portable/hub_login.h"
+#include "portable/read_once_body.h"
 #include "portable/reply_body.h"
 
 namespace nork {
@@ -29,6 +31,13 @@ constexpr qint64 taskReplyCap = 4 << 20;
 
 QString loginFailedText() {
   return QStringLiteral("Не вдалося увійти");
+}
+
+// A call's time limit; a test may shorten every one through NORK_TEST_TASK_LIMIT_MS.
+int taskLimitMs(int seconds) {
+  bool ok = false;
+  const int test = qEnvironmentVariableIntValue("NORK_TEST_TASK_LIMIT_MS", &ok);
+  return ok && test > 0 ? test : seconds * 1000;
 }
 
 bool isLoopback(const QUrl& url) {
@@ -117,7 +126,8 @@ QString taskQueryText(const QString& text) {
 }
 
 QCoro::Task<Result<QJsonObject>> taskCall(QNetworkAccessManager& network, QString action, QByteArray body,
-                                          QString contentType, int timeoutSeconds, bool auth) {
+                                          QString contentType, int timeoutSeconds, bool auth, bool* sent) {
+  if (sent) *sent = false;
   const QUrl url(taskHub() + action);
   // The hub is the user's address now: the token and the password go only
   // over https or to this machine.
@@ -127,7 +137,13 @@ QCoro::Task<Result<QJsonObject>> taskCall(QNetworkAccessManager& network, QStrin
   request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
   // The token header never follows a redirect to another host.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-  request.setTransferTimeout(timeoutSeconds * 1000);
+  const int limitMs = taskLimitMs(timeoutSeconds);
+  request.setTransferTimeout(limitMs);
+  // Never sent twice: the hub may have made a task of a request whose
+  // connection then dropped, so Qt gets a body it cannot rewind.
+  request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+  request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(body.size()));
+  request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
   request.setRawHeader("Content-Type", contentType.toUtf8());
   request.setRawHeader("Cookie", taskCookie);
   if (auth) {
@@ -135,12 +151,27 @@ QCoro::Task<Result<QJsonObject>> taskCall(QNetworkAccessManager& network, QStrin
     if (!token) co_return Result<QJsonObject>(Failure{QStringLiteral("login")});
     request.setRawHeader("X-NORK-Token", token->toUtf8());
   }
-  QNetworkReply* reply = network.post(request, body);
+  const qint64 size = body.size();
+  auto* device = new ReadOnceBody(std::move(body));
+  QNetworkReply* reply = network.post(request, device);
+  device->setParent(reply);
   const DeleteLater guard{reply};
+  auto out = std::make_shared<bool>(false);
+  const auto wentOut = [out] { *out = true; };
+  // A body is out when its last byte is; a request without one, when Qt has
+  // written it. An answer that began says the same.
+  if (size > 0)
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [out, size](qint64 done, qint64) {
+      if (done >= size) *out = true;
+    });
+  else
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, wentOut);
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, wentOut);
   // The idle limit alone lets a hub that drips a byte now and then hold it for ever.
-  QTimer::singleShot(timeoutSeconds * 1000, reply, [reply] { reply->abort(); });
+  QTimer::singleShot(limitMs, reply, [reply] { reply->abort(); });
   const auto received = ReplyBody::take(reply, taskReplyCap);
   co_await reply;
+  if (sent) *sent = *out;
   if (!guard.reply) co_return Result<QJsonObject>(Failure{taskNoLinkText()});
   if (received->tooLarge()) {
     qCDebug(lcHub) << "quick task call" << action.section('?', 0, 0) << "answered more than" << taskReplyCap;
@@ -165,13 +196,14 @@ QCoro::Task<Result<QJsonObject>> taskCall(QNetworkAccessManager& network, QStrin
 }
 
 QCoro::Task<QJsonObject> taskChat(QNetworkAccessManager& network, QJsonObject message, QByteArray body,
-                                  std::function<bool()> recording) {
+                                  std::function<bool()> recording, bool* sent) {
+  if (sent) *sent = false;
   if (!taskToken()) co_return QJsonObject{{"login", true}};
   const QString json = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
   const bool withBody = !body.isEmpty();
   const Result<QJsonObject> answer =
       co_await taskCall(network, QStringLiteral("nork_chat?j=") + taskQueryText(json), std::move(body),
-                        QStringLiteral("application/octet-stream"), withBody ? 120 : 40, true);
+                        QStringLiteral("application/octet-stream"), withBody ? 120 : 40, true, sent);
   QJsonObject reply;
   if (answer.ok())
     reply = answer.value();

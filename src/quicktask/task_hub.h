@@ -49,14 +49,19 @@ QString taskNoLinkText();
 // whose "error" is "Немає доступу" removes the login file. The failure text
 // is the hub's "error", "Хаб відповів <status>" or, when no answer came,
 // "Немає звʼязку з Хабом". A body that is not a JSON object reads as {}.
+// The request goes once: Qt never sends it again by itself. `sent`, when
+// given, tells whether the whole request had gone out (or an answer began)
+// by the end, so the hub may have acted on it whatever the outcome.
 QCoro::Task<Result<QJsonObject>> taskCall(QNetworkAccessManager& network, QString action, QByteArray body,
-                                          QString contentType, int timeoutSeconds, bool auth);
+                                          QString contentType, int timeoutSeconds, bool auth,
+                                          bool* sent = nullptr);
 
 // One chat message to the hub, the reply for the page: {"login": true} without
 // a login; otherwise the hub's reply or {"error": …} (with "login": true when
 // the login went meanwhile), with "rec" from `recording` added.
+// `sent` as for taskCall; false when nothing was sent.
 QCoro::Task<QJsonObject> taskChat(QNetworkAccessManager& network, QJsonObject message, QByteArray body,
-                                  std::function<bool()> recording);
+                                  std::function<bool()> recording, bool* sent = nullptr);
 
 // Trades a login and password for a token kept in taskAuthFile() (owner-only
 // from the first byte); the reply for the page: {"ok": true} or {"error": …}.

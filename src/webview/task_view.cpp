@@ -14,6 +14,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+#include <memory>
 
 #include "platform/task_web.h"
 
@@ -41,8 +42,11 @@ class TaskBridge : public QObject {
     hooks_.message(view_->page()->url(), body);
   }
 
-  void fail() {
-    if (hooks_.failed) hooks_.failed();
+  void fail(nork::TaskWebFailure why) {
+    if (hooks_.failed) hooks_.failed(why);
+  }
+  void loaded() {
+    if (hooks_.loaded) hooks_.loaded();
   }
 
  private:
@@ -99,16 +103,32 @@ extern "C" Q_DECL_EXPORT QWidget* nork_task_view(QWidget* parent, const nork::Ta
   page->scripts().insert(script);
   QObject::connect(
       page, &QWebEnginePage::loadingChanged, bridge, [bridge](const QWebEngineLoadingInfo& info) {
+        // Only web addresses count: the notices the program shows have none,
+        // and the engine's own error page is no answer of the hub's.
+        const QString scheme = info.url().scheme();
+        if (info.url().host().isEmpty() || (scheme != "http" && scheme != "https")) return;
         // A page the hub answered with, whatever its status, is shown as it is:
-        // only a load that got no answer fails. The offline markup has no host.
-        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
-            info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain && !info.url().host().isEmpty())
-          bridge->fail();
+        // only a load that got no answer fails.
+        const bool answered = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
+                              (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+                               info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain);
+        if (answered) {
+          bridge->loaded();
+        } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+          const bool unreachable = info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain ||
+                                   info.errorDomain() == QWebEngineLoadingInfo::DnsErrorDomain;
+          bridge->fail(unreachable ? nork::TaskWebFailure::hub : nork::TaskWebFailure::page);
+        }
       });
+  QObject::connect(page, &QWebEnginePage::renderProcessTerminated, bridge,
+                   [bridge](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                     if (status != QWebEnginePage::NormalTerminationStatus)
+                       bridge->fail(nork::TaskWebFailure::engine);
+                   });
   return view;
 }
 
-extern "C" Q_DECL_EXPORT void nork_task_load(QWidget* widget, const QUrl* url, int timeoutMs) {
+extern "C" Q_DECL_EXPORT void nork_task_load(QWidget* widget, const QUrl* url, int engineMs, int pageMs) {
   auto* view = qobject_cast<QWebEngineView*>(widget);
   TaskBridge* bridge = bridgeOf(widget);
   if (!view || !bridge || !url) return;
@@ -117,13 +137,23 @@ extern "C" Q_DECL_EXPORT void nork_task_load(QWidget* widget, const QUrl* url, i
   auto* timer = new QTimer(view);
   timer->setObjectName(QStringLiteral("norkLoadTimer"));
   timer->setSingleShot(true);
-  QObject::connect(timer, &QTimer::timeout, view, [view, bridge, timer] {
+  // The engine's cold start is its own: the page's time counts only once
+  // the engine has started a load in this view; after that it is up.
+  auto started = std::make_shared<bool>(view->property("norkEngineUp").toBool());
+  QObject::connect(timer, &QTimer::timeout, view, [view, bridge, timer, started] {
     timer->deleteLater();
     view->stop();
-    bridge->fail();
+    bridge->fail(*started ? nork::TaskWebFailure::page : nork::TaskWebFailure::engine);
   });
+  QObject::connect(view->page(), &QWebEnginePage::loadingChanged, timer,
+                   [view, timer, started, pageMs](const QWebEngineLoadingInfo& info) {
+                     view->setProperty("norkEngineUp", true);
+                     if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus || *started) return;
+                     *started = true;
+                     timer->start(pageMs);
+                   });
   QObject::connect(view, &QWebEngineView::loadFinished, timer, [timer](bool) { timer->deleteLater(); });
-  timer->start(timeoutMs);
+  timer->start(*started ? pageMs : engineMs);
   view->load(*url);
 }
 

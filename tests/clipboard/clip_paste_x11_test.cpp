@@ -160,21 +160,33 @@ TEST_P(ClipPasteLayouts, TheEntryLandsInTheWindowTheUserCameFrom) {
   EXPECT_EQ(to, front) << line.toStdString();
 }
 
+// The toast names the key that pastes in the program that was left: a
+// terminal's is not Ctrl+V.
 TEST_F(ClipPasteX11, ATargetClosedMeanwhileIsGivenUpAndTheEntryStaysOnTheClipboard) {
-  ASSERT_NE(targetThenOther(), 0u);
-  test::stopProbe(target);
+  const struct {
+    QString windowClass;
+    QString toast;
+  } cases[] = {{{}, "toast Скопійовано — вставте вручну Ctrl+V"},
+               {"konsole", "toast Скопійовано — вставте вручну Ctrl+Shift+V"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.windowClass.toStdString());
+    ASSERT_NE(targetThenOther(c.windowClass), 0u);
+    test::stopProbe(target);
 
-  paster.write("use\n");
-  ASSERT_TRUE(paster.waitForBytesWritten(5000));
-  EXPECT_EQ(test::waitForLine(paster, "toast ", 20000), "toast Скопійовано — вставте вручну Ctrl+V");
-  ASSERT_TRUE(waitFor([&] { return !pasteLog().isEmpty(); }));
-  EXPECT_TRUE(pasteLog().endsWith(" вставка скасована: ціль не попереду, спроб=16\n"))
-      << pasteLog().toStdString();
+    paster.write("use\n");
+    ASSERT_TRUE(paster.waitForBytesWritten(5000));
+    EXPECT_EQ(test::waitForLine(paster, "toast ", 20000), c.toast);
+    ASSERT_TRUE(waitFor([&] { return !pasteLog().isEmpty(); }));
+    EXPECT_TRUE(pasteLog().endsWith(" вставка скасована: ціль не попереду, спроб=16\n"))
+        << pasteLog().toStdString();
 
-  QProcess read;
-  start(read, "xclip", {"-o", "-selection", "clipboard"});
-  ASSERT_TRUE(read.waitForFinished(20000));
-  EXPECT_EQ(QString::fromUtf8(read.readAllStandardOutput()), entryText);
+    QProcess read;
+    start(read, "xclip", {"-o", "-selection", "clipboard"});
+    ASSERT_TRUE(read.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(read.readAllStandardOutput()), entryText);
+    for (QProcess* p : {&paster, &other}) test::stopProbe(*p);
+    QFile::remove(home.file("whisper/clipboard/paste.log"));
+  }
 }
 
 // A terminal gets its own paste key, and one that pastes on no key keeps the
@@ -193,7 +205,8 @@ TEST_F(ClipPasteX11, ATerminalGetsItsPasteKeyAndOneWithoutAnyIsLeftToTheUser) {
   ASSERT_NE(targetThenOther(QStringLiteral("XTerm")), 0u);
   paster.write("use\n");
   ASSERT_TRUE(paster.waitForBytesWritten(5000));
-  EXPECT_EQ(test::waitForLine(paster, "toast ", 20000), "toast Скопійовано — вставте вручну Ctrl+V");
+  // Not a key it does not paste with.
+  EXPECT_EQ(test::waitForLine(paster, "toast ", 20000), "toast Скопійовано — вставте вручну");
   ASSERT_TRUE(waitFor([&] { return !pasteLog().isEmpty(); }));
   EXPECT_TRUE(pasteLog().endsWith(" вставка скасована: у цій програмі немає клавіші вставки, ціль=XTerm\n"))
       << pasteLog().toStdString();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QTcpServer>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -66,6 +67,24 @@ mode_t modeOf(const QString& path) {
 
 QJsonObject parsed(const QByteArray& bytes) {
   return QJsonDocument::fromJson(bytes).object();
+}
+
+// A loopback address where nothing listens: every connection is refused.
+QString deadAddress() {
+  QTcpServer probe;
+  if (!probe.listen(QHostAddress::LocalHost)) return {};
+  return QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+}
+
+// The voice messages the hub got whole.
+int voicesSent(const HubStub& hub) {
+  int n = 0;
+  for (const HubRequest& r : hub.requestsTo("/api/nork_chat"))
+    n += r.method == "POST" &&
+         QJsonDocument::fromJson(r.query.queryItemValue("j", QUrl::FullyDecoded).toUtf8())
+                 .object()
+                 .value("op") == "voice";
+  return n;
 }
 
 // A WAV of `bytes` bytes in all.
@@ -444,13 +463,15 @@ TEST_F(QuickTaskTest, ASpokenTaskWaitsForTheLoginAndGoesOnce) {
   EXPECT_TRUE(empty.body.isEmpty());
 }
 
-// A voice that got no answer waits for the next chance; a newer recording
+// A voice the hub never got waits for the next chance; a newer recording
 // takes its place.
 TEST_F(QuickTaskTest, AVoiceTheHubNeverGotWaitsForTheNextChance) {
   logIn();
-  hub.on("/api/nork_chat", HubReply::drop());
-  task.start(wavOf(32044));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.toasts.isEmpty(); }, 20000));
+  {
+    const ScopedEnv refused("NORK_TEST_SHOT_HUB", deadAddress().toUtf8());
+    task.start(wavOf(32044));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.toasts.isEmpty(); }, 20000));
+  }
   EXPECT_EQ(dialogs.toasts.first(), qMakePair(QStringLiteral("Задача: Немає звʼязку з Хабом"), 4.0));
   ASSERT_TRUE(task.pendingWav().has_value());
   EXPECT_EQ(task.pendingWav()->size(), 32044);
@@ -463,15 +484,17 @@ TEST_F(QuickTaskTest, AVoiceTheHubNeverGotWaitsForTheNextChance) {
   ASSERT_TRUE(hub.waitForRequests(1, 20000));
   EXPECT_EQ(hub.requests().first().body, wavOf(32044));
 
-  // Gone with no answer while a newer recording waits: the newer one stays.
-  hub.on("/api/nork_chat", HubReply::gated("hub", HubReply::drop()));
-  dialogs.toasts.clear();
-  task.start(wavOf(100));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return hub.heldAt("hub") == 1; }, 20000));
-  home.write("whisper/kalyn/auth.json", "{}");
-  task.start(wavOf(48044));
-  hub.openGate("hub");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.toasts.isEmpty(); }, 20000));
+  // Cut off before it went out whole while a newer recording waits: the
+  // newer one stays.
+  {
+    const ScopedEnv limit("NORK_TEST_TASK_LIMIT_MS", "1500");
+    const ScopedEnv slow("NORK_TEST_SHOT_HUB", hub.slowApiBase(200 << 10).chopped(5).toUtf8());
+    dialogs.toasts.clear();
+    task.start(wavOf(8 << 20));
+    home.write("whisper/kalyn/auth.json", "{}");
+    task.start(wavOf(48044));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.toasts.isEmpty(); }, 20000));
+  }
   ASSERT_TRUE(task.pendingWav().has_value());
   EXPECT_EQ(task.pendingWav()->size(), 48044);
   // Refused at last: let go, and the toast tells the sending is over.
@@ -484,6 +507,65 @@ TEST_F(QuickTaskTest, AVoiceTheHubNeverGotWaitsForTheNextChance) {
   EXPECT_EQ(dialogs.toasts.first().first, "Задача: Задачі вимкнено");
   EXPECT_EQ(hub.requests().last().body.size(), 48044);
   EXPECT_FALSE(task.pendingWav().has_value());
+}
+
+// A voice goes to the hub at most once whole: a failure before its body had
+// gone out in full puts it back for the next show of the panel; any failure
+// after that lets it go with a toast, since the hub may already have made the
+// task. Counted on the hub across two shows: the recording's, then the page's
+// "start" at the next show, with the hub healthy again.
+TEST_F(QuickTaskTest, AVoiceThatWentOutWholeIsNeverSentAgain) {
+  const QString noLink = QStringLiteral("Задача: Немає звʼязку з Хабом");
+  const QByteArray voice = wavOf(128 << 10);
+  // More than the system's buffers on the way take at once.
+  const QByteArray big = wavOf(24 << 20);
+  const struct {
+    const char* name;
+    QString address;  // of the first show; the stand-in when empty
+    HubReply reply;
+    QByteArray wav;
+    QString toast;
+    bool putBack;
+  } cases[] = {
+      {"connection refused", deadAddress(), {}, voice, noLink, true},
+      {"cut off while going out", hub.slowApiBase(100 << 10).chopped(5), {}, big, noLink, true},
+      {"reply over the cap", {}, HubReply::hugeBody(8 << 20), voice, noLink, false},
+      {"time limit after the upload", {}, HubReply::gated("never"), voice, noLink, false},
+      {"connection dropped after the body", {}, HubReply::drop(), voice, noLink, false},
+      {"refused by the hub",
+       {},
+       HubReply::error("Задачі вимкнено", 409),
+       voice,
+       "Задача: Задачі вимкнено",
+       false},
+  };
+  logIn();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hub.clearRequests();
+    dialogs.toasts.clear();
+    hub.on("/api/nork_chat", c.reply);
+    {
+      const ScopedEnv limit("NORK_TEST_TASK_LIMIT_MS", "1500");
+      const ScopedEnv address("NORK_TEST_SHOT_HUB", (c.address.isEmpty() ? hub.base() : c.address).toUtf8());
+      task.start(c.wav);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.toasts.isEmpty(); }, 30000));
+    }
+    EXPECT_EQ(dialogs.toasts.value(0), qMakePair(c.toast, 4.0));
+    EXPECT_EQ(task.pendingWav().has_value(), c.putBack);
+
+    // The next show: the page starts over against a healthy hub.
+    hub.on("/api/nork_chat", HubReply::json(QJsonObject{{"ok", true}}));
+    task.show();
+    EXPECT_EQ(ask({{"do", "chat"}, {"j", QJsonObject{{"op", "start"}}}}),
+              QJsonObject({{"ok", true}, {"rec", false}}));
+    if (c.putBack) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return voicesSent(hub) == 1; }, 30000));
+    }
+    EXPECT_EQ(voicesSent(hub), 1);
+    EXPECT_FALSE(task.pendingWav().has_value());
+  }
+  hub.openGate("never");
 }
 
 // The page's "start" sends a waiting voice first, on its own; the page gets

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "clipboard/clip.h"
@@ -210,9 +211,7 @@ QLabel* ClipSettings::count(const QString& kind) const {
 }
 
 QSize ClipSettings::windowSize() const {
-  const int width = 460;
-  const int needs = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
-  return {width, std::max(600, needs)};
+  return {460, 600};
 }
 
 bool ClipSettings::event(QEvent* event) {
@@ -229,8 +228,16 @@ void showClipSettings(Clip& c) {
     window->setPalette(darkPalette());
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* view = new ClipSettings(c, window);
-    layout->addWidget(view);
+    // Fourteen rows of pickers are taller than the window on this desktop's
+    // fonts and controls: the view scrolls rather than the window growing.
+    auto* scroll = new QScrollArea(window);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setPalette(darkPalette());
+    auto* view = new ClipSettings(c, scroll);
+    scroll->setWidget(view);
+    layout->addWidget(scroll);
     window->resize(view->windowSize());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
       window->move(screen->availableGeometry().center() - window->rect().center());

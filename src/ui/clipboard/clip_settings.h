@@ -36,7 +36,7 @@ class ClipSettings : public QWidget {
   QLabel* count(const QString& kind) const;
   QCheckBox* pause() const { return pause_; }
 
-  // The window's size: 460 wide and 600 high, or as high as the content needs.
+  // The window's size, 460 × 600; a taller content scrolls inside it.
   QSize windowSize() const;
   QLabel* hint() const { return hint_; }
 

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -216,8 +217,20 @@ void HotKeyField::refresh() {
   cap_->updateGeometry();
   const HotKeys::Slot* slot = HotKeys::slot(name_);
   reset_->setVisible(slot && !(HotKeys::get(name_) == slot->def));
+  const bool grows = !warn_.isEmpty() && warnLabel_->text() != warn_;
   warnLabel_->setText(warn_);
   warnLabel_->setVisible(!warn_.isEmpty());
+  // A window sized once to its content does not follow the wrapped lines of
+  // a new warning by itself: the lines below would cover it.
+  if (grows) QTimer::singleShot(0, this, [this] { growWindowToFit(); });
+}
+
+void HotKeyField::growWindowToFit() {
+  QWidget* top = window();
+  if (!top || top == this || !top->layout()) return;
+  top->layout()->activate();
+  const int needs = top->hasHeightForWidth() ? top->heightForWidth(top->width()) : top->sizeHint().height();
+  if (needs > top->height()) top->resize(top->width(), needs);
 }
 
 HotKeySettings::HotKeySettings(QWidget* parent) : QWidget(parent) {

@@ -39,6 +39,8 @@ class HotKeyField : public QWidget {
   void keyPressed(const QKeyEvent& event);
   void resetToDefault();
   void refresh();
+  // Makes the window tall enough for the content, the warning's lines included.
+  void growWindowToFit();
 
   QString name_;
   bool rec_ = false;

@@ -1,16 +1,17 @@
 #include "ui/quicktask/task_panel.h"
 
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainterPath>
+#include <QPalette>
 #include <QRegion>
 #include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
 #include "core/dialogs.h"
-#include "platform/task_web.h"
 #include "platform/web_module.h"
 #include "platform/window_hints.h"
 #include "quicktask/task_hub.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr int margin = 12;
 constexpr int cornerRadius = 14;
 constexpr int pageTimeoutMs = 20000;
+// A cold web engine on a busy machine can take half a minute to start a load.
+constexpr int engineTimeoutMs = 90000;
 
 const QString restartScript = QStringLiteral("typeof start==='function'&&(VER=-1,start())");
 const QString closingScript = QStringLiteral("clearTimeout(TIMER)");
@@ -30,6 +33,35 @@ const QString closingScript = QStringLiteral("clearTimeout(TIMER)");
 QRect visibleArea(const QWidget* window) {
   const QScreen* screen = window->isVisible() ? window->screen() : QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
+}
+
+// The page's limit; a test may shorten it through NORK_TEST_TASK_LIMIT_MS.
+int pageLimitMs() {
+  bool ok = false;
+  const int test = qEnvironmentVariableIntValue("NORK_TEST_TASK_LIMIT_MS", &ok);
+  return ok && test > 0 ? test : pageTimeoutMs;
+}
+
+QString loadingText() {
+  return QStringLiteral("Відкриваю вікно задачі…");
+}
+QString noHubText() {
+  return QStringLiteral("Немає звʼязку з Хабом.");
+}
+QString noPageText() {
+  return QStringLiteral("Сторінка задачі не завантажилася вчасно.");
+}
+QString noEngineText() {
+  return QStringLiteral("Веб-рушій не запустився.");
+}
+
+// A notice in the look of the hub's page, two centred lines, no base address.
+QString noticeHtml(const QString& first, const QString& second) {
+  return QStringLiteral(
+             "<body style='margin:0;height:100vh;box-sizing:border-box;display:grid;place-items:center;"
+             "background:#eef3f8;color:#0f172a;font:14px -apple-system,Inter,\"DejaVu Sans\",sans-serif;"
+             "border-radius:12px;text-align:center;padding:30px'>%1<br>%2</body>")
+      .arg(first, second);
 }
 
 }  // namespace
@@ -50,11 +82,11 @@ QRect taskPanelFrame(QSize size, const QRect& visible, const std::optional<QRect
 }
 
 QString taskOfflineHtml() {
-  return QStringLiteral(
-      "<body style='margin:0;height:100vh;box-sizing:border-box;display:grid;place-items:center;"
-      "background:#eef3f8;color:#0f172a;font:14px -apple-system,Inter,\"DejaVu Sans\",sans-serif;"
-      "border-radius:12px;text-align:center;padding:30px'>Немає звʼязку з Хабом.<br>"
-      "Вікно задачі відкриється, щойно буде інтернет.</body>");
+  return noticeHtml(noHubText(), QStringLiteral("Вікно задачі відкриється, щойно буде інтернет."));
+}
+
+QString taskPageFailedHtml() {
+  return noticeHtml(noPageText(), QStringLiteral("Спробуйте відкрити вікно задачі ще раз."));
 }
 
 QuickTaskPanel::QuickTaskPanel(QuickTask& task)
@@ -63,23 +95,78 @@ QuickTaskPanel::QuickTaskPanel(QuickTask& task)
           std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)) {
   window_->setAttribute(Qt::WA_TranslucentBackground);
   window_->resize(400, 440);
-  auto* layout = new QVBoxLayout(window_.get());
+  auto* layout = new QGridLayout(window_.get());
   layout->setContentsMargins(0, 0, 0, 0);
   TaskWebHooks hooks;
   hooks.message = [this](const QUrl& page, const QJsonValue& body) { task_.receive(page, body); };
-  // A failed load gives way to the offline page once the engine is done with it.
-  hooks.failed = [this] { QTimer::singleShot(0, window_.get(), [this] { offline(); }); };
+  hooks.loaded = [this] {
+    loading_ = false;
+    tell({});
+  };
+  // A failed load gives way to its notice once the engine is done with it.
+  hooks.failed = [this](TaskWebFailure why) {
+    QTimer::singleShot(0, window_.get(), [this, why] { failed(why); });
+  };
   if (const auto make = reinterpret_cast<MakeTaskWeb>(webModuleFunction("nork_task_view")))
     web_ = make(window_.get(), &hooks);
-  if (web_) layout->addWidget(web_);
+  if (web_) layout->addWidget(web_, 0, 0);
+  // Over the web view, in the same cell: the engine may take long to draw
+  // anything, and cannot draw at all when it is what failed.
+  cover_ = new QLabel(window_.get());
+  cover_->setTextFormat(Qt::PlainText);
+  cover_->setAlignment(Qt::AlignCenter);
+  cover_->setWordWrap(true);
+  cover_->setMargin(30);
+  cover_->setAutoFillBackground(true);
+  QPalette palette = cover_->palette();
+  palette.setColor(QPalette::Window, QColor(0xee, 0xf3, 0xf8));
+  palette.setColor(QPalette::WindowText, QColor(0x0f, 0x17, 0x2a));
+  cover_->setPalette(palette);
+  cover_->hide();
+  layout->addWidget(cover_, 0, 0);
 }
 
 QuickTaskPanel::~QuickTaskPanel() = default;
 
 void QuickTaskPanel::load() {
   const QUrl page = taskPageUrl();
-  if (const auto load = reinterpret_cast<LoadTaskWeb>(webModuleFunction("nork_task_load")); load && web_)
-    load(web_, &page, pageTimeoutMs);
+  const auto load = reinterpret_cast<LoadTaskWeb>(webModuleFunction("nork_task_load"));
+  if (!load || !web_) return;
+  loading_ = true;
+  broken_ = false;
+  tell(loadingText());
+  load(web_, &page, engineTimeoutMs, pageLimitMs());
+}
+
+void QuickTaskPanel::failed(TaskWebFailure why) {
+  // One notice per load: stopping a load that ran out of time ends it once more.
+  if (broken_) return;
+  loading_ = false;
+  broken_ = true;
+  switch (why) {
+    case TaskWebFailure::engine:
+      tell(noEngineText() + QStringLiteral("\nЗакрийте вікно задачі й відкрийте його ще раз."));
+      notice_ = noEngineText();
+      return;
+    case TaskWebFailure::page: {
+      tell({});
+      notice_ = noPageText();
+      const QString html = taskPageFailedHtml();
+      if (const auto show = reinterpret_cast<HtmlTaskWeb>(webModuleFunction("nork_task_html")); show && web_)
+        show(web_, &html);
+      return;
+    }
+    case TaskWebFailure::hub:
+      offline();
+      return;
+  }
+}
+
+void QuickTaskPanel::tell(const QString& text) {
+  notice_ = text;
+  cover_->setText(text);
+  cover_->setVisible(!text.isEmpty());
+  if (!text.isEmpty()) cover_->raise();
 }
 
 void QuickTaskPanel::show() {
@@ -89,7 +176,7 @@ void QuickTaskPanel::show() {
   }
   // Nothing loaded yet, the offline page or a page of another site: ask the
   // hub again; otherwise the hub's page starts over by itself.
-  if (!loaded_ || !isTaskOrigin(web_->property("url").toUrl())) {
+  if (!loaded_ || broken_ || !isTaskOrigin(web_->property("url").toUrl())) {
     loaded_ = true;
     load();
   } else {
@@ -125,6 +212,9 @@ void QuickTaskPanel::run(const QString& script) {
 }
 
 void QuickTaskPanel::offline() {
+  tell({});
+  notice_ = noHubText();
+  broken_ = true;
   const QString html = taskOfflineHtml();
   if (const auto show = reinterpret_cast<HtmlTaskWeb>(webModuleFunction("nork_task_html")); show && web_)
     show(web_, &html);

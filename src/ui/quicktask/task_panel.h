@@ -10,9 +10,11 @@
 #include <memory>
 #include <optional>
 
+#include "platform/task_web.h"
 #include "quicktask/quick_task.h"
 
 QT_BEGIN_NAMESPACE
+class QLabel;
 class QWidget;
 QT_END_NAMESPACE
 
@@ -26,6 +28,8 @@ QRect taskPanelFrame(QSize size, const QRect& visible, const std::optional<QRect
 
 // The page shown while the hub cannot be reached.
 QString taskOfflineHtml();
+// The page shown when the hub's address took the request and sent no page in time.
+QString taskPageFailedHtml();
 
 class QuickTaskPanel : public TaskPanelView {
  public:
@@ -43,14 +47,24 @@ class QuickTaskPanel : public TaskPanelView {
   // The web view; null when the program has no web engine.
   QWidget* web() const { return web_; }
   bool placed() const { return placed_; }
+  // What the panel tells in place of the hub's page: the loading notice
+  // while the page comes, or which part failed; empty while the page shows.
+  QString notice() const { return notice_; }
 
  private:
   void load();
+  void failed(TaskWebFailure why);
+  // Puts `text` over the web view, or takes the notice away when empty.
+  void tell(const QString& text);
 
   QuickTask& task_;
   std::unique_ptr<QWidget> window_;
   QWidget* web_ = nullptr;
+  QLabel* cover_ = nullptr;
+  QString notice_;
   bool loaded_ = false;
+  bool loading_ = false;
+  bool broken_ = false;
   bool placed_ = false;
 };
 

@@ -72,6 +72,15 @@ std::optional<QList<Shot::Capture>> grabAll() {
   return captures;
 }
 
+// The borderless panels that float above every window (the bar and its
+// panels, the toast, the card and the quick panels), and menus and tips.
+bool floatsOverTheScreen(const QWidget* w) {
+  constexpr Qt::WindowFlags floating = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+  const Qt::WindowType type = w->windowType();
+  return type == Qt::Popup || type == Qt::ToolTip ||
+         (type == Qt::Tool && (w->windowFlags() & floating) == floating);
+}
+
 QString rectText(const QRect& r) {
   return QStringLiteral("(%1, %2, %3, %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
@@ -112,12 +121,13 @@ void Shot::begin(bool quick) {
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
   prev_ = frontWindow();
-  // The program's own windows (the bar, the toast of the shot before) are no
+  // The program's floating panels (the bar, its toast and panels) are no
   // part of the picture: hidden for the grab, back once the overlays close.
-  // The screen needs a moment to repaint beneath them.
+  // Its ordinary windows are on the screen like any other program's and stay.
+  // The screen needs a moment to repaint beneath what was hidden.
   bool hidSome = false;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible()) {
+    if (w->isVisible() && floatsOverTheScreen(w)) {
       hidden_ << w;
       w->hide();
       hidSome = true;

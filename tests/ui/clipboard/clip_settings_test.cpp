@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/desk_tools.h"
@@ -143,11 +145,18 @@ TEST_F(ClipSettingsView, TheWindowIsMadeOnceHidesThePanelAndKeepsItsPlace) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(hidden, 1);
   EXPECT_EQ(window->windowTitle(), "Буфер Nork — налаштування");
-  EXPECT_EQ(window->width(), 460);
-  EXPECT_GE(window->height(), 600);
-  ASSERT_NE(window->layout(), nullptr);
-  EXPECT_NE(dynamic_cast<ClipSettings*>(window->layout()->itemAt(0)->widget()), nullptr);
+  EXPECT_EQ(window->size(), QSize(460, 600));
   EXPECT_TRUE(window->isVisible());
+  // Whatever the content needs, all of it is reached: the last line scrolls
+  // into the window, and nothing is cut at the side.
+  auto* scroll = window->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  auto* view = dynamic_cast<ClipSettings*>(scroll->widget());
+  ASSERT_NE(view, nullptr);
+  scroll->ensureWidgetVisible(view->hint());
+  const QRect hint(view->hint()->mapTo(window, QPoint(0, 0)), view->hint()->size());
+  EXPECT_TRUE(window->rect().contains(hint)) << hint.y() << "+" << hint.height();
+  EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
 
   window->close();
   window->move(window->pos() + QPoint(40, 30));

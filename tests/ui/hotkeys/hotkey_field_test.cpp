@@ -3,6 +3,7 @@
 // would stop typing, Escape, leaving the settings, "Як було", and the settings
 // sheet that shows the three recorders.
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -298,6 +299,48 @@ TEST_F(HotKeyFieldTest, TheSheetFollowsARecordedKeyAndShowsTheWarningWhole) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return warning->isVisible(); }, 5000));
   QCoreApplication::processEvents();
   EXPECT_GE(warning->height(), warning->heightForWidth(warning->width())) << "every line of it";
+}
+
+// In the settings window, sized once to its content, a plain letter's
+// warning gets all its lines: the window grows and the grey hint below the
+// recorders stays clear of it.
+TEST_F(HotKeyFieldTest, APlainLettersWarningGrowsTheSettingsWindowClearOfTheHint) {
+  home.installGlobals("stev");
+  test::ScriptedDialogs dialogs;
+  Model m;
+  setLook(*qApp);
+  const std::unique_ptr<QDialog> window(settingsDialog(m, SettingsRows{}, nullptr));
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const int before = window->height();
+  HotKeyField* shot = allOf<HotKeyField>(*window).value(0);
+  ASSERT_TRUE(shot);
+  QLabel* hint = nullptr;
+  for (QLabel* l : allOf<QLabel>(*window))
+    if (l->text() == QString::fromUtf8(hotKeyTexts::instruction)) hint = l;
+  ASSERT_TRUE(hint);
+  QTest::mouseClick(shot->cap(), Qt::LeftButton);
+  ASSERT_TRUE(shot->recording());
+  press(window.get(), 0x424, Qt::NoModifier, keyA, "ф");
+  ASSERT_FALSE(shot->warning().isEmpty());
+  QLabel* warning = nullptr;
+  for (QLabel* l : allOf<QLabel>(*shot))
+    if (l->text() == shot->warning()) warning = l;
+  ASSERT_TRUE(warning);
+  const auto inWindow = [&](const QWidget* w) {
+    return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+  };
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return warning->isVisible() && warning->height() >= warning->heightForWidth(warning->width()) &&
+               !inWindow(warning).intersects(inWindow(hint)) && inWindow(hint).bottom() < window->height();
+      },
+      5000))
+      << "warning " << inWindow(warning).y() << "+" << warning->height() << " of "
+      << warning->heightForWidth(warning->width()) << ", hint at " << inWindow(hint).y() << ", window "
+      << window->height();
+  EXPECT_GT(window->height(), before);
 }
 
 }  // namespace

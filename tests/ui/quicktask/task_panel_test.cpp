@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTest>
 #include <QWidget>
 
@@ -62,6 +63,13 @@ function post(m) { window.webkit.messageHandlers.nork.postMessage(m); }
       .toUtf8();
 }
 
+// A loopback address where nothing listens: every connection is refused.
+QString deadAddress() {
+  QTcpServer probe;
+  if (!probe.listen(QHostAddress::LocalHost)) return {};
+  return QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+}
+
 class QuickTaskPanelTest : public ::testing::Test {
  protected:
   WebEngineEnv web;
@@ -113,7 +121,12 @@ post('not an object');
   ASSERT_NE(panel(), nullptr);
   ASSERT_NE(panel()->web(), nullptr);
   EXPECT_TRUE(mapped("libQt6WebEngineCore"));
+  // However long the engine takes to draw, the panel says what comes.
+  EXPECT_EQ(panel()->notice(), "Відкриваю вікно задачі…");
   ASSERT_TRUE(seenAtLeast(4)) << seen().join('\n').toStdString();
+  // The page can ask before its load has ended; the notice goes when it has.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return panel()->notice().isEmpty(); }, 60000))
+      << panel()->notice().toStdString();
 
   QHash<QString, QJsonObject> replies;
   for (const QString& q : seen()) replies.insert(QUrlQuery(q).queryItemValue("id"), reply(q));
@@ -185,6 +198,63 @@ TEST_F(QuickTaskPanelTest, WithoutTheHubTheOfflinePageShowsUntilTheNextShow) {
   ASSERT_TRUE(seenAtLeast(1));
   EXPECT_GT(hub.requestsTo("/nork-chat.html").size(), asked);
   EXPECT_EQ(panel()->web()->property("url").toUrl().host(), "127.0.0.1");
+}
+
+// Each way the page can fail to come is told as what it is: no connection
+// to the hub's address, or an address that took the request and sent no page
+// in the page's time (counted from when the engine started the load). The
+// next show asks again, and a page that comes takes the notice away.
+TEST_F(QuickTaskPanelTest, AFailedLoadSaysWhichPartFailed) {
+  const ScopedEnv limit("NORK_TEST_TASK_LIMIT_MS", "3000");
+  hub.on("/nork-chat.html", HubReply::gated("never"));
+  const struct {
+    const char* name;
+    QString address;  // the stand-in when empty
+    QString notice;
+    int pageRequests;
+  } cases[] = {
+      {"connection refused", deadAddress(), "Немає звʼязку з Хабом.", 0},
+      {"the page never comes", {}, "Сторінка задачі не завантажилася вчасно.", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hub.clearRequests();
+    const ScopedEnv address("NORK_TEST_SHOT_HUB", (c.address.isEmpty() ? hub.base() : c.address).toUtf8());
+    task.close();
+    task.show();
+    ASSERT_NE(panel(), nullptr);
+    ASSERT_NE(panel()->web(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->notice() == c.notice; }, 90000))
+        << panel()->notice().toStdString();
+    // The notice is a page without a host, so the next show asks the hub again.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return panel()->web()->property("url").toUrl().host().isEmpty(); }, 60000));
+    EXPECT_EQ(hub.requestsTo("/nork-chat.html").size(), c.pageRequests);
+  }
+  hub.on("/nork-chat.html",
+         HubReply::raw(200, hubPage("post({id: 1, do: 'size', w: 400, h: 440});"), "text/html"));
+  task.close();
+  task.show();
+  ASSERT_TRUE(seenAtLeast(1));
+  // The page can ask before its load has ended; the notice goes when it has.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return panel()->notice().isEmpty(); }, 60000))
+      << panel()->notice().toStdString();
+  hub.openGate("never");
+}
+
+// Without the web engine the panel cannot show the page, and says so.
+TEST(QuickTaskPanelWithoutEngine, ShowingItSaysTheWebEngineIsMissing) {
+  TempHome home;
+  ScriptedDialogs dialogs;
+  const ScopedEnv module("NORK_TEST_WEB_MODULE", QFile::encodeName(home.file("нема/nork-web.so")));
+  QuickTask task;
+  QuickTaskPanel panel(task);
+  EXPECT_EQ(panel.web(), nullptr);
+  panel.show();
+  EXPECT_EQ(
+      dialogs.toasts,
+      (QList<QPair<QString, double>>{{"Вікно задачі не відкрити: на цьому компʼютері немає веб-рушія", 4}}));
+  EXPECT_FALSE(panel.window()->isVisible());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Capture and overlays on a private X server with two screens of different sizes:
 // each capture has its screen's pixel size, the editors show the screens as
-// they were before the overlays (without the program's own windows, hidden for
-// the capture), the overlays cover every screen while open and leave nothing
+// they were before the overlays (the program's own main-like window in them,
+// its bar and toast hidden for the capture and back after, a collapsed panel
+// left collapsed), the overlays cover every screen while open and leave nothing
 // behind, and another program's window is offered for picking
 // where it is, the program's own is not.
 #include <gtest/gtest.h>
@@ -61,9 +62,10 @@ TEST(ShotCaptureX11, EveryScreenAtPixelSizeAndNoTraceOfTheOverlays) {
   EXPECT_TRUE(lines.contains("window 50,60 300x200")) << all.toStdString();
   EXPECT_TRUE(lines.contains("window 400,200 41x41")) << all.toStdString();
   EXPECT_TRUE(lines.contains("panels 2")) << all.toStdString();
-  for (const char* line :
-       {"own hidden=true", "own back=true", "editor 0 untouched=true", "editor 1 untouched=true",
-        "covered 0=true", "covered 1=true", "closed 0 same=true", "closed 1 same=true"})
+  for (const char* line : {"floating seen=true", "own shown=true", "bar hidden=true", "toast hidden=true",
+                           "own back=true", "bar back=true", "toast back=true", "collapsed stays=true",
+                           "editor 0 untouched=true", "editor 1 untouched=true", "covered 0=true",
+                           "covered 1=true", "closed 0 same=true", "closed 1 same=true"})
     EXPECT_TRUE(lines.contains(line)) << line << "\n" << all.toStdString();
 }
 

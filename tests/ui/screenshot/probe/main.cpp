@@ -14,6 +14,8 @@
 // for the next one.
 #include <QApplication>
 #include <QImage>
+#include <QPalette>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -25,6 +27,8 @@
 #include "app/desk_tools.h"
 #include "platform/screen_capture.h"
 #include "screenshot/shot_model.h"
+#include "ui/bar/flow_panel.h"
+#include "ui/kit/toast.h"
 #include "ui/screenshot/shot.h"
 #include "ui/screenshot/shot_view.h"
 
@@ -153,10 +157,30 @@ int main(int argc, char** argv) {
     return QApplication::exec();
   }
 
-  // A window of the program's own: never offered for picking.
+  // A window of the program's own, as its main window: on the screen like any
+  // other program's, so in the picture, but never offered for picking.
   QWidget own;
   own.setGeometry(40, 40, 200, 150);
   own.show();
+  // The bar, a floating panel of the program's, and its toast: never in the picture.
+  nork::FlowPanel bar(QStringLiteral("Nork · панель"));
+  bar.setAutoFillBackground(true);
+  QPalette red = bar.palette();
+  red.setColor(QPalette::Window, Qt::red);
+  bar.setPalette(red);
+  bar.setGeometry(300, 100, 60, 200);
+  bar.showFront();
+  nork::showToast(QStringLiteral("Скопійовано в буфер"), 600);
+  const QPointer<QWidget> toast = nork::shownToast();
+  // A panel the user collapsed before the screenshot stays collapsed after it.
+  nork::FlowPanel help(QStringLiteral("Nork · клавіші"));
+  help.setGeometry(300, 320, 80, 80);
+  help.showFront();
+  help.hide();
+  const auto floating = [&](bool shown) {
+    bar.setVisible(shown);
+    if (toast) toast->setVisible(shown);
+  };
 
   std::optional<QList<Shot::Capture>> before, withOwn;
   after(500, [&] {
@@ -165,13 +189,17 @@ int main(int argc, char** argv) {
     for (const QRectF& w : windows)
       say(QStringLiteral("window %1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height()));
     withOwn = shot.captureScreens();
-    own.hide();
+    floating(false);
   });
-  // The editors show the screens without the program's own window, which is
-  // hidden for the capture and back once the overlays close.
+  // The editors show the screens with the program's own window and without
+  // the bar and its toast, which are hidden for the capture and back once the
+  // overlays close.
   after(1000, [&] {
     before = shot.captureScreens();
-    own.show();
+    floating(true);
+    say(QStringLiteral("floating seen=%1")
+            .arg(yes(before && withOwn && !before->isEmpty() &&
+                     before->first().image != withOwn->first().image)));
     if (!before || !withOwn) {
       say("capture failed");
       QApplication::exit(1);
@@ -189,7 +217,9 @@ int main(int argc, char** argv) {
       shot.begin(false);
       after(800, [&] {
         say(QStringLiteral("panels %1").arg(shot.panels().size()));
-        say(QStringLiteral("own hidden=%1").arg(yes(!own.isVisible())));
+        say(QStringLiteral("own shown=%1").arg(yes(own.isVisible())));
+        say(QStringLiteral("bar hidden=%1").arg(yes(!bar.isVisible())));
+        say(QStringLiteral("toast hidden=%1").arg(yes(toast && !toast->isVisible())));
         // The pointer's screen opens last: each editor is matched with its screen's capture.
         for (qsizetype i = 0; i < before->size(); ++i) {
           bool untouched = false;
@@ -204,6 +234,9 @@ int main(int argc, char** argv) {
             [&] {
               shot.finish(QStringLiteral("cancel"));
               say(QStringLiteral("own back=%1").arg(yes(own.isVisible())));
+              say(QStringLiteral("bar back=%1").arg(yes(bar.isVisible())));
+              say(QStringLiteral("toast back=%1").arg(yes(toast && toast->isVisible())));
+              say(QStringLiteral("collapsed stays=%1").arg(yes(!help.isVisible())));
               untilEveryScreen(
                   [&] { return screensAgainst(shot, QStringLiteral("closed %1 same=%2"), *withOwn, true); },
                   [] {
