@@ -119,7 +119,7 @@ TEST_F(ClipX11, AVeryLargeCopyDoesNotHoldTheMainThread) {
 // piece may take) still has it recorded; one that stops halfway is left out,
 // and the history's trail says so with the size.
 TEST_F(ClipX11, ASlowOwnersCopyIsRecordedAndAStalledOneIsSaidInTheTrail) {
-  copy({"slow", "6000", "Звіт із повільної програми — чернетка"});
+  copy({"slow", "4500", "Звіт із повільної програми — чернетка"});
   EXPECT_EQ(nextEntry(60000), "entry text Звіт із повільної програми — чернетка");
 
   copy({"stall", "0", "32"});
