@@ -137,8 +137,10 @@ class X11Reading : public ClipboardReading {
     xcb_delete_property(c_, window_, property_);
     xcb_convert_selection(c_, window_, clipboard_, target, property_, XCB_CURRENT_TIME);
     xcb_flush(c_);
-    xcb_generic_event_t* e = waitFor(firstAnswerTime, [](xcb_generic_event_t* ev) {
-      return (ev->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+    // The answer to this request: a late one to an earlier request is not it.
+    xcb_generic_event_t* e = waitFor(firstAnswerTime, [target](xcb_generic_event_t* ev) {
+      return (ev->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+             reinterpret_cast<xcb_selection_notify_event_t*>(ev)->target == target;
     });
     if (!e) {
       qCWarning(lcClip) << "a copy is left out: its owner gave no answer in"
