@@ -16,6 +16,7 @@
 #include "app/app.h"
 #include "app/desk_tools.h"
 #include "audio_fixtures.h"
+#include "clipboard/clip.h"
 #include "core/constants.h"
 #include "core/defaults.h"
 #include "core/kinds.h"
@@ -31,6 +32,7 @@
 #include "portable/portable_paths.h"
 #include "private_bus.h"
 #include "qt_printers.h"
+#include "quicktask/quick_task.h"
 #include "recorder/audio_finish.h"
 #include "recorder/instance_lock.h"
 #include "recorder/recorder.h"
@@ -39,15 +41,21 @@
 #include "standin.h"
 #include "tasks/items_store.h"
 #include "temp_home.h"
+#include "ui/bar/flow.h"
 #include "ui/board/project_block.h"
 #include "ui/board/task_card.h"
+#include "ui/clipboard/clip_panel.h"
+#include "ui/quicktask/task_panel.h"
+#include "ui/screenshot/shot.h"
 #include "ui/window/meeting_list.h"
 #include "ui/window/root.h"
+#include "updater/updater.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cmath>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -156,6 +164,27 @@ TEST_F(LaunchSequence, WiresTheHooksListsTheMeetingsAndAsksTheHub) {
   EXPECT_TRUE(bool(m().recorder->onState));
   EXPECT_TRUE(bool(hotKeyAction));
   EXPECT_EQ(deskTools().emptyHooks(), QStringList()) << "the desk tools are started with every hook set";
+  // Each hook left empty is named, and only it.
+  DeskTools& tools = deskTools();
+  const auto emptied = [&](auto& hook) {
+    const auto kept = std::exchange(hook, nullptr);
+    const QStringList named = tools.emptyHooks();
+    hook = kept;
+    return named;
+  };
+  EXPECT_EQ(emptied(tools.flow().openMain), QStringList{"Flow.openMain"});
+  EXPECT_EQ(emptied(tools.flow().openSettings), QStringList{"Flow.openSettings"});
+  EXPECT_EQ(emptied(tools.flow().links.beginShot), QStringList{"Flow.links.beginShot"});
+  EXPECT_EQ(emptied(tools.flow().links.startTask), QStringList{"Flow.links.startTask"});
+  EXPECT_EQ(emptied(tools.clip().toast), QStringList{"Clip.toast"});
+  EXPECT_EQ(emptied(tools.clipPanel().openSettings), QStringList{"ClipPanel.openSettings"});
+  EXPECT_EQ(emptied(tools.shot().captureScreens), QStringList{"Shot.captureScreens"});
+  EXPECT_EQ(emptied(tools.shot().windowsOf), QStringList{"Shot.windowsOf"});
+  EXPECT_EQ(emptied(tools.updater().quit), QStringList{"Updater.quit"});
+  tools.quickTask().setPanelMaker(nullptr);
+  EXPECT_EQ(tools.emptyHooks(), QStringList{"QuickTask.panelMaker"});
+  installQuickTaskPanel(tools.quickTask());
+  EXPECT_EQ(tools.emptyHooks(), QStringList());
   // The first start takes what is there as announced, before the first reload.
   EXPECT_EQ(storedList("seenKalyn"), QStringList({fileNameOf(b), fileNameOf(a)}));
   EXPECT_FALSE(openDefaults()->contains("seen"));

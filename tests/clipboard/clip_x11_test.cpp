@@ -115,5 +115,20 @@ TEST_F(ClipX11, AVeryLargeCopyDoesNotHoldTheMainThread) {
       << "the main thread waited " << worst << " ms of " << whole.elapsed();
 }
 
+// A program that takes long to make its copy (past the few seconds each next
+// piece may take) still has it recorded; one that stops halfway is left out,
+// and the history's trail says so with the size.
+TEST_F(ClipX11, ASlowOwnersCopyIsRecordedAndAStalledOneIsSaidInTheTrail) {
+  copy({"slow", "4500", "Звіт із повільної програми — чернетка"});
+  EXPECT_EQ(nextEntry(60000), "entry text Звіт із повільної програми — чернетка");
+
+  copy({"stall", "0", "32"});
+  EXPECT_EQ(test::waitForLine(watcher, "nork.clipboard: a copy", 60000),
+            "nork.clipboard: a copy of at least 33554432 bytes is left out: its owner stopped sending after "
+            "0 bytes");
+  copy({"text", "Після завислої програми"});
+  EXPECT_EQ(nextEntry(60000), "entry text Після завислої програми") << "the stalled copy left no entry";
+}
+
 }  // namespace
 }  // namespace nork

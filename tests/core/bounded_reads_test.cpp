@@ -1,6 +1,7 @@
 // The one reader of files from outside and the lock files: every kind of entry
 // that is not a regular file fails at once with its reason (a FIFO without a
-// writer, a link to /dev/zero, a folder), a file past its cap fails whole, and
+// writer or with a silent one, a link to /dev/zero, a folder), a file past its
+// cap fails whole, also one that grows past it while it is read, and
 // the leftovers of interrupted saves are told from every other name.
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <chrono>
 #include <functional>
+#include <future>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,6 +50,10 @@ QList<Entry> entries() {
       {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }, "це не звичайний файл"},
       {"nothing", [](const QString&) {}, "файлу немає"},
       {"a file past the cap", [](const QString& p) { put(p, QByteArray(4097, 'x')); }, "файл завеликий"},
+      // Its size said nothing of what it holds when it was opened, as with a
+      // file still being written: the cap holds for what is read.
+      {"a file that grows past the cap while it is read",
+       [](const QString& p) { ASSERT_TRUE(QFile::link("/proc/self/maps", p)); }, "файл завеликий"},
       {"a file at the cap", [](const QString& p) { put(p, QByteArray(4096, 'x')); }, {}},
   };
 }
@@ -71,6 +78,38 @@ TEST_F(NoHang, ReadFileRefusesEveryEntryButARegularFileAtOnce) {
     // A stream opens anything but a regular file just as little; size is no matter there.
     EXPECT_EQ(stream.ok(), e.reason == "файл завеликий");
   }
+}
+
+// A FIFO that another program holds open and never writes to: a read would
+// wait for it for ever, so every reader refuses it before reading.
+TEST_F(NoHang, AFifoHeldOpenByASilentWriterIsRefusedAtOnce) {
+  ::alarm(120);
+  const QString path = home.file("Нарада — чернетка.json");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  const int dir = ::open(QFile::encodeName(home.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  const struct {
+    const char* what;
+    std::function<QString()> read;
+  } readers[] = {
+      {"readFile", [&] { return readFile(path, 4096).error(); }},
+      {"readFileAt",
+       [&] { return readFileAt(dir, QFile::encodeName("Нарада — чернетка.json"), 4096).error(); }},
+      {"openRegular", [&] { return openRegular(path).error(); }},
+  };
+  for (const auto& r : readers) {
+    SCOPED_TRACE(r.what);
+    const int writer = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    auto read = std::async(std::launch::async, r.read);
+    const bool answered = read.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    // A reader still waiting ends once the writer writes and leaves.
+    if (!answered) EXPECT_EQ(::write(writer, "{}", 2), 2);
+    ::close(writer);
+    EXPECT_TRUE(answered) << "the read waited for the writer";
+    EXPECT_EQ(read.get(), "Нарада — чернетка.json: не вдалося прочитати — це не звичайний файл");
+  }
+  ::close(dir);
 }
 
 TEST_F(NoHang, ReadFileAtFindsANameThatIsNotUtf8AndNeverFollowsALink) {

@@ -120,6 +120,26 @@ TEST_F(ScreenVideoTest, WhatTheComputerPlaysIsInTheSoundTrack) {
   EXPECT_GT(decoded->pcm.rms(1.0, 1.8), 0.05);
 }
 
+// The sound track runs on to the end of the last 30 fps tick the capture
+// went through, not only to the last picture it kept: the sound of a video is
+// as long as its picture, to the last whole piece of sound.
+TEST_F(ScreenVideoTest, TheSoundRunsToTheLastTick) {
+  const QString file = dir.filePath("Запис екрана — звук до кінця.mp4");
+  ScreenVideo video;
+  ASSERT_TRUE(video.start(xvfb.display(), {}, file, nullptr));
+  const double ticked = record(video, 1.0);
+  EXPECT_EQ(video.failure(), QString());
+  const auto decoded = test::decodeAudio(file);
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->pcm.rate, 48000);
+  // AAC codes sound in pieces of 1024 samples: the track ends within the last one.
+  const qint64 end = qRound64(ticked * 48000);
+  EXPECT_LE(decoded->pcm.frames(), end);
+  EXPECT_GT(decoded->pcm.frames(), end - 1024)
+      << "the sound ends " << (end - decoded->pcm.frames()) * 1000 / 48000 << " ms before the last tick at "
+      << ticked << " s";
+}
+
 // A program killed in the middle of a video leaves the file as it is on disk
 // at that moment: a copy taken then plays, up to the last whole fragment.
 TEST_F(ScreenVideoTest, TheFileAsAKillLeavesItPlays) {

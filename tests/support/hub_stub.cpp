@@ -147,6 +147,17 @@ bool streams(const HubReply& reply) {
   return reply.fillBytes > 0 || reply.endless;
 }
 
+// A piece of the body as it goes on the wire: in a chunk of its own when the
+// body is chunked (an empty chunk would end it).
+QByteArray framed(const HubReply& reply, const QByteArray& piece) {
+  if (!reply.chunked || piece.isEmpty()) return piece;
+  return QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+}
+
+QByteArray lastChunk(const HubReply& reply) {
+  return reply.chunked ? QByteArray("0\r\n\r\n") : QByteArray();
+}
+
 QByteArray serialize(const HubReply& reply) {
   QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
   bool hasType = false;
@@ -156,14 +167,16 @@ QByteArray serialize(const HubReply& reply) {
     out += key + ": " + value + "\r\n";
   }
   if (!hasType && !reply.contentType.isEmpty()) out += "Content-Type: " + reply.contentType + "\r\n";
-  if (reply.endless) {
+  if (reply.chunked) {
+    out += "Transfer-Encoding: chunked\r\n\r\n";
+  } else if (reply.endless) {
     out += "Connection: close\r\n\r\n";
   } else {
     const qint64 length = reply.body.size() + reply.fillBytes + reply.tail.size();
     out += "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
   }
-  out += reply.body;
-  if (!streams(reply)) out += reply.tail;
+  out += framed(reply, reply.body);
+  if (!streams(reply)) out += framed(reply, reply.tail) + lastChunk(reply);
   return out;
 }
 
@@ -186,11 +199,11 @@ void stream(QTcpSocket* socket, const HubReply& reply) {
     if (socket->bytesToWrite() > kQueued) return;
     qint64 n = reply.dripMs > 0 ? 1 : kPiece;
     if (!reply.endless) n = qMin(n, reply.fillBytes - *sent);
-    socket->write(filler.constData(), n);
+    socket->write(framed(reply, filler.left(n)));
     *sent += n;
     if (!reply.endless && *sent >= reply.fillBytes) {
       pump->stop();
-      socket->write(reply.tail);
+      socket->write(framed(reply, reply.tail) + lastChunk(reply));
       socket->flush();
     }
   });

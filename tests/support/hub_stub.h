@@ -50,12 +50,14 @@ struct HubReply {
   // A hostile hub: after `body`, `fillBytes` bytes of filler are streamed (no
   // more than a few megabytes held at a time), then `tail`. `endless` streams
   // filler until the client leaves; `dripMs` sends it one byte that far apart.
-  // Content-Length is declared unless the filler is endless. Every stream
-  // stops by itself after `streamForMs`.
+  // Content-Length is declared unless the filler is endless or the body goes
+  // `chunked` (as a proxy sends a body of unknown length). Every stream stops
+  // by itself after `streamForMs`.
   qint64 fillBytes = 0;
   bool endless = false;
   int dripMs = 0;
   QByteArray tail;
+  bool chunked = false;
   int streamForMs = 120000;
   // Held until the test opens the gate of this name (HubStub::openGate);
   // answered at once when it is already open.

@@ -339,6 +339,42 @@ TEST_F(Installing, ADownloadPastItsSizeIsCutAndLeavesNoFile) {
   }
 }
 
+// A body that names no length is counted as it comes: one streamed on past
+// the announced size, and one past the cap when no size was announced.
+TEST_F(Installing, ADownloadWithoutALengthIsCountedAndCutAtItsSize) {
+  const QByteArray package = newBuild(installed);
+  const QString tooLarge = "Оновлення не вийшло: файл оновлення більший, ніж має бути";
+  const auto streamed = [&](bool chunked) {
+    HubReply reply = HubReply::raw(200, package, "application/gzip");
+    reply.endless = true;
+    reply.chunked = chunked;
+    reply.streamForMs = 600000;
+    return reply;
+  };
+  const struct {
+    const char* what;
+    HubReply reply;
+    qint64 size;
+  } cases[] = {
+      {"until the connection closes, past the announced size", streamed(false), package.size()},
+      {"chunked, past the announced size", streamed(true), package.size()},
+      {"chunked, past the cap of a package without a size", streamed(true), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.toasts.clear();
+    hub.on(packagePath, c.reply);
+    announce({{"version", "1.8"}, {"sha256", sha256Of(package)}, {"size", c.size}});
+    u.update(false);
+    // The last case moves the whole cap (512 MB) through loopback.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return u.busy().isEmpty() || quits > 0; }, 240000));
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(toastTexts(), QStringList{tooLarge});
+    EXPECT_TRUE(QDir(u.folder()).entryList(QDir::Files).isEmpty())
+        << QDir(u.folder()).entryList().join(' ').toStdString();
+  }
+}
+
 // A download the quit calls off ends quietly and leaves no part behind.
 TEST_F(Installing, ACancelledDownloadLeavesNoFile) {
   const QByteArray package = newBuild(installed);

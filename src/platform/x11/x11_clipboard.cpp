@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -23,8 +24,11 @@ using Clock = std::chrono::steady_clock;
 // taken that far and the rest never read. A larger picture is given up.
 constexpr qsizetype maxTextTransfer = qsizetype(8) << 20;
 constexpr qsizetype maxPictureTransfer = qsizetype(128) << 20;
-// The owner must answer, and go on sending, within this time.
-constexpr auto answerTime = std::chrono::seconds(3);
+// The owner's first answer may need long: a program makes the whole copy
+// before it answers, which for a very large one on a busy machine took over
+// 3 s. Once it sends, each next piece must come within the shorter time.
+constexpr auto firstAnswerTime = std::chrono::seconds(20);
+constexpr auto pieceTime = std::chrono::seconds(3);
 
 xcb_connection_t* qtConnection() {
   auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
@@ -99,8 +103,8 @@ class X11Reading : public ClipboardReading {
  private:
   // The next event that `wanted` accepts, or null when none comes in time.
   template <typename Wanted>
-  xcb_generic_event_t* waitFor(Wanted wanted) {
-    const auto deadline = Clock::now() + answerTime;
+  xcb_generic_event_t* waitFor(Clock::duration time, Wanted wanted) {
+    const auto deadline = Clock::now() + time;
     for (;;) {
       while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
         if (wanted(e)) return e;
@@ -133,9 +137,16 @@ class X11Reading : public ClipboardReading {
     xcb_delete_property(c_, window_, property_);
     xcb_convert_selection(c_, window_, clipboard_, target, property_, XCB_CURRENT_TIME);
     xcb_flush(c_);
-    xcb_generic_event_t* e =
-        waitFor([](xcb_generic_event_t* ev) { return (ev->response_type & 0x7f) == XCB_SELECTION_NOTIFY; });
-    if (!e) return {};
+    // The answer to this request: a late one to an earlier request is not it.
+    xcb_generic_event_t* e = waitFor(firstAnswerTime, [target](xcb_generic_event_t* ev) {
+      return (ev->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+             reinterpret_cast<xcb_selection_notify_event_t*>(ev)->target == target;
+    });
+    if (!e) {
+      qCWarning(lcClip) << "a copy is left out: its owner gave no answer in"
+                        << std::chrono::duration_cast<std::chrono::seconds>(firstAnswerTime).count() << "s";
+      return {};
+    }
     const bool refused = reinterpret_cast<xcb_selection_notify_event_t*>(e)->property == XCB_ATOM_NONE;
     std::free(e);
     if (refused) return {};
@@ -145,17 +156,27 @@ class X11Reading : public ClipboardReading {
     if (!first) return {};
     if (type != incr_) {
       if (first->size() <= maxTransfer) return *first;
-      return keepHead ? first->left(maxTransfer) : QByteArray();
+      if (keepHead) return first->left(maxTransfer);
+      tooLarge(first->size(), maxTransfer);
+      return {};
     }
-    // Incremental: every piece is a new value of the property, an empty one ends it.
+    // Incremental: the first value is the owner's lower bound on the size;
+    // every piece is a new value of the property, an empty one ends it.
+    const qint64 announced =
+        first->size() >= 4 ? qint64(*reinterpret_cast<const quint32*>(first->constData())) : 0;
     QByteArray whole;
     for (;;) {
-      xcb_generic_event_t* piece = waitFor([this](xcb_generic_event_t* ev) {
+      xcb_generic_event_t* piece = waitFor(pieceTime, [this](xcb_generic_event_t* ev) {
         if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
         const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
         return p->atom == property_ && p->state == XCB_PROPERTY_NEW_VALUE;
       });
-      if (!piece) return {};
+      if (!piece) {
+        qCWarning(lcClip).nospace() << "a copy of at least " << std::max<qint64>(announced, whole.size())
+                                    << " bytes is left out: its owner stopped sending after " << whole.size()
+                                    << " bytes";
+        return {};
+      }
       std::free(piece);
       const std::optional<QByteArray> bytes = take(&type);
       xcb_flush(c_);
@@ -163,11 +184,16 @@ class X11Reading : public ClipboardReading {
       if (bytes->isEmpty()) return whole;
       if (whole.size() + bytes->size() > maxTransfer) {
         if (keepHead) return whole + bytes->left(maxTransfer - whole.size());
-        qCDebug(lcPlatform) << "clipboard transfer too large, given up";
+        tooLarge(std::max<qint64>(announced, whole.size() + bytes->size()), maxTransfer);
         return {};
       }
       whole += *bytes;
     }
+  }
+
+  static void tooLarge(qint64 size, qint64 maxTransfer) {
+    qCWarning(lcClip).nospace() << "a copy of at least " << size << " bytes is left out: the history takes "
+                                << (maxTransfer >> 20) << " MB at most";
   }
 
   xcb_connection_t* c_;

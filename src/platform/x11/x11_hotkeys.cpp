@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/x11/key_positions.h"
+#include "platform/x11/key_repeats.h"
 
 namespace nork {
 
@@ -17,9 +18,6 @@ namespace {
 
 constexpr quint32 xkAltL = 0xffe9, xkAltR = 0xffea, xkSuperL = 0xffeb, xkSuperR = 0xffec, xkNumLock = 0xff7f;
 constexpr quint16 modifierBits = 0xff;  // Shift, Lock, Control, Mod1–Mod5; not the pointer buttons
-// Repeats follow each other far faster; a press later than this is a new one even
-// if its release was missed.
-constexpr quint32 repeatWindowMs = 1000;
 
 // Which X modifier bits carry Alt, Super and Num Lock on this server.
 struct XModifiers {
@@ -125,22 +123,15 @@ class X11HotKeys final : public GlobalHotKeys, public QAbstractNativeEventFilter
     const quint8 type = event->response_type & 0x7f;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
     const auto* key = static_cast<const xcb_key_press_event_t*>(message);
-    Held& held = held_[key->detail];
+    KeyHeld& held = held_[key->detail];
     if (type == XCB_KEY_RELEASE) {
-      held.down = false;
-      held.releasedAt = key->time;
+      keyReleased(held, key->time);
       return false;
     }
     const quint16 state = key->state & modifierBits & ~(XCB_MOD_MASK_LOCK | mods_.numLock);
     for (const Grab& g : grabs_) {
       if (g.keycode == key->detail && g.mods == state) {
-        // A held key repeats, as a release and press at the same time or, with
-        // detectable repeat, as presses alone; the action runs once per press.
-        const bool repeat = held.releasedAt == key->time ||
-                            (held.down && quint32(key->time - held.pressedAt) < repeatWindowMs);
-        held.down = true;
-        held.pressedAt = key->time;
-        if (!repeat) deliverHotKey(g.id);
+        if (keyPressed(held, key->time)) deliverHotKey(g.id);
         return true;
       }
     }
@@ -172,17 +163,11 @@ class X11HotKeys final : public GlobalHotKeys, public QAbstractNativeEventFilter
     xcb_flush(c_);
   }
 
-  struct Held {
-    bool down = false;
-    xcb_timestamp_t pressedAt = 0;
-    xcb_timestamp_t releasedAt = 0;
-  };
-
   xcb_connection_t* c_;
   xcb_window_t root_;
   XModifiers mods_;
   QList<Grab> grabs_;
-  std::array<Held, 256> held_{};
+  std::array<KeyHeld, 256> held_{};
 };
 
 }  // namespace

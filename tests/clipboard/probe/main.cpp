@@ -4,7 +4,9 @@
 // and "tick <ms>" whenever its main thread was held up for more than 200 ms.
 // "copy <what> [args]": a program that puts something on the clipboard and
 // keeps it there, printing "copied": "text <text>", "secret <text>",
-// "files <path>...", "picture <w> <h>", "big <megabytes>".
+// "files <path>...", "picture <w> <h>", "big <megabytes>"; "slow <ms> <text>"
+// takes that long to make its copy each time it is asked, as a busy program
+// does; "stall 0 <megabytes>" answers and then hangs before the first piece.
 // "target [class]": another program's window with a line edit; prints "ready"
 // once it has the keyboard, then "text <contents>" whenever its text changes.
 // With a class (a terminal's, "konsole"), its window has that class and it
@@ -14,6 +16,7 @@
 // "target <window>", then on each line "use" on its standard input shows a
 // panel of its own and, once that has the keyboard, pastes the entry through
 // the real chain; prints "toast <text>" for the messages to the user.
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -23,11 +26,13 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include "app/desk_tools.h"
 #include "clipboard/clip.h"
@@ -65,9 +70,42 @@ int watch() {
   return QApplication::exec();
 }
 
+bool asked = false;  // a reader asked for the copy's contents
+
+// A copy its program is slow to make.
+class SlowCopy : public QMimeData {
+ public:
+  explicit SlowCopy(int delayMs) : delayMs_(delayMs) {}
+
+ protected:
+  QVariant retrieveData(const QString& type, QMetaType preferred) const override {
+    QThread::msleep(delayMs_);
+    asked = true;
+    return QMimeData::retrieveData(type, preferred);
+  }
+
+ private:
+  int delayMs_;
+};
+
+// A program that hangs once a reader asks for the first piece of an
+// incremental transfer: the reader has its answer and then nothing more.
+class HangAtFirstPiece : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || !asked) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    if (static_cast<const xcb_property_notify_event_t*>(message)->state != XCB_PROPERTY_DELETE) return false;
+    for (;;) ::pause();
+  }
+};
+
 int copy(const QStringList& args) {
-  auto* data = new QMimeData;
   const QString what = args.value(0);
+  QMimeData* data = what == "slow" || what == "stall" ? new SlowCopy(args.value(1).toInt()) : new QMimeData;
+  HangAtFirstPiece hang;
+  if (what == "stall") QApplication::instance()->installNativeEventFilter(&hang);
   if (what == "text") {
     data->setText(args.value(1));
   } else if (what == "secret") {
@@ -83,6 +121,10 @@ int copy(const QStringList& args) {
     data->setImageData(image);
   } else if (what == "big") {
     data->setText(QString(args.value(1).toInt() << 20, u'x'));
+  } else if (what == "slow") {
+    data->setText(args.value(2));
+  } else if (what == "stall") {
+    data->setText(QString(args.value(2).toInt() << 20, u'x'));
   } else {
     return 2;
   }

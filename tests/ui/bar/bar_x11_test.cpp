@@ -6,6 +6,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
@@ -18,6 +20,7 @@
 #include "flow/bar_model.h"
 #include "flow/bar_place.h"
 #include "flow/flow_cfg.h"
+#include "flow/screen_files.h"
 #include "platform/x11/atoms.h"
 #include "probe_lines.h"
 #include "temp_home.h"
@@ -173,11 +176,11 @@ class BarX11 : public ::testing::Test {
   }
 
   // Starts the bar's program and waits for the bar's window.
-  xcb_window_t startBar() {
+  xcb_window_t startBar(const QStringList& args = {}) {
     probe.setProcessEnvironment(env);
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     test::dieWithTest(probe);
-    probe.start(NORK_BAR_PROBE, {});
+    probe.start(NORK_BAR_PROBE, args);
     const QString barLine = test::waitForLine(probe, "bar ", 15000);
     return barLine.isEmpty() ? 0 : xcb_window_t(barLine.section(' ', 1).toULongLong());
   }
@@ -291,6 +294,134 @@ TEST_F(BarX11, DragsByItsBackgroundAndSnapsToTheNearestEdge) {
     return placed.bottom() == 901 && placed.width() > placed.height();
   })) << "bar at "
       << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+}
+
+// The program is killed while it makes a video of the screen: started again,
+// it files the video with the meeting it was made for.
+TEST_F(BarX11, AVideoOfAKilledProgramIsFiledAtTheNextStart) {
+  home.installGlobals();
+  const QString stem = "2026-12-14 16-00 — Ретро — команда";
+  ASSERT_NE(startBar({"video", stem}), 0u);
+  const QString video = test::waitForLine(probe, "video ", 30000).section(' ', 1);
+  ASSERT_FALSE(video.isEmpty()) << "no frames in the video";
+  ASSERT_TRUE(QFileInfo::exists(video));
+  probe.kill();
+  ASSERT_TRUE(probe.waitForFinished(10000));
+  ASSERT_TRUE(QFileInfo::exists(video)) << "the killed program's video is where it was written";
+
+  ASSERT_NE(startBar(), 0u);
+  const QString filed = screenAttachFolder(stem) + "/Запис екрана.mp4";
+  EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(filed); }));
+  EXPECT_FALSE(QFileInfo::exists(video));
+  EXPECT_TRUE(QDir(QFileInfo(video).path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+      << QDir(QFileInfo(video).path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+}
+
+// The same screen under a window manager that carries out a window's moves
+// late, or holds them until told: the test is that window manager.
+class BarX11LateMoves : public BarX11 {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(xvfb.start("1400x900x24")) << "Xvfb did not start";
+    x = xcb_connect(xvfb.display().toLatin1().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(x));
+    screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", xvfb.display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_generic_error_t* error =
+        xcb_request_check(x, xcb_change_window_attributes_checked(x, screen->root, XCB_CW_EVENT_MASK, &mask));
+    ASSERT_EQ(error, nullptr) << "another window manager holds the screen";
+  }
+
+  // Answers what the clients asked of the window manager since the last call:
+  // maps every window, and moves or sizes it at once unless moves are held.
+  void manage() {
+    while (xcb_generic_event_t* e = xcb_poll_for_event(x)) {
+      const quint8 type = e->response_type & 0x7f;
+      if (type == XCB_MAP_REQUEST) {
+        xcb_map_window(x, reinterpret_cast<xcb_map_request_event_t*>(e)->window);
+      } else if (type == XCB_CONFIGURE_REQUEST) {
+        const auto request = *reinterpret_cast<xcb_configure_request_event_t*>(e);
+        if (holding)
+          held.append(request);
+        else
+          configure(request);
+      }
+      std::free(e);
+    }
+    xcb_flush(x);
+  }
+
+  void configure(const xcb_configure_request_event_t& r) {
+    QList<quint32> values;
+    const quint16 mask = r.value_mask;
+    if (mask & XCB_CONFIG_WINDOW_X) values << quint32(qint32(r.x));
+    if (mask & XCB_CONFIG_WINDOW_Y) values << quint32(qint32(r.y));
+    if (mask & XCB_CONFIG_WINDOW_WIDTH) values << r.width;
+    if (mask & XCB_CONFIG_WINDOW_HEIGHT) values << r.height;
+    if (mask & XCB_CONFIG_WINDOW_BORDER_WIDTH) values << r.border_width;
+    if (mask & XCB_CONFIG_WINDOW_SIBLING) values << r.sibling;
+    if (mask & XCB_CONFIG_WINDOW_STACK_MODE) values << r.stack_mode;
+    xcb_configure_window(x, r.window, mask, values.constData());
+    xcb_flush(x);
+  }
+
+  bool holding = false;
+  QList<xcb_configure_request_event_t> held;
+};
+
+// The release comes while the window manager has moved the bar only part of
+// the way: the bar snaps where the drag left it, not where its frame stood.
+TEST_F(BarX11LateMoves, TheSnapFollowsTheDragNotTheLateFrame) {
+  home.installGlobals();
+  const xcb_window_t bar = startBar();
+  ASSERT_NE(bar, 0u);
+  const QRect start(-2, qRound((900 - 349) * 0.35), 80, 349);
+  ASSERT_TRUE(waitFor([&] {
+    manage();
+    return rootRect(bar) == start;
+  })) << "bar at "
+      << rootRect(bar).x() << "," << rootRect(bar).y();
+  const QPoint grip = start.topLeft() + orbIn("left", 0.35);
+  fake(XCB_MOTION_NOTIFY, 0, grip.x(), grip.y());
+  fake(XCB_BUTTON_PRESS, 1);
+  holding = true;
+  const QPoint drop(470, 840);
+  for (int i = 1; i <= 20; ++i) {
+    fake(XCB_MOTION_NOTIFY, 0, (grip + (drop - grip) * i / 20).x(), (grip + (drop - grip) * i / 20).y());
+    QThread::msleep(15);
+    manage();
+  }
+  // The bar asked to stand under the pointer; the window manager has not moved it yet.
+  const QPoint dropped(start.topLeft() + drop - grip);
+  ASSERT_TRUE(waitFor([&] {
+    manage();
+    return !held.isEmpty() && QPoint(held.last().x, held.last().y) == dropped;
+  })) << held.size()
+      << " moves asked";
+  ASSERT_GE(held.size(), 2);
+  // It carries out the first move just before the release comes, and no
+  // more of them: the bar's own placing after the snap moves it on.
+  configure(held.first());
+  fake(XCB_BUTTON_RELEASE, 1);
+  holding = false;
+
+  const BarSnap snapped = snapBar(QRectF(0, 0, 1400, 900), QRectF(QRect(dropped, start.size())));
+  ASSERT_EQ(snapped.edge, "bottom");
+  QString line;
+  ASSERT_TRUE(waitFor([&] {
+    manage();
+    while (probe.canReadLine()) {
+      const QString got = QString::fromUtf8(probe.readLine()).trimmed();
+      if (got.startsWith("edge ")) line = got;
+    }
+    probe.waitForReadyRead(10);
+    return !line.isEmpty();
+  })) << "the bar did not snap";
+  EXPECT_EQ(line, QString("edge bottom %1").arg(snapped.at, 0, 'f', 3));
+  EXPECT_EQ(loadFlowCfg().edge, "bottom");
 }
 
 TEST_F(BarX11, CardTakesTheKeyboardAndGivesItBackOnInsert) {

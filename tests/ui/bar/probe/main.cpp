@@ -3,13 +3,16 @@
 // each time the bar has snapped after a release of the mouse on it. With "card",
 // it also shows the AI result card for the window in front, prints "focused
 // <card window>" once the card has the keyboard, and "paste <text>" when the
-// card hands its text over. Runs until it is ended.
+// card hands its text over. With "video <stem>", it starts a video of the
+// screen for that meeting and prints "video <file>" once frames are in it.
+// Runs until it is ended.
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
 
 #include "app/desk_tools.h"
 #include "core/globals.h"
+#include "flow/screen_rec.h"
 #include "platform/paste_desk.h"
 #include "ui/bar/flow.h"
 #include "ui/bar/result_card.h"
@@ -46,6 +49,20 @@ int main(int argc, char** argv) {
       });
       poll->start(50);
     });
+  }
+  if (const qsizetype video = QCoreApplication::arguments().indexOf(QStringLiteral("video")); video > 0) {
+    const QString stem = QCoreApplication::arguments().value(video + 1);
+    if (const auto failed = flow.screen().start(std::nullopt, false, stem, QString())) {
+      say("failed " + *failed);
+      return 1;
+    }
+    auto* poll = new QTimer(&flow);
+    QObject::connect(poll, &QTimer::timeout, [&flow, poll] {
+      if (flow.screen().frames() < 3) return;
+      poll->stop();
+      say("video " + flow.screen().url);
+    });
+    poll->start(50);
   }
   return QApplication::exec();
 }

@@ -1,0 +1,36 @@
+#pragma once
+
+// Which presses of a held hot key are new ones: a held key repeats, as a
+// release and a press at the same time or, with detectable repeat, as presses
+// alone, and its action runs once per real press.
+
+#include <QtGlobal>
+
+namespace nork {
+
+// Repeats follow each other far faster; a press later than this is a new one even
+// if its release was missed.
+constexpr quint32 keyRepeatWindowMs = 1000;
+
+// What is known of one key, by the server's times in milliseconds.
+struct KeyHeld {
+  bool down = false;
+  quint32 pressedAt = 0;
+  quint32 releasedAt = 0;
+};
+
+inline void keyReleased(KeyHeld& held, quint32 time) {
+  held.down = false;
+  held.releasedAt = time;
+}
+
+// True when the press at `time` is a new press rather than a repeat.
+inline bool keyPressed(KeyHeld& held, quint32 time) {
+  const bool repeat =
+      held.releasedAt == time || (held.down && quint32(time - held.pressedAt) < keyRepeatWindowMs);
+  held.down = true;
+  held.pressedAt = time;
+  return !repeat;
+}
+
+}  // namespace nork
