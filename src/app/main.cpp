@@ -10,12 +10,14 @@
 #include "app/card_snapshot.h"
 #include "app/clip_settings_snapshot.h"
 #include "app/clip_snapshot.h"
+#include "app/desk_tools.h"
 #include "app/hotkey_snapshot.h"
 #include "app/panel_snapshot.h"
 #include "app/quit_guard.h"
 #include "app/shot_snapshot.h"
 #include "app/single_instance.h"
 #include "app/task_snapshot.h"
+#include "clipboard/clip.h"
 #include "core/dialogs.h"
 #include "core/globals.h"
 #include "ui/kit/look.h"
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
   app.launch();
   instance.setActivate([&app] { app.reopen(); });
   instance.setOpen([&app](const QStringList& paths) { app.open(paths); });
+  if (nork::Clip* clip = nork::deskTools().runningClip())
+    QObject::connect(clip, &nork::Clip::historyLoaded, [] { stage("history"); });
   QTimer::singleShot(0, [] { stage("ready"); });
   return QApplication::exec();
 }

@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QThreadPool>
+#include <algorithm>
 
 #include "core/log.h"
 #include "core/settings.h"
@@ -19,6 +21,21 @@ const Setting<bool> clipPaused{"clipPaused"};
 
 bool sameContent(const ClipItem& a, const ClipItem& b) {
   return a.kind == b.kind && a.text == b.text && a.image == b.image && a.files == b.files;
+}
+
+// Puts the entry at the front, in place of an equal older one whose marks it takes.
+void putFirst(ClipDB& d, ClipItem item) {
+  const auto old =
+      std::find_if(d.items.begin(), d.items.end(), [&](const ClipItem& i) { return sameContent(i, item); });
+  if (old != d.items.end()) {
+    item.id = old->id;
+    item.pinned = old->pinned;
+    item.folders = old->folders;
+    item.tags = old->tags;
+    item.uses = old->uses;
+    d.items.erase(old);
+  }
+  d.items.prepend(std::move(item));
 }
 
 }  // namespace
@@ -46,11 +63,16 @@ Clip::Clip(ClipboardSource& source, QString dir, QObject* parent)
   thumbs.setMaxCost(128 << 10);
   pictureJobs_.setMaxThreadCount(2);
   // A change made just before quitting is not lost with the pending write.
+  // A reading under way is not waited for.
   if (QCoreApplication::instance())
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Clip::flush);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+      stopLoad_->store(true);
+      flush();
+    });
 }
 
 Clip::~Clip() {
+  stopLoad_->store(true);
   // Pictures not yet begun are not wanted any more.
   pictureJobs_.clear();
 }
@@ -74,27 +96,43 @@ void Clip::start() {
   timer_->setInterval(500);
   connect(timer_, &QTimer::timeout, this, &Clip::poll);
   connect(&saver_, &ClipSaver::written, this, &Clip::dropOutOfBound);
-  // A large history takes a while to read: never on the main thread.
-  QThreadPool::globalInstance()->start(
-      [self = QPointer<Clip>(this), path = dir_ + QStringLiteral("/clip.json")] {
-        auto loaded = std::make_shared<ClipLoad>(loadClipStore(path));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, loaded] {
-              if (self) self->applyLoad(std::move(*loaded));
-            },
-            Qt::QueuedConnection);
-      });
+  // A large history takes a while to read: never on the main thread, and
+  // the watcher runs meanwhile.
+  QThreadPool::globalInstance()->start([self = QPointer<Clip>(this),
+                                        path = dir_ + QStringLiteral("/clip.json"), stop = stopLoad_,
+                                        bound = storeBound_] {
+    auto loaded = std::make_shared<ClipLoad>(loadClipStore(path, stop.get(), bound));
+    if (loaded->stopped) return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, loaded] {
+          if (self) self->applyLoad(std::move(*loaded));
+        },
+        Qt::QueuedConnection);
+  });
+  timer_->start();
   // A refusal is the registry's to tell; the history works without its key.
   HotKeys::registerSlot(QStringLiteral("clip"));
 }
 
 void Clip::applyLoad(ClipLoad loaded) {
-  keepPictures_ = loaded.broken;
+  keepPictures_ = loaded.broken || loaded.inexact;
   if (loaded.unsaved) saver_.refuse();
-  db.set(std::move(loaded.db));
+  // What was copied, or made, while the file was read joins what it held.
+  ClipDB merged = std::move(loaded.db);
+  const ClipDB meanwhile = db();
+  for (auto it = meanwhile.items.crbegin(); it != meanwhile.items.crend(); ++it) putFirst(merged, *it);
+  for (const ClipFolder& folder : meanwhile.folders)
+    if (std::none_of(merged.folders.cbegin(), merged.folders.cend(),
+                     [&](const ClipFolder& f) { return f.id == folder.id; }))
+      merged.folders.append(folder);
+  for (const ClipTag& tag : meanwhile.tags)
+    if (std::none_of(merged.tags.cbegin(), merged.tags.cend(),
+                     [&](const ClipTag& t) { return t.id == tag.id; }))
+      merged.tags.append(tag);
+  db.set(std::move(merged));
   loaded_ = true;
-  timer_->start();
+  tellDropped(loaded.dropped);
   trim();
   save();
   auto* hourly = new QTimer(this);
@@ -104,6 +142,16 @@ void Clip::applyLoad(ClipLoad loaded) {
     save();
   });
   hourly->start();
+  Q_EMIT historyLoaded();
+}
+
+void Clip::tellDropped(qsizetype count) {
+  if (count <= 0) return;
+  qCInfo(lcClip) << "the history is over" << storeBound_ << "bytes; the oldest" << count
+                 << "entries are dropped";
+  note.set(QStringLiteral("Історія понад %1 МБ — вилучено найстаріших записів: %2")
+               .arg(QLocale::c().toString(double(storeBound_) / (1 << 20), 'g', 3))
+               .arg(count));
 }
 
 void Clip::dropOutOfBound(const QStringList& ids) {
@@ -113,6 +161,7 @@ void Clip::dropOutOfBound(const QStringList& ids) {
   const qsizetype before = next.items.size();
   next.items.removeIf([&](const ClipItem& i) { return gone.contains(i.id) && !i.isProtected(); });
   if (next.items.size() != before) db.set(std::move(next));
+  tellDropped(ids.size());
 }
 
 void Clip::poll() {
@@ -140,19 +189,7 @@ void Clip::poll() {
 }
 
 void Clip::add(ClipItem item) {
-  db.update([&](ClipDB& d) {
-    const auto old =
-        std::find_if(d.items.begin(), d.items.end(), [&](const ClipItem& i) { return sameContent(i, item); });
-    if (old != d.items.end()) {
-      item.id = old->id;
-      item.pinned = old->pinned;
-      item.folders = old->folders;
-      item.tags = old->tags;
-      item.uses = old->uses;
-      d.items.erase(old);
-    }
-    d.items.prepend(std::move(item));
-  });
+  db.update([&](ClipDB& d) { putFirst(d, std::move(item)); });
   trim();
   save();
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -127,7 +128,8 @@ class Clip : public QObject, public Announcer<ClipField> {
   // Once, at launch: folders, the hot key, and the load off the main thread;
   // once the history is read, the watcher, trim and save and the hourly pass.
   void start();
-  // Started and the history read; until then nothing is trimmed or saved.
+  // Started and the history read; until then nothing is trimmed or saved,
+  // and what is copied meanwhile joins the history as it arrives.
   bool loaded() const { return loaded_; }
   // One step of the watcher.
   void poll();
@@ -141,6 +143,11 @@ class Clip : public QObject, public Announcer<ClipField> {
   qint64 days(const QString& kind) const { return clipDays(keepDays(), kind); }
 
   ClipSaver& saver() { return saver_; }
+  // The most clip.json may hold, before start(); tests lower it.
+  void setStoreBound(qint64 bytes) {
+    storeBound_ = bytes;
+    saver_.setBound(bytes);
+  }
 
   // Listing: the sidebar's spaces and what the current space holds.
   QList<ClipFilter> spaces() const;
@@ -210,6 +217,8 @@ class Clip : public QObject, public Announcer<ClipField> {
 
  Q_SIGNALS:
   void changed(ClipField field);
+  // The history has been read; once.
+  void historyLoaded();
 
  private:
   void applyLoad(ClipLoad loaded);
@@ -227,6 +236,11 @@ class Clip : public QObject, public Announcer<ClipField> {
   // The store did not decode at start: its pictures stay this run.
   bool keepPictures_ = false;
   bool loaded_ = false;
+  qint64 storeBound_ = clipStoreBound;
+  // Set when the program ends: a reading still under way stops.
+  std::shared_ptr<std::atomic<bool>> stopLoad_ = std::make_shared<std::atomic<bool>>(false);
+  // Tells what the writer left out, where the history is seen.
+  void tellDropped(qsizetype count);
   // The visible list, made once after each change of what it depends on: every
   // view of the panel and every key asks for it.
   mutable std::optional<QList<ClipItem>> visible_;

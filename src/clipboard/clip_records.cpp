@@ -106,80 +106,6 @@ std::optional<QList<ClipItem>> asItems(const QJsonValue& v) {
   return asListOf(v, ClipItem::fromJson);
 }
 
-// Where the entries lie in the bytes of a stored history: the brackets of
-// its "items" array and the commas between its elements, found in one pass
-// that follows strings and nesting. Nothing when the shape is not a plain
-// object with one "items" key spelled without escapes.
-struct ItemsSpan {
-  qsizetype open = -1;
-  qsizetype close = -1;
-  QList<qsizetype> commas;
-};
-
-std::optional<ItemsSpan> itemsSpan(const QByteArray& b) {
-  ItemsSpan span;
-  int depth = 0;
-  bool expectKey = false;
-  bool inItems = false;
-  bool lastKeyItems = false;
-  int itemsKeys = 0;
-  const char* const p = b.constData();
-  const qsizetype n = b.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const char c = p[i];
-    if (c == '"') {
-      const qsizetype start = i + 1;
-      bool escaped = false;
-      for (++i; i < n && p[i] != '"'; ++i)
-        if (p[i] == '\\') {
-          escaped = true;
-          ++i;
-        }
-      if (i >= n) return std::nullopt;
-      if (depth == 1 && expectKey) {
-        if (escaped) return std::nullopt;
-        lastKeyItems = QByteArrayView(p + start, i - start) == "items";
-        if (lastKeyItems && ++itemsKeys > 1) return std::nullopt;
-        expectKey = false;
-      }
-      continue;
-    }
-    switch (c) {
-      case '{':
-      case '[':
-        if (depth == 0 && c != '{') return std::nullopt;
-        if (depth == 1 && c == '[' && lastKeyItems) {
-          span.open = i;
-          inItems = true;
-        }
-        ++depth;
-        if (depth == 1) expectKey = true;
-        break;
-      case '}':
-      case ']':
-        --depth;
-        if (depth < 0) return std::nullopt;
-        if (depth == 1 && inItems) {
-          span.close = i;
-          inItems = false;
-        }
-        break;
-      case ',':
-        if (depth == 1) {
-          expectKey = true;
-          lastKeyItems = false;
-        } else if (depth == 2 && inItems) {
-          span.commas.append(i);
-        }
-        break;
-      default:
-        break;
-    }
-  }
-  if (depth != 0 || span.open < 0 || span.close < 0) return std::nullopt;
-  return span;
-}
-
 // Brings one entry's kind up to date.
 void migrateClipItem(ClipItem& item) {
   static const QStringList textKinds{"text", "code", "term", "req", "mail"};
@@ -192,45 +118,6 @@ void migrateClipItem(ClipItem& item) {
   } else if (textKinds.contains(item.kind)) {
     item.kind = clipKind(item.text);
   }
-}
-
-// A large history decoded in pieces over the cores: the object around the
-// entries once, each run of entries as an array of its own. Any doubt ends
-// in nothing, and the whole bytes are then decoded as one. With `migrate`
-// each piece brings its entries' kinds up to date as well.
-std::optional<ClipDB> decodeInPieces(const QByteArray& bytes, bool migrate) {
-  constexpr qsizetype fewEntries = 512;
-  const std::optional<ItemsSpan> span = itemsSpan(bytes);
-  if (!span || span->commas.size() + 1 < fewEntries) return std::nullopt;
-  const auto around = parseJson(bytes.left(span->open + 1) + bytes.mid(span->close));
-  std::optional<ClipDB> db = around ? ClipDB::fromJson(*around) : std::nullopt;
-  if (!db || !db->items.isEmpty()) return std::nullopt;
-
-  const qsizetype entries = span->commas.size() + 1;
-  const qsizetype pieces = std::clamp<qsizetype>(QThread::idealThreadCount(), 1, 16);
-  const auto startOf = [&](qsizetype e) { return e == 0 ? span->open + 1 : span->commas[e - 1] + 1; };
-  const auto endOf = [&](qsizetype e) { return e == entries - 1 ? span->close : span->commas[e]; };
-  QList<QPair<qsizetype, qsizetype>> runs;
-  for (qsizetype k = 0; k < pieces; ++k) {
-    const qsizetype first = entries * k / pieces, last = entries * (k + 1) / pieces;
-    if (first < last) runs.append({startOf(first), endOf(last - 1)});
-  }
-  QList<std::optional<QList<ClipItem>>> decoded =
-      QtConcurrent::blockingMapped(runs, [&bytes, migrate](const QPair<qsizetype, qsizetype>& run) {
-        QByteArray piece;
-        piece.reserve(run.second - run.first + 2);
-        piece.append('[').append(bytes.constData() + run.first, run.second - run.first).append(']');
-        const auto array = parseJson(piece);
-        std::optional<QList<ClipItem>> items = array ? asItems(*array) : std::nullopt;
-        if (items && migrate) std::for_each(items->begin(), items->end(), migrateClipItem);
-        return items;
-      });
-  db->items.reserve(entries);
-  for (std::optional<QList<ClipItem>>& part : decoded) {
-    if (!part) return std::nullopt;
-    db->items.append(std::move(*part));
-  }
-  return db;
 }
 
 }  // namespace
@@ -246,23 +133,366 @@ std::optional<ClipDB> ClipDB::fromJson(const QJsonValue& v) {
   return db;
 }
 
-QByteArray encodeClipDB(const ClipDB& db) {
+namespace {
+
+QByteArray escapedSlashes(QByteArray bytes) {
   // Outside strings compact JSON has no "/", so every one is inside a text.
-  return compactJson(db.toJson()).replace("/", "\\/");
+  return bytes.replace("/", "\\/");
 }
 
-std::optional<ClipDB> decodeClipDB(const QByteArray& bytes) {
-  if (std::optional<ClipDB> db = decodeInPieces(bytes, false)) return db;
+// The store's bytes around its entries: "…"items":[" and "],"tags":…}".
+QPair<QByteArray, QByteArray> storeAround(const ClipDB& db) {
+  QJsonArray fs;
+  for (const ClipFolder& f : db.folders) fs.append(f.toJson());
+  QJsonArray ts;
+  for (const ClipTag& t : db.tags) ts.append(t.toJson());
+  // The keys in the order a compact document writes them.
+  return {"{\"folders\":" + escapedSlashes(compactJson(fs)) + ",\"items\":[",
+          "],\"tags\":" + escapedSlashes(compactJson(ts)) + "}"};
+}
+
+QList<QByteArray> encodeItems(const QList<ClipItem>& items) {
+  return QtConcurrent::blockingMapped<QList<QByteArray>>(items, encodeClipItem);
+}
+
+// Joins the parts, letting each go once it is copied.
+QByteArray joinStore(const QPair<QByteArray, QByteArray>& around, QList<QByteArray>& parts) {
+  qsizetype total = around.first.size() + around.second.size() + std::max<qsizetype>(parts.size() - 1, 0);
+  for (const QByteArray& part : std::as_const(parts)) total += part.size();
+  QByteArray out;
+  out.reserve(total);
+  out.append(around.first);
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    if (i) out.append(',');
+    out.append(parts[i]);
+    parts[i] = QByteArray();
+  }
+  out.append(around.second);
+  return out;
+}
+
+bool isBlank(QByteArrayView bytes) {
+  for (const char c : bytes)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+  return true;
+}
+
+}  // namespace
+
+QByteArray encodeClipItem(const ClipItem& item) {
+  return escapedSlashes(compactJson(item.toJson()));
+}
+
+QByteArray encodeClipDB(const ClipDB& db) {
+  QList<QByteArray> parts = encodeItems(db.items);
+  return joinStore(storeAround(db), parts);
+}
+
+QByteArray encodeBoundedClipDB(ClipDB& db, qint64 bound, QStringList& dropped) {
+  const QPair<QByteArray, QByteArray> around = storeAround(db);
+  QList<QByteArray> parts = encodeItems(db.items);
+  qint64 size = around.first.size() + around.second.size() + std::max<qsizetype>(parts.size() - 1, 0);
+  for (const QByteArray& part : std::as_const(parts)) size += part.size();
+  if (bound >= 0 && size > bound) {
+    qint64 over = size - bound;
+    QList<ClipItem> keptItems;
+    QList<QByteArray> keptParts;
+    for (qsizetype i = db.items.size() - 1; i >= 0; --i) {
+      const ClipItem& item = std::as_const(db.items)[i];
+      if (over > 0 && !item.isProtected()) {
+        // Its object and the comma before it.
+        over -= parts[i].size() + 1;
+        dropped.append(item.id);
+      } else {
+        keptItems.prepend(item);
+        keptParts.prepend(std::move(parts[i]));
+      }
+    }
+    db.items = std::move(keptItems);
+    parts = std::move(keptParts);
+  }
+  return joinStore(around, parts);
+}
+
+QStringList boundClipDB(ClipDB& db, qint64 bound) {
+  QStringList dropped;
+  encodeBoundedClipDB(db, bound, dropped);
+  return dropped;
+}
+
+struct ClipReader::State {
+  bool migrate;
+  qint64 bound;
+  const std::atomic<bool>* stop;
+
+  bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
+
+  // The scan: the bytes not yet let go, from the entry under way (or the
+  // start, before the entries), and where it goes on.
+  QByteArray buf;
+  qsizetype pos = 0;
+  enum Phase { before, entries, after } phase = before;
+  int depth = 0;
+  bool inString = false, escapeNext = false;
+  bool expectKey = false, lastKeyItems = false, keyEscaped = false;
+  int itemsKeys = 0;
+  qsizetype keyStart = -1, entryStart = -1, afterStart = -1;
+  // The shape is not the plain one: a reading of the whole decides.
+  bool doubt = false;
+  // The bytes around the entries: before them, "[" included, then from "]" on.
+  QByteArray around;
+
+  // An entry's bytes and where in the file it ends.
+  struct Found {
+    QByteArray bytes;
+    qint64 end;
+  };
+  QList<Found> found;
+  qint64 offset = 0;  // where the next entry starts
+  qsizetype count = 0;
+
+  struct Decoded {
+    std::optional<ClipItem> item;  // held
+    bool ok = false, blank = false, exact = false, prot = false;
+    qint64 size = 0, end = 0;
+  };
+  struct Held {
+    ClipItem item;
+    qint64 size;
+    bool prot;
+  };
+  QList<Held> held;
+  qsizetype dropped = 0;
+  qint64 droppedBytes = 0;
+  qsizetype blanks = 0;
+  bool failed = false, exact = true;
+
+  void endEntry(qsizetype at) {
+    const qsizetype length = at - entryStart;
+    found.append({buf.mid(entryStart, length), offset + length});
+    offset += length + 1;
+    ++count;
+  }
+
+  void scan() {
+    const char* const p = buf.constData();
+    const qsizetype n = buf.size();
+    for (; pos < n && !doubt; ++pos) {
+      const char c = p[pos];
+      if (inString) {
+        if (escapeNext) {
+          escapeNext = false;
+        } else if (c == '\\') {
+          escapeNext = true;
+          keyEscaped = keyEscaped || keyStart >= 0;
+        } else if (c == '"') {
+          inString = false;
+          if (keyStart >= 0) {
+            if (keyEscaped) doubt = true;
+            lastKeyItems = QByteArrayView(p + keyStart, pos - keyStart) == "items";
+            if (lastKeyItems && ++itemsKeys > 1) doubt = true;
+            keyStart = -1;
+            expectKey = false;
+          }
+        }
+        continue;
+      }
+      switch (c) {
+        case '"':
+          inString = true;
+          if (depth == 1 && expectKey) {
+            keyStart = pos + 1;
+            keyEscaped = false;
+          }
+          break;
+        case '{':
+        case '[':
+          if (depth == 0 && c != '{') doubt = true;
+          if (depth == 1 && c == '[' && lastKeyItems && phase == before) {
+            phase = entries;
+            around = buf.left(pos + 1);
+            offset = pos + 1;
+            entryStart = pos + 1;
+          }
+          ++depth;
+          if (depth == 1) expectKey = true;
+          break;
+        case '}':
+        case ']':
+          --depth;
+          if (depth < 0) doubt = true;
+          if (depth == 1 && phase == entries) {
+            endEntry(pos);
+            phase = after;
+            afterStart = pos;
+          }
+          break;
+        case ',':
+          if (depth == 1) {
+            expectKey = true;
+            lastKeyItems = false;
+          } else if (depth == 2 && phase == entries) {
+            endEntry(pos);
+            entryStart = pos + 1;
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  Decoded decode(const Found& f) const {
+    Decoded r;
+    r.size = f.bytes.size();
+    r.end = f.end;
+    if (stopped()) return r;
+    if (isBlank(f.bytes)) {
+      r.blank = true;
+      return r;
+    }
+    // As deep as it lies in the whole: inside the object and the list.
+    QByteArray piece;
+    piece.reserve(f.bytes.size() + 4);
+    piece.append("[[").append(f.bytes).append("]]");
+    const auto root = parseJson(piece);
+    if (!root) return r;
+    const QJsonArray inner = root->toArray().at(0).toArray();
+    if (inner.size() != 1) return r;
+    std::optional<ClipItem> item = ClipItem::fromJson(inner.at(0));
+    if (!item) return r;
+    r.ok = true;
+    r.exact = encodeClipItem(*item) == f.bytes;
+    r.prot = item->isProtected();
+    // Past the bound only what is protected can stay.
+    if (bound < 0 || r.prot || r.end <= bound) {
+      if (migrate) migrateClipItem(*item);
+      r.item = std::move(item);
+    }
+    return r;
+  }
+
+  void decodeFound() {
+    if (found.isEmpty() || failed) {
+      found.clear();
+      return;
+    }
+    QList<Decoded> decoded =
+        QtConcurrent::blockingMapped<QList<Decoded>>(found, [this](const Found& f) { return decode(f); });
+    found.clear();
+    for (Decoded& r : decoded) {
+      if (r.blank) {
+        ++blanks;
+        exact = exact && r.size == 0;
+        continue;
+      }
+      if (!r.ok) {
+        failed = true;
+        return;
+      }
+      exact = exact && r.exact;
+      if (r.item) {
+        held.append({std::move(*r.item), r.size, r.prot});
+      } else {
+        ++dropped;
+        droppedBytes += r.size + 1;
+      }
+    }
+  }
+
+  void feed(QByteArrayView bytes) {
+    if (doubt || stopped()) return;
+    buf.append(bytes);
+    scan();
+    decodeFound();
+    // Only the entry under way is kept of the bytes seen.
+    if (phase == entries) {
+      buf.remove(0, entryStart);
+      pos -= entryStart;
+      entryStart = 0;
+    }
+  }
+
+  ClipReading finish() {
+    if (stopped()) return {ClipReading::stopped};
+    if (doubt || phase != after || depth != 0 || inString) return {ClipReading::unsure};
+    // Where the file ends: its "]" and what follows.
+    const qint64 total = offset - 1 + (buf.size() - afterStart);
+    around.append(buf.constData() + afterStart, buf.size() - afterStart);
+    buf = QByteArray();
+    const auto root = parseJson(around);
+    std::optional<ClipDB> db = root ? ClipDB::fromJson(*root) : std::nullopt;
+    // Around a plain list of entries, what fails here fails in the whole.
+    if (!db || !db->items.isEmpty() || failed || (blanks > 0 && count > 1)) return {ClipReading::undecodable};
+    ClipReading out{ClipReading::decoded};
+    const QPair<QByteArray, QByteArray> wrote = storeAround(*db);
+    out.exact = exact && wrote.first + wrote.second == around;
+    if (bound >= 0 && total > bound) {
+      // Those past the bound are gone already; then the oldest held, as the writer would.
+      qint64 over = total - bound - droppedBytes;
+      for (qsizetype i = held.size() - 1; i >= 0 && over > 0; --i) {
+        if (held[i].prot) continue;
+        over -= held[i].size + 1;
+        held.removeAt(i);
+        ++dropped;
+      }
+    }
+    out.dropped = dropped;
+    db->items.reserve(held.size());
+    for (Held& h : held) db->items.append(std::move(h.item));
+    out.db = std::move(*db);
+    return out;
+  }
+};
+
+ClipReader::ClipReader(bool migrate, qint64 bound, const std::atomic<bool>* stop)
+    : d_(std::make_unique<State>()) {
+  d_->migrate = migrate;
+  d_->bound = bound;
+  d_->stop = stop;
+}
+
+ClipReader::~ClipReader() = default;
+
+void ClipReader::feed(QByteArrayView bytes) {
+  d_->feed(bytes);
+}
+
+ClipReading ClipReader::finish() {
+  return d_->finish();
+}
+
+ClipReading readClipWhole(const QByteArray& bytes, bool migrate, qint64 bound) {
   const auto root = parseJson(bytes);
-  if (!root) return std::nullopt;
-  return ClipDB::fromJson(*root);
+  std::optional<ClipDB> db = root ? ClipDB::fromJson(*root) : std::nullopt;
+  if (!db) return {ClipReading::undecodable};
+  ClipReading out{ClipReading::decoded};
+  out.exact = encodeClipDB(*db) == bytes;
+  if (bound >= 0) out.dropped = boundClipDB(*db, bound).size();
+  if (migrate) migrateClipDB(*db);
+  out.db = std::move(*db);
+  return out;
+}
+
+namespace {
+
+std::optional<ClipDB> decodeStore(const QByteArray& bytes, bool migrate) {
+  ClipReader reader(migrate);
+  reader.feed(bytes);
+  ClipReading read = reader.finish();
+  if (read.state == ClipReading::unsure) read = readClipWhole(bytes, migrate);
+  if (read.state != ClipReading::decoded) return std::nullopt;
+  return std::move(read.db);
+}
+
+}  // namespace
+
+std::optional<ClipDB> decodeClipDB(const QByteArray& bytes) {
+  return decodeStore(bytes, false);
 }
 
 std::optional<ClipDB> decodeCurrentClipDB(const QByteArray& bytes) {
-  if (std::optional<ClipDB> db = decodeInPieces(bytes, true)) return db;
-  std::optional<ClipDB> db = decodeClipDB(bytes);
-  if (db) migrateClipDB(*db);
-  return db;
+  return decodeStore(bytes, true);
 }
 
 void migrateClipDB(ClipDB& db) {

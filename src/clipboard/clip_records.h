@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace nork {
@@ -88,6 +90,54 @@ inline size_t qHash(const ClipFilter& f, size_t seed = 0) {
 
 // clip.json's bytes: compact UTF-8 with "/" written as "\/".
 QByteArray encodeClipDB(const ClipDB& db);
+// One entry as it stands in clip.json.
+QByteArray encodeClipItem(const ClipItem& item);
+// encodeClipDB of `db` with the oldest unprotected entries left out until
+// the bytes fit in `bound`; the ids of those left out go to `dropped`. Each
+// entry is encoded once, over the cores, and the whole is never held twice.
+QByteArray encodeBoundedClipDB(ClipDB& db, qint64 bound, QStringList& dropped);
+// Drops the oldest unprotected entries of `db` until it encodes within
+// `bound` bytes; returns their ids.
+QStringList boundClipDB(ClipDB& db, qint64 bound);
+
+// What a reading of stored bytes gave.
+struct ClipReading {
+  enum State { decoded, undecodable, unsure, stopped };
+  State state = unsure;
+  ClipDB db;
+  // encodeClipDB gives back the very bytes read (before any kind was brought
+  // up to date): nothing in them was lost to the reading, no key given twice,
+  // none this version does not know.
+  bool exact = false;
+  // Oldest unprotected entries left out for the bound.
+  qsizetype dropped = 0;
+};
+
+// A stored history decoded a run of bytes at a time, as a file too large to
+// hold twice is read: the entries of each run are decoded over the cores as
+// the run arrives, and an unprotected entry the bound would drop is never
+// held. The verdict is the one a reading of the whole gives; where the shape
+// leaves doubt (not one "items" key spelled without escapes) it is `unsure`
+// and the whole must be read as one (readClipWhole).
+class ClipReader {
+ public:
+  // `migrate`: the entries' kinds are brought up to date. `bound` below 0:
+  // nothing is dropped. Once `stop` is set the reading ends as `stopped`.
+  explicit ClipReader(bool migrate, qint64 bound = -1, const std::atomic<bool>* stop = nullptr);
+  ~ClipReader();
+  ClipReader(const ClipReader&) = delete;
+  ClipReader& operator=(const ClipReader&) = delete;
+
+  void feed(QByteArrayView bytes);
+  ClipReading finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> d_;
+};
+
+// The bytes decoded as one; never `unsure`.
+ClipReading readClipWhole(const QByteArray& bytes, bool migrate, qint64 bound = -1);
 // Strict: one missing required key anywhere and the whole store does not decode.
 std::optional<ClipDB> decodeClipDB(const QByteArray& bytes);
 

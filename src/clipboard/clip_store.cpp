@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 
 #include "core/log.h"
 #include "core/stored_files.h"
@@ -20,12 +19,48 @@ bool decodes(const QByteArray& bytes) {
 
 }  // namespace
 
-ClipLoad loadClipStore(const QString& path) {
+namespace {
+
+// What the file's bytes give, read a run at a time.
+ClipReading readStore(const QString& path, const std::atomic<bool>* stop, qint64 bound) {
+  constexpr qint64 run = qint64(4) << 20;
+  const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
+  const Result<std::unique_ptr<QFile>> opened = openRegular(path);
+  if (!opened) {
+    qCWarning(lcClip).noquote() << opened.error();
+    return {ClipReading::undecodable};
+  }
+  QFile& file = **opened;
+  if (file.size() > clipStoreCap) return {ClipReading::undecodable};
+  ClipReader reader(true, bound, stop);
+  QByteArray buffer(run, Qt::Uninitialized);
+  qint64 total = 0;
+  for (;;) {
+    if (stopped()) return {ClipReading::stopped};
+    const qint64 got = file.read(buffer.data(), run);
+    if (got < 0) return {ClipReading::undecodable};
+    if (got == 0) break;
+    total += got;
+    // It may grow while it is read: the cap holds for what is read.
+    if (total > clipStoreCap) return {ClipReading::undecodable};
+    reader.feed(QByteArrayView(buffer.constData(), got));
+  }
+  ClipReading read = reader.finish();
+  if (read.state != ClipReading::unsure) return read;
+  const Result<QByteArray> bytes = readFile(path, clipStoreCap);
+  if (!bytes) return {ClipReading::undecodable};
+  if (stopped()) return {ClipReading::stopped};
+  return readClipWhole(*bytes, true, bound);
+}
+
+}  // namespace
+
+ClipLoad loadClipStore(const QString& path, const std::atomic<bool>* stop, qint64 bound) {
   const QFileInfo file(path);
   if (!file.exists() && !file.isSymLink()) return {};
-  const Result<QByteArray> bytes = readFile(path, clipStoreCap);
-  std::optional<ClipDB> db = bytes ? decodeCurrentClipDB(*bytes) : std::nullopt;
-  if (!db) {
+  ClipReading read = readStore(path, stop, bound);
+  if (read.state == ClipReading::stopped) return {.stopped = true};
+  if (read.state != ClipReading::decoded) {
     // Kept aside before anything is written over it; when that cannot be
     // done, nothing is written this run.
     const Done kept = keepBroken(path, decodes, clipStoreCap);
@@ -33,27 +68,19 @@ ClipLoad loadClipStore(const QString& path) {
       qCWarning(lcClip).noquote() << "clip.json stays as it is, the history is not saved:" << kept.error();
     return {ClipDB{}, true, !kept.ok()};
   }
-  return {std::move(*db), false};
-}
-
-QStringList boundClipDB(ClipDB& db, qint64 bound) {
-  QByteArray bytes = encodeClipDB(db);
-  if (bytes.size() <= bound) return {};
-  qint64 over = bytes.size() - bound;
-  QStringList dropped;
-  QList<ClipItem> kept;
-  for (qsizetype i = db.items.size() - 1; i >= 0; --i) {
-    const ClipItem& item = std::as_const(db.items)[i];
-    if (over > 0 && !item.isProtected()) {
-      // Its object and the comma before it.
-      over -= QJsonDocument(item.toJson()).toJson(QJsonDocument::Compact).size() + 1;
-      dropped.append(item.id);
-    } else {
-      kept.prepend(item);
-    }
+  ClipLoad out{std::move(read.db)};
+  out.dropped = read.dropped;
+  if (!read.exact) {
+    // A rewrite would lose what the reading left out (the first of two
+    // lists, keys it does not know): the file as it is goes aside first.
+    out.inexact = true;
+    const Done kept = keepBroken(
+        path, [](const QByteArray&) { return false; }, clipStoreCap);
+    out.unsaved = !kept.ok();
+    if (!kept)
+      qCWarning(lcClip).noquote() << "clip.json stays as it is, the history is not saved:" << kept.error();
   }
-  db.items = std::move(kept);
-  return dropped;
+  return out;
 }
 
 ClipSaver::ClipSaver(QString path, QObject* parent) : QObject(parent), path_(std::move(path)) {
@@ -83,11 +110,9 @@ void ClipSaver::flush() {
 void ClipSaver::startWrite() {
   if (refused_) return;
   // The destructor waits for the pool, so the saver outlives every job.
-  pool_.start([this, path = path_, db = std::exchange(pending_, ClipDB{})]() mutable {
-    const QStringList dropped = boundClipDB(db, clipStoreBound);
-    if (!dropped.isEmpty())
-      qCInfo(lcClip) << "the history is over" << (clipStoreBound >> 20) << "MB; the oldest" << dropped.size()
-                     << "entries are dropped";
+  pool_.start([this, path = path_, bound = bound_, db = std::exchange(pending_, ClipDB{})]() mutable {
+    QStringList dropped;
+    const QByteArray bytes = encodeBoundedClipDB(db, bound, dropped);
     const QString root = QFileInfo(path).path();
     // A folder the user removed is made again, but not the data root under it:
     // a save that comes after the root went must not make a stray tree.
@@ -95,7 +120,7 @@ void ClipSaver::startWrite() {
       qCWarning(lcClip) << "the data folder is gone; the history is not saved";
       return;
     }
-    ignoreFailure(writeFileAtomic(path, encodeClipDB(db), root), lcClip, "write clip.json");
+    ignoreFailure(writeFileAtomic(path, bytes, root), lcClip, "write clip.json");
     // What the user copied is theirs alone; a rewrite keeps the mode.
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QMetaObject::invokeMethod(

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -17,6 +18,7 @@
 #include "audio_fixtures.h"
 #include "core/globals.h"
 #include "hub_stub.h"
+#include "large_clip_history.h"
 #include "model/model.h"
 #include "platform/mic_chunk_writer.h"
 #include "program_run.h"
@@ -344,6 +346,33 @@ TEST(AppProcess, EndsOnSigtermWhileTheSpeechServerStillLoads) {
   EXPECT_TRUE(run.waitForEnd(20000)) << "still running 20 s after SIGTERM";
   EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(run.process.exitCode(), 0);
+}
+
+// A large clipboard history is still being read when the session ends: the
+// reading is called off, so the program ends within 2 s (here with room for
+// a busy machine) and leaves the file as it was.
+TEST(AppProcess, EndsOnSigtermDuringALargeHistoryLoad) {
+  constexpr qint64 quitWithinMs = 2000;
+  test::TempHome home;
+  const QString path = home.file("whisper/clipboard/clip.json");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+  const qint64 size = test::writeLargeClipHistory(path, 1000, 120000);
+  ASSERT_GT(size, qint64(180) << 20);
+
+  test::ProgramRun run;
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.waitForStage("ready")) << run.stages().join(' ').toStdString();
+  ASSERT_FALSE(run.stages().contains("history")) << "read before the signal: the test's history is too small";
+  run.process.terminate();
+  QElapsedTimer ending;
+  ending.start();
+  ASSERT_TRUE(run.waitForEnd(60000));
+  const qint64 took = ending.elapsed();
+  EXPECT_LT(took, 2 * quitWithinMs) << "ended " << took << " ms after SIGTERM";
+  EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(run.process.exitCode(), 0);
+  EXPECT_FALSE(run.waitForStage("history", 0)) << "the reading ended before the program";
+  EXPECT_EQ(QFileInfo(path).size(), size);
 }
 
 }  // namespace

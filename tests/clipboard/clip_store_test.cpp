@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 
 #include "clipboard/clip_store.h"
 #include "core/json_decode.h"
 #include "core/stored_files.h"
+#include "large_clip_history.h"
 #include "temp_home.h"
 
 #include <sys/stat.h>
@@ -100,7 +104,9 @@ TEST(ClipStore, ALargeHistoryDecodesInPiecesAsOneReadingWould) {
   EXPECT_EQ(encodeClipDB(*current), encodeClipDB(migrated));
 
   const qsizetype middle = bytes.indexOf(R"("id":"ID-750")");
-  const QList<QPair<const char*, QByteArray>> cases{
+  const qsizetype middleUses = bytes.indexOf(R"("uses":3)", middle);
+  const qsizetype entryComma = bytes.lastIndexOf("},{", middle) + 1;
+  QList<QPair<std::string, QByteArray>> cases{
       {"an entry in the middle without uses",
        QByteArray(bytes).replace(bytes.indexOf(R"("uses":3)", middle) - 1, 9, "")},
       {"a comma left after the last entry", QByteArray(bytes).replace(R"(}],"tags")", R"(},],"tags")")},
@@ -109,14 +115,146 @@ TEST(ClipStore, ALargeHistoryDecodesInPiecesAsOneReadingWould) {
       {"the key spelled with an escape", QByteArray(bytes).replace(R"("items":)", R"("it\u0065ms":)")},
       {"something after the object", bytes + " {}"},
       {"an unclosed text", bytes.left(bytes.size() - 40)},
+      {"a list of entries given twice", QByteArray(bytes).replace(R"("items":[)", R"("items":[],"items":[)")},
+      {"a key given twice in an entry", QByteArray(bytes).replace(middleUses, 8, R"("uses":1,"uses":3)")},
+      {"spaces around the entries", QByteArray(bytes).replace("},{", "} ,\n\t{")},
+      {"an entry left blank", QByteArray(bytes).replace(entryComma, 1, ", ,")},
+      {"a list closed early", QByteArray(bytes).replace(entryComma, 1, "],[")},
+      {"a text that is not UTF-8", QByteArray(bytes).replace("Лапки", "\xff\xfe\xc3")},
+      {"the entries' list left empty",
+       QByteArray(storeBytes)
+           .replace(storeBytes.indexOf("[{\"app"),
+                    storeBytes.indexOf("],\"tags") - storeBytes.indexOf("[{\"app") + 1, "[ ]")},
   };
+  // Nested around the limit a reading of the whole sets, whatever it is: an
+  // entry lies two levels down in the whole and must in its piece too.
+  for (int levels = 1016; levels <= 1026; ++levels)
+    cases.append(
+        {"nested " + std::to_string(levels + 3) + " deep",
+         QByteArray(bytes).replace(
+             middleUses, 8, R"("uses":3,"deep":)" + QByteArray(levels, '[') + QByteArray(levels, ']'))});
+  // Fed whole, then in runs that split entries, keys and escapes anywhere.
+  const auto inRuns = [](const QByteArray& b, qsizetype run) -> std::optional<ClipDB> {
+    ClipReader reader(false);
+    for (qsizetype at = 0; at < b.size(); at += run)
+      reader.feed(QByteArrayView(b).sliced(at, std::min(run, b.size() - at)));
+    ClipReading read = reader.finish();
+    if (read.state == ClipReading::unsure) read = readClipWhole(b, false);
+    if (read.state != ClipReading::decoded) return std::nullopt;
+    return std::move(read.db);
+  };
+  int refused = 0;
   for (const auto& [why, changed] : cases) {
     ASSERT_TRUE(changed != bytes) << why;
     const std::optional<ClipDB> expected = whole(changed);
-    const std::optional<ClipDB> got = decodeClipDB(changed);
-    ASSERT_EQ(got.has_value(), expected.has_value()) << why;
-    if (got) EXPECT_EQ(encodeClipDB(*got), encodeClipDB(*expected)) << why;
+    refused += !expected;
+    for (const qsizetype run : {changed.size(), qsizetype(4093), qsizetype(7)}) {
+      const std::optional<ClipDB> got = run == changed.size() ? decodeClipDB(changed) : inRuns(changed, run);
+      ASSERT_EQ(got.has_value(), expected.has_value()) << why << " in runs of " << run;
+      if (got) {
+        EXPECT_EQ(encodeClipDB(*got), encodeClipDB(*expected)) << why << " in runs of " << run;
+      }
+    }
   }
+  EXPECT_GT(refused, 0);
+  EXPECT_LT(refused, cases.size());
+}
+
+// A file that decodes but would not be written back as it was (the first of
+// two lists, a key this version does not know or finds twice) is copied aside
+// before the rewrite that would lose it; one the store wrote is not.
+TEST(ClipStore, AFileThatDoesNotReadBackAsItWasIsKeptAsideBeforeItIsRewritten) {
+  const QByteArray firstList =
+      R"({"app":"Нотатки","at":787000300,"folders":[],"id":"FIRST","kind":"text","pinned":true,"tags":[],)"
+      R"("text":"Лише в першому списку","uses":0})";
+  struct Case {
+    const char* why;
+    QByteArray bytes;
+    bool aside;
+  };
+  const QList<Case> cases{
+      {"as the store writes it", storeBytes, false},
+      {"two lists of entries",
+       QByteArray(storeBytes).replace(R"("items":[)", R"("items":[)" + firstList + R"(],"items":[)"), true},
+      {"a key this version does not know",
+       QByteArray(storeBytes).replace(R"("uses":3)", R"("uses":3,"later":[1])"), true},
+      {"a key given twice", QByteArray(storeBytes).replace(R"("uses":3)", R"("uses":2,"uses":3)"), true},
+      {"a part of the store this version does not know",
+       QByteArray(storeBytes).replace(R"({"folders")", R"({"boards":[{"id":"B1"}],"folders")"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    test::TempHome home;
+    const QString dir = home.file("whisper/clipboard");
+    const QString path = home.write("whisper/clipboard/clip.json", c.bytes);
+    const ClipLoad load = loadClipStore(path);
+    EXPECT_FALSE(load.broken);
+    EXPECT_FALSE(load.unsaved);
+    EXPECT_EQ(load.inexact, c.aside);
+    EXPECT_EQ(load.db.items.size(), 3);
+    ClipSaver saver(path);
+    saver.setDelay(0);
+    saver.save(load.db);
+    saver.flush();
+    EXPECT_EQ(readBytes(path), encodeClipDB(load.db));
+    const QStringList aside = QDir(dir).entryList({"clip.json.broken-*"});
+    ASSERT_EQ(aside.size(), c.aside ? 1 : 0);
+    if (c.aside) {
+      EXPECT_EQ(readBytes(dir + "/" + aside.first()), c.bytes);
+    }
+  }
+}
+
+// A history far larger than the rest: it is read a run at a time, so the
+// memory it takes follows what it holds, never the file twice over; the
+// bound leaves the oldest out as it reads; and a reading called off ends soon.
+TEST(ClipStore, ALargeHistoryTakesMemoryInProportionToWhatItHolds) {
+  test::TempHome home;
+  const QString path = home.file("whisper/clipboard/clip.json");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+  constexpr int entries = 640;
+  const qint64 size = test::writeLargeClipHistory(path, entries, 120000);
+  ASSERT_GT(size, qint64(120) << 20);
+
+  ASSERT_TRUE(test::resetPeakMemory());
+  qint64 before = test::residentMemory();
+  {
+    const ClipLoad load = loadClipStore(path);
+    ASSERT_EQ(load.db.items.size(), entries);
+    EXPECT_FALSE(load.inexact);
+    EXPECT_EQ(load.dropped, 0);
+    EXPECT_EQ(load.db.items.last().id, "ENTRY-00639");
+    const qint64 peak = test::peakMemory() - before;
+    // Its texts held as UTF-16 and the runs under way on each core: about twice the file.
+    EXPECT_LE(peak, size * 5 / 2) << "peak " << (peak >> 20) << " MB for a file of " << (size >> 20) << " MB";
+  }
+
+  ASSERT_TRUE(test::resetPeakMemory());
+  before = test::residentMemory();
+  {
+    const ClipLoad load = loadClipStore(path, nullptr, size / 4);
+    const qint64 peak = test::peakMemory() - before;
+    EXPECT_GT(load.dropped, entries / 2);
+    EXPECT_EQ(load.db.items.size() + load.dropped, entries);
+    EXPECT_EQ(load.db.items.first().id, "ENTRY-00000") << "the newest stay";
+    EXPECT_LE(encodeClipDB(load.db).size(), size / 4);
+    EXPECT_LE(peak, size) << "peak " << (peak >> 20) << " MB for a quarter of " << (size >> 20) << " MB";
+  }
+
+  std::atomic<bool> stop = false;
+  std::atomic<bool> begun = false;
+  QElapsedTimer stopped;
+  QFuture<ClipLoad> loading = QtConcurrent::run([&] {
+    begun = true;
+    return loadClipStore(path, &stop);
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return begun.load(); }, 10000));
+  stop = true;
+  stopped.start();
+  loading.waitForFinished();
+  EXPECT_TRUE(loading.result().stopped);
+  EXPECT_LT(stopped.elapsed(), 2000);
+  EXPECT_EQ(QFileInfo(path).size(), size) << "a reading called off changes nothing";
 }
 
 TEST(ClipStore, AnUndecodableStoreIsCopiedAsideAndStartsEmpty) {

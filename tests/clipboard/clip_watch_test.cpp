@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QImage>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <functional>
 
 #include <sys/stat.h>
@@ -319,6 +321,67 @@ TEST_F(ClipWatch, FieldsAnnounceOnlyRealChanges) {
     EXPECT_EQ(told, s.told) << s.what;
   }
   EXPECT_EQ(clip->sel(), 0);
+}
+
+// What is copied while the history is still being read is recorded at once
+// and joins what the file held, in front of it; a copy of an entry the file
+// holds takes that entry's place and marks.
+TEST(ClipWatchWhileLoading, ACopyMadeWhileTheHistoryIsReadIsKept) {
+  test::TempHome home;
+  home.installGlobals();
+  ClipDB stored;
+  for (int i = 0; i < 3; ++i) {
+    ClipItem item = ClipItem::make();
+    item.text = QStringLiteral("Збережений запис %1").arg(i);
+    item.app = QStringLiteral("Нотатки");
+    item.pinned = i == 2;
+    stored.items.append(item);
+  }
+  stored.folders.append(ClipFolder{"F1", "Робота"});
+  home.write("whisper/clipboard/clip.json", encodeClipDB(stored));
+
+  // Every thread of the pool the reading runs on is held, so it cannot begin
+  // before the copies are in.
+  QThreadPool& pool = *QThreadPool::globalInstance();
+  QSemaphore held, release;
+  for (int i = 0; i < pool.maxThreadCount(); ++i)
+    pool.start([&] {
+      held.release();
+      release.acquire();
+    });
+  auto letGo = qScopeGuard([&] { release.release(pool.maxThreadCount()); });
+  ASSERT_TRUE(held.tryAcquire(pool.maxThreadCount(), 10000));
+
+  test::FakeClipboard board;
+  Clip clip(board, home.file("whisper/clipboard"));
+  clip.start();
+  for (const QString& t :
+       {QStringLiteral("Скопійовано під час читання"), QStringLiteral("Збережений запис 2")}) {
+    board.copy(text(t));
+    clip.poll();
+    board.waitForReads();
+    QCoreApplication::processEvents();
+  }
+  ASSERT_FALSE(clip.loaded());
+  ASSERT_EQ(clip.db().items.size(), 2) << "recorded while the file is read";
+  letGo.dismiss();
+  release.release(pool.maxThreadCount());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clip.loaded(); }, 30000));
+
+  QStringList texts;
+  for (const ClipItem& i : clip.db().items) texts.append(i.text);
+  EXPECT_EQ(texts, (QStringList{"Збережений запис 2", "Скопійовано під час читання", "Збережений запис 0",
+                                "Збережений запис 1"}));
+  EXPECT_EQ(clip.db().items[0].id, stored.items[2].id);
+  EXPECT_TRUE(clip.db().items[0].pinned);
+  EXPECT_EQ(clip.db().folders, stored.folders);
+  clip.flush();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return decodeClipDB(*readBytes(home.file("whisper/clipboard/clip.json"))) ==
+               std::optional<ClipDB>(clip.db());
+      },
+      10000));
 }
 
 }  // namespace

@@ -388,5 +388,48 @@ TEST_F(ClipBarView, TheNoteShowsBesideTheFilters) {
   EXPECT_TRUE(bar->note()->isHidden());
 }
 
+// Entries the store's bound leaves out, when the history is read and when a
+// copy takes it past the bound again, are told where the history is seen: in
+// the note of the top row.
+TEST(ClipBarBound, EntriesLeftOutForTheBoundAreToldInTheTopRow) {
+  test::TempHome home;
+  home.installGlobals();
+  ClipDB stored;
+  for (int i = 0; i < 12; ++i) {
+    ClipItem item =
+        clipEntry(QStringLiteral("E%1").arg(i), QStringLiteral("Запис %1 — ").arg(i) + QString(2000, u'ж'));
+    item.at = item.at.addSecs(-i);
+    item.pinned = i == 11;  // the oldest stays whatever the bound
+    stored.items.append(item);
+  }
+  const qint64 size = encodeClipDB(stored).size();
+  home.write("whisper/clipboard/clip.json", encodeClipDB(stored));
+
+  test::FakeClipboard board;
+  Clip clip(board, home.file("whisper/clipboard"));
+  clip.setStoreBound(size * 6 / 10);
+  clip.saver().setDelay(0);
+  clip.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clip.loaded(); }, 10000));
+  const qsizetype left = 12 - clip.db().items.size();
+  ASSERT_GT(left, 0);
+  EXPECT_TRUE(clip.db().items.last().pinned);
+
+  ClipBar bar(clip, [] {});
+  bar.setBarWidth(1100);
+  bar.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+  EXPECT_TRUE(bar.note()->isVisible());
+  EXPECT_TRUE(bar.note()->text().endsWith(QStringLiteral("вилучено найстаріших записів: %1").arg(left)))
+      << bar.note()->text().toStdString();
+
+  clip.note.set(std::nullopt);
+  clip.add(clipEntry("NEW", QStringLiteral("Новий запис — ") + QString(4000, u'ї')));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar.note()->isVisible(); }, 10000));
+  EXPECT_TRUE(bar.note()->text().contains(QStringLiteral("вилучено найстаріших записів: ")))
+      << bar.note()->text().toStdString();
+  EXPECT_EQ(clip.db().items.first().id, "NEW");
+}
+
 }  // namespace
 }  // namespace nork
