@@ -234,10 +234,12 @@ class Unit:
     def __init__(self, toks, extra_decls=None):
         self.toks = toks
         self.decls = {}
+        self.objects = set()  # names declared as objects, not as functions
         self.collect(toks)
         if extra_decls:
-            for name, types in extra_decls.items():
+            for name, types in extra_decls.decls.items():
                 self.decls.setdefault(name, set()).update(types)
+            self.objects |= extra_decls.objects
         self.resources = set()
 
     def collect(self, toks):
@@ -277,6 +279,8 @@ class Unit:
                     m += 1
             if types:
                 self.decls.setdefault(t.text, set()).update(types)
+                if nxt.text in (";", "=", "{"):
+                    self.objects.add(t.text)
 
     def types_of(self, name):
         return self.decls.get(name, set())
@@ -434,6 +438,18 @@ def check(unit, path, has_fcntl):
         nxt = toks[i + 1] if i + 1 < n else None
         member = prev is not None and prev.kind == "op" and prev.text in (".", "->")
 
+        if (nxt is not None and nxt.text in ("(", "{") and prev is not None and prev.text in (":", ",")
+                and word in unit.objects
+                and unit.types_of(word) & (FILE_TYPES | STD_STREAMS | PICTURE_TYPES | {"QSettings"})
+                and not unit.types_of(word) & {"unique_ptr", "QScopedPointer", "shared_ptr", "QPointer"}):
+            # A member made in a constructor's list: file_(path).
+            args, _ = group(toks, i + 1)
+            kinds = unit.types_of(word)
+            if args and not is_resource(args[0]) and (kinds & (FILE_TYPES | STD_STREAMS | {"QSettings"}) or
+                                                       not not_a_path(unit, args[0])):
+                hit("path" if kinds & (FILE_TYPES | STD_STREAMS) else "load", t)
+            continue
+
         if word in FILE_TYPES:
             if nxt is not None and nxt.text == "::" and i + 3 < n and toks[i + 3].text == "(":
                 fn = toks[i + 2].text
@@ -537,6 +553,11 @@ def check(unit, path, has_fcntl):
 
         if word in OPEN_CALLS:
             if member:
+                # A QSaveFile opened for reading reads the path it was given.
+                if i >= 2 and toks[i - 2].kind == "id" and "QSaveFile" in unit.types_of(toks[i - 2].text):
+                    args, _ = group(toks, i + 1)
+                    if any(x.text in ("ReadOnly", "ReadWrite") for a in args for x in a):
+                        hit("path", t)
                 continue
             args, _ = group(toks, i + 1)
             flags = {x.text for a in args for x in a}
@@ -584,13 +605,6 @@ def check(unit, path, has_fcntl):
             if args and (is_resource(args[0]) or args[0][0].text == "&"):
                 continue
             hit("load", t)
-            continue
-
-        if member and word == "open" and i >= 2 and toks[i - 2].kind == "id":
-            if "QSaveFile" in unit.types_of(toks[i - 2].text):
-                args, _ = group(toks, i + 1)
-                if any(x.text in ("ReadOnly", "ReadWrite") for a in args for x in a):
-                    hit("path", t)
             continue
 
         if word == "addApplicationFont" or word == "addApplicationFontFromData":
@@ -648,9 +662,12 @@ def main():
         rel = os.path.relpath(path, root).replace(os.sep, "/")
         text = read(path)
         toks = tokenize(text)
-        extra = {}
+        extra = Unit([])
         for header in sibling_headers(path):
-            extra.update(Unit(tokenize(read(header))).decls)
+            declared = Unit(tokenize(read(header)))
+            for name, types in declared.decls.items():
+                extra.decls.setdefault(name, set()).update(types)
+            extra.objects |= declared.objects
         unit = Unit(toks, extra)
         has_fcntl = re.search(r"#\s*include\s*[<\"](sys/)?fcntl\.h[>\"]", text) is not None
         allowed = ALLOWED.get(rel)
