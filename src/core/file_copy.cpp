@@ -91,7 +91,8 @@ QByteArray partName(const QByteArray& target) {
 
 // Gives the finished copy its name: never over anything unless asked.
 int putInPlace(int dir, const QByteArray& part, const QByteArray& target, CopyOver over) {
-  if (over == CopyOver::replace) return ::renameat(dir, part.constData(), dir, target.constData()) == 0 ? 0 : errno;
+  if (over == CopyOver::replace)
+    return ::renameat(dir, part.constData(), dir, target.constData()) == 0 ? 0 : errno;
   if (::renameat2(dir, part.constData(), dir, target.constData(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
   // A file system without the flag: a second name never replaces either.
@@ -110,7 +111,8 @@ Done copyRegular(const QString& from, const QString& to, CopyOver over) {
   if (::fstat(in.get(), &st) != 0) return failed(from, reasonFor(errno));
   if (!S_ISREG(st.st_mode)) return failed(from, QStringLiteral("це не звичайний файл"));
   const int status = ::fcntl(in.get(), F_GETFL);
-  if (status == -1 || ::fcntl(in.get(), F_SETFL, status & ~O_NONBLOCK) == -1) return failed(from, reasonFor(errno));
+  if (status == -1 || ::fcntl(in.get(), F_SETFL, status & ~O_NONBLOCK) == -1)
+    return failed(from, reasonFor(errno));
 
   const QFileInfo target(to);
   const QByteArray name = QFile::encodeName(target.fileName());

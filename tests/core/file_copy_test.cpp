@@ -74,7 +74,8 @@ TEST_F(FileCopy, AnythingButARegularFileIsRefusedAtOnceAndLeavesNothing) {
          held << fd;
        },
        "це не звичайний файл"},
-      {"a device", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }, "це не звичайний файл"},
+      {"a device", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); },
+       "це не звичайний файл"},
       {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }, "це не звичайний файл"},
       {"a link to nothing", [&](const QString& p) { ASSERT_TRUE(QFile::link(home.file("немає"), p)); },
        "файлу немає"},
@@ -85,11 +86,13 @@ TEST_F(FileCopy, AnythingButARegularFileIsRefusedAtOnceAndLeavesNothing) {
     SCOPED_TRACE(c.name);
     const QString from = home.file(QStringLiteral("Звіт — %1.pdf").arg(++n));
     c.make(from);
-    const Done copied = copyRegular(from, copies + QStringLiteral("/Звіт — %1.pdf").arg(n), CopyOver::replace);
+    const Done copied =
+        copyRegular(from, copies + QStringLiteral("/Звіт — %1.pdf").arg(n), CopyOver::replace);
     EXPECT_EQ(copied.error(), QStringLiteral("Звіт — %1.pdf: не вдалося скопіювати — ").arg(n) + c.reason);
     EXPECT_EQ(treeOf(copies), QStringList());
   }
-  EXPECT_EQ(copyRegular("/dev/zero", copies + "/zero").error(), "zero: не вдалося скопіювати — це не звичайний файл");
+  EXPECT_EQ(copyRegular("/dev/zero", copies + "/zero").error(),
+            "zero: не вдалося скопіювати — це не звичайний файл");
   EXPECT_EQ(treeOf(copies), QStringList());
 }
 
