@@ -234,6 +234,7 @@ class Unit:
     def __init__(self, toks, extra_decls=None):
         self.toks = toks
         self.decls = {}
+        self.aliases = {}  # using F = QFile; typedef QFile F; #define F QFile
         self.objects = set()  # names declared as objects, not as functions
         self.collect(toks)
         if extra_decls:
@@ -243,6 +244,27 @@ class Unit:
         self.resources = set()
 
     def collect(self, toks):
+        denied = FILE_TYPES | STD_STREAMS | PICTURE_TYPES | {"QSettings", "QSaveFile", "QTextStream",
+                                                             "QDataStream", "QTemporaryFile"}
+        for k, t in enumerate(toks):
+            if t.kind != "id" or k + 2 >= len(toks):
+                continue
+            if t.text == "using" and toks[k + 1].kind == "id" and toks[k + 2].text == "=":
+                m = k + 3
+                while m < len(toks) and toks[m].text != ";":
+                    if toks[m].text in denied:
+                        self.aliases[toks[k + 1].text] = toks[m].text
+                    m += 1
+            elif t.text == "typedef" and toks[k + 1].text in denied or (
+                    t.text == "typedef" and toks[k + 1].text == "std" and toks[k + 3].text in denied):
+                m = k + 1
+                while m + 1 < len(toks) and toks[m + 1].text != ";":
+                    m += 1
+                self.aliases[toks[m].text] = toks[k + 1].text if toks[k + 1].text in denied else toks[k + 3].text
+            elif t.text == "define" and toks[k + 1].kind == "id" and toks[k + 2].text in denied and (
+                    k + 3 >= len(toks) or toks[k + 3].line != toks[k + 2].line):
+                self.aliases[toks[k + 1].text] = toks[k + 2].text
+
         # "Type [const] [&*]... name" followed by ; = ( { , ) [ — and
         # "auto name = [new] Type" / make_unique<Type>.
         for k, t in enumerate(toks):
@@ -369,7 +391,7 @@ def looks_like_parameter(arg):
         len(arg) == 2 and arg[0].kind == "id" and arg[1].kind == "id")
 
 
-def construction_args(toks, i):
+def construction_args(toks, i, word=None):
     """When the type name at i is constructed with arguments, those and the
     name of the object made (or None): `T name(args)`, `T name{args}`,
     `T(args)`, `new T(args)`, `make_unique<T>(args)`, `T name = args`."""
@@ -410,7 +432,7 @@ def construction_args(toks, i):
                 if not (len(args[0]) >= 2 and args[0][1].text in (".", "->", "::", "(", "+")):
                     return None, name
             return args, name
-        if j < n and toks[j].text == "=" and toks[i].text in FILE_TYPES | STD_STREAMS:
+        if j < n and toks[j].text == "=" and (word or toks[i].text) in FILE_TYPES | STD_STREAMS:
             # QFile f = path; (a converting constructor)
             k = j + 1
             arg = []
@@ -433,7 +455,7 @@ def check(unit, path, has_fcntl):
     for i, t in enumerate(toks):
         if t.kind != "id":
             continue
-        word = t.text
+        word = unit.aliases.get(t.text, t.text)
         prev = toks[i - 1] if i > 0 else None
         nxt = toks[i + 1] if i + 1 < n else None
         member = prev is not None and prev.kind == "op" and prev.text in (".", "->")
@@ -451,14 +473,14 @@ def check(unit, path, has_fcntl):
             continue
 
         if word in FILE_TYPES:
-            if nxt is not None and nxt.text == "::" and i + 3 < n and toks[i + 3].text == "(":
+            if nxt is not None and nxt.text == "::" and i + 2 < n:
                 fn = toks[i + 2].text
                 if fn == "copy":
                     hit("copy", t)
                 elif fn == "rename":
                     hit("rename", t)
                 continue
-            args, name = construction_args(toks, i)
+            args, name = construction_args(toks, i, word)
             if args:
                 if is_resource(args[0]):
                     if name:
@@ -470,7 +492,7 @@ def check(unit, path, has_fcntl):
         if word in PICTURE_TYPES:
             if nxt is not None and nxt.text == "::":
                 continue
-            args, name = construction_args(toks, i)
+            args, name = construction_args(toks, i, word)
             if not args or is_resource(args[0]):
                 continue
             if word in ("QImage", "QPixmap", "QBitmap"):
@@ -491,7 +513,7 @@ def check(unit, path, has_fcntl):
         if word == "QSettings":
             if nxt is not None and nxt.text == "::":
                 continue
-            args, _ = construction_args(toks, i)
+            args, _ = construction_args(toks, i, word)
             if not args or is_resource(args[0]):
                 continue
             if args[0] and args[0][0].text == "QSettings":
@@ -505,7 +527,7 @@ def check(unit, path, has_fcntl):
         if word in ("QTextStream", "QDataStream"):
             if nxt is not None and nxt.text == "::":
                 continue
-            args, _ = construction_args(toks, i)
+            args, _ = construction_args(toks, i, word)
             if not args:
                 continue
             a = args[0]
@@ -531,6 +553,13 @@ def check(unit, path, has_fcntl):
             continue
 
         if nxt is None or nxt.text != "(":
+            # The call taken as a value, to be called elsewhere: &::open, fopen.
+            if not member and word in STDIO_CALLS | {"popen", "mmap", "mmap64", "copy_file"}:
+                hit("popen" if word == "popen" else "mmap" if word.startswith("mmap") else
+                    "copy" if word == "copy_file" else "stdio", t)
+            elif word in OPEN_CALLS and prev is not None and prev.text == "::" and (
+                    i < 2 or toks[i - 2].kind != "id" or toks[i - 2].text == "std"):
+                hit("open", t)
             continue
 
         if word in STDIO_CALLS and not member:

@@ -86,6 +86,10 @@ void g() {'
 verdict fail library/notes.cpp 'library/notes.cpp:6:' '}
 struct Notes { QFile file_; Notes(const QString& path); };
 Notes::Notes(const QString& path) : file_(path) {'
+verdict fail library/notes.cpp 'library/notes.cpp:5:' '  using File = QFile;
+  File file(path);'
+verdict fail library/notes.cpp 'library/notes.cpp:4:' '  const auto copy = &QFile::copy;'
+verdict fail library/notes.cpp 'library/notes.cpp:4:' '  int (*opener)(const char*, int, ...) = ::open;'
 # An allowed place is allowed its own kind of read only.
 verdict fail ui/kit/look.cpp 'ui/kit/look.cpp:4:' '  QFile file(path);'
 
