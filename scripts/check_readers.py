@@ -146,7 +146,7 @@ def tokenize(src):
             i = min(n, end + len(close))
             continue
         m = re.match(r'(u8|u|U|L)?(["\'])', src[i:])
-        if m and (m.group(1) is None or True):
+        if m:
             quote = m.group(2)
             j = i + m.end()
             value = []
@@ -306,10 +306,6 @@ class Unit:
 
     def types_of(self, name):
         return self.decls.get(name, set())
-
-
-def text_of(arg):
-    return " ".join(t.text for t in arg)
 
 
 def is_resource(arg):
