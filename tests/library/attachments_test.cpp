@@ -74,7 +74,7 @@ TEST_F(Attachments, CopyThatCannotBeMadeGivesNoName) {
   EXPECT_EQ(nork::copyIntoFolder(box, home.file("missing.pdf")), std::nullopt);
   EXPECT_EQ(nork::copyIntoFolder(box, home.path()), std::nullopt);  // a folder is not copied
   // A FIFO held open by a writer that never writes, and a device: refused at once.
-  const QString fifo = home.file("Завантаження/Звіт — із каналу.pdf");
+  const QString fifo = home.file("Звіт — із каналу.pdf");
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(writer, 0);
