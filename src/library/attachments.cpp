@@ -9,6 +9,7 @@
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/json_decode.h"
+#include "core/file_copy.h"
 #include "core/file_moves.h"
 #include "library/meeting_files.h"
 #include "core/meeting_id.h"
@@ -114,7 +115,7 @@ std::optional<QString> copyIntoFolder(const QString& folder, const QString& sour
     if (name != kIndexName && !entryExists(folder + "/" + name)) {
       if (!isCopyTarget(folder, name)) return std::nullopt;
       const QString target = folder + "/" + name;
-      if (QFile::copy(source, target)) return name;
+      if (copyRegular(source, target)) return name;
       if (!entryExists(target)) return std::nullopt;
     }
     name = stemOf(raw) + " " + QString::number(k) + "." + extensionOf(raw);

@@ -12,6 +12,7 @@
 #include <dirent.h>
 
 #include "core/constants.h"
+#include "core/file_copy.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/meeting_id.h"
@@ -51,7 +52,7 @@ void keepEarlierTranscript(const QString& path, const QString& incoming) {
   if (!earlier || earlier->isEmpty() || *earlier == incoming || *earlier == failedTranscriptText) return;
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   const QString aside = path + QStringLiteral(".before-") + stamp;
-  if (!QFile::copy(path, aside)) qCDebug(lcPortable) << "earlier transcript not kept aside";
+  ignoreFailure(copyRegular(path, aside), lcPortable(), "earlier transcript not kept aside");
 }
 
 // Qt lists no name whose bytes are not UTF-8, so such a recording would be
@@ -171,7 +172,7 @@ void handleAudio(const QFileInfo& audio) {
   {
     QTemporaryDir work(privateFolderTemplate(QStringLiteral("work")));
     const QString copy = work.filePath(QStringLiteral("zapys.") + audio.suffix());
-    if (!transcript.isEmpty() && work.isValid() && QFile::copy(audio.absoluteFilePath(), copy) &&
+    if (!transcript.isEmpty() && work.isValid() && copyRegular(audio.absoluteFilePath(), copy) &&
         recognize(copy, QStringLiteral("uk"))) {
       if (const std::optional<QString> text = readText(work.filePath(QStringLiteral("zapys.txt")))) {
         recognised = true;

@@ -3,13 +3,13 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "ai/ai_tool.h"
 #include "ai/title_text.h"
+#include "core/file_copy.h"
 #include "core/graphemes.h"
 #include "core/log.h"
 #include "core/stored_files.h"
@@ -34,7 +34,7 @@ std::optional<QString> chunkText(const QString& chunk) {
   if (dir.isEmpty()) return std::nullopt;
   const QString copy = dir + QStringLiteral("/zapys.aac");
   std::optional<QString> text;
-  if (QFile::copy(chunk, copy) && recognize(copy)) text = readText(dir + QStringLiteral("/zapys.txt"));
+  if (copyRegular(chunk, copy) && recognize(copy)) text = readText(dir + QStringLiteral("/zapys.txt"));
   QDir(dir).removeRecursively();
   return text;
 }

@@ -2,6 +2,10 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "library/attachments.h"
@@ -66,9 +70,19 @@ TEST_F(Attachments, FirstNameIsComposedAndNumberedNamesKeepTheNameAsItCame) {
 }
 
 TEST_F(Attachments, CopyThatCannotBeMadeGivesNoName) {
+  ::alarm(60);  // a wait on the FIFO ends the process instead of the run
   EXPECT_EQ(nork::copyIntoFolder(box, home.file("missing.pdf")), std::nullopt);
   EXPECT_EQ(nork::copyIntoFolder(box, home.path()), std::nullopt);  // a folder is not copied
+  // A FIFO held open by a writer that never writes, and a device: refused at once.
+  const QString fifo = home.file("Звіт — із каналу.pdf");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  EXPECT_EQ(nork::copyIntoFolder(box, fifo), std::nullopt);
+  ::close(writer);
+  EXPECT_EQ(nork::copyIntoFolder(box, "/dev/zero"), std::nullopt);
   EXPECT_EQ(treeOf(box), QStringList());
+  ::alarm(0);
 }
 
 TEST_F(Attachments, NoCopyThroughALinkedFolder) {

@@ -1,6 +1,7 @@
 #include "ui/meeting/attach_block.h"
 
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -13,6 +14,7 @@
 #include <algorithm>
 
 #include "core/constants.h"
+#include "core/stored_files.h"
 #include "model/model.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
@@ -127,9 +129,12 @@ class PhotoButton : public QAbstractButton {
 };
 
 // Decodes off the main thread, at most twice the shown size, so a large
-// photo neither stalls the window nor stays in memory whole.
+// photo neither stalls the window nor stays in memory whole. Only a regular
+// file is read: a FIFO would hold a pool thread for ever, a device never end.
 QImage loadPhoto(const QString& path) {
-  QImageReader reader(path);
+  const Result<std::unique_ptr<QFile>> opened = openRegular(path);
+  if (!opened) return {};
+  QImageReader reader(opened->get());
   reader.setAutoTransform(true);
   const QSize full = reader.size();
   if (full.isValid() && full.height() > 2 * kPreviewHigh)

@@ -11,7 +11,11 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "library/attachments.h"
 #include "library/meeting_files.h"
@@ -205,6 +209,22 @@ TEST_F(AttachBlockTest, PhotoThatDoesNotLoadShowsNothingAndTheChevronStaysOpen) 
     EXPECT_FALSE(block.rows()[i]->preview()->isVisible());
     EXPECT_EQ(block.rows()[i]->icon()->toolTip(), "Згорнути фото");
   }
+}
+
+// A photo's name on a FIFO or a device: nothing shows, and no pool thread is
+// left waiting for a writer or reading for ever.
+TEST_F(AttachBlockTest, PhotoOnAFifoOrADeviceHoldsNoThread) {
+  ::alarm(120);  // a thread left waiting would hold the process at its exit
+  ASSERT_EQ(::mkfifo(QFile::encodeName(box + "/Фото — з каналу.jpg").constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link("/dev/zero", box + "/Нуль — без кінця.png"));
+  ASSERT_OK(saveAttachments(txt, {Attachment("Фото — з каналу.jpg"), Attachment("Нуль — без кінця.png")}));
+  AttachBlock block(*m, txt, std::nullopt, false);
+  block.show();
+  for (AttachRow* row : block.rows()) QTest::mouseClick(row->icon(), Qt::LeftButton);
+  EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+  QCoreApplication::processEvents();
+  for (AttachRow* row : block.rows()) EXPECT_FALSE(row->preview()->isVisible());
+  ::alarm(0);
 }
 
 TEST_F(AttachBlockTest, NamesLeadingOutsideTheFolderReachNeitherViewerNorTrash) {
