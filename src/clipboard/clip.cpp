@@ -45,6 +45,7 @@ Clip::Clip(ClipboardSource& source, QString dir, QObject* parent)
   // In KiB: a few dozen cards' pictures, whatever their size.
   thumbs.setMaxCost(128 << 10);
   pictureJobs_.setMaxThreadCount(2);
+  iconJobs_.setMaxThreadCount(1);
   // A change made just before quitting is not lost with the pending write.
   if (QCoreApplication::instance())
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Clip::flush);
@@ -53,6 +54,7 @@ Clip::Clip(ClipboardSource& source, QString dir, QObject* parent)
 Clip::~Clip() {
   // Pictures not yet begun are not wanted any more.
   pictureJobs_.clear();
+  iconJobs_.clear();
 }
 
 void Clip::flush() {
