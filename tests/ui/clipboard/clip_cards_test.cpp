@@ -536,6 +536,7 @@ TEST_F(ClipStrip, AProgramsClassNeverLeadsOutOfTheApplicationsFolders) {
   ASSERT_TRUE(QFile::link(icons + "/запис-канал", apps + "/link-entry.desktop"));
 
   // Real programs: an icon of the theme by name, and one by its own path.
+  ASSERT_TRUE(QDir().mkpath(home.file(".local/share/icons/hicolor/48x48/apps")));
   writePicture(home.file(".local/share/icons/hicolor/48x48/apps/nork-нотатки.png"), Qt::green, {48, 48});
   home.write(".local/share/applications/org.example.Нотатки.desktop",
              "[Desktop Entry]\nType=Application\nName=Нотатки\nName[uk]=Нотатки — мої\n"
