@@ -68,6 +68,7 @@ TEST(CallProbe, AnAnnouncedIconNameNeverLeavesTheIconTheme) {
       "Type=Threshold\n");
   QImage picture(48, 48, QImage::Format_RGB32);
   picture.fill(Qt::green);
+  ASSERT_TRUE(QDir().mkpath(icons + "/hicolor/48x48/apps"));
   ASSERT_TRUE(picture.save(icons + "/hicolor/48x48/apps/nork-дзвінок.png"));
   ASSERT_TRUE(QDir().mkpath(icons + "/Чужа тека"));
   ASSERT_TRUE(picture.save(icons + "/Чужа тека/значок.png"));
