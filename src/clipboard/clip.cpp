@@ -62,6 +62,7 @@ Clip::Clip(ClipboardSource& source, QString dir, QObject* parent)
   // In KiB: a few dozen cards' pictures, whatever their size.
   thumbs.setMaxCost(128 << 10);
   pictureJobs_.setMaxThreadCount(2);
+  iconJobs_.setMaxThreadCount(1);
   // A change made just before quitting is not lost with the pending write.
   // A reading under way is not waited for.
   if (QCoreApplication::instance())
@@ -75,6 +76,7 @@ Clip::~Clip() {
   stopLoad_->store(true);
   // Pictures not yet begun are not wanted any more.
   pictureJobs_.clear();
+  iconJobs_.clear();
 }
 
 void Clip::flush() {

@@ -46,6 +46,8 @@ enum class ClipField {
   note,
   // A card's picture arrived from its decoding; nothing of the history changed.
   pictures,
+  // An application's icon arrived from its lookup.
+  icons,
 };
 
 // A field of the history and the panel's state: an assignment that leaves
@@ -159,7 +161,13 @@ class Clip : public QObject, public Announcer<ClipField> {
   QList<ClipAppHere> appsHere() const;
   static constexpr int visibleCap = 300;
   QList<ClipItem> visible() const;
+  // The icon of the program with window class `bundle`, looked up off the
+  // main thread: none while it is on its way (`iconWaiting`), and `icons` is
+  // announced when one arrives. A class with none is asked again only after
+  // the next change of the history.
   std::optional<QImage> icon(const std::optional<QString>& bundle);
+  bool iconWaiting(const QString& bundle) const { return iconsDue_.contains(bundle); }
+  static constexpr int iconSide = 64;
 
   // Organising.
   void pin(const QString& id);
@@ -249,11 +257,15 @@ class Clip : public QObject, public Announcer<ClipField> {
   // The picture sources of a card, in turn: cache key and path.
   QList<std::pair<QString, QString>> pictureSources(const ClipItem& item) const;
   void decodePicture(const QString& key, const QString& path);
-  // A source that had no picture may have one by the next change of the history.
+  // A source that had no picture, or a program no icon, may have one by the
+  // next change of the history.
   void forgetMissingPictures();
   QSet<QString> picturesDue_;
-  // Last, so it is gone (its jobs ended) before anything they report to.
+  void lookUpIcon(const QString& bundle);
+  QSet<QString> iconsDue_;
+  // Last, so they are gone (their jobs ended) before anything they report to.
   QThreadPool pictureJobs_;
+  QThreadPool iconJobs_;
 };
 
 // The picture in a file a user or another program can place: a regular file

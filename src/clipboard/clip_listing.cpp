@@ -2,19 +2,16 @@
 // pictures, all computed afresh from the store and the panel's state.
 
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QIcon>
 #include <QImageReader>
 #include <QMap>
-#include <QSettings>
-#include <QStandardPaths>
 #include <algorithm>
 
 #include "clipboard/clip.h"
 #include "core/async.h"
 #include "core/stored_files.h"
+#include "platform/app_icons.h"
 
 namespace nork {
 
@@ -34,16 +31,6 @@ QString trimSpaces(const QString& s) {
 
 QStringList searchWords(const QString& query) {
   return trimSpaces(query).toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-// The .desktop file of an application by its identifier, if installed.
-QString desktopFileOf(const QString& bundle) {
-  for (const QString& name : {bundle, bundle.toLower()}) {
-    const QString path =
-        QStandardPaths::locate(QStandardPaths::ApplicationsLocation, name + QStringLiteral(".desktop"));
-    if (!path.isEmpty()) return path;
-  }
-  return {};
 }
 
 }  // namespace
@@ -236,21 +223,40 @@ void Clip::decodePicture(const QString& key, const QString& path) {
 void Clip::forgetMissingPictures() {
   for (const QString& key : thumbs.keys())
     if (const QImage* known = thumbs.object(key); known && known->isNull()) thumbs.remove(key);
+  for (const QString& key : icons.keys())
+    if (const QImage* known = icons.object(key); known && known->isNull()) icons.remove(key);
 }
 
 std::optional<QImage> Clip::icon(const std::optional<QString>& bundle) {
   if (!bundle || bundle->isEmpty()) return std::nullopt;
-  if (const QImage* hit = icons.object(*bundle)) return *hit;
-  const QString desktop = desktopFileOf(*bundle);
-  if (desktop.isEmpty()) return std::nullopt;
-  QSettings entry(desktop, QSettings::IniFormat);
-  const QString name = entry.value(QStringLiteral("Desktop Entry/Icon")).toString();
-  if (name.isEmpty()) return std::nullopt;
-  const QIcon found = QDir::isAbsolutePath(name) ? QIcon(name) : QIcon::fromTheme(name);
-  const QImage image = found.pixmap(64, 64).toImage();
-  if (image.isNull()) return std::nullopt;
-  icons.insert(*bundle, new QImage(image));
-  return image;
+  if (const QImage* known = icons.object(*bundle)) {
+    if (known->isNull()) return std::nullopt;
+    return *known;
+  }
+  lookUpIcon(*bundle);
+  return std::nullopt;
+}
+
+// A window's class is whatever text its program chose, and an entry's icon can
+// name a FIFO or a file of gigabytes: the lookup runs on a pool thread, the
+// panel never waits for it. QIcon and QPixmap belong to the main thread (the
+// theme's loader and the pixmap cache are not shared safely), so the worker
+// finds the icon's file itself and hands back a QImage.
+void Clip::lookUpIcon(const QString& bundle) {
+  if (iconsDue_.contains(bundle)) return;
+  if (!isPlainFileName(bundle)) {
+    icons.insert(bundle, new QImage());
+    return;
+  }
+  iconsDue_.insert(bundle);
+  onResultReady(
+      asyncRun(&iconJobs_,
+               [bundle, theme = QIcon::themeName()] { return appIconImage(bundle, theme, iconSide); }),
+      this, [this, bundle](const QImage& image) {
+        iconsDue_.remove(bundle);
+        icons.insert(bundle, new QImage(image));
+        if (!image.isNull()) announce(ClipField::icons);
+      });
 }
 
 }  // namespace nork

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "platform/app_icons.h"
 #include "platform/mic_streams.h"
 #include "platform/window_of_pid.h"
 
@@ -14,8 +15,10 @@ QList<FlowMicUser> flowMicUsers() {
 QIcon flowAppIcon(const FlowMicUser& user) {
   QIcon icon = windowIconOfPid(user.pid);
   if (!icon.isNull()) return icon;
+  // Names the stream's program announces: the theme's loader joins them to
+  // its folders, so only a plain file name goes there.
   for (const QString& name : {user.icon, user.bundle})
-    if (!name.isEmpty() && QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
+    if (isPlainFileName(name) && QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "core/globals.h"
 #include "core/timecode.h"
@@ -34,9 +35,14 @@ QString notePath(const QString& video) {
 QString screenVideoLabel(const std::optional<QString>& windowTitle, bool cam) {
   QString label = QStringLiteral("Запис екрана");
   if (windowTitle) {
+    // Another program's title becomes a file name: no separators, no control
+    // characters, and never half of a character at the cut.
     QString title = *windowTitle;
     for (const QChar c : QStringLiteral("/\\:*?\"<>|")) title.remove(c);
-    label = QStringLiteral("Запис вікна — ") + title.left(50);
+    title.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    qsizetype keep = std::min<qsizetype>(title.size(), 50);
+    if (keep < title.size() && title[keep - 1].isHighSurrogate()) --keep;
+    label = QStringLiteral("Запис вікна — ") + title.left(keep);
   }
   if (cam) label += QStringLiteral(" з камерою");
   return label;

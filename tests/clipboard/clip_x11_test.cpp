@@ -4,12 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 #include <algorithm>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "child_guard.h"
 #include "clipboard/clip_records.h"
@@ -128,6 +137,50 @@ TEST_F(ClipX11, ASlowOwnersCopyIsRecordedAndAStalledOneIsSaidInTheTrail) {
             "0 bytes");
   copy({"text", "Після завислої програми"});
   EXPECT_EQ(nextEntry(60000), "entry text Після завислої програми") << "the stalled copy left no entry";
+// Any program on the desktop names its window's class as it likes. Copied
+// from a window whose class climbs out to a desktop entry whose icon is a
+// FIFO with a silent writer, the entry's card is painted at once, its lookup
+// ends with no icon, and nothing in that folder is opened.
+TEST_F(ClipX11, AWindowsClassLeadsToNoFileOutsideTheApplicationsFolders) {
+  if (QStandardPaths::findExecutable("openbox").isEmpty()) GTEST_SKIP() << "openbox is not installed";
+  const QString apps = home.file(".local/share/applications");
+  ASSERT_TRUE(QDir().mkpath(apps));
+  const QString outside = home.file("Чужа тека");
+  ASSERT_TRUE(QDir().mkpath(outside));
+  const QByteArray fifo = QFile::encodeName(outside + "/значок.png");
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  const int writer = ::open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  home.write("Чужа тека/evil.desktop", "[Desktop Entry]\nName=Зло\nIcon=" + fifo + "\n");
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  const auto release = qScopeGuard([&] {
+    ::close(watch);
+    ::close(writer);
+  });
+  ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(outside).constData(), IN_OPEN | IN_ACCESS), 0);
+  const QString climb = QDir(apps).relativeFilePath(outside) + "/evil";
+
+  // A window manager says which window is in front.
+  auto wm = std::make_unique<QProcess>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", xvfb.display());
+  wm->setProcessEnvironment(env);
+  test::dieWithTest(*wm);
+  wm->start("openbox", {"--sm-disable"});
+  ASSERT_TRUE(wm->waitForStarted());
+  copiers.push_back(std::move(wm));
+
+  auto window = std::make_unique<QProcess>();
+  start(*window, {"shown-copy", "Текст із чужого вікна"}, {{"RESOURCE_NAME", climb}});
+  ASSERT_FALSE(test::waitForLine(*window, "copied", 30000).isEmpty())
+      << window->readAllStandardError().constData();
+  copiers.push_back(std::move(window));
+  EXPECT_EQ(nextEntry(), "entry text Текст із чужого вікна");
+  EXPECT_EQ(test::waitForLine(watcher, "painted ", 20000), "painted " + climb) << "the card was not painted";
+  EXPECT_EQ(test::waitForLine(watcher, "icon ", 20000), "icon none " + climb);
+  char events[4096];
+  EXPECT_LT(::read(watch, events, sizeof events), 0) << "a file outside the applications folders was opened";
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <QDir>
+#include <QIcon>
+#include <QImage>
 #include <QProcess>
 #include <QTest>
 
@@ -12,6 +15,7 @@
 #include "pulse_daemon.h"
 #include "record_printers.h"
 #include "scoped_env.h"
+#include "temp_home.h"
 
 namespace nork {
 namespace {
@@ -50,6 +54,30 @@ TEST(CallProbe, RecorderOfAListedApplicationIsAMicrophoneUserAndOwnStreamsAreNot
   call.kill();
   call.waitForFinished();
   EXPECT_TRUE(QTest::qWaitFor([&] { return probe().isEmpty(); }, 30000));
+}
+
+// The icon name a stream announces is any text its program chose: the icon
+// theme finds a plain name, and a name that climbs out of the theme's folders
+// finds nothing, though a picture waits where it leads.
+TEST(CallProbe, AnAnnouncedIconNameNeverLeavesTheIconTheme) {
+  test::TempHome home;
+  const QString icons = home.file(".local/share/icons");
+  home.write(
+      ".local/share/icons/hicolor/index.theme",
+      "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nContext=Applications\n"
+      "Type=Threshold\n");
+  QImage picture(48, 48, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  ASSERT_TRUE(QDir().mkpath(icons + "/hicolor/48x48/apps"));
+  ASSERT_TRUE(picture.save(icons + "/hicolor/48x48/apps/nork-дзвінок.png"));
+  ASSERT_TRUE(QDir().mkpath(icons + "/Чужа тека"));
+  ASSERT_TRUE(picture.save(icons + "/Чужа тека/значок.png"));
+  QIcon::setThemeSearchPaths({icons});
+  QIcon::setThemeName("hicolor");
+
+  EXPECT_FALSE(flowAppIcon({"Дзвінки", "nork-дзвінок", 0, {}}).isNull()) << "a plain name is found";
+  for (const QString& name : {QString("../../../Чужа тека/значок"), QString("nork-дзвінок\n"), QString("..")})
+    EXPECT_TRUE(flowAppIcon({"Дзвінки", name, 0, name}).isNull()) << name.toStdString();
 }
 
 }  // namespace

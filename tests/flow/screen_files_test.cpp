@@ -29,6 +29,10 @@ TEST(ScreenVideoLabel, NamesTheVideoAfterWhatIsRecorded) {
       {seventy, false, "Запис вікна — " + seventy.left(50)},
       // The characters are removed before the cut, so they cost no room.
       {"/:" + seventy, false, "Запис вікна — " + seventy.left(50)},
+      // A title is any text another program sets.
+      {QString::fromUtf8("../../a\nb\tc\x7f") + QChar(0) + "d\u0085e", false, "Запис вікна — ....abcde"},
+      {QString(49, 'x') + QString::fromUtf8("\xF0\x9F\x8E\xA5 кіно"), false,
+       "Запис вікна — " + QString(49, 'x')},
   };
   for (const Case& c : cases)
     EXPECT_EQ(screenVideoLabel(c.title, c.cam), c.label) << c.title.value_or("<screen>").toStdString();

@@ -1,7 +1,6 @@
 #include "ui/clipboard/clip_card_paint.h"
 
 #include <QCache>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
@@ -225,7 +224,7 @@ void paintFooter(QPainter& p, const QRectF& row, const ClipItem& item, int index
   right -= 4;
 
   double left = inner.left();
-  if (const std::optional<QImage> icon = clipCardIcon(clip, item.bundle)) {
+  if (const std::optional<QImage> icon = clip.icon(item.bundle)) {
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QRectF(left, inner.top() + (inner.height() - 14) / 2, 14, 14), *icon);
@@ -238,19 +237,6 @@ void paintFooter(QPainter& p, const QRectF& row, const ClipItem& item, int index
 }
 
 }  // namespace
-
-std::optional<QImage> clipCardIcon(Clip& clip, const std::optional<QString>& bundle) {
-  static QHash<QString, QElapsedTimer> missed;
-  if (!bundle || bundle->isEmpty()) return std::nullopt;
-  const auto miss = missed.constFind(*bundle);
-  if (miss != missed.constEnd() && !miss->hasExpired(60000)) return std::nullopt;
-  std::optional<QImage> icon = clip.icon(bundle);
-  if (icon)
-    missed.remove(*bundle);
-  else
-    missed[*bundle].start();
-  return icon;
-}
 
 QFont cardMonoFont(double pixels, QFont::Weight weight) {
   QFont font(QStringLiteral("DejaVu Sans Mono"));

@@ -65,11 +65,6 @@ QString clipKeyHint(int index);
 // the last one ends in "…" when text is left over.
 QStringList cardLines(const QString& text, const QFont& font, double width, int most);
 
-// The application's icon through the controller; a bundle without one is
-// asked again only after a minute, so repainting the strip searches no
-// application folders.
-std::optional<QImage> clipCardIcon(Clip& clip, const std::optional<QString>& bundle);
-
 // How one card is drawn besides its entry.
 struct ClipCardState {
   int index = 0;

@@ -195,7 +195,7 @@ ClipCards::ClipCards(Clip& clip, QWidget* parent)
   observe(&clip, {ClipField::db, ClipField::query, ClipField::filter, ClipField::kinds, ClipField::app}, this,
           [this] { refresh(); });
   observe(&clip, {ClipField::sel}, this, [this] { follow(); });
-  observe(&clip, {ClipField::pictures}, this, [this] { list_->viewport()->update(); });
+  observe(&clip, {ClipField::pictures, ClipField::icons}, this, [this] { list_->viewport()->update(); });
   observe(&clip, {ClipField::ocrBusy}, this, [this] {
     if (clip_.ocrBusy())
       spinner_->start();

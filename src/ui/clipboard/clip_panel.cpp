@@ -129,8 +129,10 @@ ClipBar::ClipBar(Clip& c, std::function<void()> openSettings, QWidget* parent) :
   // The strip follows the selection and its pictures, and the preview shows
   // itself: none of them needs the rest of the panel brought up to date.
   connect(&c_, &Clip::changed, this, [this](ClipField field) {
-    if (field != ClipField::sel && field != ClipField::preview && field != ClipField::ocrBusy &&
-        field != ClipField::pictures)
+    if (field == ClipField::icons)
+      apps_->refresh();
+    else if (field != ClipField::sel && field != ClipField::preview && field != ClipField::ocrBusy &&
+             field != ClipField::pictures)
       refresh();
   });
   refresh();

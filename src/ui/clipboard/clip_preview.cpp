@@ -144,7 +144,8 @@ ClipPreview::ClipPreview(Clip& clip, QWidget* parent)
   column->addWidget(picture_, 1);
 
   parent->installEventFilter(this);
-  observe(&clip, {ClipField::preview, ClipField::ocrBusy, ClipField::pictures}, this, [this] { refresh(); });
+  observe(&clip, {ClipField::preview, ClipField::ocrBusy, ClipField::pictures, ClipField::icons}, this,
+          [this] { refresh(); });
   place();
   refresh();
 }
@@ -185,7 +186,7 @@ void ClipPreview::refresh() {
     hide();
     return;
   }
-  const std::optional<QImage> icon = clipCardIcon(clip_, item->bundle);
+  const std::optional<QImage> icon = clip_.icon(item->bundle);
   icon_->setVisible(icon.has_value());
   if (icon) {
     QPixmap pixmap = QPixmap::fromImage(

@@ -2,11 +2,16 @@
 // "watch": the clipboard history as the application starts it; prints "ready",
 // then "entry <kind> <first line of text>" for each new entry at the front,
 // and "tick <ms>" whenever its main thread was held up for more than 200 ms.
+// An entry with a program's class gets its card painted ("painted <class>")
+// and, once the icon's lookup is over, "icon found|none <class>".
 // "copy <what> [args]": a program that puts something on the clipboard and
 // keeps it there, printing "copied": "text <text>", "secret <text>",
 // "files <path>...", "picture <w> <h>", "big <megabytes>"; "slow <ms> <text>"
 // takes that long to make its copy each time it is asked, as a busy program
 // does; "stall 0 <megabytes>" answers and then hangs before the first piece.
+// "files <path>...", "picture <w> <h>", "big <megabytes>".
+// "shown-copy <text>": the same from a window of its own that has the
+// keyboard (its class taken from RESOURCE_NAME, as any X program's).
 // "target [class]": another program's window with a line edit; prints "ready"
 // once it has the keyboard, then "text <contents>" whenever its text changes.
 // With a class (a terminal's, "konsole"), its window has that class and it
@@ -25,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -38,6 +44,7 @@
 #include "clipboard/clip.h"
 #include "core/globals.h"
 #include "platform/paste_desk.h"
+#include "ui/clipboard/clip_card_paint.h"
 
 namespace {
 
@@ -50,13 +57,28 @@ int watch() {
   nork::Clip& clip = nork::deskTools().clip();
   clip.start();
   QString front;
+  QStringList lookups;
   QObject::connect(&clip, &nork::Clip::changed, [&](nork::ClipField field) {
     if (field != nork::ClipField::db || clip.db().items.isEmpty()) return;
     const nork::ClipItem& first = clip.db().items.first();
     if (first.id + first.text.left(64) == front) return;
     front = first.id + first.text.left(64);
     say("entry " + first.kind + " " + first.text.section('\n', 0, 0).left(200));
+    if (!first.bundle) return;
+    QImage card(int(nork::cardWidth) + 20, int(nork::cardHeight) + 20, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&card);
+    nork::paintClipCard(painter, {10, 10}, first, {}, clip);
+    say("painted " + *first.bundle);
+    lookups.append(*first.bundle);
   });
+  // A lookup ends off the main thread and a miss is announced to no one: asked.
+  QTimer lookupsOver;
+  QObject::connect(&lookupsOver, &QTimer::timeout, [&] {
+    for (const QString& bundle : std::as_const(lookups))
+      if (!clip.iconWaiting(bundle)) say((clip.icon(bundle) ? "icon found " : "icon none ") + bundle);
+    lookups.removeIf([&](const QString& bundle) { return !clip.iconWaiting(bundle); });
+  });
+  lookupsOver.start(20);
   // The main thread's pulse: a timer that fires late tells how long it waited.
   QElapsedTimer since;
   since.start();
@@ -100,6 +122,23 @@ class HangAtFirstPiece : public QAbstractNativeEventFilter {
     for (;;) ::pause();
   }
 };
+int copy(const QStringList& args);
+
+int shownCopy(const QString& text) {
+  QLineEdit edit;
+  edit.setWindowTitle(QStringLiteral("Чуже вікно"));
+  edit.resize(420, 40);
+  edit.show();
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    if (!edit.isActiveWindow()) return;
+    check.stop();
+    QApplication::clipboard()->setText(text);
+    say("copied");
+  });
+  check.start(20);
+  return QApplication::exec();
+}
 
 int copy(const QStringList& args) {
   const QString what = args.value(0);
@@ -218,6 +257,7 @@ int main(int argc, char** argv) {
   const QStringList args = QApplication::arguments().mid(1);
   if (args.value(0) == "watch") return watch();
   if (args.value(0) == "copy") return copy(args.mid(1));
+  if (args.value(0) == "shown-copy") return shownCopy(args.value(1));
   if (args.value(0) == "target") return target(args.value(1));
   if (args.value(0) == "paste") return paste(args.value(1));
   return 2;

@@ -20,6 +20,8 @@
 #include <QtEndian>
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -478,6 +480,123 @@ TEST_F(ClipStrip, PicturesOnTheirWayLeaveTheStripLiveWithTheirPlacesShown) {
   }
   EXPECT_TRUE(
       near(settled.pixelColor(cards->cardRect(3).topLeft() + body.center() - body.topLeft()), Qt::blue));
+  ::alarm(0);
+}
+
+// A window's class is whatever text its program sets, and an installed entry
+// can name a FIFO or a file of a gigabyte as its icon. The strip draws its
+// cards at once, nothing outside the applications folders is opened for a
+// class, and a real program's icon arrives later. The classes are given to
+// the entries here as the capture stores them from WM_CLASS.
+TEST_F(ClipStrip, AProgramsClassNeverLeadsOutOfTheApplicationsFolders) {
+  ::alarm(120);
+  const QString apps = home.file(".local/share/applications");
+  ASSERT_TRUE(QDir().mkpath(apps));
+  const auto fifo = [](const QString& path) {
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+    // A writer that never writes: a reader that opens it waits for ever.
+    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  };
+  QList<int> held;
+  const auto release = qScopeGuard([&] {
+    for (int fd : held) ::close(fd);
+  });
+
+  // What a class of "../" leads to: watched, it must never be opened.
+  const QString outside = home.file("Чужа тека — не чіпати");
+  ASSERT_TRUE(QDir().mkpath(outside));
+  held.append(fifo(outside + "/значок.png"));
+  home.write("Чужа тека — не чіпати/evil.desktop",
+             "[Desktop Entry]\nName=Зло\nIcon=" + QFile::encodeName(outside) + "/значок.png\n");
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  const auto unwatch = qScopeGuard([&] { ::close(watch); });
+  ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(outside).constData(), IN_OPEN | IN_ACCESS), 0);
+  const QString climb = QDir(apps).relativeFilePath(outside) + "/evil";
+  ASSERT_TRUE(climb.startsWith("../")) << climb.toStdString();
+
+  // Installed entries whose icons are no pictures to read.
+  const QString icons = home.file("Значки — різні");
+  ASSERT_TRUE(QDir().mkpath(icons));
+  held.append(fifo(icons + "/канал — не файл.png"));
+  held.append(fifo(icons + "/запис-канал"));
+  {
+    QFile huge(icons + "/Величезний значок.png");
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(qint64(1) << 30));
+  }
+  ASSERT_TRUE(QFile::link(icons + "/канал — не файл.png", icons + "/посилання.png"));
+  const auto entry = [&](const QString& id, const QString& icon) {
+    home.write(".local/share/applications/" + id + ".desktop",
+               ("[Desktop Entry]\nType=Application\nName=" + id + "\nIcon=" + icon + "\n").toUtf8());
+  };
+  entry("fifo-icon", icons + "/канал — не файл.png");
+  entry("huge-icon", icons + "/Величезний значок.png");
+  entry("link-icon", icons + "/посилання.png");
+  ASSERT_TRUE(QFile::link(icons + "/запис-канал", apps + "/link-entry.desktop"));
+
+  // Real programs: an icon of the theme by name, and one by its own path.
+  ASSERT_TRUE(QDir().mkpath(home.file(".local/share/icons/hicolor/48x48/apps")));
+  writePicture(home.file(".local/share/icons/hicolor/48x48/apps/nork-нотатки.png"), Qt::green, {48, 48});
+  home.write(".local/share/applications/org.example.Нотатки.desktop",
+             "[Desktop Entry]\nType=Application\nName=Нотатки\nName[uk]=Нотатки — мої\n"
+             "Icon=nork-нотатки\n");
+  const QString own = writePicture(icons + "/синій значок.png", Qt::blue, {32, 32});
+  entry("org.example.Sinij", own);
+
+  const QStringList hostile{climb,        "fifo-icon", "huge-icon", "link-icon",
+                            "link-entry", "..",        "a\nb/../c", QString("x") + QChar(0) + "y"};
+  const QStringList real{"org.example.Нотатки", "org.example.Sinij"};
+  ClipDB d;
+  for (const QString& bundle : hostile + real) {
+    d.items.append(clipEntry(QString::number(d.items.size()), "Скопійовано з " + bundle));
+    d.items.last().bundle = bundle;
+  }
+  fill(d);
+  // Every card in view, so each is painted.
+  holder.resize(int(cardWidth + 40) * int(d.items.size()) + 200, clipStripHeight);
+  cards->resize(holder.size());
+
+  int ticks = 0;
+  QTimer clock;
+  clock.setInterval(1);
+  QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+  clock.start();
+  cards->list()->viewport()->repaint();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 10000)) << "the event loop stood still";
+  for (const ClipItem& i : d.items)
+    EXPECT_TRUE(cards->list()->viewport()->rect().contains(cards->cardRect(int(&i - d.items.data()))))
+        << i.id.toStdString();
+
+  const auto pixels = [](const QImage& image, QColor color) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += near(image.pixelColor(x, y), color, 10);
+    return n;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::none_of(d.items.begin(), d.items.end(), [&](const ClipItem& i) {
+          clip->icon(i.bundle);
+          return clip->iconWaiting(*i.bundle);
+        });
+      },
+      60000));
+  for (const QString& bundle : hostile) EXPECT_FALSE(clip->icon(bundle)) << bundle.toStdString();
+  ASSERT_TRUE(clip->icon(real[0]));
+  EXPECT_EQ(clip->icon(real[0])->pixelColor(24, 24), QColor(Qt::green));
+  ASSERT_TRUE(clip->icon(real[1]));
+  EXPECT_EQ(clip->icon(real[1])->pixelColor(16, 16), QColor(Qt::blue));
+  // Told of the icons, the strip drew them in its footers.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return pixels(cards->list()->viewport()->grab().toImage(), Qt::green) > 20; }, 10000));
+
+  // A class without an icon is not looked up again at every paint.
+  cards->list()->viewport()->repaint();
+  for (const QString& bundle : hostile) EXPECT_FALSE(clip->iconWaiting(bundle)) << bundle.toStdString();
+
+  char events[4096];
+  EXPECT_LT(::read(watch, events, sizeof events), 0) << "a file outside the applications folders was opened";
   ::alarm(0);
 }
 
