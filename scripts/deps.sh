@@ -33,6 +33,8 @@ packages=(
   openbox
   # load beside the suite, for its runs on a busy machine
   stress-ng
+  # counts a running program's system calls from outside
+  strace
   # fonts with Cyrillic for rendered views
   fonts-dejavu-core
   # the full-width signs the views use ("＋")

@@ -65,6 +65,8 @@ class App : public QObject {
   // the next one instead of for a time.
   int checks() const { return checks_; }
   int passesEnded() const { return passesEnded_; }
+  // Checks the hub back-off will still skip before the next pass.
+  int hubSkips() const { return hubSkips_; }
   // Reloads, selects the meeting, opens `tab` and brings the main window up.
   void show(const QString& transcript, MeetingTab tab);
 
@@ -124,6 +126,11 @@ class App : public QObject {
   int checkInterval_ = 10000;
   int widenedBy_ = int(chatWidth);  // what opening the side panel last added
   bool passing_ = false;  // a hub pass runs; the next check skips its own
+  // Hub passes in a row whose ping went unanswered, and the checks still to
+  // skip before the next pass.
+  int hubFailures_ = 0;
+  int hubSkips_ = 0;
+  static constexpr int hubBackOffCeilingMs = 5 * 60 * 1000;
   bool barStarted_ = false;
   int checks_ = 0;
   int passesEnded_ = 0;

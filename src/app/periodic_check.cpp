@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QVariant>
+#include <algorithm>
 
 #include "app/app.h"
 #include "core/defaults.h"
@@ -96,6 +97,11 @@ void App::check() {
   tellRefusedAudio();
   // A hub slower than the period would pile passes up; skip while one runs.
   if (passing_) return;
+  // A hub that did not answer is asked again after a wait that grows.
+  if (hubSkips_ > 0) {
+    --hubSkips_;
+    return;
+  }
   passing_ = true;
   hubPass();
 }
@@ -105,6 +111,19 @@ QCoro::Task<void> App::hubPass() {
   for (const HubStep step : hubSteps) {
     if (!end.app) co_return;
     co_await (m_.get()->*step)();
+    if (!end.app) co_return;
+    if (step != &Model::pingHub) continue;
+    if (m_->hubOnline() == true) {
+      hubFailures_ = 0;
+      continue;
+    }
+    // The rest would only knock on the same closed door: each failure doubles
+    // the wait, up to five minutes, and an answer brings the period back.
+    hubFailures_ = std::min(hubFailures_ + 1, 30);
+    const qint64 periods =
+        std::min<qint64>(qint64(1) << hubFailures_, hubBackOffCeilingMs / std::max(checkInterval_, 1));
+    hubSkips_ = int(std::max<qint64>(periods - 1, 0));
+    co_return;
   }
 }
 

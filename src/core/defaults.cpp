@@ -1,6 +1,7 @@
 #include "core/defaults.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
@@ -20,6 +21,9 @@
 namespace nork {
 
 namespace {
+
+// Writes of the file by this process, so its own readers see them at once.
+std::atomic<quint64> defaultsWrites = 0;
 
 std::optional<QJsonObject> decodeDefaults(const QByteArray& bytes) {
   if (bytes.trimmed().isEmpty()) return QJsonObject();
@@ -63,7 +67,39 @@ bool writeJson(QIODevice& device, const QSettings::SettingsMap& map) {
   // A full disk shows only when the buffer goes out; failing here keeps the
   // old file, where committing would replace it with an empty one.
   auto* file = qobject_cast<QFileDevice*>(&device);
-  return !file || file->flush();
+  const bool flushed = !file || file->flush();
+  ++defaultsWrites;
+  return flushed;
+}
+
+// What tells a rewrite apart: the safe write puts a new file in place.
+struct FileState {
+  bool exists = false;
+  quint64 inode = 0;
+  qint64 size = 0, seconds = 0, nanoseconds = 0;
+  bool operator==(const FileState&) const = default;
+};
+
+FileState fileState(const QString& path) {
+  struct stat st;
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  return {true, quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+          qint64(st.st_mtim.tv_nsec)};
+}
+
+struct DefaultsStore {
+  QMutex mutex;
+  bool loaded = false;
+  QString path;
+  quint64 writes = 0;
+  FileState state;
+  QElapsedTimer checked;
+  QHash<QString, QVariant> values;
+};
+
+DefaultsStore& defaultsStore() {
+  static DefaultsStore store;
+  return store;
 }
 
 }  // namespace
@@ -77,6 +113,36 @@ QString defaultsPath() {
   QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
   if (config.isEmpty()) config = QDir::homePath() + "/.config";
   return config + "/nork/defaults.json";
+}
+
+QVariant storedDefault(const QString& key) {
+  DefaultsStore& store = defaultsStore();
+  // The path follows the environment, which tests change between cases.
+  const QString path = defaultsPath();
+  QMutexLocker lock(&store.mutex);
+  const quint64 writes = defaultsWrites.load();
+  bool stale = !store.loaded || path != store.path || writes != store.writes;
+  if (!stale && store.checked.hasExpired(1000)) {
+    store.checked.start();
+    stale = fileState(path) != store.state;
+  }
+  if (stale) {
+    // Taken before the read, so a write that lands during it shows as a change.
+    store.path = path;
+    store.writes = writes;
+    store.state = fileState(path);
+    store.checked.start();
+    store.values.clear();
+    // Read through the one way to open the file, with all its care for odd files.
+    const auto settings = openDefaults();
+    for (const QString& k : settings->allKeys()) store.values.insert(k, settings->value(k));
+    store.loaded = true;
+  }
+  return store.values.value(key);
+}
+
+void defaultsChanged() {
+  ++defaultsWrites;
 }
 
 std::unique_ptr<QSettings> openDefaults() {

@@ -13,6 +13,15 @@ QString defaultsPath();
 // copy, so a value set through one is seen by the others at once.
 std::unique_ptr<QSettings> openDefaults();
 
+// One value as this process last read the file: it is parsed once, again
+// after a write from this process, and otherwise when a check (at most once a
+// second) finds the file changed on disk, so reads cost no file work. Safe
+// from any thread.
+QVariant storedDefault(const QString& key);
+// Makes the next read parse the file again: for writes through openDefaults()
+// that may not reach the file (the values then live in Qt's copy in memory).
+void defaultsChanged();
+
 // The JSON format itself, registered with QSettings once.
 QSettings::Format jsonSettingsFormat();
 

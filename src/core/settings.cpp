@@ -56,11 +56,12 @@ std::optional<TextMap> readSetting(const QVariant& v, TextMap*) {
 }
 
 QVariant storedSetting(const QString& key) {
-  return openDefaults()->value(key);
+  return storedDefault(key);
 }
 
 void storeSetting(const QString& key, const QVariant& value) {
   openDefaults()->setValue(key, value);
+  defaultsChanged();
 }
 
 QVariant settingValue(const QString& v) {

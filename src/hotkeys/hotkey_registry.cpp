@@ -125,7 +125,7 @@ const QStringList& slotNames() {
 HotKey get(const QString& name) {
   const Slot* s = slot(name);
   if (!s) return {};
-  const QVariant stored = openDefaults()->value(storeKey(name));
+  const QVariant stored = storedDefault(storeKey(name));
   if (stored.isValid())
     if (const auto key = HotKey::fromJson(stored.toString().toUtf8())) return *key;
   return s->def;
@@ -170,6 +170,7 @@ void set(const QString& name, const std::optional<HotKey>& key) {
   else
     store->remove(storeKey(name));
   store->sync();
+  defaultsChanged();
   registerSlot(name);
   auto& all = listeners();
   all.erase(std::remove_if(all.begin(), all.end(), [](const Listener& l) { return !l.context; }), all.end());

@@ -314,6 +314,28 @@ TEST_F(LaunchSequence, APassStillWaitingForTheHubIsNotStartedTwice) {
   EXPECT_TRUE(stub.waitForRequests(3, 30000));
 }
 
+// A hub that does not answer is asked after waits that double, the rest of
+// the pass left out; its first answer brings a pass at every check back.
+TEST_F(LaunchSequence, AnUnansweredHubIsAskedLessAndLessOften) {
+  install();
+  stub.on("/api/nork_meta", HubReply::error("впав", 503));
+  start(50);
+  // The launch's own ask, then the passes: after 1, 3 and 7 checks skipped.
+  ASSERT_TRUE(stub.waitForRequests(5, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->passesEnded() >= 4; }, 30000));
+  // Passes at checks 1, 3, 7 and 15 at the earliest.
+  EXPECT_GE(app->checks(), 15) << "each pass waited twice as long as the one before";
+  for (const test::HubRequest& r : stub.requests()) EXPECT_EQ(r.path, "/api/nork_meta");
+
+  stub.on("/api/nork_meta", HubReply::json(QJsonObject{}));
+  stub.on("/api/nork_discuss", HubReply::json(QJsonObject{{"tasks", QJsonArray{}}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m().hubOnline() == true; }, 30000));
+  const int answered = app->passesEnded();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->passesEnded() >= answered + 3; }, 30000));
+  EXPECT_EQ(app->hubSkips(), 0);
+  EXPECT_FALSE(stub.requestsTo("/api/nork_discuss").isEmpty()) << "the whole pass runs again";
+}
+
 // What the first start marks as announced, and what the first check then announces.
 TEST_F(LaunchSequence, FirstRunMarking) {
   struct Case {

@@ -1,9 +1,14 @@
 // The microphone chunk writer on PulseAudio: float frames from the default
-// source, encoded to ADTS AAC on the capture thread.
+// source, encoded to ADTS AAC on a thread of its own. The capture thread only
+// queues them: it is the sound server's, and a coder there holds it up.
 
 #include <QtCore/QFile>
 #include <QtCore/QThreadPool>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/ffmpeg/audio_file.h"
 #include "platform/mic_chunk_writer.h"
@@ -16,6 +21,8 @@ namespace {
 constexpr int micRate = 44100;
 constexpr int micChannels = 1;
 constexpr int micBitRate = 128000;
+// The coder wakes for a tenth of a second of sound at a time.
+constexpr size_t wakeSamples = size_t(micRate / 10) * micChannels;
 
 class PulseMicWriter final : public ChunkWriter {
  public:
@@ -32,19 +39,22 @@ class PulseMicWriter final : public ChunkWriter {
       QFile::remove(path_);
       return false;
     }
+    coder_ = std::thread([this] { code(); });
     // Runs on the capture thread; the capture's lock keeps it apart from
     // pause and stop.
     const bool ok =
         capture_.open(QString(), micRate, micChannels, true, [this](const float* samples, qint64 frames) {
           if (!recording_) return;
-          if (!writer_.write(samples, frames)) writeFailed_ = true;
-          sinceFlush_ += frames;
-          if (sinceFlush_ >= micRate / 2) {
-            sinceFlush_ = 0;
-            if (!writer_.flush()) writeFailed_ = true;
+          bool wake = false;
+          {
+            const std::lock_guard lock(mutex_);
+            queued_.insert(queued_.end(), samples, samples + frames * micChannels);
+            wake = queued_.size() >= wakeSamples;
           }
+          if (wake) woken_.notify_one();
         });
     if (!ok) {
+      endCoder();
       writer_.finish();
       QFile::remove(path_);
       stopped_ = true;
@@ -79,12 +89,46 @@ class PulseMicWriter final : public ChunkWriter {
     stopped_ = true;
     recording_ = false;
     capture_.close();
-    if (prepared_) writer_.finish();
+    if (prepared_) {
+      // What was captured before the stop is coded before the file is finished.
+      endCoder();
+      writer_.finish();
+    }
   }
 
   bool isRecording() const override { return recording_ && !capture_.failed() && !writeFailed_; }
 
  private:
+  void code() {
+    std::vector<float> batch;
+    for (;;) {
+      {
+        std::unique_lock lock(mutex_);
+        woken_.wait(lock, [this] { return queued_.size() >= wakeSamples || ending_; });
+        if (queued_.empty() && ending_) return;
+        batch.swap(queued_);
+      }
+      const qint64 frames = qint64(batch.size() / micChannels);
+      if (!writer_.write(batch.data(), frames)) writeFailed_ = true;
+      sinceFlush_ += frames;
+      if (sinceFlush_ >= micRate / 2) {
+        sinceFlush_ = 0;
+        if (!writer_.flush()) writeFailed_ = true;
+      }
+      batch.clear();
+    }
+  }
+
+  void endCoder() {
+    if (!coder_.joinable()) return;
+    {
+      const std::lock_guard lock(mutex_);
+      ending_ = true;
+    }
+    woken_.notify_one();
+    coder_.join();
+  }
+
   QString path_;
   ffmpeg::AudioWriter writer_;
   pulse::Capture capture_;
@@ -93,7 +137,12 @@ class PulseMicWriter final : public ChunkWriter {
   bool prepared_ = false;
   bool stopped_ = false;
   bool everRecorded_ = false;
-  qint64 sinceFlush_ = 0;
+  qint64 sinceFlush_ = 0;  // the coder's own
+  std::thread coder_;
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  std::vector<float> queued_;  // captured, not yet coded
+  bool ending_ = false;
 };
 
 }  // namespace

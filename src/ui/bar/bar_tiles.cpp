@@ -53,7 +53,7 @@ BarItem separator(int index) {
 
 }  // namespace
 
-QList<BarItem> barMainItems(const BarModel& m) {
+QList<BarItem> barMainItems(const BarModel& m, const QString* shotKey) {
   const QString hl = m.hl();
   const bool rec = m.recOn();
   const bool scr = m.scrOn();
@@ -87,8 +87,10 @@ QList<BarItem> barMainItems(const BarModel& m) {
     call.index = 3;
     items << call;
   }
-  items << tile(QStringLiteral("shot"), QStringLiteral("camera.viewfinder"), QStringLiteral("Скрін"),
-                QStringLiteral("Скрін області — ") + HotKeys::label(QStringLiteral("shot")), 3, hl);
+  items << tile(
+      QStringLiteral("shot"), QStringLiteral("camera.viewfinder"), QStringLiteral("Скрін"),
+      QStringLiteral("Скрін області — ") + (shotKey ? *shotKey : HotKeys::label(QStringLiteral("shot"))), 3,
+      hl);
   items << separator(4);
   items << tile(QStringLiteral("help"), QStringLiteral("keyboard"), QStringLiteral("Клавіші"),
                 QStringLiteral("Гарячі клавіші — показати / сховати"), 5, hl);
@@ -121,10 +123,10 @@ bool barWaveMode(const QString& mode) {
   return mode == barScreen::listen || mode == barScreen::busy;
 }
 
-QList<BarItem> barItems(const BarModel& m) {
+QList<BarItem> barItems(const BarModel& m, const QString* shotKey) {
   if (barWaveMode(m.mode())) return {};
   if (m.mode() == barScreen::pick) return barPickItems(m.cams());
-  return barMainItems(m);
+  return barMainItems(m, shotKey);
 }
 
 int waveBars(bool vertical) {

@@ -44,10 +44,11 @@ Qt::Alignment barAnchor(const QString& edge, double at);
 Qt::Alignment barUnit(bool vertical, bool orbFirst);
 
 // The main list (any mode but the wave's and the pick's) and the pick list.
-QList<BarItem> barMainItems(const BarModel& m);
+// `shotKey` is the screenshot key's label, read from the key store when left out.
+QList<BarItem> barMainItems(const BarModel& m, const QString* shotKey = nullptr);
 QList<BarItem> barPickItems(bool cams);
 // The face for the model's mode; empty for the wave's modes.
-QList<BarItem> barItems(const BarModel& m);
+QList<BarItem> barItems(const BarModel& m, const QString* shotKey = nullptr);
 bool barWaveMode(const QString& mode);
 
 // The wave: bar count, amplitude, one bar's height factor at time t (seconds)

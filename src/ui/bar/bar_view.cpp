@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hotkeys/hotkey_registry.h"
 #include "platform/window_hints.h"
 #include "ui/bar/bar_palette.h"
 #include "ui/bar/call_pulse.h"
@@ -65,9 +66,12 @@ BarView::BarView(BarModel& m, QWidget* parent)
   setAttribute(Qt::WA_TranslucentBackground);
   setMouseTracking(true);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  frames_->setInterval(16);
+  // Thirty pictures a second are plenty for the orb and the level wave.
+  frames_->setInterval(33);
   connect(frames_, &QTimer::timeout, this, &BarView::tick);
   connect(&m_, &BarModel::changed, this, &BarView::changed);
+  shotKey_ = HotKeys::label(QStringLiteral("shot"));
+  HotKeys::onChanged(this, [this] { shotKey_ = HotKeys::label(QStringLiteral("shot")); });
   tick();
 }
 
@@ -107,7 +111,7 @@ BarView::Layout BarView::layoutOf(bool full) const {
       sizes << waveSize(vertical);
       what << -2;
     } else {
-      out.items = barItems(m_);
+      out.items = barItems(m_, &shotKey_);
       for (qsizetype i = 0; i < out.items.size(); ++i) {
         sizes << (out.items[i].separator() ? sep : tileSize);
         what << int(i);
@@ -178,7 +182,7 @@ bool BarView::moving() const {
   if (closeClock_.isValid() && closeClock_.elapsed() < 1000 * fadeSeconds) return true;
   if (barWaveMode(m_.mode()) || m_.recOn() || m_.scrOn()) return true;  // the orb spins
   if (full())
-    for (const BarItem& item : barItems(m_))
+    for (const BarItem& item : barItems(m_, &shotKey_))
       if (item.lit || item.pulse) return true;  // the rings breathe
   return false;
 }
@@ -217,11 +221,22 @@ void BarView::tick() {
   update();
   placeMark();
   keepMask();
-  if (moving()) {
+  // A hidden bar draws nothing, so it needs no frames either.
+  if (isVisible() && moving()) {
     if (!frames_->isActive()) frames_->start();
   } else {
     frames_->stop();
   }
+}
+
+void BarView::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  tick();
+}
+
+void BarView::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  frames_->stop();
 }
 
 void BarView::changed(BarField field) {

@@ -44,6 +44,8 @@ class BarView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void leaveEvent(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
   bool event(QEvent* e) override;
 
  private:
@@ -71,6 +73,9 @@ class BarView : public QWidget {
   bool inside_ = false;       // the mouse is over the visible shell
   QWidget* mark_;             // the call's pulse or ring over the orb
   QRegion mask_;              // the cut last given to the window
+  // The screenshot key's label for its tile's tip: read once and on a change,
+  // not on each of the many layouts a frame makes.
+  QString shotKey_;
 };
 
 }  // namespace nork

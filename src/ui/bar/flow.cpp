@@ -62,14 +62,15 @@ void Flow::start(Recorder* recorder_, std::function<void()> open) {
   };
   if (!followKeys()) keysTimer_ = every(12, &Flow::keys);
   followCalls();
-  syncTimer_ = every(500, &Flow::syncState);
+  followState();
 }
 
 void Flow::stop() {
   if (!started_) return;
   started_ = false;
+  following_ = false;
   endWarmUp();
-  for (QTimer** timer : {&keysTimer_, &callsTimer_, &syncTimer_}) delete std::exchange(*timer, nullptr);
+  for (QTimer** timer : {&keysTimer_, &callsTimer_}) delete std::exchange(*timer, nullptr);
   for (FlowPanel* shown : {panel.data(), tipPanel.data(), helpPanel.data(), tourPanel.data()})
     if (shown) shown->hide();
 }

@@ -90,6 +90,9 @@ class Flow : public QObject {
   // only while a call is shown or its recording runs.
   void followCalls();
   void syncState();
+  // syncState whenever the recorder, the capture or the bar announce a change,
+  // gathered into one run on the next turn of the loop.
+  void followState();
   void act(const QString& id);
   void showHelp();
   void startTour();
@@ -224,7 +227,10 @@ class Flow : public QObject {
   QLabel* tipText_ = nullptr;
   QTimer* keysTimer_ = nullptr;
   QTimer* callsTimer_ = nullptr;
-  QTimer* syncTimer_ = nullptr;
+  bool following_ = false;  // from followState() until stop()
+  QList<QMetaObject::Connection> followed_;
+  bool syncDue_ = false;
+  void syncSoon();
   // The speech server's warm-up; stop() cancels it and waits for its end, so
   // a quitting program is not held by a server that is still loading.
   std::unique_ptr<QThread> warmUp_;

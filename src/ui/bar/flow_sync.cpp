@@ -1,14 +1,36 @@
-// The bar in step with the two long recordings, every 0.5 s: their state on
-// the tiles, and the bar off the screen while a meeting records (the
-// recorder's live panel serves then) unless the bar is busy with something.
+// The bar in step with the two long recordings: their state on the tiles, and
+// the bar off the screen while a meeting records (the recorder's live panel
+// serves then) unless the bar is busy with something.
 
+#include <QTimer>
 #include <cstdlib>
+#include <utility>
 
+#include "core/published.h"
 #include "flow/screen_rec.h"
 #include "recorder/recorder.h"
 #include "ui/bar/flow.h"
 
 namespace nork {
+
+void Flow::followState() {
+  following_ = true;
+  for (const QMetaObject::Connection& c : std::exchange(followed_, {})) disconnect(c);
+  if (recorder) followed_ << observe(recorder.data(), {RecorderField::started}, this, [this] { syncSoon(); });
+  followed_ << connect(&capture, &FlowCapture::changed, this, &Flow::syncSoon);
+  // The bar's own changes: its mode decides whether it shows, and its content its size.
+  followed_ << connect(&bar, &BarModel::changed, this, &Flow::syncSoon);
+  syncState();
+}
+
+void Flow::syncSoon() {
+  if (!following_ || syncDue_) return;
+  syncDue_ = true;
+  QTimer::singleShot(0, this, [this] {
+    syncDue_ = false;
+    if (following_) syncState();
+  });
+}
 
 void Flow::syncState() {
   // Set only on a change: each assignment makes the bar's view lay itself out anew.
@@ -25,7 +47,7 @@ void Flow::syncState() {
     panel->showFront();
     if (cfg.help != false && helpPanel) helpPanel->showFront();
   }
-  // Only a real change of the content's size moves the bar: this runs twice a second.
+  // Only a real change of the content's size moves the bar: this runs on every change of the bar.
   if (panel->isVisible() && barView_) {
     const QSize fitting = barFitting();
     const QSize frame = panel->size();

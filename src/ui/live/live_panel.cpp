@@ -25,6 +25,7 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/dot.h"
 #include "ui/kit/look.h"
+#include "ui/kit/shown_ticks.h"
 #include "ui/live/panel_key.h"
 #include "ui/live/people_rows.h"
 #include "ui/live/pill_label.h"
@@ -274,7 +275,7 @@ LivePanel::LivePanel(Recorder& r, Model& m, LivePanelViews views, LiveClock cloc
   auto* timer = new QTimer(this);
   timer->setInterval(1000);
   connect(timer, &QTimer::timeout, this, &LivePanel::tick);
-  timer->start();
+  tickWhileShown(timer, this, [this] { tick(); });
 
   layoutForMode();
   offerIdea();

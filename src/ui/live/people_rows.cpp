@@ -22,6 +22,7 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
+#include "ui/kit/shown_ticks.h"
 #include "ui/live/live_button.h"
 #include "ui/live/panel_key.h"
 #include "ui/live/pill_label.h"
@@ -166,7 +167,7 @@ SpeakerButtons::SpeakerButtons(Recorder& r, Model& m, LiveClock clock, QWidget* 
   observe(&m_, {ModelField::lib, ModelField::tick}, this, [this] { refresh(); });
   timer_->setInterval(1000);
   connect(timer_, &QTimer::timeout, this, &SpeakerButtons::refresh);
-  timer_->start();
+  tickWhileShown(timer_, this, [this] { refresh(); });
   refresh();
 }
 

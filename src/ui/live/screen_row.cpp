@@ -5,6 +5,7 @@
 
 #include "core/timecode.h"
 #include "ui/kit/colors.h"
+#include "ui/kit/shown_ticks.h"
 #include "ui/live/panel_key.h"
 
 namespace nork {
@@ -45,7 +46,7 @@ ScreenRow::ScreenRow(ScreenActions actions, LiveClock clock, QWidget* parent)
     timer_ = new QTimer(this);
     timer_->setInterval(500);
     connect(timer_, &QTimer::timeout, this, &ScreenRow::refresh);
-    timer_->start();
+    tickWhileShown(timer_, this, [this] { refresh(); });
   }
   refresh();
 }

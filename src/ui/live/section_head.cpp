@@ -12,6 +12,7 @@
 #include "recorder/recorder.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
+#include "ui/kit/shown_ticks.h"
 #include "ui/live/glyphs.h"
 #include "ui/live/live_button.h"
 #include "ui/live/pill_label.h"
@@ -87,7 +88,7 @@ SectionHead::SectionHead(Recorder& r, LiveClock clock, QWidget* parent)
           this, [this] { refresh(); });
   timer_->setInterval(1000);
   connect(timer_, &QTimer::timeout, this, &SectionHead::tickDuration);
-  timer_->start();
+  tickWhileShown(timer_, this, [this] { tickDuration(); });
   refresh();
 }
 

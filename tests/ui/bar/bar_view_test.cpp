@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 
 #include "manual_after.h"
 #include "temp_home.h"
@@ -304,6 +305,35 @@ TEST_F(BarViewOffscreen, PaintsAndRestsWhenNothingMoves) {
   EXPECT_FALSE(view.moving());
   m.scrOn.set(true);
   EXPECT_TRUE(view.moving());
+}
+
+// A recording spins the orb, but only a shown bar draws: a hidden one (the
+// bar makes way for the live panel) takes no frames, and none come faster
+// than thirty a second.
+TEST_F(BarViewOffscreen, FramesRunOnlyWhileTheBarIsShown) {
+  BarModel m(clock.after());
+  QWidget window;
+  auto* view = new BarView(m, &window);
+  const auto frames = [&] {
+    for (const QTimer* t : view->findChildren<QTimer*>())
+      if (t->isActive() && !t->isSingleShot()) return t->interval();
+    return 0;
+  };
+  m.recOn.set(true);
+  EXPECT_EQ(frames(), 0) << "never shown yet";
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_GE(frames(), 33);
+  window.hide();
+  EXPECT_EQ(frames(), 0);
+  m.hl.set("mic");  // a change while hidden starts nothing
+  EXPECT_EQ(frames(), 0);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_GE(frames(), 33);
+  m.recOn.set(false);
+  m.hl.set("");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return frames() == 0; }, 3000)) << "at rest again";
 }
 
 TEST_F(BarViewOffscreen, PickIsOpenEvenWithTheMouseAway) {

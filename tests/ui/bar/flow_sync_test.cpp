@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 
 #include "flow/flow_cfg.h"
 #include "manual_after.h"
@@ -110,6 +111,24 @@ TEST(FlowSync, RecordingFlagFollowsWithoutARecorderToo) {
   rig.flow->syncState();
   EXPECT_FALSE(rig.flow->bar.recOn());
   EXPECT_TRUE(rig.flow->panel->isVisible());
+}
+
+// Without a poll: the bar follows what the recorder and its own model announce.
+TEST(FlowSync, FollowsTheRecorderAndTheBarAsTheyChange) {
+  SyncRig rig;
+  FlowPanel& bar = *rig.flow->panel;
+  bar.setVisible(true);
+  rig.flow->followState();
+  rig.recorder->started.set(QDateTime::currentDateTime());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rig.flow->bar.recOn() && !bar.isVisible(); }, 5000));
+  // A dictation during the recording brings the bar back, its end takes it away.
+  rig.flow->bar.mode.set("listen");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isVisible(); }, 5000));
+  rig.flow->bar.mode.set("main");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.isVisible(); }, 5000));
+  rig.recorder->started.set(std::nullopt);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.flow->bar.recOn() && bar.isVisible(); }, 5000));
+  EXPECT_TRUE(rig.atItsPlace());
 }
 
 TEST(FlowSync, OnlyARealSizeChangePlacesTheBarAgain) {
