@@ -137,6 +137,8 @@ TEST_F(ClipX11, ASlowOwnersCopyIsRecordedAndAStalledOneIsSaidInTheTrail) {
             "0 bytes");
   copy({"text", "Після завислої програми"});
   EXPECT_EQ(nextEntry(60000), "entry text Після завислої програми") << "the stalled copy left no entry";
+}
+
 // Any program on the desktop names its window's class as it likes. Copied
 // from a window whose class climbs out to a desktop entry whose icon is a
 // FIFO with a silent writer, the entry's card is painted at once, its lookup
