@@ -63,7 +63,10 @@ TEST(AppProcess, StartsAndStaysUp) {
   nork::test::ProgramRun run;
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.waitForStage("ready")) << run.stages().join(' ').toStdString();
-  EXPECT_EQ(run.stages(), QStringList({"caught", "globals", "application", "ready"}));
+  // The clipboard history's load ends on its own time, before or after ready.
+  QStringList stages = run.stages();
+  stages.removeAll("history");
+  EXPECT_EQ(stages, QStringList({"caught", "globals", "application", "ready"}));
   EXPECT_EQ(run.process.state(), QProcess::Running);
   run.process.terminate();
   ASSERT_TRUE(run.waitForEnd());

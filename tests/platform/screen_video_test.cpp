@@ -132,9 +132,10 @@ TEST_F(ScreenVideoTest, TheSoundRunsToTheLastTick) {
   const auto decoded = test::decodeAudio(file);
   ASSERT_TRUE(decoded);
   ASSERT_EQ(decoded->pcm.rate, 48000);
-  // AAC codes sound in pieces of 1024 samples: the track ends within the last one.
+  // AAC codes sound in pieces of 1024 samples: the track ends within one
+  // piece of the last tick, the last piece filled out with silence.
   const qint64 end = qRound64(ticked * 48000);
-  EXPECT_LE(decoded->pcm.frames(), end);
+  EXPECT_LE(decoded->pcm.frames(), end + 1024);
   EXPECT_GT(decoded->pcm.frames(), end - 1024)
       << "the sound ends " << (end - decoded->pcm.frames()) * 1000 / 48000 << " ms before the last tick at "
       << ticked << " s";
