@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTcpServer>
 #include <QTest>
+#include <optional>
 #include <QWidget>
 
 #include "app/desk_tools.h"
@@ -205,7 +206,9 @@ TEST_F(QuickTaskPanelTest, WithoutTheHubTheOfflinePageShowsUntilTheNextShow) {
 // in the page's time (counted from when the engine started the load). The
 // next show asks again, and a page that comes takes the notice away.
 TEST_F(QuickTaskPanelTest, AFailedLoadSaysWhichPartFailed) {
-  const ScopedEnv limit("NORK_TEST_TASK_LIMIT_MS", "3000");
+  // The short limit holds for the failures only: the page that comes at the
+  // end has the program's own time, which a busy machine may need.
+  std::optional<ScopedEnv> limit(std::in_place, "NORK_TEST_TASK_LIMIT_MS", "3000");
   hub.on("/nork-chat.html", HubReply::gated("never"));
   const struct {
     const char* name;
@@ -231,6 +234,7 @@ TEST_F(QuickTaskPanelTest, AFailedLoadSaysWhichPartFailed) {
         QTest::qWaitFor([&] { return panel()->web()->property("url").toUrl().host().isEmpty(); }, 60000));
     EXPECT_EQ(hub.requestsTo("/nork-chat.html").size(), c.pageRequests);
   }
+  limit.reset();
   hub.on("/nork-chat.html",
          HubReply::raw(200, hubPage("post({id: 1, do: 'size', w: 400, h: 440});"), "text/html"));
   task.close();
