@@ -26,6 +26,7 @@
 #include "core/constants.h"
 #include "core/settings.h"
 #include "model_fixture.h"
+#include "pointer_moves.h"
 #include "result_checks.h"
 #include "row_pictures.h"
 #include "tasks/item_queries.h"
@@ -270,7 +271,7 @@ TEST_F(Board, RowsDrawAsAfreshAfterAClickAndAResize) {
     QListView* list = mode == "table" ? board->table()->list() : board->columns()[0]->list();
     const QModelIndex first = list->model()->index(mode == "table" ? 1 : 0, 0);
     const QPoint at = list->visualRect(first).center();
-    QTest::mouseMove(list->viewport(), at);
+    test::hoverOnto(list->viewport(), at);
     if (mode == "table") {
       ASSERT_TRUE(QTest::qWaitFor([&] { return list->isPersistentEditorOpen(first); }));
       auto* row = static_cast<AllRow*>(list->indexWidget(first));
