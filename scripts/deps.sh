@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake ninja-build ccache pkg-config make git lld
-  # the reader check
-  python3
+  # the reader check and the format check
+  python3 clang-format
   # Qt and coroutines
   qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev qt6-httpserver-dev
   qt6-webengine-dev qt6-multimedia-dev qt6-pdf-dev libgl-dev libvulkan-dev
