@@ -35,7 +35,7 @@ std::optional<PanelSnapshotPlan> panelSnapshotPlan(const QStringList& args) {
   return plan;
 }
 
-void runPanelSnapshot(Model& m, const PanelSnapshotPlan& plan) {
+void runPanelSnapshot(Model& m, DeskTools& tools, const PanelSnapshotPlan& plan) {
   if (!plan.complete) {
     std::fputs("--panel-snapshot: потрібні шлях до файлу й режим панелі\n", stderr);
     QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
@@ -60,7 +60,7 @@ void runPanelSnapshot(Model& m, const PanelSnapshotPlan& plan) {
   window->setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(window);
   layout->setContentsMargins(0, 0, 0, 0);
-  QWidget* panel = livePanelView(m);
+  QWidget* panel = livePanelView(m, tools);
   layout->addWidget(panel);
   window->setGeometry(-5000, 0, 380, plan.height);
   window->setFixedSize(380, plan.height);

@@ -8,6 +8,7 @@
 
 namespace nork {
 
+class DeskTools;
 class Model;
 
 struct PanelSnapshotPlan {
@@ -24,6 +25,6 @@ std::optional<PanelSnapshotPlan> panelSnapshotPlan(const QStringList& args);
 // borderless window off the screen, 380 wide and the plan's height, and after
 // 1.5 seconds writes its picture and ends the program with status 0. An
 // incomplete plan ends it with status 2 and a message.
-void runPanelSnapshot(Model& m, const PanelSnapshotPlan& plan);
+void runPanelSnapshot(Model& m, DeskTools& tools, const PanelSnapshotPlan& plan);
 
 }  // namespace nork

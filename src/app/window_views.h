@@ -5,23 +5,19 @@
 // builds it itself (the window's pages, the meeting page's parts); what is
 // built here is each window's content and the sidebar's places.
 
-#include "ui/window/settings_rows.h"
-
 class QWidget;
 
 namespace nork {
 
+class DeskTools;
 class Model;
 class Root;
 
-// The main window's content with every place filled that has its view.
-Root* mainWindowView(Model& m);
-
-// The settings sheet's rows that other parts of the program fill; the hot-key
-// snapshot shows the same.
-SettingsRows settingsRows();
+// The main window's content with every place filled that has its view; the
+// settings sheet takes the blocks the tools offer.
+Root* mainWindowView(Model& m, DeskTools& tools);
 
 // The live panel's content for the running recording.
-QWidget* livePanelView(Model& m);
+QWidget* livePanelView(Model& m, DeskTools& tools);
 
 }  // namespace nork
