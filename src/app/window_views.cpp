@@ -37,9 +37,8 @@ Root* mainWindowView(Model& m, DeskTools& tools) {
   side.setPlace(SidebarPlace::searchField, new SearchField(m));
   side.setPlace(SidebarPlace::miniCalendar, new MiniCalendar(m));
   Recorder* recorder = m.recorder.get();
-  side.setPlace(
-      SidebarPlace::updatePill,
-      new UpdatePill([recorder] { return recorder->started().has_value(); }, tools.updater()));
+  side.setPlace(SidebarPlace::updatePill,
+                new UpdatePill([recorder] { return recorder->started().has_value(); }, tools.updater()));
   // Without an offer the pill's place goes too, with the spacing around it.
   QWidget* pillPlace = side.place(SidebarPlace::updatePill);
   Updater& updater = tools.updater();

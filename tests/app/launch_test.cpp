@@ -46,9 +46,9 @@
 #include "ui/board/project_block.h"
 #include "ui/board/task_card.h"
 #include "ui/clipboard/clip_panel.h"
+#include "ui/kit/places.h"
 #include "ui/quicktask/task_panel.h"
 #include "ui/screenshot/shot.h"
-#include "ui/kit/places.h"
 #include "ui/window/meeting_list.h"
 #include "ui/window/root.h"
 #include "updater/updater.h"
@@ -247,8 +247,8 @@ TEST_F(LaunchSequence, EveryDeskToolsKeyTileAndSettingsBlockIsLive) {
   m().settingsOpen.set(true);
   for (const QString& place : places) {
     QWidget* shown = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (shown = app->root()->findChild<QWidget*>(place)) != nullptr; }, 5000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (shown = app->root()->findChild<QWidget*>(place)) != nullptr; }, 5000))
         << place.toStdString();
     EXPECT_TRUE(filled(shown)) << place.toStdString();
   }

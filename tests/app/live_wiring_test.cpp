@@ -70,7 +70,7 @@ TEST_F(LiveWiring, EveryHookOfThePanelAndOfTheBarIsFilled) {
   const ScreenRec& rec = flow.screen();
   const AICard& card = flow.card();
   const std::pair<const char*, bool> barHooks[] = {
-      {"bar.act", bool(flow.bar.act)},  {"scr.done", bool(rec.done)},   {"scr.CAMID", bool(rec.CAMID)},
+      {"bar.act", bool(flow.bar.act)},  {"scr.done", bool(rec.done)},     {"scr.CAMID", bool(rec.CAMID)},
       {"card.place", bool(card.place)}, {"card.paste", bool(card.paste)}, {"card.flash", bool(card.flash)},
   };
   QStringList empty;

@@ -65,9 +65,7 @@ class FlowSessionBridge : public FlowSessionHost {
   void brevus(const QString& text) override { flow_.brevus(text); }
   void brevusStop() override { flow_.brevusStop(); }
 
-  void taskStart(const QByteArray& wav) override {
-    flow_.startTask(wav);
-  }
+  void taskStart(const QByteArray& wav) override { flow_.startTask(wav); }
   void paste(const QString& text, bool enter) override {
     if (QWidget* into = std::exchange(field, nullptr); into && insertInto(into, text)) return;
     flowPaste(text, enter);

@@ -34,7 +34,7 @@ bool sendQuickTask(Model& m, const TranscriptPath& t, const QString& text) {
 }
 
 QuickTaskForm::QuickTaskForm(Model& m, const TranscriptPath& t, QString& text, std::function<void()> sent,
-                     QWidget* parent)
+                             QWidget* parent)
     : QWidget(parent), m_(m), t_(t), text_(text), sent_(std::move(sent)) {
   setFixedWidth(300);
   auto* column = new QVBoxLayout(this);

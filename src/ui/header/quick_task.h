@@ -32,7 +32,7 @@ class QuickTaskForm : public QWidget {
  public:
   // `text` holds the typed text between openings; `sent` closes the popover.
   QuickTaskForm(Model& m, const TranscriptPath& t, QString& text, std::function<void()> sent,
-            QWidget* parent = nullptr);
+                QWidget* parent = nullptr);
   QPlainTextEdit* field() const { return field_; }
   Action* sendButton() const { return send_; }
   QLabel* hint() const { return hint_; }

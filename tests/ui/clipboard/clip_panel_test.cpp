@@ -20,8 +20,8 @@
 #include "ui/clipboard/clip_cards.h"
 #include "ui/clipboard/clip_entry_menu.h"
 #include "ui/clipboard/clip_panel.h"
-#include "ui/clipboard/clip_settings.h"
 #include "ui/clipboard/clip_search.h"
+#include "ui/clipboard/clip_settings.h"
 #include "ui/clipboard/clip_sidebar.h"
 
 namespace nork {

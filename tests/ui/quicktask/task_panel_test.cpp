@@ -12,8 +12,8 @@
 #include <optional>
 #include <QWidget>
 
-#include "quicktask/task_dictation.h"
 #include "quicktask/quick_task.h"
+#include "quicktask/task_dictation.h"
 #include "quicktask/task_hub.h"
 #include "support/hub_stub.h"
 #include "support/log_capture.h"

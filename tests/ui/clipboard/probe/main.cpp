@@ -15,8 +15,8 @@
 #include "clipboard/clip.h"
 #include "core/globals.h"
 #include "hotkeys/fixed_hotkeys.h"
-#include "platform/clipboard_source.h"
 #include "hotkeys/hotkey_registry.h"
+#include "platform/clipboard_source.h"
 #include "platform/global_hotkeys.h"
 #include "ui/clipboard/clip_panel.h"
 
