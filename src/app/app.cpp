@@ -20,13 +20,13 @@
 #include "app/panel_placement.h"
 #include "app/rect_text.h"
 #include "app/window_views.h"
-#include "clipboard/clip.h"
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "library/transcripts.h"
 #include "model/model.h"
 #include "platform/child_processes.h"
+#include "platform/global_hotkeys.h"
 #include "ui/bar/flow.h"
 #include "ui/kit/colors.h"
 #include "ui/window/root.h"
@@ -50,6 +50,7 @@ QScreen* mainScreen() {
 App::App(std::unique_ptr<Notifications> notifications)
     : m_(std::make_unique<Model>()),
       center_(notifications ? std::move(notifications) : sessionNotifications()),
+      tools_(std::make_unique<DeskTools>(deskNeeds())),
       seen_(globals().isKalyn ? settings::seenKalyn : settings::seen),
       exit_([] { QCoreApplication::exit(0); }) {
   frameSave_ = new QTimer(this);
@@ -66,17 +67,16 @@ App::~App() {
   m_->recorder->onState = nullptr;
   m_->recorder->onFinished = nullptr;
   m_->recorder->onMode = nullptr;
-  // The bar outlives the program object; its polls must not.
-  if (barStarted_) deskTools().flow().stop();
+  // The keys' actions and the toast point into the tools, which go with us.
+  hotKeyAction = nullptr;
+  // The bar's polls end, the clipboard history writes what it still owes.
+  if (barStarted_) tools_->finish();
   // A recovery still joining finishes its file before the process may end.
   recovery_.waitForFinished();
-  // The clipboard history outlives the window; what it still owes is written
-  // while its folder is surely there.
-  if (Clip* clip = deskTools().runningClip()) clip->flush();
 }
 
 void App::openWindow() {
-  root_ = mainWindowView(*m_);
+  root_ = mainWindowView(*m_, *tools_);
   window_->setCentralWidget(root_);
   window_->setWindowTitle(QStringLiteral("Nork"));
   window_->setMinimumSize(withMenuBar(kMinimumSize));
@@ -98,7 +98,7 @@ void App::installQuitPaths() {
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { sessionWillEnd(); });
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
     // Whichever way the program ends, a running video is finished and filed.
-    if (barStarted_) deskTools().flow().finishScreen(std::chrono::seconds(5));
+    if (barStarted_) tools_->flow().finishScreen(std::chrono::seconds(5));
     // The AI tool and the recognisers go with the program, whatever they were doing.
     endChildren(std::chrono::seconds(2));
     willTerminate(*m_->recorder);
@@ -216,7 +216,7 @@ void App::livePanel(bool recording) {
     panel_.reset();
     return;
   }
-  panel_ = std::make_unique<LivePanelWindow>(livePanelView(*m_));
+  panel_ = std::make_unique<LivePanelWindow>(livePanelView(*m_, tools_.get()));
   panel_->winId();  // the frame margins are known from here on, where the platform knows them
   connect(panel_.get(), &LivePanelWindow::settled, this, &App::rememberPanel);
   placePanel();

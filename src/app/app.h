@@ -26,6 +26,8 @@ class Task;
 
 namespace nork {
 
+class DeskTools;
+struct DeskNeeds;
 class LivePanelWindow;
 class Model;
 class Root;
@@ -46,6 +48,8 @@ class App : public QObject {
   void launch();
 
   Model& model() const { return *m_; }
+  // The desk tools, made with this program's hooks; started at launch.
+  DeskTools& tools() const { return *tools_; }
   QMainWindow* window() const { return window_.get(); }
   // The window's content, as the composition root of the views builds it.
   Root* root() const { return root_; }
@@ -105,6 +109,8 @@ class App : public QObject {
   void openWindow();
   void installQuitPaths();
   void installHooks();
+  // What the desk tools need of this program, held weakly.
+  DeskNeeds deskNeeds();
   void startBar();
   void markFirstRun();
   // Names each recording left alone for its name, once per name and run.
@@ -117,6 +123,8 @@ class App : public QObject {
 
   std::unique_ptr<Model> m_;
   std::unique_ptr<Notifications> center_;
+  // After the model: the tools go first, the recorder they follow after them.
+  std::unique_ptr<DeskTools> tools_;
   Setting<QStringList> seen_;
   QSet<QString> refusedTold_;
   std::unique_ptr<QMainWindow> window_;

@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "app/desk_tools.h"
 #include "clipboard/clip.h"
 #include "clipboard/clip_store.h"
 #include "core/log.h"
@@ -20,14 +19,13 @@ std::optional<QString> clipSettingsSnapshotPath(const QStringList& args) {
   return at + 1 < args.size() ? args.at(at + 1) : QString();
 }
 
-void clipSettingsSnapshotTest(const QString& path) {
+void clipSettingsSnapshotTest(Clip& clip, const QString& path) {
   if (path.isEmpty()) {
     std::fputs("--clip-settings-snapshot: потрібен шлях до файлу PNG\n", stderr);
     QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
     return;
   }
   // The history as stored, so the rows show their counts; nothing is watched.
-  Clip& clip = deskTools().clip();
   clip.db.set(loadClipStore(clip.dir() + QStringLiteral("/clip.json")).db);
   auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
   window->setAttribute(Qt::WA_ShowWithoutActivating);

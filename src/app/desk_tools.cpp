@@ -6,23 +6,26 @@
 #include "quicktask/quick_task.h"
 #include "ui/bar/flow.h"
 #include "ui/clipboard/clip_panel.h"
-#include "ui/clipboard/clip_settings.h"
-#include "ui/kit/toast.h"
 #include "ui/quicktask/task_panel.h"
 #include "ui/screenshot/shot.h"
-#include "updater/updater.h"
+#include "ui/updater/update_tool.h"
 
 namespace nork {
 
-DeskTools::DeskTools() = default;
+DeskTools::DeskTools(DeskNeeds needs) : needs_(std::move(needs)) {}
+
 DeskTools::~DeskTools() = default;
 
 Flow& DeskTools::flow() {
   if (!flow_) {
-    FlowLinks links;
-    links.beginShot = [this](bool quick) { shot().begin(quick); };
-    links.startTask = [this](const QByteArray& wav) { quickTask().start(wav); };
-    flow_ = std::make_unique<Flow>(mainLoopAfter(), std::move(links));
+    FlowNeeds needs;
+    needs.recorder = needs_.recorder;
+    needs.openMain = needs_.openMain;
+    needs.openSettings = needs_.openSettings;
+    needs.filed = needs_.filed;
+    needs.startTask = [this](const QByteArray& wav) { quickTask().start(wav); };
+    for (DeskTool* tool : others()) needs.tiles << tool->barTiles();
+    flow_ = std::make_unique<Flow>(mainLoopAfter(), std::move(needs));
   }
   return *flow_;
 }
@@ -34,10 +37,7 @@ Clip& DeskTools::clip() {
 }
 
 ClipPanel& DeskTools::clipPanel() {
-  if (!clipPanel_) {
-    clipPanel_ = std::make_unique<ClipPanel>(clip());
-    clipPanel_->openSettings = [this] { showClipSettings(clip()); };
-  }
+  if (!clipPanel_) clipPanel_ = std::make_unique<ClipPanel>(clip());
   return *clipPanel_;
 }
 
@@ -46,17 +46,18 @@ Shot& DeskTools::shot() {
   return *shot_;
 }
 
+UpdateTool& DeskTools::updateTool() {
+  if (!update_) update_ = std::make_unique<UpdateTool>(needs_.quit);
+  return *update_;
+}
+
 Updater& DeskTools::updater() {
-  if (!updater_) updater_ = std::make_unique<Updater>();
-  return *updater_;
+  return updateTool().updater();
 }
 
 QuickTask& DeskTools::quickTask() {
-  if (!quickTask_) {
-    quickTask_ = std::make_unique<QuickTask>();
-    // The panel is made, with the web engine, at its first show.
-    installQuickTaskPanel(*quickTask_);
-  }
+  // The panel is made, with the web engine, at its first show.
+  if (!quickTask_) quickTask_ = std::make_unique<QuickTask>(flow().taskDictation(), makeQuickTaskPanel);
   return *quickTask_;
 }
 
@@ -64,45 +65,36 @@ Clip* DeskTools::runningClip() const {
   return clip_ && clip_->running() ? clip_.get() : nullptr;
 }
 
-void DeskTools::start(const DeskNeeds& needs) {
-  Flow& bar = flow();
-  bar.start(needs.recorder, needs.openMain);
-  bar.openSettings = needs.openSettings;
-  bar.filed = needs.filed;
-  clip().toast = barToast;
-  clip().start();
-  clipPanel();
-  shot().start();
-  updater().quit = needs.quit;
-  updater().start();
+QList<DeskTool*> DeskTools::others() {
+  return {&clipPanel(), &shot(), &updateTool()};
 }
 
-QStringList DeskTools::emptyHooks() {
-  QStringList empty;
-  const auto check = [&empty](bool set, const char* name) {
-    if (!set) empty << QString::fromLatin1(name);
-  };
-  check(bool(flow().openMain), "Flow.openMain");
-  check(bool(flow().openSettings), "Flow.openSettings");
-  check(bool(flow().filed), "Flow.filed");
-  check(bool(flow().links.beginShot), "Flow.links.beginShot");
-  check(bool(flow().links.startTask), "Flow.links.startTask");
-  check(bool(clip().toast), "Clip.toast");
-  check(bool(clipPanel().openSettings), "ClipPanel.openSettings");
-  check(bool(shot().captureScreens), "Shot.captureScreens");
-  check(bool(shot().windowsOf), "Shot.windowsOf");
-  check(bool(updater().quit), "Updater.quit");
-  check(quickTask().panel() || quickTask().hasPanelMaker(), "QuickTask.panelMaker");
-  return empty;
+QList<DeskTool*> DeskTools::all() {
+  return QList<DeskTool*>{&flow()} + others();
 }
 
-DeskTools& deskTools() {
-  static auto* const tools = new DeskTools;
-  return *tools;
+void DeskTools::start() {
+  if (started_) return;
+  started_ = true;
+  for (DeskTool* tool : all()) tool->start();
 }
 
-void barToast(const QString& text, double seconds) {
-  deskTools().flow().flash(text, seconds);
+void DeskTools::finish() {
+  if (!started_) return;
+  for (DeskTool* tool : all()) tool->finish();
+}
+
+QHash<quint32, std::function<void()>> DeskTools::hotKeys() {
+  QHash<quint32, std::function<void()>> keys;
+  for (DeskTool* tool : all())
+    for (const DeskKey& key : tool->hotKeys()) keys.insert(key.id, key.press);
+  return keys;
+}
+
+SettingsRows DeskTools::settingsBlocks() {
+  SettingsRows blocks;
+  for (DeskTool* tool : all()) blocks << tool->settingsBlocks();
+  return blocks;
 }
 
 }  // namespace nork

@@ -2,22 +2,28 @@
 
 // The desk tools (the floating bar, the clipboard and its panel, screenshots,
 // the updater, the quick task): each is made here with what it needs of the
-// others, and given the program's hooks here and nowhere else.
+// program and of the others; the program then only iterates them.
 
-#include <QStringList>
+#include <QHash>
+#include <QList>
 #include <functional>
 #include <memory>
+
+#include "ui/window/settings_rows.h"
 
 namespace nork {
 
 class Clip;
 class ClipPanel;
+class DeskTool;
 class Flow;
 class QuickTask;
 class Recorder;
 class Shot;
+class UpdateTool;
 class Updater;
 
+// What the tools need of the program.
 struct DeskNeeds {
   Recorder* recorder = nullptr;
   // Brings the main window to the front.
@@ -32,7 +38,7 @@ struct DeskNeeds {
 
 class DeskTools {
  public:
-  DeskTools();
+  explicit DeskTools(DeskNeeds needs);
   ~DeskTools();
   DeskTools(const DeskTools&) = delete;
   DeskTools& operator=(const DeskTools&) = delete;
@@ -48,25 +54,32 @@ class DeskTools {
   // The clipboard history once start() ran; null before.
   Clip* runningClip() const;
 
-  // Gives the tools the program's hooks and starts them.
-  void start(const DeskNeeds& needs);
-  // The hooks still empty, by name: none once start() ran.
-  QStringList emptyHooks();
+  // Every tool, in the order they start.
+  QList<DeskTool*> all();
+  // Starts every tool; once, when the program has launched.
+  void start();
+  // The program ends: each tool finishes what it owes. Only after start().
+  void finish();
+  // The keys the tools answer, by hot-key id.
+  QHash<quint32, std::function<void()>> hotKeys();
+  // The blocks the tools add to the settings sheet.
+  SettingsRows settingsBlocks();
 
  private:
-  std::unique_ptr<Flow> flow_;
+  // The tools besides the bar: the bar answers their tiles.
+  QList<DeskTool*> others();
+  UpdateTool& updateTool();
+
+  DeskNeeds needs_;
+  bool started_ = false;
+  // Destroyed in reverse: the quick task before the bar whose dictation it
+  // holds, the panel before its history.
+  std::unique_ptr<Shot> shot_;
+  std::unique_ptr<UpdateTool> update_;
   std::unique_ptr<Clip> clip_;
   std::unique_ptr<ClipPanel> clipPanel_;
-  std::unique_ptr<Shot> shot_;
-  std::unique_ptr<Updater> updater_;
+  std::unique_ptr<Flow> flow_;
   std::unique_ptr<QuickTask> quickTask_;
 };
-
-// The program's desk tools. Made at the first call and never released: the
-// bar and the panels live as long as the process, past its last window.
-DeskTools& deskTools();
-
-// The program's toast, beside the floating bar.
-void barToast(const QString& text, double seconds);
 
 }  // namespace nork

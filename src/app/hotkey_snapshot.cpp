@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "app/window_views.h"
 #include "core/log.h"
 #include "ui/hotkeys/hotkey_field.h"
 #include "ui/kit/colors.h"
@@ -20,7 +19,7 @@ std::optional<QString> hotKeySnapshotPath(const QStringList& args) {
   return at + 1 < args.size() ? args.at(at + 1) : QString();
 }
 
-void hkSnapshotTest(const QString& path) {
+void hkSnapshotTest(const SettingsRows& blocks, const QString& path) {
   if (path.isEmpty()) {
     std::fputs("--hk-snapshot: потрібен шлях до файлу PNG\n", stderr);
     QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
@@ -46,8 +45,9 @@ void hkSnapshotTest(const QString& path) {
   column->addWidget(divider);
   // The screenshot tool's settings, when it has them.
   QWidget* shots = makePlace(QStringLiteral("shotSettings"), window);
-  if (const auto make = settingsRows().shotSettings) {
-    shots->layout()->addWidget(make());
+  for (const SettingsBlock& block : blocks) {
+    if (block.place != QLatin1String("shotSettings") || !block.make) continue;
+    shots->layout()->addWidget(block.make(SheetContext{}));
     shots->show();
   }
   column->addWidget(shots);

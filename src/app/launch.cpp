@@ -101,15 +101,15 @@ void App::launch() {
   // of several, the first of this order wins.
   const QStringList args = QCoreApplication::arguments();
   if (const auto path = taskSnapshotPath(args)) {
-    qtSnapshotTest(*path);
+    qtSnapshotTest(tools_->quickTask(), *path);
     return;
   }
   if (const auto path = hotKeySnapshotPath(args)) {
-    hkSnapshotTest(*path);
+    hkSnapshotTest(tools_->settingsBlocks(), *path);
     return;
   }
   if (const auto folder = tourSnapshotFolder(args)) {
-    deskTools().flow().tourSnapshotTest(*folder);
+    tools_->flow().tourSnapshotTest(*folder);
     return;
   }
   if (const auto paths = shotSnapshotPaths(args)) {
@@ -129,7 +129,7 @@ void App::launch() {
     return;
   }
   if (const auto path = clipSettingsSnapshotPath(args)) {
-    clipSettingsSnapshotTest(*path);
+    clipSettingsSnapshotTest(tools_->clip(), *path);
     return;
   }
   if (const auto folder = clipSnapshotFolder(args)) {
@@ -141,6 +141,10 @@ void App::launch() {
   QThreadPool::globalInstance()->start([] { removeLeftoverPrivateFolders(); });
   // The login prompt and the toast get real windows, unless a test scripted its own.
   if (LoginPrompt scripted = installLoginPrompt(askLoginWindow)) installLoginPrompt(std::move(scripted));
+  const QPointer<Flow> bar(&tools_->flow());
+  const Toast barToast = [bar](const QString& text, double seconds) {
+    if (bar) bar->flash(text, seconds);
+  };
   if (Toast scripted = installToast(barToast)) installToast(std::move(scripted));
   // The menu bar belongs to the window, so the window object comes first; it
   // is dressed and shown only after the menus are in place.
@@ -190,9 +194,7 @@ void App::launch() {
     runSnapshot(*m_, window_->centralWidget(), *plan);
 }
 
-// The floating bar's controller, once the hot keys are in and the recorder
-// has begun restoring an interrupted recording.
-void App::startBar() {
+DeskNeeds App::deskNeeds() {
   const QPointer<App> self(this);
   DeskNeeds needs;
   needs.recorder = m_->recorder.get();
@@ -206,7 +208,13 @@ void App::startBar() {
   needs.filed = [self] {
     if (self) self->m_->tick.set(self->m_->tick() + 1);
   };
-  deskTools().start(needs);
+  return needs;
+}
+
+// The desk tools, the floating bar first, once the hot keys are in and the
+// recorder has begun restoring an interrupted recording.
+void App::startBar() {
+  tools_->start();
   barStarted_ = true;
 }
 
@@ -236,9 +244,7 @@ void App::installHooks() {
   targets.participants = [self](const QString& transcript) {
     return self ? self->m_->participants(transcript) : QStringList();
   };
-  targets.shotBegin = [](bool quick) { deskTools().shot().begin(quick); };
-  targets.callRecord = [] { deskTools().flow().callRecord(); };
-  targets.clipToggle = [] { deskTools().clipPanel().toggle(); };
+  targets.tools = tools_->hotKeys();
   hotKeyAction = makeHotKeyDispatcher(std::move(targets));
 
   m_->recorder->onState = [self](bool recording) {

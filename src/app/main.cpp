@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   app.launch();
   instance.setActivate([&app] { app.reopen(); });
   instance.setOpen([&app](const QStringList& paths) { app.open(paths); });
-  if (nork::Clip* clip = nork::deskTools().runningClip())
+  if (nork::Clip* clip = app.tools().runningClip())
     QObject::connect(clip, &nork::Clip::historyLoaded, [] { stage("history"); });
   QTimer::singleShot(0, [] { stage("ready"); });
   return QApplication::exec();

@@ -60,7 +60,8 @@ void runPanelSnapshot(Model& m, const PanelSnapshotPlan& plan) {
   window->setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(window);
   layout->setContentsMargins(0, 0, 0, 0);
-  QWidget* panel = livePanelView(m, false);
+  // Its screen keys reach no bar controller: a picture starts none, and none writes its settings.
+  QWidget* panel = livePanelView(m, nullptr);
   layout->addWidget(panel);
   window->setGeometry(-5000, 0, 380, plan.height);
   window->setFixedSize(380, plan.height);

@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "app/desk_tools.h"
 #include "core/log.h"
 #include "quicktask/quick_task.h"
 #include "ui/quicktask/task_panel.h"
@@ -66,13 +65,12 @@ std::optional<QString> taskSnapshotPath(const QStringList& args) {
   return at + 1 < args.size() ? args.at(at + 1) : QString();
 }
 
-void qtSnapshotTest(const QString& path) {
+void qtSnapshotTest(QuickTask& task, const QString& path) {
   if (path.isEmpty()) {
     std::fputs("--qt-snapshot: потрібен шлях до файлу PNG\n", stderr);
     QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
     return;
   }
-  QuickTask& task = deskTools().quickTask();
   task.show();
   const auto* panel = dynamic_cast<const QuickTaskPanel*>(task.panel());
   if (panel && panel->web()) {

@@ -8,6 +8,8 @@
 
 namespace nork {
 
+class QuickTask;
+
 // The path after the switch; an empty text when the switch has none; none
 // without the switch.
 std::optional<QString> taskSnapshotPath(const QStringList& args);
@@ -15,6 +17,6 @@ std::optional<QString> taskSnapshotPath(const QStringList& args);
 // Shows the panel and after four seconds writes the page's picture to `path`
 // (a failed write is let go) and ends the program with status 0. An empty
 // path ends it with status 2 and a message.
-void qtSnapshotTest(const QString& path);
+void qtSnapshotTest(QuickTask& task, const QString& path);
 
 }  // namespace nork

@@ -8,7 +8,6 @@
 #include "ui/header/place_row.h"
 #include "ui/live/live_panel.h"
 #include "ui/meeting/attach_block.h"
-#include "ui/screenshot/shot_settings.h"
 #include "ui/updater/update_views.h"
 #include "ui/window/all_tasks_button.h"
 #include "ui/window/folder_list.h"
@@ -24,19 +23,9 @@
 
 namespace nork {
 
-SettingsRows settingsRows() {
-  SettingsRows rows;
-  rows.shotSettings = [] { return new ShotSettings; };
-  rows.updateRow = [](std::function<bool()> recording) -> QWidget* {
-    return new UpdateRow(std::move(recording), deskTools().updater());
-  };
-  rows.startTour = [] { deskTools().flow().startTour(); };
-  return rows;
-}
-
-Root* mainWindowView(Model& m) {
+Root* mainWindowView(Model& m, DeskTools& tools) {
   auto* root = new Root(m);
-  root->setSettingsRows(settingsRows());
+  root->setSettingsRows(tools.settingsBlocks());
   Sidebar& side = *root->sidebar();
   side.setFolders(new Folders(m));
   side.setTagBar(new TagBar(m));
@@ -48,12 +37,11 @@ Root* mainWindowView(Model& m) {
   side.setPlace(SidebarPlace::searchField, new SearchField(m));
   side.setPlace(SidebarPlace::miniCalendar, new MiniCalendar(m));
   Recorder* recorder = m.recorder.get();
-  side.setPlace(
-      SidebarPlace::updatePill,
-      new UpdatePill([recorder] { return recorder->started().has_value(); }, deskTools().updater()));
+  side.setPlace(SidebarPlace::updatePill,
+                new UpdatePill([recorder] { return recorder->started().has_value(); }, tools.updater()));
   // Without an offer the pill's place goes too, with the spacing around it.
   QWidget* pillPlace = side.place(SidebarPlace::updatePill);
-  Updater& updater = deskTools().updater();
+  Updater& updater = tools.updater();
   const auto offerShown = [pillPlace, &updater] { pillPlace->setVisible(updater.available()); };
   QObject::connect(&updater, &Updater::changed, pillPlace, offerShown);
   offerShown();
@@ -61,7 +49,7 @@ Root* mainWindowView(Model& m) {
   return root;
 }
 
-QWidget* livePanelView(Model& m, bool screenKeys) {
+QWidget* livePanelView(Model& m, DeskTools* tools) {
   LivePanelViews views;
   views.placeRow = [](Model& model, const QString& live) -> QWidget* {
     return new PlaceRow(model, live, true);
@@ -69,7 +57,7 @@ QWidget* livePanelView(Model& m, bool screenKeys) {
   views.attachRow = [](Model& model, const QString& live, const Attachment& a) -> QWidget* {
     return new AttachRow(model, live, a, false, true);
   };
-  if (!screenKeys) {
+  if (!tools) {
     views.screen.screenshot = [] {};
     views.screen.startScreen = [] {};
     views.screen.pickWindow = [] {};
@@ -80,12 +68,13 @@ QWidget* livePanelView(Model& m, bool screenKeys) {
   }
   // The panel's screen keys are the bar controller's: one video at a time,
   // whichever of the two started it.
-  views.screen.screenshot = [] { deskTools().flow().screenshot(); };
-  views.screen.startScreen = [] { deskTools().flow().startScreen(std::nullopt, false, QString()); };
-  views.screen.pickWindow = [] { deskTools().flow().pickWindow(false); };
-  views.screen.stopScreen = [] { deskTools().flow().stopScreen(); };
-  views.screen.scrOn = [] { return deskTools().flow().screen().on(); };
-  views.screen.since = [] { return deskTools().flow().screen().since; };
+  Flow* bar = &tools->flow();
+  views.screen.screenshot = [bar] { bar->screenshot(); };
+  views.screen.startScreen = [bar] { bar->startScreen(std::nullopt, false, QString()); };
+  views.screen.pickWindow = [bar] { bar->pickWindow(false); };
+  views.screen.stopScreen = [bar] { bar->stopScreen(); };
+  views.screen.scrOn = [bar] { return bar->screen().on(); };
+  views.screen.since = [bar] { return bar->screen().since; };
   return new LivePanel(*m.recorder, m, std::move(views));
 }
 

@@ -212,9 +212,6 @@ class Clip : public QObject, public Announcer<ClipField> {
   // Hides the panel; the panel sets it.
   std::function<void()> hide;
 
-  // A short message to the user and its seconds; the application sets it.
-  std::function<void(const QString&, double)> toast;
-
   void announce(ClipField field) override {
     if (field == ClipField::db || field == ClipField::query || field == ClipField::filter ||
         field == ClipField::kinds || field == ClipField::app)

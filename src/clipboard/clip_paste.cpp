@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "clipboard/clip.h"
+#include "core/dialogs.h"
 #include "core/log.h"
 #include "core/log_files.h"
 #include "platform/paste_key.h"
@@ -80,7 +81,7 @@ void Clip::pasteWhenReady(std::optional<PasteWindow> to, int tries) {
     QTimer::singleShot(120, this, [this, to, tries] {
       PasteDesk& desk = pasteDesk();
       if (!desk.canPress()) {
-        if (toast) toast(QStringLiteral("Nork потрібен дозвіл «Доступність» — відкриваю параметри"), 4);
+        flash(QStringLiteral("Nork потрібен дозвіл «Доступність» — відкриваю параметри"), 4);
         log(QStringLiteral("вставка: немає дозволу Доступність"));
         return;
       }
@@ -88,7 +89,7 @@ void Clip::pasteWhenReady(std::optional<PasteWindow> to, int tries) {
       const std::optional<PasteWindow> into = to ? to : desk.front();
       const PasteKey key = pasteKeyFor(into ? into->bundle : QString());
       if (key == PasteKey::none) {
-        if (toast) toast(pasteByHandText(key), 2.5);
+        flash(pasteByHandText(key), 2.5);
         log(QStringLiteral("вставка скасована: у цій програмі немає клавіші вставки, ціль=") + into->bundle);
         return;
       }
@@ -114,7 +115,7 @@ void Clip::pasteWhenReady(std::optional<PasteWindow> to, int tries) {
     return;
   }
   if (tries >= lastTry) {
-    if (toast) toast(pasteByHandText(pasteKeyFor(to->bundle)), 2.5);
+    flash(pasteByHandText(pasteKeyFor(to->bundle)), 2.5);
     log(QStringLiteral("вставка скасована: ціль не попереду, спроб=") + QString::number(tries));
     return;
   }

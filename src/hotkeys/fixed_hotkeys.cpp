@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "core/constants.h"
-#include "hotkeys/fixed_hotkeys.h"
 #include "core/meeting_id.h"
 #include "platform/global_hotkeys.h"
 #include "screenshot/shot_log.h"
@@ -36,16 +35,7 @@ void call(const F& f, Args&&... args) {
 
 void dispatchHotKey(const HotKeyTargets& t, quint32 id) {
   shotLog(QStringLiteral("hotkey id %1").arg(id));
-  switch (id) {
-    case clipHotKeyId:
-      return call(t.clipToggle);
-    case shotHotKeyId:
-      return call(t.shotBegin, false);
-    case shotClipHotKeyId:
-      return call(t.shotBegin, true);
-    case callHotKeyId:
-      return call(t.callRecord);
-  }
+  if (const auto tool = t.tools.constFind(id); tool != t.tools.cend()) return call(*tool);
   if (!t.delegate) return;
   if (id <= 2) return call(t.toggle);
   if (id == 6) return call(t.nextSection);

@@ -3,6 +3,7 @@
 // The eleven fixed Alt+Super keys that drive the recorder from any application, and
 // the dispatcher that turns every hot-key id of the process into its action.
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -53,10 +54,8 @@ struct HotKeyTargets {
   // The model's participants of the meeting whose transcript is at the path.
   std::function<QStringList(const QString& transcript)> participants;
 
-  // Process-wide controllers of other parts; they work without the delegate.
-  std::function<void()> clipToggle;           // 100
-  std::function<void(bool quick)> shotBegin;  // 200 (false), 201 (true)
-  std::function<void()> callRecord;           // 300
+  // The keys the desk tools answer, by id; they work without the delegate.
+  QHash<quint32, std::function<void()>> tools;
 };
 
 // Logs the press to the screenshot log, then runs the action of `id`.

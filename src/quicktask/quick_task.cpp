@@ -43,9 +43,8 @@ bool isOpenableLink(const QString& text) {
 
 }  // namespace
 
-void QuickTask::setPanelMaker(PanelMaker maker) {
-  maker_ = std::move(maker);
-}
+QuickTask::QuickTask(TaskDictation& dictation, PanelMaker maker)
+    : dictation_(dictation), maker_(std::move(maker)) {}
 
 void QuickTask::start(const QByteArray& wav) {
   pendingWav_ = wav;
@@ -55,7 +54,7 @@ void QuickTask::start(const QByteArray& wav) {
 }
 
 void QuickTask::show() {
-  if (!panel_ && maker_) panel_ = maker_();
+  if (!panel_ && maker_) panel_ = maker_(*this);
   if (panel_) panel_->show();
 }
 
@@ -68,8 +67,7 @@ void QuickTask::close() {
 }
 
 bool QuickTask::recordingTask() const {
-  const TaskDictation* dictation = taskDictation();
-  return dictation && dictation->on() && dictation->mode() == QStringLiteral("task");
+  return dictation_.on() && dictation_.mode() == QStringLiteral("task");
 }
 
 void QuickTask::sendPending() {
@@ -122,7 +120,6 @@ QCoro::Task<void> QuickTask::handle(QJsonObject body) {
 QCoro::Task<QJsonObject> QuickTask::answer(QJsonObject request) {
   const QJsonValue action = request.value(QStringLiteral("do"));
   const QString what = action.isString() ? action.toString() : QString();
-  TaskDictation* dictation = taskDictation();
   if (what == QStringLiteral("chat")) {
     const QJsonObject message = request.value(QStringLiteral("j")).toObject();
     if (message.value(QStringLiteral("op")) == QJsonValue(QStringLiteral("start"))) sendPending();
@@ -131,9 +128,9 @@ QCoro::Task<QJsonObject> QuickTask::answer(QJsonObject request) {
   if (what == QStringLiteral("login"))
     co_return co_await loginThenSend(textOf(request, "login"), textOf(request, "password"));
   if (what == QStringLiteral("dictate")) {
-    if (dictation && !dictation->on() && !dictation->busy()) dictation->startTask();
+    if (!dictation_.on() && !dictation_.busy()) dictation_.startTask();
   } else if (what == QStringLiteral("dictate_stop")) {
-    if (dictation && dictation->on()) dictation->finish();
+    if (dictation_.on()) dictation_.finish();
   } else if (what == QStringLiteral("close")) {
     close();
   } else if (what == QStringLiteral("size")) {

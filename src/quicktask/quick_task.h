@@ -19,6 +19,8 @@
 
 namespace nork {
 
+class TaskDictation;
+
 // The panel as the quick task drives it; the view layer builds it.
 class TaskPanelView {
  public:
@@ -38,14 +40,14 @@ class QuickTask : public QObject {
   Q_OBJECT
 
  public:
-  QuickTask() = default;
+  // How the panel is made on the first show.
+  using PanelMaker = std::function<std::unique_ptr<TaskPanelView>(QuickTask& task)>;
+  // `dictation` is the floating bar's, which records spoken tasks; it
+  // outlives the quick task.
+  QuickTask(TaskDictation& dictation, PanelMaker maker);
 
-  // How the panel is made on the first show; installed at launch.
-  using PanelMaker = std::function<std::unique_ptr<TaskPanelView>()>;
-  void setPanelMaker(PanelMaker maker);
   // The panel once shown, else null.
   TaskPanelView* panel() const { return panel_.get(); }
-  bool hasPanelMaker() const { return bool(maker_); }
 
   // A spoken task's recording (a WAV file's bytes): kept, sent when a login
   // exists, and the panel shown.
@@ -86,6 +88,7 @@ class QuickTask : public QObject {
   QCoro::Task<void> handle(QJsonObject body);
   QCoro::Task<QJsonObject> loginThenSend(QString login, QString password);
 
+  TaskDictation& dictation_;
   PanelMaker maker_;
   std::unique_ptr<TaskPanelView> panel_;
   QNetworkAccessManager network_;

@@ -2,8 +2,7 @@
 
 // What the quick task needs of the floating bar's dictation: whether it
 // records or works on a recording, its mode, and starting and ending a spoken
-// task. The dictation installs itself; until then there is none, and the
-// page's dictation requests do nothing.
+// task. The quick task is made with it.
 
 #include <QString>
 
@@ -24,9 +23,5 @@ class TaskDictation {
   // Ends the running dictation.
   virtual void finish() = 0;
 };
-
-// The installed dictation, or null; the caller keeps it alive.
-TaskDictation* taskDictation();
-void installTaskDictation(TaskDictation* dictation);
 
 }  // namespace nork

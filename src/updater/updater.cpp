@@ -110,7 +110,7 @@ bool isUpdateAddress(const QUrl& url) {
   return url.isValid() && !url.host().isEmpty() && mayCarryAuth(url);
 }
 
-Updater::Updater() {
+Updater::Updater(std::function<bool()> quit) : quit_(std::move(quit)) {
   // A download the quit cut short leaves nothing behind.
   if (QCoreApplication::instance())
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Updater::cancel);
@@ -333,7 +333,7 @@ Result<bool> Updater::launchScript(const QString& package) {
   qint64 shell = 0;
   if (!QProcess::startDetached(QStringLiteral("/bin/sh"), {scriptPath()}, folder_, &shell))
     return Failure{QStringLiteral("не вдалося запустити /bin/sh")};
-  if (quit && quit()) return true;
+  if (quit_ && quit_()) return true;
   // The quit was refused (the recording goes on): the script must not install
   // at some later quit, and the offer stays.
   ::kill(static_cast<pid_t>(shell), SIGTERM);

@@ -30,7 +30,9 @@ enum class UpdaterField { latest, busy };
 class Updater : public QObject, private Announcer<UpdaterField> {
   Q_OBJECT
  public:
-  Updater();
+  // `quit` asks the application to quit through its quit path, true when it
+  // goes; without one nothing quits and no installation is left waiting.
+  explicit Updater(std::function<bool()> quit);
   ~Updater() override;
 
   // The version of the last manifest read; empty until one was.
@@ -65,9 +67,6 @@ class Updater : public QObject, private Announcer<UpdaterField> {
   static QUrl manifestUrl();
   static QUrl packageUrl();
 
-  // Asks the application to quit through its quit path; true when it goes.
-  // Set at launch; while unset nothing quits and no installation is left waiting.
-  std::function<bool()> quit;
   // The installed program and the process the script waits for; the running
   // ones unless a test names others.
   QString program;
@@ -82,6 +81,7 @@ class Updater : public QObject, private Announcer<UpdaterField> {
   void changed(UpdaterField field);
 
  private:
+  std::function<bool()> quit_;
   void announce(UpdaterField field) override { Q_EMIT changed(field); }
   QCoro::Task<> install();
   QCoro::Task<Result<QString>> download(QString target);

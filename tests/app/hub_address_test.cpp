@@ -74,7 +74,7 @@ TEST_F(HubAddress, EveryFeatureReachesTheHubOfTheSetting) {
 
   const QString manifest = "/download/Nork-Mac.json";
   hub.on(manifest, HubReply::json(QJsonObject{{"version", "999.0"}, {"sha256", QString(64, u'a')}}));
-  Updater updater;
+  Updater updater(nullptr);
   EXPECT_TRUE(QCoro::waitFor(updater.check()));
   EXPECT_EQ(hub.requestsTo(manifest).size(), 1);
   EXPECT_EQ(updater.latest(), "999.0");

@@ -32,8 +32,8 @@ namespace {
 
 // Timers that wake the program more than once a second.
 QSet<const QTimer*> fastTimers(const App& app) {
-  QList<const QObject*> roots{&app, &app.model(), &*app.model().recorder, &deskTools().flow()};
-  if (Clip* clip = deskTools().runningClip()) roots << clip;
+  QList<const QObject*> roots{&app, &app.model(), &*app.model().recorder, &app.tools().flow()};
+  if (Clip* clip = app.tools().runningClip()) roots << clip;
   for (const QWidget* w : QApplication::topLevelWidgets()) roots << w;
   QSet<const QTimer*> fast;
   for (const QObject* root : roots)

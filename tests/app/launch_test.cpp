@@ -37,6 +37,7 @@
 #include "recorder/instance_lock.h"
 #include "recorder/recorder.h"
 #include "scoped_env.h"
+#include "screenshot/shot_log.h"
 #include "scripted_dialogs.h"
 #include "standin.h"
 #include "tasks/items_store.h"
@@ -45,6 +46,7 @@
 #include "ui/board/project_block.h"
 #include "ui/board/task_card.h"
 #include "ui/clipboard/clip_panel.h"
+#include "ui/kit/places.h"
 #include "ui/quicktask/task_panel.h"
 #include "ui/screenshot/shot.h"
 #include "ui/window/meeting_list.h"
@@ -163,28 +165,6 @@ TEST_F(LaunchSequence, WiresTheHooksListsTheMeetingsAndAsksTheHub) {
   EXPECT_TRUE(bool(m().resizeForChat));
   EXPECT_TRUE(bool(m().recorder->onState));
   EXPECT_TRUE(bool(hotKeyAction));
-  EXPECT_EQ(deskTools().emptyHooks(), QStringList()) << "the desk tools are started with every hook set";
-  // Each hook left empty is named, and only it.
-  DeskTools& tools = deskTools();
-  const auto emptied = [&](auto& hook) {
-    const auto kept = std::exchange(hook, nullptr);
-    const QStringList named = tools.emptyHooks();
-    hook = kept;
-    return named;
-  };
-  EXPECT_EQ(emptied(tools.flow().openMain), QStringList{"Flow.openMain"});
-  EXPECT_EQ(emptied(tools.flow().openSettings), QStringList{"Flow.openSettings"});
-  EXPECT_EQ(emptied(tools.flow().links.beginShot), QStringList{"Flow.links.beginShot"});
-  EXPECT_EQ(emptied(tools.flow().links.startTask), QStringList{"Flow.links.startTask"});
-  EXPECT_EQ(emptied(tools.clip().toast), QStringList{"Clip.toast"});
-  EXPECT_EQ(emptied(tools.clipPanel().openSettings), QStringList{"ClipPanel.openSettings"});
-  EXPECT_EQ(emptied(tools.shot().captureScreens), QStringList{"Shot.captureScreens"});
-  EXPECT_EQ(emptied(tools.shot().windowsOf), QStringList{"Shot.windowsOf"});
-  EXPECT_EQ(emptied(tools.updater().quit), QStringList{"Updater.quit"});
-  tools.quickTask().setPanelMaker(nullptr);
-  EXPECT_EQ(tools.emptyHooks(), QStringList{"QuickTask.panelMaker"});
-  installQuickTaskPanel(tools.quickTask());
-  EXPECT_EQ(tools.emptyHooks(), QStringList());
   // The first start takes what is there as announced, before the first reload.
   EXPECT_EQ(storedList("seenKalyn"), QStringList({fileNameOf(b), fileNameOf(a)}));
   EXPECT_FALSE(openDefaults()->contains("seen"));
@@ -226,6 +206,53 @@ TEST_F(LaunchSequence, TheFixedKeysDriveThisAppsRecorder) {
   for (const quint32 id : {1u, 2u}) hotKeyAction(id);
   EXPECT_EQ(dialogs.stopsAsked, 2);
   EXPECT_TRUE(r.started().has_value());
+}
+
+// Every desk tool the program builds offers what it has, through the
+// program's own wiring: each key reaches its tool, the bar answers the other
+// tools' tiles, and the settings sheet shows every block at its place.
+TEST_F(LaunchSequence, EveryDeskToolsKeyTileAndSettingsBlockIsLive) {
+  install();
+  start();
+  DeskTools& tools = app->tools();
+  QList<quint32> keys = tools.hotKeys().keys();
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (QList<quint32>{clipHotKeyId, shotHotKeyId, shotClipHotKeyId, callHotKeyId}));
+
+  // A key through the program's dispatcher: the clipboard panel comes and goes.
+  ASSERT_TRUE(bool(hotKeyAction));
+  hotKeyAction(clipHotKeyId);
+  EXPECT_TRUE(tools.clipPanel().visible());
+  hotKeyAction(clipHotKeyId);
+  EXPECT_FALSE(tools.clipPanel().visible());
+
+  // The screenshot tile of the bar reaches the screenshot tool, which logs it.
+  tools.flow().bar.act("shot");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        QFile f(shotLogPath());
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("begin");
+      },
+      5000))
+      << "no screenshot began after the bar's tile";
+  tools.shot().close();
+
+  QStringList places;
+  for (const SettingsBlock& block : tools.settingsBlocks()) {
+    places << block.place;
+    EXPECT_TRUE(bool(block.make)) << block.place.toStdString();
+  }
+  places.sort();
+  EXPECT_EQ(places, (QStringList{"shotSettings", "tourButton", "updateRow"}));
+  m().settingsOpen.set(true);
+  for (const QString& place : places) {
+    QWidget* shown = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (shown = app->root()->findChild<QWidget*>(place)) != nullptr; }, 5000))
+        << place.toStdString();
+    EXPECT_TRUE(filled(shown)) << place.toStdString();
+  }
+  m().settingsOpen.set(false);
 }
 
 // The task card in the running window: its hand-over form asks the hub for

@@ -63,16 +63,15 @@ TEST_F(LiveWiring, EveryHookOfThePanelAndOfTheBarIsFilled) {
       {"screen.since", bool(screen.since)},
   };
 
-  Flow& flow = deskTools().flow();
+  // What the bar needs of the program arrives with its making; what is
+  // left are the hooks the bar fills in its own parts.
+  Flow& flow = app->tools().flow();
   ASSERT_TRUE(flow.started());
   const ScreenRec& rec = flow.screen();
   const AICard& card = flow.card();
   const std::pair<const char*, bool> barHooks[] = {
-      {"openMain", bool(flow.openMain)}, {"openSettings", bool(flow.openSettings)},
-      {"filed", bool(flow.filed)},       {"bar.act", bool(flow.bar.act)},
-      {"scr.done", bool(rec.done)},      {"scr.CAMID", bool(rec.CAMID)},
-      {"card.place", bool(card.place)},  {"card.paste", bool(card.paste)},
-      {"card.flash", bool(card.flash)},
+      {"bar.act", bool(flow.bar.act)},  {"scr.done", bool(rec.done)},     {"scr.CAMID", bool(rec.CAMID)},
+      {"card.place", bool(card.place)}, {"card.paste", bool(card.paste)}, {"card.flash", bool(card.flash)},
   };
   QStringList empty;
   for (const auto& [name, filled] : panelHooks)
@@ -97,7 +96,7 @@ TEST_F(LiveWiring, TheScreenKeysReachTheBarsController) {
   EXPECT_FALSE(row->stopKey()->isVisible());
 
   QTest::mouseClick(row->shotKey(), Qt::LeftButton);
-  EXPECT_EQ(deskTools().flow().bar.tip(), "Скріншот — під час запису наради");
+  EXPECT_EQ(app->tools().flow().bar.tip(), "Скріншот — під час запису наради");
 }
 
 // What the panel's screen keys file shows in its file block at once, with no
@@ -124,14 +123,14 @@ TEST_F(LiveWiring, TheScreenKeysFilesAreListedInThePanelAtOnce) {
 
   QTest::mouseClick(row->shotKey(), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !listed().isEmpty(); }, 30000))
-      << "the toast: " << deskTools().flow().bar.tip().toStdString();
+      << "the toast: " << app->tools().flow().bar.tip().toStdString();
   ASSERT_EQ(listed().size(), 1);
   // Taken a minute and some seconds into the recording.
   EXPECT_TRUE(listed().first().startsWith("Скріншот 1-") && listed().first().endsWith(".png"))
       << listed().first().toStdString();
 
   // The video as its encoder leaves it, filed as the end of a video files it.
-  ScreenRec& rec = deskTools().flow().screen();
+  ScreenRec& rec = app->tools().flow().screen();
   rec.stem = recorder.stem;
   rec.label = screenVideoLabel(QStringLiteral("Таблиця — бюджет"), false);
   rec.at = 70;
@@ -141,7 +140,7 @@ TEST_F(LiveWiring, TheScreenKeysFilesAreListedInThePanelAtOnce) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("відео");
   file.close();
-  deskTools().flow().videoDone(video);
+  app->tools().flow().videoDone(video);
   EXPECT_EQ(listed().size(), 2) << "the video is listed as soon as it is filed";
   EXPECT_TRUE(listed().contains("Запис вікна — Таблиця — бюджет 1-10.mp4"))
       << listed().join(", ").toStdString();

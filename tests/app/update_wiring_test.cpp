@@ -20,21 +20,18 @@ namespace {
 
 class UpdateWiring : public ModelFixture {
  protected:
-  void TearDown() override {
-    deskTools().updater().latest.set(QString());
-    ModelFixture::TearDown();
-  }
+  DeskTools tools{DeskNeeds{}};
 };
 
 TEST_F(UpdateWiring, PillAndRowFollowTheOfferAndTheRecording) {
-  std::unique_ptr<Root> root(mainWindowView(*m));
+  std::unique_ptr<Root> root(mainWindowView(*m, tools));
   root->resize(1300, 900);
   root->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
   QWidget* place = root->sidebar()->place(SidebarPlace::updatePill);
   EXPECT_FALSE(place->isVisible());
 
-  deskTools().updater().latest.set("1.8");
+  tools.updater().latest.set("1.8");
   ASSERT_TRUE(place->isVisible());
   auto* pill = place->findChild<UpdatePillButton*>();
   ASSERT_NE(pill, nullptr);
@@ -55,11 +52,11 @@ TEST_F(UpdateWiring, PillAndRowFollowTheOfferAndTheRecording) {
   pill->click();
   EXPECT_EQ(dialogs.toasts.size(), 2);
   for (const auto& [text, seconds] : dialogs.toasts) EXPECT_EQ(text, "Йде запис — оновіть після нього");
-  EXPECT_EQ(deskTools().updater().busy(), "");
+  EXPECT_EQ(tools.updater().busy(), "");
   m->recorder->started.set(std::nullopt);
   m->settingsOpen.set(false);
 
-  deskTools().updater().latest.set("1.7");
+  tools.updater().latest.set("1.7");
   EXPECT_FALSE(place->isVisible());
 }
 

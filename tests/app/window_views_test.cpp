@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include "app/desk_tools.h"
 #include "app/window_views.h"
 #include "hub_stub.h"
 #include "library/meeting_files.h"
@@ -46,6 +47,7 @@ class WindowViews : public ModelFixture {
   }
 
   HubStub hub;
+  DeskTools tools{DeskNeeds{}};
   std::unique_ptr<Root> root;
   QStringList missing;
   QSet<QString> later;
@@ -62,7 +64,7 @@ TEST_F(WindowViews, EveryPlaceHasItsViewButThoseOfPartsNotBuiltYet) {
   problems.close();
   m->reload();
   m->importing.set({{"2025-03-08 09-00 — Нарада — друга", "Запис", ""}});
-  root.reset(mainWindowView(*m));
+  root.reset(mainWindowView(*m, tools));
   root->resize(1500, 980);
   root->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "app/desk_tools.h"
 #include "app/window_views.h"
 #include "file_fixture.h"
 #include "model_fixture.h"
@@ -32,7 +33,8 @@ TEST_F(WindowWiring, ChatPaneAndViewerOverlay) {
   const QString b = transcriber.transcript("2025-03-07 11-00 — Люди");
   m->items.set({a, b});
   m->selected.set(a);
-  std::unique_ptr<Root> window(mainWindowView(*m));
+  DeskTools tools{DeskNeeds{}};
+  std::unique_ptr<Root> window(mainWindowView(*m, tools));
   Root& root = *window;
   root.resize(1180, 760);
   root.show();
@@ -89,7 +91,8 @@ TEST_F(WindowWiring, TasksOpenTheirCardFromTheBoardAndTheSearch) {
   MeetItem task("task", true, "Кошторис на обладнання", "Три пропозиції", "Олена", "20.03.2026", "manual");
   ASSERT_TRUE(m->saveItems(a, {task}).ok());
   m->reload();
-  std::unique_ptr<Root> window(mainWindowView(*m));
+  DeskTools tools{DeskNeeds{}};
+  std::unique_ptr<Root> window(mainWindowView(*m, tools));
   Root& root = *window;
   root.resize(1180, 760);
   root.show();

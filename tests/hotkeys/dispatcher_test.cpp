@@ -27,9 +27,10 @@ class Dispatcher : public ::testing::Test {
       asked << transcript;
       return people;
     };
-    t.clipToggle = [this] { calls << "clip"; };
-    t.shotBegin = [this](bool quick) { calls << (quick ? "shot quick" : "shot"); };
-    t.callRecord = [this] { calls << "call"; };
+    t.tools = {{clipHotKeyId, [this] { calls << "clip"; }},
+               {shotHotKeyId, [this] { calls << "shot"; }},
+               {shotClipHotKeyId, [this] { calls << "shot quick"; }},
+               {callHotKeyId, [this] { calls << "call"; }}};
   }
 
   QStringList logLines() const {

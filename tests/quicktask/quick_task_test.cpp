@@ -13,7 +13,6 @@
 
 #include <sys/stat.h>
 
-#include "app/desk_tools.h"
 #include "quicktask/quick_task.h"
 #include "quicktask/task_dictation.h"
 #include "quicktask/task_hub.h"
@@ -101,17 +100,14 @@ class QuickTaskTest : public ::testing::Test {
   ScopedEnv hubAddress{"NORK_TEST_SHOT_HUB", hub.base().toUtf8()};
   ScriptedDialogs dialogs;
   StandInDictation dictation;
-  QuickTask& task = deskTools().quickTask();
+  QuickTask task{dictation, [](QuickTask&) { return std::make_unique<RecordingPanel>(); }};
 
   void SetUp() override {
     ASSERT_TRUE(hub.isListening());
-    task.setPanelMaker([] { return std::make_unique<RecordingPanel>(); });
     task.show();
     panelCalls() = {};
-    installTaskDictation(&dictation);
   }
   void TearDown() override {
-    installTaskDictation(nullptr);
     // No voice is left waiting for the next test of the process.
     EXPECT_FALSE(task.pendingWav().has_value());
   }
@@ -229,10 +225,6 @@ TEST_F(QuickTaskTest, DictationStartsOnlyWhenIdleAndStopsOnlyWhenRunning) {
     EXPECT_EQ(dictation.started, c.starts);
     EXPECT_EQ(dictation.finished, c.finishes);
   }
-  // Without a dictation installed, nothing happens, and the page is still answered.
-  installTaskDictation(nullptr);
-  EXPECT_EQ(ask({{"do", "dictate"}}), ok);
-  EXPECT_EQ(ask({{"do", "dictate_stop"}}), ok);
 }
 
 // A chat message goes as percent-encoded JSON in the address, with the

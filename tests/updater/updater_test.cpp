@@ -53,7 +53,9 @@ class UpdaterTest : public ::testing::Test {
   ScriptedDialogs dialogs;
   std::optional<ScopedEnv> tmp;
   std::optional<ScopedEnv> manifest;
-  Updater u;
+  // What the program's quit path would answer; none: nothing quits.
+  std::function<bool()> quit;
+  Updater u{[this] { return quit && quit(); }};
 };
 
 TEST_F(UpdaterTest, TheManifestIsFetchedAfreshWithoutLoginOrCookie) {
@@ -177,7 +179,7 @@ class Installing : public UpdaterTest {
     u.pid = running.processId();
     u.program = installed.program;
     // The quit ends the process the script waits for, as the program's own would.
-    u.quit = [this] {
+    quit = [this] {
       ++quits;
       if (quitGoes) {
         running.kill();

@@ -10,14 +10,18 @@
 #include "core/log.h"
 #include "flow/flow_audio.h"
 #include "flow/screen_files.h"
+#include "hotkeys/fixed_hotkeys.h"
+#include "quicktask/task_dictation.h"
 #include "recorder/recorder.h"
 #include "ui/bar/bar_view.h"
 #include "ui/bar/flow_panel.h"
 
 namespace nork {
 
-Flow::Flow(FlowAfter after, FlowLinks links)
-    : cfg(loadFlowCfg()), bar(after), links(std::move(links)), after_(std::move(after)) {}
+Flow::Flow(FlowAfter after, FlowNeeds needs)
+    : cfg(loadFlowCfg()), bar(after), after_(std::move(after)), needs_(std::move(needs)) {
+  makeTaskDictation();
+}
 
 Flow::~Flow() {
   endWarmUp();
@@ -27,11 +31,10 @@ Flow::~Flow() {
   delete tourPanel;
 }
 
-void Flow::start(Recorder* recorder_, std::function<void()> open) {
+void Flow::start() {
   if (started_) return;
   started_ = true;
-  recorder = recorder_;
-  openMain = std::move(open);
+  recorder = needs_.recorder;
   if (!makeFlowAudioDir()) qCDebug(lcFlow) << "no folder for dictation clips";
   flowCleanupAudio();
   // Videos an earlier run could not file, because it was killed or ended first.
@@ -73,6 +76,10 @@ void Flow::stop() {
   for (QTimer** timer : {&keysTimer_, &callsTimer_}) delete std::exchange(*timer, nullptr);
   for (FlowPanel* shown : {panel.data(), tipPanel.data(), helpPanel.data(), tourPanel.data()})
     if (shown) shown->hide();
+}
+
+QList<DeskKey> Flow::hotKeys() {
+  return {{callHotKeyId, [this] { callRecord(); }}};
 }
 
 void Flow::endWarmUp() {

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "flow/bar_model.h"
+#include "flow/call_offer.h"
 #include "flow/call_probe.h"
 #include "flow/flow_after.h"
 #include "flow/flow_capture.h"
@@ -26,6 +27,7 @@
 #include "platform/global_hotkeys.h"
 #include "platform/paste_desk.h"
 #include "ui/bar/flow_panel.h"
+#include "ui/kit/desk_tool.h"
 
 class QLabel;
 class QThread;
@@ -34,6 +36,7 @@ class QTimer;
 namespace nork {
 
 class Recorder;
+class TaskDictation;
 class FlowDictation;
 struct FlowTriggerRig;
 struct FlowDictationRig;
@@ -44,28 +47,47 @@ class CamBubble;
 struct TourStep;
 struct HelpCols;
 
-// What the bar starts in the other desk tools.
-struct FlowLinks {
-  std::function<void(bool quick)> beginShot;
+// What the bar needs of the program and of the other desk tools.
+struct FlowNeeds {
+  // The meeting recorder; none in tests of the bar alone.
+  Recorder* recorder = nullptr;
+  // Brings the main window to the front.
+  std::function<void()> openMain;
+  // Opens the main window's settings sheet.
+  std::function<void()> openSettings;
+  // A screenshot or screen video was filed into a meeting: the views that
+  // list the meeting's files read them again.
+  std::function<void()> filed;
+  // A spoken task's recording (a WAV file's bytes) for the quick task.
   std::function<void(const QByteArray& wav)> startTask;
+  // The tiles the other desk tools answer; the bar folds before each.
+  QList<BarTile> tiles;
 };
 
-class Flow : public QObject {
+class Flow : public QObject, public DeskTool {
   Q_OBJECT
  public:
   // Reads flow.json once; touches nothing else on disk or on screen. Tests
   // make their own with a clock of their own.
-  explicit Flow(FlowAfter after = mainLoopAfter(), FlowLinks links = {});
+  Flow(FlowAfter after, FlowNeeds needs);
   ~Flow() override;
 
   // Once, when the program has launched: the clips' folder and its purge, the
   // model's wiring, the bar's window and the timers. Later calls do nothing
   // until stop().
-  void start(Recorder* recorder, std::function<void()> open);
+  void start() override;
   bool started() const { return started_; }
   // The program object that started the bar is going: the polls end and the
   // bar hides, so nothing runs for a program that is no more.
   void stop();
+  void finish() override { stop(); }
+  // The offered call's key, and the settings sheet's button of the tour.
+  QList<DeskKey> hotKeys() override;
+  QList<SettingsBlock> settingsBlocks() override;
+  // What the quick task asks of the bar's dictation; there from the start.
+  TaskDictation& taskDictation();
+  // A spoken task was recorded: it goes to the quick task.
+  void startTask(const QByteArray& wav);
 
   // One line beside the bar for `seconds`; a newer text replaces it at once.
   void flash(const QString& text, double seconds = 3);
@@ -167,22 +189,11 @@ class Flow : public QObject {
   // The screen the bar was last dragged onto; not stored.
   QPointer<QScreen> homeScreen;
   QPointer<Recorder> recorder;
-  std::function<void()> openMain;
-  std::function<void()> openSettings;
-  // A screenshot or screen video was filed into a meeting: the views that
-  // list the meeting's files read them again.
-  std::function<void()> filed;
-  FlowLinks links;
 
   // The capture and the trigger press being followed.
   FlowCapture capture;
-  // Call detection.
-  std::optional<QDateTime> callSince;
-  QString callAsked;
-  bool callAuto = false;
-  std::optional<QDateTime> callGone;
-  bool callSeen = false;
-  QString callCtx;
+  // Call detection's state.
+  const CallOffer& callOffer() const { return offer_; }
   // The dictation microphone and the local speech server, shared with the
   // background work that waits on it.
   FlowMic mic;
@@ -220,6 +231,9 @@ class Flow : public QObject {
   QSize barFitting() const;
 
   FlowAfter after_;
+  FlowNeeds needs_;
+  CallOffer offer_;
+  std::unique_ptr<TaskDictation> taskDictation_;
   bool started_ = false;
   QWidget* barView_ = nullptr;
   // Where place() last put the bar; a bar still there was not dragged.
@@ -239,6 +253,7 @@ class Flow : public QObject {
   std::shared_ptr<FlowTriggerRig> triggers_;
   FlowTriggerRig& triggers();
   std::shared_ptr<FlowDictationRig> dictation_;
+  void makeTaskDictation();
 };
 
 }  // namespace nork

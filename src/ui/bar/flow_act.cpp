@@ -74,8 +74,7 @@ void Flow::act(const QString& id) {
        }},
       {QStringLiteral("call"),
        [](Flow& f, const QString&) {
-         f.callAuto = true;
-         f.callSeen = true;
+         f.offer_.recordFor(true);
          f.callKey(false);
          const FlowCallSeams& s = f.callSeams;
          const bool present = s.hasRecorder ? s.hasRecorder() : bool(f.recorder);
@@ -99,14 +98,7 @@ void Flow::act(const QString& id) {
        }},
       {QStringLiteral("open"),
        [](Flow& f, const QString&) {
-         if (f.openMain) f.openMain();
-       }},
-      {QStringLiteral("shot"),
-       [](Flow& f, const QString&) {
-         f.bar.open.set(false);
-         f.after_(foldFirst, &f, [&f] {
-           if (f.links.beginShot) f.links.beginShot(false);
-         });
+         if (f.needs_.openMain) f.needs_.openMain();
        }},
   };
   static const QHash<QString, QString> sameAs{
@@ -114,7 +106,17 @@ void Flow::act(const QString& id) {
       {QStringLiteral("pk_wcam"), QStringLiteral("pk_window")},
   };
   const auto found = actions.constFind(sameAs.value(id, id));
-  if (found != actions.constEnd()) (*found)(*this, id);
+  if (found != actions.constEnd()) {
+    (*found)(*this, id);
+    return;
+  }
+  // Another tool's tile: the bar folds first, so the tool does not find it open.
+  for (const BarTile& tile : needs_.tiles) {
+    if (tile.id != id || !tile.act) continue;
+    bar.open.set(false);
+    after_(foldFirst, this, [act = tile.act] { act(); });
+    return;
+  }
 }
 
 }  // namespace nork

@@ -48,7 +48,7 @@ void Flow::calls() {
   // Polls run only while time counts: a call is shown (its offer waits, its
   // title changes), or a call's recording runs or waits out its end.
   if (!callsTimer_) return;
-  if (!bar.call() && !callGone && !callAuto && !callSeen)
+  if (!bar.call() && !offer_.counting())
     callsTimer_->stop();
   else if (!callsTimer_->isActive())
     callsTimer_->start();
@@ -72,8 +72,8 @@ void Flow::callPoll(const QList<FlowMicUser>& users) {
       bar.call.set(u.name);
       bar.callIcon.set(callSeams.icon ? callSeams.icon(u) : flowAppIcon(u));
     }
-    callCtx = callSeams.title ? callSeams.title(u.pid) : flowWindowTitle(u.pid);
-    if (!idle && secondsBetween(*started, now) < takenWithin) callSeen = true;
+    offer_.seen(callSeams.title ? callSeams.title(u.pid) : flowWindowTitle(u.pid),
+                !idle && secondsBetween(*started, now) < takenWithin);
   } else if (bar.call()) {
     bar.call.set(std::nullopt);
     bar.callIcon.set(QIcon());
@@ -82,18 +82,11 @@ void Flow::callPoll(const QList<FlowMicUser>& users) {
   if (idle) {
     // A flag left from a call whose recording was stopped by hand would
     // otherwise stop the next, unrelated recording.
-    callSeen = false;
-    callAuto = false;
-    callGone.reset();
-  } else if (callAuto || callSeen) {
+    offer_.idle();
+  } else if (offer_.recordingIsCall()) {
     if (!users.isEmpty()) {
-      callGone.reset();
-    } else if (!callGone) {
-      callGone = now;
-    } else if (secondsBetween(*callGone, now) > goneAfter) {
-      callAuto = false;
-      callSeen = false;
-      callGone.reset();
+      offer_.stillThere();
+    } else if (offer_.goneFor(now, goneAfter)) {
       if (callSeams.stop)
         callSeams.stop();
       else if (recorder)
@@ -104,8 +97,7 @@ void Flow::callPoll(const QList<FlowMicUser>& users) {
   }
 
   if (users.isEmpty()) {
-    callSince.reset();
-    callAsked.clear();
+    offer_.noCall();
     callKey(false);
     return;
   }
@@ -114,10 +106,10 @@ void Flow::callPoll(const QList<FlowMicUser>& users) {
     return;
   }
   const QString key = names.join(',');
-  if (key == callAsked) return;
-  if (!callSince) callSince = now;
-  if (secondsBetween(*callSince, now) < offerAfter) return;
-  callAsked = key;
+  if (key == offer_.callAsked()) return;
+  offer_.waiting(now);
+  if (secondsBetween(*offer_.callSince(), now) < offerAfter) return;
+  offer_.asked(key);
   if (cfg.sound) {
     if (callSeams.play)
       callSeams.play(QStringLiteral("Tink"));
@@ -125,7 +117,7 @@ void Flow::callPoll(const QList<FlowMicUser>& users) {
       playSound(QStringLiteral("Tink"));
   }
   QString text = QStringLiteral("Почалась розмова в ") + names.join(QStringLiteral(" / "));
-  if (!callCtx.isEmpty()) text += QStringLiteral(" · ") + callCtx.left(40);
+  if (!offer_.callCtx().isEmpty()) text += QStringLiteral(" · ") + offer_.callCtx().left(40);
   flash(text + QStringLiteral(" — Ctrl+Enter, щоб записати"), 8);
   callKey(true);
 }
@@ -157,7 +149,7 @@ void Flow::callRecord() {
   const std::optional<QDateTime> started =
       callSeams.started ? callSeams.started() : (recorder ? recorder->started() : std::nullopt);
   if (started) return;
-  callAuto = true;
+  offer_.recordFor(false);
   if (callSeams.startWithSystemAudio) {
     callSeams.startWithSystemAudio();
   } else {

@@ -65,9 +65,7 @@ class FlowSessionBridge : public FlowSessionHost {
   void brevus(const QString& text) override { flow_.brevus(text); }
   void brevusStop() override { flow_.brevusStop(); }
 
-  void taskStart(const QByteArray& wav) override {
-    if (flow_.links.startTask) flow_.links.startTask(wav);
-  }
+  void taskStart(const QByteArray& wav) override { flow_.startTask(wav); }
   void paste(const QString& text, bool enter) override {
     if (QWidget* into = std::exchange(field, nullptr); into && insertInto(into, text)) return;
     flowPaste(text, enter);
@@ -106,22 +104,25 @@ class FlowFieldDictation : public FieldDictation {
   FlowSession& session_;
 };
 
+// There from the bar's making: until its dictation is made, the quick task's
+// requests find nothing recording and start nothing.
 class FlowTaskDictation : public TaskDictation {
  public:
-  FlowTaskDictation(Flow& flow, FlowSession& session) : flow_(flow), session_(session) {}
+  explicit FlowTaskDictation(Flow& flow) : flow_(flow) {}
 
-  bool on() const override { return flow_.capture.on(); }
-  bool busy() const override { return flow_.capture.busy(); }
+  bool on() const override { return flow_.dictation && flow_.capture.on(); }
+  bool busy() const override { return flow_.dictation && flow_.capture.busy(); }
   QString mode() const override { return flow_.capture.dictMode(); }
   // Through the bar's own "task" tile, so the start is logged like a press.
   void startTask() override {
-    if (!flow_.capture.on()) flow_.act(QStringLiteral("task"));
+    if (flow_.dictation && !flow_.capture.on()) flow_.act(QStringLiteral("task"));
   }
-  void finish() override { session_.finish(); }
+  void finish() override {
+    if (flow_.dictation) flow_.dictation->finish();
+  }
 
  private:
   Flow& flow_;
-  FlowSession& session_;
 };
 
 }  // namespace
@@ -130,20 +131,16 @@ struct FlowDictationRig {
   explicit FlowDictationRig(Flow& flow, FlowAfter after)
       : host(flow),
         session(flow.cfg, flow.bar, flow.capture, flow.srv, host, std::move(after)),
-        field(flow, host, session),
-        task(flow, session) {
+        field(flow, host, session) {
     installFieldDictation(&field);
-    installTaskDictation(&task);
   }
   ~FlowDictationRig() {
     if (fieldDictation() == &field) installFieldDictation(nullptr);
-    if (taskDictation() == &task) installTaskDictation(nullptr);
   }
 
   FlowSessionBridge host;
   FlowSession session;
   FlowFieldDictation field;
-  FlowTaskDictation task;
 };
 
 void Flow::makeDictation() {
@@ -153,6 +150,18 @@ void Flow::makeDictation() {
   clipboardSource();
   dictation_ = std::make_shared<FlowDictationRig>(*this, after_);
   dictation = &dictation_->session;
+}
+
+void Flow::makeTaskDictation() {
+  taskDictation_ = std::make_unique<FlowTaskDictation>(*this);
+}
+
+TaskDictation& Flow::taskDictation() {
+  return *taskDictation_;
+}
+
+void Flow::startTask(const QByteArray& wav) {
+  if (needs_.startTask) needs_.startTask(wav);
 }
 
 }  // namespace nork

@@ -93,8 +93,8 @@ void Flow::finishScreen(std::chrono::milliseconds bound) {
   if (cam) cam->hide();
   if (!fileScreenVideo(file, scr->stem, scr->label, scr->at))
     qCDebug(lcFlow) << "the video stays in its folder" << file;
-  else if (filed)
-    filed();
+  else if (needs_.filed)
+    needs_.filed();
 }
 
 void Flow::pickWindow(bool cam) {
@@ -121,7 +121,7 @@ void Flow::videoDone(const QString& url) {
   const ScreenRec& scr = screen();
   if (fileScreenVideo(url, scr.stem, scr.label, scr.at)) {
     flash(QStringLiteral("Відео готове — у зустрічі в Nork"), 5);
-    if (filed) filed();
+    if (needs_.filed) needs_.filed();
   } else {
     flash(QStringLiteral("Відео збережено: ") + url, 6);
   }
@@ -188,7 +188,7 @@ void Flow::grabShot(QPointer<QScreen> where, QList<QPointer<QWidget>> hidden, do
     });
     onResultReady(stored, self.data(), [self, at](std::optional<bool> filed) {
       if (!filed || !self) return;
-      if (*filed && self->filed) self->filed();
+      if (*filed && self->needs_.filed) self->needs_.filed();
       playSound(QStringLiteral("Tink"));
       self->flash(QStringLiteral("Скріншот ") + timecode(at) + QStringLiteral(" — у розділі наради"), 2);
     });

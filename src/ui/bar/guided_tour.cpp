@@ -1,11 +1,14 @@
 // The guided tour of the bar: eight cards beside it, each lighting the tile it
 // talks about; ending it, finished or skipped, is kept in flow.json.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -102,6 +105,24 @@ void Flow::startTour() {
   if (!cfg.widget) return;
   tourStep = 0;
   showTour();
+}
+
+QList<SettingsBlock> Flow::settingsBlocks() {
+  const QPointer<Flow> self(this);
+  const auto button = [self](const SheetContext& sheet) -> QWidget* {
+    auto* again = new QPushButton(QStringLiteral("🎓 Пройти навчання знову"));
+    again->setFont(kitFont(11));
+    again->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QObject::connect(again, &QPushButton::clicked, again, [self, close = sheet.close] {
+      // The sheet goes first, so the tour does not show under it.
+      if (close) close();
+      QTimer::singleShot(300, qApp, [self] {
+        if (self) self->startTour();
+      });
+    });
+    return again;
+  };
+  return {{QStringLiteral("tourButton"), button}};
 }
 
 void Flow::startTourAfterLogin() {

@@ -150,7 +150,7 @@ QWidget* Flow::helpView() {
   connect(card, &HelpCard::removeClicked, this, &Flow::bindDel);
   connect(card, &HelpCard::addClicked, this, &Flow::bindAdd);
   connect(card, &HelpCard::hotKeyClicked, this, [this] {
-    if (openSettings) openSettings();
+    if (needs_.openSettings) needs_.openSettings();
   });
   connect(card, &HelpCard::tourClicked, this, [this] {
     if (!cfg.widget) return;

@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include "clipboard/clip.h"
+#include "hotkeys/fixed_hotkeys.h"
 #include "platform/paste_desk.h"
 #include "platform/window_hints.h"
 #include "ui/bar/flow_panel.h"
@@ -25,6 +26,7 @@
 #include "ui/clipboard/clip_panel_palette.h"
 #include "ui/clipboard/clip_preview.h"
 #include "ui/clipboard/clip_search.h"
+#include "ui/clipboard/clip_settings.h"
 #include "ui/clipboard/clip_sidebar.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
@@ -313,7 +315,21 @@ void ClipPanel::hide() {
 
 void ClipPanel::settings() {
   hide();
-  if (openSettings) openSettings();
+  showClipSettings(c_);
+}
+
+void ClipPanel::start() {
+  c_.start();
+}
+
+void ClipPanel::finish() {
+  // The history outlives the window; what it still owes is written while its
+  // folder is surely there.
+  if (c_.running()) c_.flush();
+}
+
+QList<DeskKey> ClipPanel::hotKeys() {
+  return {{clipHotKeyId, [this] { toggle(); }}};
 }
 
 void ClipPanel::watchFocus() {

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/kit/desk_tool.h"
 #include "ui/kit/key_deliveries.h"
 
 class QLabel;
@@ -86,11 +87,17 @@ class ClipBar : public QWidget {
   QLabel* note_;
 };
 
-class ClipPanel : public QObject {
+class ClipPanel : public QObject, public DeskTool {
   Q_OBJECT
  public:
   explicit ClipPanel(Clip& c, QObject* parent = nullptr);
   ~ClipPanel() override;
+
+  // The history's watch starts; at the end what it still owes is written.
+  void start() override;
+  void finish() override;
+  // The panel's key.
+  QList<DeskKey> hotKeys() override;
 
   // The hot key: hides the panel while it shows, else shows it.
   void toggle();
@@ -102,10 +109,9 @@ class ClipPanel : public QObject {
   void hide();
   bool visible() const;
 
-  // The settings entry of the more menu; hides the panel first.
+  // The settings entry of the more menu: the panel hides, the clipboard
+  // settings show.
   void settings();
-  // Opens the clipboard settings; the application sets it.
-  std::function<void()> openSettings;
 
   // Null before the first show.
   KeyPanel* window() const;

@@ -227,7 +227,7 @@ void PlaceRow::paintEvent(QPaintEvent*) {
   paintGlass(p, QRectF(rect()), 0.08);
 }
 
-QuickTask* PlaceRow::quickTask() const {
+QuickTaskForm* PlaceRow::quickTask() const {
   return taskPopover_ ? quickTask_.data() : nullptr;
 }
 
@@ -249,7 +249,7 @@ void PlaceRow::openQuickTask() {
   popover->setContentsMargins(0, 0, 0, 0);
   auto* layout = new QVBoxLayout(popover);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* form = new QuickTask(
+  auto* form = new QuickTaskForm(
       m_, t_, taskText, [popover] { popover->close(); }, popover);
   layout->addWidget(form);
   quickTask_ = form;

@@ -25,7 +25,7 @@ namespace nork {
 
 class FitRow;
 class Model;
-class QuickTask;
+class QuickTaskForm;
 
 // Items of kind "task" that are formed, whatever their state.
 int formedTaskCount(const QList<MeetItem>& items);
@@ -78,7 +78,7 @@ class PlaceRow : public QWidget {
   int builds() const { return builds_; }
   Popover* tagPopover() const { return tagPopover_; }
   Popover* taskPopover() const { return taskPopover_; }
-  QuickTask* quickTask() const;
+  QuickTaskForm* quickTask() const;
   void openNewTag();
   void openQuickTask();
 
@@ -101,7 +101,7 @@ class PlaceRow : public QWidget {
   QPointer<Popover> tagPopover_;
   QPointer<Popover> taskPopover_;
   QPointer<QWidget> taskButton_;
-  QPointer<QuickTask> quickTask_;
+  QPointer<QuickTaskForm> quickTask_;
   QTimer* issueTimer_ = nullptr;
 };
 

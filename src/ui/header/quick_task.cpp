@@ -33,8 +33,8 @@ bool sendQuickTask(Model& m, const TranscriptPath& t, const QString& text) {
   return true;
 }
 
-QuickTask::QuickTask(Model& m, const TranscriptPath& t, QString& text, std::function<void()> sent,
-                     QWidget* parent)
+QuickTaskForm::QuickTaskForm(Model& m, const TranscriptPath& t, QString& text, std::function<void()> sent,
+                             QWidget* parent)
     : QWidget(parent), m_(m), t_(t), text_(text), sent_(std::move(sent)) {
   setFixedWidth(300);
   auto* column = new QVBoxLayout(this);
@@ -60,7 +60,7 @@ QuickTask::QuickTask(Model& m, const TranscriptPath& t, QString& text, std::func
   setFocusProxy(field_);
 }
 
-void QuickTask::send() {
+void QuickTaskForm::send() {
   const QString text = text_;
   if (!sendQuickTask(m_, t_, text)) {
     hint_->show();

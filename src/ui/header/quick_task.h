@@ -28,11 +28,11 @@ bool quickTaskBusy(const Model& m, const TranscriptPath& t);
 // shows the meeting's overview.
 bool sendQuickTask(Model& m, const TranscriptPath& t, const QString& text);
 
-class QuickTask : public QWidget {
+class QuickTaskForm : public QWidget {
  public:
   // `text` holds the typed text between openings; `sent` closes the popover.
-  QuickTask(Model& m, const TranscriptPath& t, QString& text, std::function<void()> sent,
-            QWidget* parent = nullptr);
+  QuickTaskForm(Model& m, const TranscriptPath& t, QString& text, std::function<void()> sent,
+                QWidget* parent = nullptr);
   QPlainTextEdit* field() const { return field_; }
   Action* sendButton() const { return send_; }
   QLabel* hint() const { return hint_; }

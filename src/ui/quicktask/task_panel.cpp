@@ -220,8 +220,8 @@ void QuickTaskPanel::offline() {
     show(web_, &html);
 }
 
-void installQuickTaskPanel(QuickTask& task) {
-  task.setPanelMaker([&task] { return std::make_unique<QuickTaskPanel>(task); });
+std::unique_ptr<TaskPanelView> makeQuickTaskPanel(QuickTask& task) {
+  return std::make_unique<QuickTaskPanel>(task);
 }
 
 }  // namespace nork

@@ -68,7 +68,7 @@ class QuickTaskPanel : public TaskPanelView {
   bool placed_ = false;
 };
 
-// Has the quick task make this panel at its first show.
-void installQuickTaskPanel(QuickTask& task);
+// The panel of `task`, as the quick task makes it at its first show.
+std::unique_ptr<TaskPanelView> makeQuickTaskPanel(QuickTask& task);
 
 }  // namespace nork

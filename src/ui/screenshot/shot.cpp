@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/dialogs.h"
+#include "hotkeys/fixed_hotkeys.h"
 #include "hotkeys/hotkey_registry.h"
 #include "platform/screen_capture.h"
 #include "platform/user_signal.h"
@@ -22,6 +23,7 @@
 #include "screenshot/shot_log.h"
 #include "screenshot/shot_model.h"
 #include "ui/bar/bar_palette.h"
+#include "ui/screenshot/shot_settings.h"
 #include "ui/screenshot/shot_view.h"
 
 namespace nork {
@@ -100,6 +102,18 @@ QByteArray shotPng(const QImage& picture) {
 }
 
 Shot::Shot() : captureScreens(grabAll), windowsOf(windowsOn) {}
+
+QList<DeskKey> Shot::hotKeys() {
+  return {{shotHotKeyId, [this] { begin(false); }}, {shotClipHotKeyId, [this] { begin(true); }}};
+}
+
+QList<BarTile> Shot::barTiles() {
+  return {{QStringLiteral("shot"), [this] { begin(false); }}};
+}
+
+QList<SettingsBlock> Shot::settingsBlocks() {
+  return {{QStringLiteral("shotSettings"), [](const SheetContext&) -> QWidget* { return new ShotSettings; }}};
+}
 
 void Shot::start() {
   HotKeys::registerSlot(QStringLiteral("shotclip"));

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "ui/kit/desk_tool.h"
 #include "ui/kit/key_deliveries.h"
 
 class QKeyEvent;
@@ -24,7 +25,7 @@ namespace nork {
 class ShotModel;
 class ShotView;
 
-class Shot : public QObject {
+class Shot : public QObject, public DeskTool {
  public:
   Shot();
 
@@ -37,7 +38,11 @@ class Shot : public QObject {
 
   // Registers the hot keys "shotclip" and "shot", logs the status of "shot",
   // and lets SIGUSR1 open the overlays for the live check.
-  void start();
+  void start() override;
+  // Its two keys, its tile on the bar and its block of the settings sheet.
+  QList<DeskKey> hotKeys() override;
+  QList<BarTile> barTiles() override;
+  QList<SettingsBlock> settingsBlocks() override;
   // Starts a screenshot unless the overlays are open; returns at once.
   void begin(bool quick);
   // True when the key was the controller's; false lets it through.

@@ -1,22 +1,14 @@
 #pragma once
 
-// The rows of the settings sheet that other parts of the program fill, given
-// to the window by the program's wiring.
+// The blocks of the settings sheet that the desk tools offer, given to the
+// window by the program's wiring; each stands at the sheet's place it names.
 
-#include <QtGlobal>
-#include <functional>
+#include <QList>
 
-class QWidget;
+#include "ui/kit/desk_tool.h"
 
 namespace nork {
 
-struct SettingsRows {
-  // The updater's row, with the test whether a recording runs.
-  std::function<QWidget*(std::function<bool()> recording)> updateRow;
-  // The contents of the "Скріни" block.
-  std::function<QWidget*()> shotSettings;
-  // Restarts the floating bar's tour.
-  std::function<void()> startTour;
-};
+using SettingsRows = QList<SettingsBlock>;
 
 }  // namespace nork

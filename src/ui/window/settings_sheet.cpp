@@ -290,6 +290,19 @@ QSize SettingsSheet::sizeHint() const {
   return {868, heightForWidth(868)};
 }
 
+QWidget* SettingsSheet::offeredPlace(const QString& name, QWidget* parent) {
+  QWidget* place = makePlace(name, parent);
+  Recorder* recorder = m_.recorder.get();
+  const SheetContext sheet{[this] { m_.settingsOpen.set(false); },
+                           [recorder] { return recorder->started().has_value(); }};
+  for (const SettingsBlock& block : fill_) {
+    if (block.place != name || !block.make) continue;
+    place->layout()->addWidget(block.make(sheet));
+    place->show();
+  }
+  return place;
+}
+
 QWidget* SettingsSheet::leftColumn() {
   auto* column = new QWidget(this);
   column->setFixedWidth(440);
@@ -332,26 +345,8 @@ QWidget* SettingsSheet::leftColumn() {
   auto* program = new Block(QStringLiteral("Програма"), column);
   program->content->addWidget(new LoginToggle(program));
   program->content->addWidget(new HubStatus(m_, program));
-  QWidget* update = makePlace(QStringLiteral("updateRow"), program);
-  if (fill_.updateRow) {
-    Recorder* recorder = m_.recorder.get();
-    update->layout()->addWidget(fill_.updateRow([recorder] { return recorder->started().has_value(); }));
-    update->show();
-  }
-  program->content->addWidget(update);
-  QWidget* tourPlace = makePlace(QStringLiteral("tourButton"), program);
-  if (const std::function<void()> tour = fill_.startTour) {
-    auto* again = new QPushButton(QStringLiteral("🎓 Пройти навчання знову"), tourPlace);
-    again->setFont(kitFont(11));
-    again->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(again, &QPushButton::clicked, this, [this, tour] {
-      // The sheet goes first, so the tour does not show under it.
-      m_.settingsOpen.set(false);
-      QTimer::singleShot(300, qApp, tour);
-    });
-    tourPlace->layout()->addWidget(again);
-    tourPlace->show();
-  }
+  program->content->addWidget(offeredPlace(QStringLiteral("updateRow"), program));
+  QWidget* tourPlace = offeredPlace(QStringLiteral("tourButton"), program);
   program->content->addWidget(tourPlace, 0, Qt::AlignLeft);
   blocks->addWidget(program);
 
@@ -361,11 +356,7 @@ QWidget* SettingsSheet::leftColumn() {
 
   // The screenshot tool's own block.
   auto* shots = new Block(QStringLiteral("Скріни"), column);
-  QWidget* place = makePlace(QStringLiteral("shotSettings"), shots);
-  if (const auto make = fill_.shotSettings) {
-    place->layout()->addWidget(make());
-    place->show();
-  }
+  QWidget* place = offeredPlace(QStringLiteral("shotSettings"), shots);
   shots->content->addWidget(place);
   blocks->addWidget(shots);
   blocks->addStretch(1);

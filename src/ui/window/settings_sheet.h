@@ -75,6 +75,8 @@ class SettingsSheet : public QWidget {
   QListView* audioList() const { return list_; }
 
  private:
+  // The sheet's place `name` with the blocks the tools offer for it.
+  QWidget* offeredPlace(const QString& name, QWidget* parent);
   QWidget* leftColumn();
   QWidget* rightColumn();
   QWidget* area(const QString& id, const QString& badge, const QString& description, bool on);

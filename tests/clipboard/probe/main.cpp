@@ -40,9 +40,10 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-#include "app/desk_tools.h"
 #include "clipboard/clip.h"
+#include "core/dialogs.h"
 #include "core/globals.h"
+#include "platform/clipboard_source.h"
 #include "platform/paste_desk.h"
 #include "ui/clipboard/clip_card_paint.h"
 
@@ -54,7 +55,7 @@ void say(const QString& line) {
 }
 
 int watch() {
-  nork::Clip& clip = nork::deskTools().clip();
+  nork::Clip clip(nork::clipboardSource(), nork::globals().home + QStringLiteral("/whisper/clipboard"));
   clip.start();
   QString front;
   QStringList lookups;
@@ -209,14 +210,14 @@ int target(const QString& windowClass) {
 }
 
 int paste(const QString& text) {
-  nork::Clip& clip = nork::deskTools().clip();
+  nork::Clip clip(nork::clipboardSource(), nork::globals().home + QStringLiteral("/whisper/clipboard"));
   nork::ClipItem item;
   item.id = QStringLiteral("entry-1");
   item.text = text;
   item.kind = QStringLiteral("text");
   item.at = QDateTime::currentDateTimeUtc();
   clip.db.update([&](nork::ClipDB& d) { d.items.prepend(item); });
-  clip.toast = [](const QString& message, double) { say("toast " + message); };
+  nork::installToast([](const QString& message, double) { say("toast " + message); });
   // Its folder, as the history's start makes it, for paste.log.
   QDir().mkpath(clip.dir());
 

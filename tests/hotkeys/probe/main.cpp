@@ -41,8 +41,9 @@ int main(int argc, char** argv) {
     say("participants " + transcript);
     return QStringList{"Мирдан", "Олена"};
   };
-  t.clipToggle = [] { say("clip"); };
-  t.shotBegin = [](bool quick) { say(quick ? "shot quick" : "shot"); };
+  t.tools = {{nork::clipHotKeyId, [] { say("clip"); }},
+             {nork::shotHotKeyId, [] { say("shot"); }},
+             {nork::shotClipHotKeyId, [] { say("shot quick"); }}};
   nork::hotKeyAction = nork::makeHotKeyDispatcher(t);
 
   if (!nork::globalHotKeys().available()) {

@@ -57,13 +57,14 @@ struct ActRig {
     recorder = std::make_unique<Recorder>(seams);
     // The screenshot tool finds no screens: it only writes its log.
     shot.captureScreens = [] { return QList<Shot::Capture>(); };
-    FlowLinks links;
-    links.beginShot = [this](bool quick) { shot.begin(quick); };
-    flow = std::make_unique<Flow>(clock.after(), std::move(links));
+    // The screenshot tool's own tile, as the program's tools offer it.
+    FlowNeeds needs;
+    needs.openMain = [this] { ++opened; };
+    needs.tiles = shot.barTiles();
+    flow = std::make_unique<Flow>(clock.after(), std::move(needs));
     flow->recorder = recorder.get();
     dictation = std::make_unique<RecordingDictation>(*flow);
     flow->dictation = dictation.get();
-    flow->openMain = [this] { ++opened; };
   }
   ~ActRig() { flow.reset(); }
 
@@ -151,8 +152,8 @@ TEST(FlowAct, EachIdHasItsEffectAndLogLine) {
       {"call records the call with the system audio", "call",
        [](ActRig& r) { r.flow->bar.callPulse.set(QDateTime::currentDateTime()); },
        [](ActRig& r) {
-         EXPECT_TRUE(r.flow->callAuto);
-         EXPECT_TRUE(r.flow->callSeen);
+         EXPECT_TRUE(r.flow->callOffer().callAuto());
+         EXPECT_TRUE(r.flow->callOffer().callSeen());
          EXPECT_FALSE(r.flow->bar.callPulse());
          EXPECT_TRUE(r.recorder->forceSys);
          EXPECT_EQ(r.micAsks, 1);
@@ -163,8 +164,8 @@ TEST(FlowAct, EachIdHasItsEffectAndLogLine) {
          r.flow->bar.callPulse.set(QDateTime::currentDateTime());
        },
        [](ActRig& r) {
-         EXPECT_TRUE(r.flow->callAuto);
-         EXPECT_TRUE(r.flow->callSeen);
+         EXPECT_TRUE(r.flow->callOffer().callAuto());
+         EXPECT_TRUE(r.flow->callOffer().callSeen());
          EXPECT_FALSE(r.flow->bar.callPulse());
          EXPECT_FALSE(r.recorder->forceSys);
          EXPECT_EQ(r.micAsks, 0);

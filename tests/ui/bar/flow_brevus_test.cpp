@@ -25,7 +25,7 @@ TEST(FlowBrevus, AnswerReachesTheToastAndTheSpeechUntilStopped) {
       home.file("bin/мовлення — підміна"), {test::StandIn::gated("talk", test::StandIn::step(""))});
   const test::ScopedEnv env("NORK_TEST_SPEECH_PROGRAM", speech.path().toUtf8());
   test::ManualAfter clock;
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   EXPECT_FALSE(flow.brevusActive());
   EXPECT_FALSE(flow.brevusStop());
 

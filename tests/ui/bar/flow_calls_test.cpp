@@ -29,7 +29,7 @@ class CallRig {
   CallRig() {
     home.installGlobals();
     HotKeys::useService(&keys);
-    flow = std::make_unique<Flow>(clock.after());
+    flow = std::make_unique<Flow>(clock.after(), FlowNeeds{});
     flow->cfg.calls = true;
     flow->cfg.sound = true;
     FlowCallSeams& s = flow->callSeams;
@@ -99,7 +99,7 @@ TEST(FlowCalls, OfferComesOnceAfterFiveSecondsAndAgainForANewSetOfApplications) 
     EXPECT_EQ(r.flow->bar.call(), "Zoom") << "the first process in the list names the call";
     EXPECT_EQ(r.keyHeld(), step.t >= 6) << "at " << step.t;
   }
-  EXPECT_EQ(r.flow->callAsked, "Teams,Zoom");
+  EXPECT_EQ(r.flow->callOffer().callAsked(), "Teams,Zoom");
   EXPECT_EQ(r.sounds, QStringList{"Tink"});
   EXPECT_EQ(r.iconLookups, QStringList{"Zoom"}) << "an unchanged name keeps its icon";
   EXPECT_EQ(r.flow->bar.callPulse(), r.at(6));
@@ -109,7 +109,7 @@ TEST(FlowCalls, OfferComesOnceAfterFiveSecondsAndAgainForANewSetOfApplications) 
   r.users << user("Telegram", 12) << user("telegram-desktop", 13);
   EXPECT_EQ(r.pollAt(10), QStringLiteral("Почалась розмова в Teams / Telegram / Zoom · ") +
                               r.titles[10].left(40) + offerTail);
-  EXPECT_EQ(r.flow->callAsked, "Teams,Telegram,Zoom");
+  EXPECT_EQ(r.flow->callOffer().callAsked(), "Teams,Telegram,Zoom");
   EXPECT_EQ(r.flow->bar.callPulse(), r.at(10));
   r.clock.runUntil(69);
   EXPECT_TRUE(r.keyHeld()) << "the first offer's expiry leaves the newer key alone";
@@ -124,8 +124,8 @@ TEST(FlowCalls, OfferComesOnceAfterFiveSecondsAndAgainForANewSetOfApplications) 
   EXPECT_EQ(r.pollAt(72), "");
   EXPECT_FALSE(r.flow->bar.call());
   EXPECT_FALSE(r.flow->bar.callPulse());
-  EXPECT_TRUE(r.flow->callAsked.isEmpty());
-  EXPECT_FALSE(r.flow->callSince);
+  EXPECT_TRUE(r.flow->callOffer().callAsked().isEmpty());
+  EXPECT_FALSE(r.flow->callOffer().callSince());
 }
 
 TEST(FlowCalls, HotKeyRecordsTheCallWhichStopsOnlyAfterMoreThanFifteenSecondsWithoutIt) {
@@ -156,7 +156,7 @@ TEST(FlowCalls, HotKeyRecordsTheCallWhichStopsOnlyAfterMoreThanFifteenSecondsWit
     EXPECT_EQ(r.stops, step.stops) << "at " << step.t;
     EXPECT_EQ(toast, step.stops ? endedToast : QString()) << "at " << step.t;
   }
-  EXPECT_FALSE(r.flow->callAuto);
+  EXPECT_FALSE(r.flow->callOffer().callAuto());
 }
 
 TEST(FlowCalls, RunningRecordingIsTheCallsOnlyWhenItBeganLessThanNinetySecondsBefore) {
@@ -186,7 +186,7 @@ TEST(FlowCalls, RecordingStoppedByHandLeavesNoFlagForTheNextOne) {
   r.pollAt(0);
   r.pollAt(6);
   r.flow->callRecord();
-  ASSERT_TRUE(r.flow->callAuto);
+  ASSERT_TRUE(r.flow->callOffer().callAuto());
   r.started.reset();  // stopped by hand while the call goes on
   r.pollAt(8);
   r.users.clear();
@@ -210,7 +210,7 @@ TEST(FlowCalls, HotKeyOnlyWithdrawsTheOfferWhileARecordingRunsOrThereIsNoRecorde
     EXPECT_EQ(r.starts, 0);
     EXPECT_FALSE(r.keyHeld());
     EXPECT_FALSE(r.flow->bar.callPulse());
-    EXPECT_FALSE(r.flow->callAuto);
+    EXPECT_FALSE(r.flow->callOffer().callAuto());
   }
 }
 
@@ -230,7 +230,7 @@ TEST(FlowCalls, RefusedKeyIsSilentAndSettingOffChangesNothing) {
   for (double t : {0.0, 2.0, 4.0, 6.0, 8.0}) EXPECT_EQ(r.pollAt(t), "");
   EXPECT_EQ(r.probes, 0);
   EXPECT_FALSE(r.flow->bar.call());
-  EXPECT_FALSE(r.flow->callSince);
+  EXPECT_FALSE(r.flow->callOffer().callSince());
   EXPECT_FALSE(r.keyHeld());
 }
 

@@ -38,17 +38,19 @@ class FlowDictationWiring : public ::testing::Test {
 
 TEST_F(FlowDictationWiring, InstalledAtStartAndGoneWithTheController) {
   {
-    Flow flow(clock.after());
+    Flow flow(clock.after(), {});
     EXPECT_EQ(flow.dictation, nullptr);
     EXPECT_EQ(fieldDictation(), nullptr);
-    flow.start(nullptr, [] {});
+    // Before the start the quick task's requests start nothing.
+    flow.taskDictation().startTask();
+    EXPECT_FALSE(flow.taskDictation().on());
+    EXPECT_FALSE(flow.capture.on());
+    flow.start();
     EXPECT_NE(flow.dictation, nullptr);
     EXPECT_NE(fieldDictation(), nullptr);
-    ASSERT_NE(taskDictation(), nullptr);
-    EXPECT_FALSE(taskDictation()->on());
+    EXPECT_FALSE(flow.taskDictation().on());
   }
   EXPECT_EQ(fieldDictation(), nullptr);
-  EXPECT_EQ(taskDictation(), nullptr);
 }
 
 TEST_F(FlowDictationWiring, NoteFieldGetsTheTextAtItsCursor) {
@@ -58,11 +60,11 @@ TEST_F(FlowDictationWiring, NoteFieldGetsTheTextAtItsCursor) {
   ASSERT_TRUE(pulse.pactl({"load-module", "module-sine-source", "source_name=sine", "frequency=440"}));
   ASSERT_TRUE(pulse.pactl({"set-default-source", "sine"}));
 
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   flow.cfg.ai = false;
   flow.cfg.sound = false;
   flow.srv = std::make_shared<WhisperSrv>(speech.port());
-  flow.start(nullptr, [] {});
+  flow.start();
 
   QLineEdit note;
   note.setText("Коментар: — кінець");
@@ -89,11 +91,10 @@ TEST_F(FlowDictationWiring, QuickTaskStartsAndEndsATaskCapture) {
   PulseDaemon pulse;
   ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
 
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   flow.cfg.sound = false;
-  flow.start(nullptr, [] {});
-  TaskDictation* task = taskDictation();
-  ASSERT_NE(task, nullptr);
+  flow.start();
+  TaskDictation* task = &flow.taskDictation();
   flow.capture.choose("cmd", false);
   task->startTask();
   EXPECT_TRUE(task->on());

@@ -76,7 +76,7 @@ class FlowScreenTest : public ::testing::Test {
     s.keepAwake = [](const QString&) { return std::make_shared<int>(0); };
     s.watchWake = [](std::function<void()>) { return std::make_shared<int>(0); };
     recorder = std::make_unique<Recorder>(s);
-    flow = std::make_unique<Flow>(after.after());
+    flow = std::make_unique<Flow>(after.after(), FlowNeeds{});
     flow->recorder = recorder.get();
   }
 

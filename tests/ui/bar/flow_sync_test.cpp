@@ -28,7 +28,7 @@ struct SyncRig {
     RecorderSeams seams;
     seams.askMic = [](std::function<void(bool)>) {};
     recorder = std::make_unique<Recorder>(seams);
-    flow = std::make_unique<Flow>(clock.after());
+    flow = std::make_unique<Flow>(clock.after(), FlowNeeds{});
     flow->recorder = recorder.get();
     flow->makePanel();
     // The key-help panel exists in every case; whether it shows is the test's.

@@ -38,7 +38,7 @@ class FlowOffscreen : public ::testing::Test {
 };
 
 TEST_F(FlowOffscreen, BarSitsAtItsEdgeAndSnapsAfterADrag) {
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   flow.makePanel();
   ASSERT_TRUE(flow.panel);
   EXPECT_TRUE(flow.panel->isVisible());
@@ -65,7 +65,7 @@ TEST_F(FlowOffscreen, BarSitsAtItsEdgeAndSnapsAfterADrag) {
 // controller's filters in place: each press reaches its tile once, or nothing,
 // and never moves the bar from its place.
 TEST_F(FlowOffscreen, ClicksOnTheShownBarReachTheirTileOnceAndLeaveItInPlace) {
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   flow.makePanel();
   auto* view = new BarView(flow.bar);
   flow.setBarView(view);
@@ -149,7 +149,7 @@ TEST_F(FlowOffscreen, BarKeepsItsPlaceAsItsContentGrows) {
   cfg.edge = "right";
   cfg.at = 1;
   saveFlowCfg(cfg);
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   flow.makePanel();
   EXPECT_EQ(flow.panel->geometry(), QRect(area.right() + 1 - 60 + 2, area.bottom() + 1 - 260, 60, 260));
   auto* taller = new QWidget;
@@ -164,14 +164,14 @@ TEST_F(FlowOffscreen, HiddenBarIsMadeButNotShown) {
   FlowCfg off = loadFlowCfg();
   off.widget = false;
   saveFlowCfg(off);
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   flow.makePanel();
   ASSERT_TRUE(flow.panel);
   EXPECT_FALSE(flow.panel->isVisible());
 }
 
 TEST_F(FlowOffscreen, NewestToastKeepsItsFullTime) {
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   flow.makePanel();
   flow.flash("Перший — тост");
   ASSERT_TRUE(flow.tipPanel);
@@ -194,7 +194,7 @@ TEST_F(FlowOffscreen, NewestToastKeepsItsFullTime) {
 }
 
 TEST_F(FlowOffscreen, SameTextEndsAtTheEarlierDeadline) {
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   flow.flash("Скасовано", 5);
   clock.runUntil(3);
   flow.flash("Скасовано", 5);
@@ -218,8 +218,8 @@ TEST_F(FlowOffscreen, StartMakesTheClipFolderAndRunsOnce) {
   cfg.edge = "right";
   cfg.at = 0.9;
   saveFlowCfg(cfg);
-  Flow flow(clock.after());
-  flow.start(nullptr, [] {});
+  Flow flow(clock.after(), {});
+  flow.start();
   EXPECT_TRUE(flow.started());
   EXPECT_EQ(flow.bar.edge(), "right");
   EXPECT_EQ(flow.bar.at(), 0.9);
@@ -227,15 +227,15 @@ TEST_F(FlowOffscreen, StartMakesTheClipFolderAndRunsOnce) {
   EXPECT_FALSE(QFile::exists(flowAudioDir() + "/20261101-101010-AB12.wav"));
   EXPECT_TRUE(QFile::exists(flowAudioDir() + "/свіжий кліп.wav"));
   FlowPanel* first = flow.panel;
-  flow.start(nullptr, [] {});
+  flow.start();
   EXPECT_EQ(flow.panel, first);
 }
 
 TEST_F(FlowOffscreen, FailingClipFolderDoesNotStopTheStart) {
   // A file where the clips' folder belongs.
   home.write(flowAudioDir().mid(home.path().size() + 1), "не папка");
-  Flow flow(clock.after());
-  flow.start(nullptr, [] {});
+  Flow flow(clock.after(), {});
+  flow.start();
   EXPECT_TRUE(flow.panel);
   EXPECT_TRUE(flow.panel->isVisible());
 }

@@ -4,9 +4,11 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include "core/dialogs.h"
@@ -44,7 +46,7 @@ class HelpAndTour : public ::testing::Test {
 
 TEST_F(HelpAndTour, ColumnsOfAFreshSettingsFile) {
   brevusScript();
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   const HelpCols cols = flow.helpCols();
   const QStringList keyboard = spell(cols.keyboard);
   ASSERT_EQ(keyboard.size(), 12);
@@ -70,7 +72,7 @@ TEST_F(HelpAndTour, ColumnsOfAFreshSettingsFile) {
 }
 
 TEST_F(HelpAndTour, RowsReadTheirBindings) {
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   flow.cfg.binds = {{"opt", "plain", false},
                     {"щось", "plain", false},
                     {"ctrl_opt", "style:стертий", false},
@@ -94,7 +96,7 @@ TEST_F(HelpAndTour, RowsReadTheirBindings) {
 }
 
 TEST_F(HelpAndTour, EditsGoToTheSettingsFile) {
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   flow.cfg.binds = {{"ctrl_opt", "plain", true}, {"ctrl_cmd", "style:стертий", false}};
   saveFlowCfg(flow.cfg);
   const QString firstStyle = "style:" + flow.cfg.styles.first().id;
@@ -125,7 +127,7 @@ TEST_F(HelpAndTour, EditsGoToTheSettingsFile) {
 }
 
 TEST_F(HelpAndTour, KeyCapsCycleThroughTheFreeKeys) {
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   const QStringList all = Flow::kbOrder();
   // Fn never reaches an X11 program: it is not offered.
   EXPECT_FALSE(all.contains("fn"));
@@ -151,10 +153,11 @@ TEST_F(HelpAndTour, KeyCapsCycleThroughTheFreeKeys) {
 }
 
 TEST_F(HelpAndTour, TheHelpPanelShowsWithTheBarAndItsButtonsEdit) {
-  Flow flow(clock.after());
-  flow.cfg.binds = {{"ctrl_opt", "plain", false}};
   bool settings = false;
-  flow.openSettings = [&] { settings = true; };
+  FlowNeeds needs;
+  needs.openSettings = [&] { settings = true; };
+  Flow flow(clock.after(), std::move(needs));
+  flow.cfg.binds = {{"ctrl_opt", "plain", false}};
   flow.makePanel();
   clock.runUntil(0.5);
   ASSERT_TRUE(flow.helpPanel);
@@ -185,7 +188,7 @@ TEST_F(HelpAndTour, TheHelpPanelShowsWithTheBarAndItsButtonsEdit) {
 // The card's other buttons, clicked on the shown panel: each reaches its
 // editor or its part of the bar.
 TEST_F(HelpAndTour, TheShownPanelsButtonsReachTheController) {
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   flow.cfg.binds = {{"ctrl_opt", "plain", false}};
   saveFlowCfg(flow.cfg);
   flow.makePanel();
@@ -228,7 +231,7 @@ QStringList stepKeys(const Flow& flow, int i) {
 }
 
 TEST_F(HelpAndTour, TourStepsNameTheBoundKeys) {
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   ASSERT_EQ(flow.tourSteps().size(), 8);
   EXPECT_EQ(stepKeys(flow, 1), QStringList({"Ctrl+Super", "Миша: нижня бічна"}));
   EXPECT_EQ(stepKeys(flow, 2), QStringList({"Ctrl+Super+Alt"}));
@@ -250,7 +253,7 @@ TEST_F(HelpAndTour, TourStepsNameTheBoundKeys) {
 }
 
 TEST_F(HelpAndTour, CardsOfFirstAndLastStep) {
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   const auto button = [](QWidget* card, const char* name) { return card->findChild<QAbstractButton*>(name); };
   std::unique_ptr<QWidget> first(flow.tourView(0));
   EXPECT_EQ(first->width(), 330);
@@ -264,11 +267,38 @@ TEST_F(HelpAndTour, CardsOfFirstAndLastStep) {
   EXPECT_TRUE(button(last.get(), "tourSkip")->text().isEmpty());
 }
 
+// The settings sheet's tour button: the sheet goes first, and the tour comes
+// only after it has gone.
+TEST_F(HelpAndTour, TheSheetsTourButtonClosesTheSheetBeforeTheTourStarts) {
+  FlowCfg cfg = loadFlowCfg();
+  cfg.tour = true;  // no first-run tour of its own
+  saveFlowCfg(cfg);
+  Flow flow(clock.after(), {});
+  flow.makePanel();
+  clock.runUntil(0.5);
+  const QList<SettingsBlock> blocks = flow.settingsBlocks();
+  ASSERT_EQ(blocks.size(), 1);
+  EXPECT_EQ(blocks[0].place, "tourButton");
+  int closedAtStep = 99;
+  std::unique_ptr<QWidget> button(blocks[0].make(SheetContext{[&] { closedAtStep = flow.tourStep; }, {}}));
+  auto* again = qobject_cast<QPushButton*>(button.get());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->text(), "🎓 Пройти навчання знову");
+  again->show();
+  QElapsedTimer since;
+  since.start();
+  QTest::mouseClick(again, Qt::LeftButton);
+  EXPECT_EQ(closedAtStep, -1) << "the sheet closes before the tour";
+  button.reset();  // the sheet is gone with its button; the tour still comes
+  ASSERT_TRUE(QTest::qWaitFor([&] { return flow.tourStep == 0; }, 3000));
+  EXPECT_GE(since.elapsed(), 250);
+}
+
 TEST_F(HelpAndTour, TheTourRunsBesideTheBarAndIsRecordedAtItsEnd) {
   FlowCfg cfg = loadFlowCfg();
   cfg.help = false;
   saveFlowCfg(cfg);
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   flow.makePanel();
   clock.runUntil(2.0);  // the first run starts the tour by itself
   ASSERT_EQ(flow.tourStep, 0);
@@ -298,7 +328,7 @@ TEST_F(HelpAndTour, TheTourRunsBesideTheBarAndIsRecordedAtItsEnd) {
 // The login prompt is modal: a tour started beside it could not be clicked.
 // It comes once the prompt is answered, and a toast stays above its card.
 TEST_F(HelpAndTour, TheFirstTourWaitsForTheLoginPrompt) {
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   int stepWhileAsked = 99;
   const LoginPrompt previous = installLoginPrompt([&](const Alert&) -> std::optional<Credentials> {
     EXPECT_TRUE(Portable::shared().loginDue());
@@ -327,7 +357,7 @@ TEST_F(HelpAndTour, TheFirstTourWaitsForTheLoginPrompt) {
 }
 
 TEST_F(HelpAndTour, SkippingOrAHiddenBarEndsTheTour) {
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   flow.makePanel();
   flow.startTour();
   flow.tourGo(3);
@@ -347,7 +377,7 @@ TEST_F(HelpAndTour, NoTourWithoutTheBar) {
   FlowCfg cfg = loadFlowCfg();
   cfg.widget = false;
   saveFlowCfg(cfg);
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   flow.makePanel();
   clock.runUntil(3);
   flow.startTour();

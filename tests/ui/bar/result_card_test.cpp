@@ -333,7 +333,7 @@ class FlowCard : public ::testing::Test {
 };
 
 TEST_F(FlowCard, ShowsBesideTheBarWithTheKeyboardAndOrdersOut) {
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   flow.makePanel();
   EXPECT_FALSE(flow.cardShown());
   EXPECT_FALSE(flow.cardFocused());
@@ -361,7 +361,7 @@ TEST_F(FlowCard, ShowsBesideTheBarWithTheKeyboardAndOrdersOut) {
 }
 
 TEST_F(FlowCard, RevisionFailureToastsBesideTheBar) {
-  Flow flow(clock.after());
+  Flow flow(clock.after(), {});
   flow.makePanel();
   flow.cardShow(shownText, "Nork AI · Команда", false, std::nullopt);
   flow.cardRevise("Коротше");

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "clip_panel_fixture.h"
+#include "core/dialogs.h"
 #include "ui/clipboard/clip_panel_keys.h"
 
 namespace nork {
@@ -97,7 +98,7 @@ TEST_F(ClipKeys, ReturnAndTheDigitsUseTheEntryOnlyWhenItIsThere) {
   d.items = {test::clipEntry("a", "Перший"), test::clipEntry("b", "Другий — рядок")};
   fill(d);
   QStringList toasts;
-  clip->toast = [&](const QString& text, double) { toasts.append(text); };
+  const Toast previousToast = installToast([&](const QString& text, double) { toasts.append(text); });
 
   EXPECT_TRUE(press(Qt::Key_3, Qt::ControlModifier, "3"));
   EXPECT_EQ(onBoard(), "") << "two cards: Ctrl+3 does nothing";
@@ -125,6 +126,7 @@ TEST_F(ClipKeys, ReturnAndTheDigitsUseTheEntryOnlyWhenItIsThere) {
   const int before = hides;
   EXPECT_TRUE(press(Qt::Key_Return)) << "consumed without a card";
   EXPECT_EQ(hides, before);
+  installToast(previousToast);
 }
 
 TEST_F(ClipKeys, CtrlShortcutsNeedAFittingEntry) {

@@ -21,6 +21,7 @@
 #include "ui/clipboard/clip_entry_menu.h"
 #include "ui/clipboard/clip_panel.h"
 #include "ui/clipboard/clip_search.h"
+#include "ui/clipboard/clip_settings.h"
 #include "ui/clipboard/clip_sidebar.h"
 
 namespace nork {
@@ -162,17 +163,16 @@ TEST_F(ClipPanelWindow, AnotherWindowTakingTheKeyboardHidesItButItsOwnMenuDoesNo
   EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->visible(); }, 5000));
 }
 
-TEST_F(ClipPanelWindow, TheSettingsEntryHidesThePanelFirst) {
-  bool shownWhenOpened = true;
-  panel->openSettings = [&] { shownWhenOpened = panel->visible(); };
+TEST_F(ClipPanelWindow, TheSettingsEntryHidesThePanelAndShowsTheSettings) {
   panel->show();
   panel->bar()->more()->fill();
   const QList<QAction*> entries = panel->bar()->more()->menu()->actions();
   ASSERT_GE(entries.size(), 2);
   EXPECT_EQ(entries[1]->text(), "Налаштування…");
   entries[1]->trigger();
-  EXPECT_FALSE(shownWhenOpened);
   EXPECT_FALSE(panel->visible());
+  ASSERT_NE(clipSettingsWindow(), nullptr);
+  EXPECT_TRUE(clipSettingsWindow()->isVisible());
 }
 
 // What a user presses in the panel's own fields, with the panel's filter in

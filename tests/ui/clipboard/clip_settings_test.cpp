@@ -11,7 +11,6 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/desk_tools.h"
 #include "clipboard/clip_history_fixture.h"
 #include "core/settings.h"
 #include "fake_hotkeys.h"
@@ -139,8 +138,8 @@ TEST_F(ClipSettingsView, TheHintNamesTheClipboardKeyAsItIsWhenShown) {
 
 TEST_F(ClipSettingsView, TheWindowIsMadeOnceHidesThePanelAndKeepsItsPlace) {
   int hidden = 0;
-  deskTools().clip().hide = [&] { ++hidden; };
-  showClipSettings(deskTools().clip());
+  clip->hide = [&] { ++hidden; };
+  showClipSettings(*clip);
   QWidget* window = clipSettingsWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(hidden, 1);
@@ -161,12 +160,12 @@ TEST_F(ClipSettingsView, TheWindowIsMadeOnceHidesThePanelAndKeepsItsPlace) {
   window->close();
   window->move(window->pos() + QPoint(40, 30));
   const QPoint moved = window->pos();
-  showClipSettings(deskTools().clip());
+  showClipSettings(*clip);
   EXPECT_EQ(clipSettingsWindow(), window) << "the closed window comes back";
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->pos(), moved) << "not centred again";
   EXPECT_EQ(hidden, 2);
-  deskTools().clip().hide = nullptr;
+  clip->hide = nullptr;
 }
 
 }  // namespace

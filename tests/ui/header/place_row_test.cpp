@@ -446,7 +446,7 @@ TEST_F(PlaceRowTest, QuickTaskWaitsForTheRunningJobAndKeepsItsText) {
   m->tab.set(MeetingTab::transcript);
   auto r = row(false);
   r->openQuickTask();
-  QuickTask* form = r->quickTask();
+  QuickTaskForm* form = r->quickTask();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->field()->placeholderText(), "Що зробити, Nork AI доповнить зі зустрічі");
   form->field()->setPlainText("кошторис з Петром");

@@ -12,8 +12,8 @@
 #include <optional>
 #include <QWidget>
 
-#include "app/desk_tools.h"
 #include "quicktask/quick_task.h"
+#include "quicktask/task_dictation.h"
 #include "quicktask/task_hub.h"
 #include "support/hub_stub.h"
 #include "support/log_capture.h"
@@ -71,6 +71,16 @@ QString deadAddress() {
   return QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
 }
 
+// No dictation runs; the panel's tests do not dictate.
+class IdleDictation : public TaskDictation {
+ public:
+  bool on() const override { return false; }
+  bool busy() const override { return false; }
+  QString mode() const override { return {}; }
+  void startTask() override {}
+  void finish() override {}
+};
+
 class QuickTaskPanelTest : public ::testing::Test {
  protected:
   WebEngineEnv web;
@@ -78,7 +88,8 @@ class QuickTaskPanelTest : public ::testing::Test {
   HubStub hub;
   ScopedEnv hubAddress{"NORK_TEST_SHOT_HUB", hub.base().toUtf8()};
   ScriptedDialogs dialogs;
-  QuickTask& task = deskTools().quickTask();
+  IdleDictation dictation;
+  QuickTask task{dictation, makeQuickTaskPanel};
 
   void SetUp() override { ASSERT_TRUE(hub.isListening()); }
   void TearDown() override {
@@ -251,7 +262,8 @@ TEST(QuickTaskPanelWithoutEngine, ShowingItSaysTheWebEngineIsMissing) {
   TempHome home;
   ScriptedDialogs dialogs;
   const ScopedEnv module("NORK_TEST_WEB_MODULE", QFile::encodeName(home.file("нема/nork-web.so")));
-  QuickTask task;
+  IdleDictation dictation;
+  QuickTask task(dictation, nullptr);
   QuickTaskPanel panel(task);
   EXPECT_EQ(panel.web(), nullptr);
   panel.show();

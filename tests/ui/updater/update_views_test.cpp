@@ -62,7 +62,7 @@ class UpdateViews : public ::testing::Test {
   ScriptedDialogs dialogs;
   std::optional<ScopedEnv> tmp;
   std::optional<ScopedEnv> manifest;
-  Updater u;
+  Updater u{nullptr};
   bool recording = false;
   QWidget holder;
   UpdateRow* row = nullptr;

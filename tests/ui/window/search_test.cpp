@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "app/desk_tools.h"
 #include "app/window_views.h"
 #include "core/globals.h"
 #include "file_fixture.h"
@@ -53,7 +54,8 @@ class Search : public ::testing::Test {
 
   // The main window as the program builds it.
   std::unique_ptr<Root> window() {
-    std::unique_ptr<Root> root(nork::mainWindowView(*m));
+    nork::DeskTools tools{nork::DeskNeeds{}};
+    std::unique_ptr<Root> root(nork::mainWindowView(*m, tools));
     root->resize(1180, 760);
     root->show();
     root->activateWindow();

@@ -328,7 +328,7 @@ TEST_F(SettingsSheetView, RecordingBlockWritesItsDefaultsAndNamesTheHotKeys) {
   EXPECT_TRUE(found);
 }
 
-TEST_F(SettingsSheetView, DoneClosesAndTheTourStartsOnlyAfterTheSheetHasGone) {
+TEST_F(SettingsSheetView, DoneClosesAndAToolsBlockStandsAtItsPlace) {
   install("stev");
   m->settingsOpen.set(true);
   {
@@ -343,29 +343,25 @@ TEST_F(SettingsSheetView, DoneClosesAndTheTourStartsOnlyAfterTheSheetHasGone) {
     EXPECT_FALSE(m->settingsOpen());
   }
 
+  // A block a tool offers stands at its place, and closing from it closes the sheet.
   m->settingsOpen.set(true);
-  QElapsedTimer clock;
-  qint64 startedAt = -1;
-  bool openAtStart = true;
-  SettingsRows rows;
-  rows.startTour = [&] {
-    startedAt = clock.elapsed();
-    openAtStart = m->settingsOpen();
-  };
+  bool recording = true;
+  SettingsRows rows{{"tourButton", [&](const SheetContext& sheet) -> QWidget* {
+                       recording = sheet.recording();
+                       auto* button = new QPushButton("🎓 Пройти навчання знову");
+                       QObject::connect(button, &QPushButton::clicked, sheet.close);
+                       return button;
+                     }}};
   auto sheet = std::make_unique<SettingsSheet>(*m, rows);
   sheet->show();
-  QPushButton* tour = nullptr;
-  for (QPushButton* b : sheet->findChildren<QPushButton*>())
-    if (b->text() == "🎓 Пройти навчання знову") tour = b;
+  EXPECT_FALSE(recording) << "the block asks the sheet's recorder";
+  QWidget* place = sheet->findChild<QWidget*>("tourButton");
+  ASSERT_NE(place, nullptr);
+  EXPECT_TRUE(place->isVisible());
+  auto* tour = place->findChild<QPushButton*>();
   ASSERT_NE(tour, nullptr);
-  clock.start();
   QTest::mouseClick(tour, Qt::LeftButton);
   EXPECT_FALSE(m->settingsOpen());
-  EXPECT_EQ(startedAt, -1);
-  sheet.reset();  // the root drops the sheet; the tour still comes
-  ASSERT_TRUE(QTest::qWaitFor([&] { return startedAt >= 0; }, 3000));
-  EXPECT_GE(startedAt, 250);
-  EXPECT_FALSE(openAtStart);
 }
 
 TEST_F(SettingsSheetView, LoginToggleShowsWhatTheSessionWillDoAndARedReasonWhenItCannot) {

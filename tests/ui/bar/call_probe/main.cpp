@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     poll.start(100);
     return QApplication::exec();
   }
-  nork::Flow& flow = nork::deskTools().flow();
+  nork::DeskTools tools{nork::DeskNeeds{}};
+  nork::Flow& flow = tools.flow();
   flow.cfg.calls = true;
   flow.cfg.sound = false;
   QDateTime now = QDateTime::currentDateTime();
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
   };
 
   nork::HotKeyTargets targets;
-  targets.callRecord = [] { nork::deskTools().flow().callRecord(); };
+  // The bar's own key, as it offers it to the program.
+  for (const nork::DeskKey& key : flow.hotKeys()) targets.tools.insert(key.id, key.press);
   const auto dispatch = nork::makeHotKeyDispatcher(targets);
   nork::hotKeyAction = [dispatch](quint32 id) {
     say(QStringLiteral("hotkey %1").arg(id));

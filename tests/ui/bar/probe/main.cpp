@@ -29,8 +29,9 @@ void say(const QString& line) {
 int main(int argc, char** argv) {
   nork::installGlobals(nork::computeGlobals(nork::startInputFromSystem()));
   QApplication application(argc, argv);
-  nork::Flow& flow = nork::deskTools().flow();
-  flow.start(nullptr, [] {});
+  nork::DeskTools tools{nork::DeskNeeds{}};
+  nork::Flow& flow = tools.flow();
+  flow.start();
   QObject::connect(&flow.bar, &nork::BarModel::changed, [&](nork::BarField f) {
     if (f == nork::BarField::at)
       say(QStringLiteral("edge %1 %2").arg(flow.bar.edge()).arg(flow.bar.at(), 0, 'f', 3));

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   clock.advance(59.9);
   recorder.pause();
 
-  nork::Flow flow;
+  nork::Flow flow(nork::mainLoopAfter(), {});
   flow.cfg.tour = true;
   flow.cfg.sound = false;
   flow.recorder = &recorder;

@@ -12,11 +12,11 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "app/desk_tools.h"
 #include "clipboard/clip.h"
 #include "core/globals.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "hotkeys/hotkey_registry.h"
+#include "platform/clipboard_source.h"
 #include "platform/global_hotkeys.h"
 #include "ui/clipboard/clip_panel.h"
 
@@ -28,10 +28,11 @@ void say(const QString& line) {
 }
 
 int panel() {
-  nork::Clip& clip = nork::deskTools().clip();
-  nork::ClipPanel& panel = nork::deskTools().clipPanel();
+  nork::Clip clip(nork::clipboardSource(), nork::globals().home + QStringLiteral("/whisper/clipboard"));
+  nork::ClipPanel panel(clip);
   nork::HotKeyTargets targets;
-  targets.clipToggle = [&panel] { panel.toggle(); };
+  // The panel's own key, as it offers it to the program.
+  for (const nork::DeskKey& key : panel.hotKeys()) targets.tools.insert(key.id, key.press);
   nork::hotKeyAction = nork::makeHotKeyDispatcher(std::move(targets));
   clip.start();
   if (!nork::HotKeys::registered(QStringLiteral("clip"))) return 3;

@@ -24,7 +24,6 @@
 #include <functional>
 #include <memory>
 
-#include "app/desk_tools.h"
 #include "platform/screen_capture.h"
 #include "screenshot/shot_model.h"
 #include "ui/bar/flow_panel.h"
@@ -103,7 +102,7 @@ int main(int argc, char** argv) {
     return QApplication::exec();
   }
   using nork::Shot;
-  Shot& shot = nork::deskTools().shot();
+  Shot shot;
   if (argc > 1 && QByteArray(argv[1]) == "keys") {
     shot.begin(false);
     QTimer poll;
