@@ -77,6 +77,9 @@ QWidget* livePanelView(Model& m) {
   views.screen.stopScreen = [] { deskTools().flow().stopScreen(); };
   views.screen.scrOn = [] { return deskTools().flow().screen().on(); };
   views.screen.since = [] { return deskTools().flow().screen().since; };
+  views.screen.observe = [](QObject* context, std::function<void()> changed) {
+    QObject::connect(&deskTools().flow().screen(), &ScreenRec::changed, context, std::move(changed));
+  };
   return new LivePanel(*m.recorder, m, std::move(views));
 }
 
