@@ -27,6 +27,7 @@
 #include "library/transcripts.h"
 #include "model/model.h"
 #include "platform/child_processes.h"
+#include "recorder/audio_finish.h"
 #include "ui/bar/flow.h"
 #include "ui/kit/colors.h"
 #include "ui/window/root.h"
@@ -68,8 +69,9 @@ App::~App() {
   m_->recorder->onMode = nullptr;
   // The bar outlives the program object; its polls must not.
   if (barStarted_) deskTools().flow().stop();
-  // A recovery still joining finishes its file before the process may end.
-  recovery_.waitForFinished();
+  // A recovery still joining has a moment to finish its file; what is left
+  // then stays for the next start.
+  AudioFinish::finishWithin(recovery_, AudioFinish::quitGraceMs);
   // The clipboard history outlives the window; what it still owes is written
   // while its folder is surely there.
   if (Clip* clip = deskTools().runningClip()) clip->flush();
