@@ -100,8 +100,9 @@ bool mixInto(const QString* micPath, const QString& sysPath, double offset, cons
   if (!sysTrack.prime()) return false;
 
   ffmpeg::AudioWriter writer;
-  // The AAC encoder codes on one thread only; pieces of the file are coded side by side.
-  writer.setThreads(QThread::idealThreadCount());
+  // The AAC encoder codes on one thread only; pieces of the file are coded
+  // side by side, short enough that a mix called off at quit lets go at once.
+  writer.setThreads(QThread::idealThreadCount(), qint64(rate) * 10);
   if (!writer.open(destination, ffmpeg::AudioFormat::M4a, rate, channels)) {
     QFile::remove(destination);
     return false;

@@ -84,7 +84,7 @@ void recover();
 QFuture<QStringList> recoverLater();
 
 // How long a program on its way out waits for a join or mix.
-constexpr int quitGraceMs = 1000;
+constexpr int quitGraceMs = 500;
 
 // For a program on its way out: every join and mix under way, and every one
 // begun later, stops within a block and leaves its material in tmp for the

@@ -270,7 +270,7 @@ bool Recorder::finishing() const {
   return !pending_.isEmpty();
 }
 
-// A second at most: what still runs then is called off, and its material
+// Half a second at most: what still runs then is called off, and its material
 // stays in tmp for the next launch's recovery.
 void Recorder::waitForFinish() {
   const auto pending = pending_;

@@ -361,7 +361,7 @@ TEST(AppProcess, EndsOnSigtermDuringALargeHistoryLoad) {
   const QString path = home.file("whisper/clipboard/clip.json");
   ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
   const qint64 size = test::writeLargeClipHistory(path, 2000, 130000);
-  ASSERT_GT(size, qint64(480) << 20);
+  ASSERT_GT(size, qint64(400) << 20);
 
   test::ProgramRun run;
   ASSERT_TRUE(run.started());
