@@ -5,6 +5,8 @@
 // between two pictures, the CPU of the recording in percent of one core and
 // the X server's share for the grabs; then, in the same run, the CPU of
 // `ffmpeg -f x11grab` recording the same screen at the same rate to H.264.
+// The moving screen is measured quiet and again beside `stress-ng --cpu 4`
+// on the same cores.
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
@@ -12,17 +14,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <thread>
 #include <vector>
 
 #include "child_run.h"
 #include "platform/screen_video.h"
+#include "program_desk.h"
 
 namespace {
 
@@ -148,8 +154,24 @@ class ScrollingPage {
   double cpu_ = 0;
 };
 
+constexpr double goalFps = 29.5;
+constexpr double goalGapMs = 100;
+constexpr double goalRatio = 0.8;
+
 void BM_ScreenVideoFullHd(benchmark::State& state) {
   const bool moving = state.range(0) != 0;
+  const bool stressed = state.range(1) != 0;
+  const std::string label =
+      std::string(moving ? "moving" : "still") + (stressed ? ", beside stress-ng --cpu 4" : ", quiet");
+  state.SetLabel(label);
+  nork::bench::Child stress;
+  if (stressed && !stress.start({"stress-ng", "--cpu", "4", "--quiet"}))
+    return state.SkipWithError("stress-ng did not start");
+  const auto endStress = qScopeGuard([&] {
+    if (!stressed) return;
+    ::kill(stress.pid(), SIGTERM);
+    stress.wait();
+  });
   PrivateX x;
   if (!x.start()) return state.SkipWithError("Xvfb did not start");
   QTemporaryDir dir;
@@ -199,13 +221,24 @@ void BM_ScreenVideoFullHd(benchmark::State& state) {
     if (moving) page->stop();
     const double floorCpu = 100.0 * ffmpeg.cpuSeconds() / ffmpeg.wallSeconds();
     state.counters["x11grab_cpu_pct_core"] = floorCpu;
-    state.counters["cpu_ratio"] = floorCpu > 0 ? 100.0 * cpu / wall / floorCpu : 0;
+    const double ratio = floorCpu > 0 ? 100.0 * cpu / wall / floorCpu : 0;
+    state.counters["cpu_ratio"] = ratio;
+    const double fps = double(running.frames) / screenSeconds();
+    const double gap = 1000.0 * double(running.longestGap) / nork::ScreenVideo::fps;
+    const bool met = fps >= goalFps && gap < goalGapMs && ratio <= goalRatio;
+    std::printf(
+        "BM_ScreenVideo %s: %.1f fps (goal 30), longest gap %.0f ms (goal < %.0f), CPU %.1f %% of a core "
+        "against x11grab %.1f %%: %.2fx (goal <= %.1fx) %s, load average %.1f\n",
+        label.c_str(), fps, gap, goalGapMs, 100.0 * cpu / wall, floorCpu, ratio, goalRatio,
+        met ? "ok" : "SHORT", nork::bench::loadAverage());
+    std::fflush(stdout);
   }
 }
 BENCHMARK(BM_ScreenVideoFullHd)
-    ->ArgName("moving")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"moving", "stressed"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

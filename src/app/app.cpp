@@ -27,6 +27,7 @@
 #include "model/model.h"
 #include "platform/child_processes.h"
 #include "platform/global_hotkeys.h"
+#include "recorder/audio_finish.h"
 #include "ui/bar/flow.h"
 #include "ui/kit/colors.h"
 #include "ui/window/root.h"
@@ -71,8 +72,9 @@ App::~App() {
   hotKeyAction = nullptr;
   // The bar's polls end, the clipboard history writes what it still owes.
   if (barStarted_) tools_->finish();
-  // A recovery still joining finishes its file before the process may end.
-  recovery_.waitForFinished();
+  // A recovery still joining has a moment to finish its file; what is left
+  // then stays for the next start.
+  AudioFinish::finishWithin(recovery_, AudioFinish::quitGraceMs);
 }
 
 void App::openWindow() {

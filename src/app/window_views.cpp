@@ -64,6 +64,7 @@ QWidget* livePanelView(Model& m, DeskTools* tools) {
     views.screen.stopScreen = [] {};
     views.screen.scrOn = [] { return false; };
     views.screen.since = [] { return std::optional<QDateTime>(); };
+    views.screen.observe = [](QObject*, std::function<void()>) {};
     return new LivePanel(*m.recorder, m, std::move(views));
   }
   // The panel's screen keys are the bar controller's: one video at a time,
@@ -75,6 +76,9 @@ QWidget* livePanelView(Model& m, DeskTools* tools) {
   views.screen.stopScreen = [bar] { bar->stopScreen(); };
   views.screen.scrOn = [bar] { return bar->screen().on(); };
   views.screen.since = [bar] { return bar->screen().since; };
+  views.screen.observe = [bar](QObject* context, std::function<void()> changed) {
+    QObject::connect(&bar->screen(), &ScreenRec::changed, context, std::move(changed));
+  };
   return new LivePanel(*m.recorder, m, std::move(views));
 }
 

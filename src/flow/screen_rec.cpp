@@ -59,6 +59,7 @@ std::optional<QString> ScreenRec::start(std::optional<quint32> windowID, bool ca
   since = QDateTime::currentDateTime();
   // Should the program not live to file it, the next start does.
   noteScreenVideo(file, stem, label, at);
+  Q_EMIT changed();
   return std::nullopt;
 }
 
@@ -66,6 +67,7 @@ bool ScreenRec::halt(std::chrono::milliseconds bound) {
   if (!video_) return true;
   std::shared_ptr<ScreenVideo> video = std::move(video_);
   since.reset();
+  Q_EMIT changed();
   auto finished = std::make_shared<std::promise<void>>();
   std::future<void> waited = finished->get_future();
   // The worker keeps the video alive; one that outlasts the wait goes with the process.
@@ -80,6 +82,7 @@ void ScreenRec::stop() {
   if (!video_) return;
   std::shared_ptr<ScreenVideo> video = std::move(video_);
   since.reset();
+  Q_EMIT changed();
   const QString file = url;
   // Finishing the file flushes the encoder and writes the MP4's index: off the
   // main thread.

@@ -51,6 +51,10 @@ class ScreenRec : public QObject {
   // The camera bubble's window, none while it is hidden.
   std::function<std::optional<quint32>()> CAMID = [] { return std::nullopt; };
 
+ Q_SIGNALS:
+  // A video started or ended: `on` and `since` changed.
+  void changed();
+
  private:
   std::shared_ptr<ScreenVideo> video_;
 };

@@ -9,6 +9,7 @@
 #include <QtCore/QThread>
 #include <QtCore/QUuid>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -99,8 +100,9 @@ bool mixInto(const QString* micPath, const QString& sysPath, double offset, cons
   if (!sysTrack.prime()) return false;
 
   ffmpeg::AudioWriter writer;
-  // The AAC encoder codes on one thread only; pieces of the file are coded side by side.
-  writer.setThreads(QThread::idealThreadCount());
+  // The AAC encoder codes on one thread only; pieces of the file are coded
+  // side by side, short enough that a mix called off at quit lets go at once.
+  writer.setThreads(QThread::idealThreadCount(), qint64(rate) * 10);
   if (!writer.open(destination, ffmpeg::AudioFormat::M4a, rate, channels)) {
     QFile::remove(destination);
     return false;
@@ -117,6 +119,11 @@ bool mixInto(const QString* micPath, const QString& sysPath, double offset, cons
     }
     const qint64 frames = std::max(m, s);
     if (frames == 0) break;
+    if (calledOff()) {
+      // The pieces under way are dropped, not finished into a file.
+      QFile::remove(destination);
+      return false;
+    }
     const qint64 both = std::min(m, s) * channels;
     for (qint64 i = 0; i < both; ++i) out[size_t(i)] = micBlock[size_t(i)] + sysBlock[size_t(i)];
     const float* rest = m > s ? micBlock.data() : sysBlock.data();
@@ -229,6 +236,11 @@ Done join(const QStringList& sources, const QString& destination) {
       // part of a chunk must not cost the chunk itself.
       if (n < 0) return fail(in);
       if (n == 0) break;
+      if (calledOff()) {
+        out.close();
+        QFile::remove(part);
+        return Failure{QStringLiteral("called off")};
+      }
       if (out.write(block.data(), n) != n) return fail(out);
     }
   }
@@ -255,6 +267,7 @@ Result<QString> finish(const QStringList& chunks, const QString& base, const QSt
   const QString mixed = under(tmp, base + ".mix.m4a");
   const QString audioDir = globals().audioDir;
 
+  if (calledOff()) return kept(base, "called off");
   if (!chunks.isEmpty())
     if (Done joined = join(chunks, mic); !joined) return kept(base, qPrintable(joined.error()));
   const QFileInfo micFile(mic);
@@ -272,7 +285,12 @@ Result<QString> finish(const QStringList& chunks, const QString& base, const QSt
     if (sysHolds) {
       // The microphone gave nothing but the system was heard: that is the recording.
       QFile::remove(mixed);
-      if (mixInto(nullptr, sys, 0, mixed) && renameNoReplace(mixed, under(audioDir, base + ".m4a")).ok()) {
+      const bool made = mixInto(nullptr, sys, 0, mixed);
+      if (!made && calledOff()) {
+        QFile::remove(mixed);
+        return kept(base, "called off");
+      }
+      if (made && renameNoReplace(mixed, under(audioDir, base + ".m4a")).ok()) {
         QFile::remove(mic);
         dropSysTrack(sys, info);
         return base + ".m4a";
@@ -287,6 +305,10 @@ Result<QString> finish(const QStringList& chunks, const QString& base, const QSt
   if (audible && sysThere) {
     QFile::remove(mixed);
     Done mixed_ = mix(mic, sys, offset, mixed);
+    if (!mixed_ && calledOff()) {
+      QFile::remove(mixed);
+      return kept(base, "called off");
+    }
     if (mixed_) mixed_ = renameNoReplace(mixed, under(audioDir, base + ".m4a"));
     if (mixed_) {
       result = base + ".m4a";
@@ -365,6 +387,7 @@ QStringList finishLeftovers(const QList<Leftover>& found) {
   const QString tmp = recorderTmpDir();
   QStringList made;
   for (const Leftover& one : found) {
+    if (calledOff()) break;
     const Result<QString> name = finish(one.chunks, one.base, tmp, true, one.offset);
     if (name)
       made << *name;
@@ -380,6 +403,18 @@ void recover() {
 
 QFuture<QStringList> recoverLater() {
   return QtConcurrent::run(&finishLeftovers, leftovers());
+}
+
+namespace {
+std::atomic<bool> offCalled{false};
+}  // namespace
+
+void callOff() {
+  offCalled.store(true);
+}
+
+bool calledOff() {
+  return offCalled.load(std::memory_order_relaxed);
 }
 
 }  // namespace nork::AudioFinish

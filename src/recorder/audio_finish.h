@@ -5,11 +5,13 @@
 // join byte by byte) and perhaps a system track "<base>.sys.caf". Every
 // operation blocks its caller; only finishLater() runs elsewhere.
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QFuture>
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QThread>
 #include <optional>
 
 #include "core/result.h"
@@ -80,5 +82,24 @@ void recover();
 // recover() with its joins and mixes on the thread pool: the listing happens
 // before it returns, so a recording begun afterwards is never taken for a leftover.
 QFuture<QStringList> recoverLater();
+
+// How long a program on its way out waits for a join or mix.
+constexpr int quitGraceMs = 500;
+
+// For a program on its way out: every join and mix under way, and every one
+// begun later, stops within a block and leaves its material in tmp for the
+// next launch's recovery.
+void callOff();
+bool calledOff();
+
+// Waits for `future` at most `graceMs`; then calls the finishing off and
+// waits for it to let go (a block's time).
+template <typename T>
+void finishWithin(QFuture<T> future, int graceMs) {
+  const QDeadlineTimer grace(graceMs);
+  while (!future.isFinished() && !grace.hasExpired()) QThread::msleep(10);
+  if (!future.isFinished()) callOff();
+  future.waitForFinished();
+}
 
 }  // namespace nork::AudioFinish

@@ -2,6 +2,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QThreadPool>
@@ -269,10 +270,13 @@ bool Recorder::finishing() const {
   return !pending_.isEmpty();
 }
 
+// Half a second at most: what still runs then is called off, and its material
+// stays in tmp for the next launch's recovery.
 void Recorder::waitForFinish() {
   const auto pending = pending_;
+  const QDeadlineTimer grace(AudioFinish::quitGraceMs);
   for (const auto& p : pending) {
-    p->future.waitForFinished();
+    AudioFinish::finishWithin(p->future, int(std::max<qint64>(0, grace.remainingTime())));
     finished(p);
   }
 }

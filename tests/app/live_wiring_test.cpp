@@ -29,7 +29,7 @@ namespace {
 
 // Every hook of the live panel is listed here; a hook added to it without
 // being added to the walk below fails to build.
-static_assert(sizeof(LivePanelViews) == 8 * sizeof(std::function<void()>),
+static_assert(sizeof(LivePanelViews) == 9 * sizeof(std::function<void()>),
               "a new hook of the live panel: add it to the walk");
 
 class LiveWiring : public ::testing::Test {
@@ -61,6 +61,7 @@ TEST_F(LiveWiring, EveryHookOfThePanelAndOfTheBarIsFilled) {
       {"screen.stopScreen", bool(screen.stopScreen)},
       {"screen.scrOn", bool(screen.scrOn)},
       {"screen.since", bool(screen.since)},
+      {"screen.observe", bool(screen.observe)},
   };
 
   // What the bar needs of the program arrives with its making; what is

@@ -8,10 +8,13 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
 
 #include "app/app.h"
 #include "app/live_panel_window.h"
@@ -22,6 +25,7 @@
 #include "model/model.h"
 #include "platform/mic_chunk_writer.h"
 #include "program_run.h"
+#include "recorder/recording_names.h"
 #include "recorder_peer.h"
 #include "scripted_dialogs.h"
 #include "standin.h"
@@ -349,15 +353,15 @@ TEST(AppProcess, EndsOnSigtermWhileTheSpeechServerStillLoads) {
 }
 
 // A large clipboard history is still being read when the session ends: the
-// reading is called off, so the program ends within 2 s (here with room for
-// a busy machine) and leaves the file as it was.
+// reading is called off, so the program ends within 2 s and leaves the file
+// as it was.
 TEST(AppProcess, EndsOnSigtermDuringALargeHistoryLoad) {
   constexpr qint64 quitWithinMs = 2000;
   test::TempHome home;
   const QString path = home.file("whisper/clipboard/clip.json");
   ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-  const qint64 size = test::writeLargeClipHistory(path, 1000, 120000);
-  ASSERT_GT(size, qint64(180) << 20);
+  const qint64 size = test::writeLargeClipHistory(path, 2000, 130000);
+  ASSERT_GT(size, qint64(400) << 20);
 
   test::ProgramRun run;
   ASSERT_TRUE(run.started());
@@ -368,11 +372,56 @@ TEST(AppProcess, EndsOnSigtermDuringALargeHistoryLoad) {
   ending.start();
   ASSERT_TRUE(run.waitForEnd(60000));
   const qint64 took = ending.elapsed();
-  EXPECT_LT(took, 2 * quitWithinMs) << "ended " << took << " ms after SIGTERM";
+  std::printf("ended %lld ms after SIGTERM during the load of a %lld MB history\n", took, size >> 20);
+  EXPECT_LT(took, quitWithinMs) << "ended " << took << " ms after SIGTERM";
   EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(run.process.exitCode(), 0);
   EXPECT_FALSE(run.waitForStage("history", 0)) << "the reading ended before the program";
   EXPECT_EQ(QFileInfo(path).size(), size);
+}
+
+// A recording an earlier run left unfinished is joined and mixed at the next
+// start, off the main thread. A SIGTERM while its long system track is being
+// mixed calls the mix off: the program ends within 2 s, and what was
+// recorded stays where the start after finds it.
+TEST(AppProcess, EndsOnSigtermWhileALeftRecordingIsFinished) {
+  constexpr qint64 quitWithinMs = 2000;
+  if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_SKIP() << "ffmpeg is not installed";
+  test::TempHome home;
+  home.installGlobals();
+  const QString tmp = recorderTmpDir();
+  ASSERT_TRUE(QDir().mkpath(tmp));
+  const QString base = QStringLiteral("2026-03-02 10-00 — Нарада з бюджету");
+  const auto make = [](const QStringList& args) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + args);
+    return ffmpeg.waitForFinished(300000) && ffmpeg.exitCode() == 0;
+  };
+  // A short microphone chunk beside half an hour of the call's other side.
+  ASSERT_TRUE(make({"-f", "lavfi", "-i", "sine=frequency=220:sample_rate=44100:duration=3", "-ac", "1",
+                    "-c:a", "aac", "-b:a", "128k", "-f", "adts", tmp + "/" + base + ".p001.aac"}));
+  ASSERT_TRUE(make({"-f", "lavfi", "-i", "sine=frequency=330:sample_rate=48000:duration=1800", "-ac", "2",
+                    "-c:a", "pcm_s16le", "-f", "caf", tmp + "/" + base + ".sys.caf"}));
+
+  test::ProgramRun run;
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.waitForStage("ready")) << run.stages().join(' ').toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(tmp + "/" + base + ".mix.m4a").size() > 0; }, 60000))
+      << "no mix began: " << QDir(tmp).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+  run.process.terminate();
+  QElapsedTimer ending;
+  ending.start();
+  ASSERT_TRUE(run.waitForEnd(120000));
+  const qint64 took = ending.elapsed();
+  std::printf("ended %lld ms after SIGTERM during the mix of a left recording\n", took);
+  EXPECT_LT(took, quitWithinMs) << "ended " << took << " ms after SIGTERM";
+  EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(run.process.exitCode(), 0);
+  const QStringList left = QDir(tmp).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_TRUE(left.contains(base + ".mic.aac")) << left.join(", ").toStdString();
+  EXPECT_TRUE(left.contains(base + ".sys.caf")) << left.join(", ").toStdString();
+  EXPECT_FALSE(left.contains(base + ".mix.m4a")) << "a half-made mix stays behind";
+  EXPECT_FALSE(QFileInfo::exists(globals().audioDir + "/" + base + ".m4a"));
 }
 
 }  // namespace

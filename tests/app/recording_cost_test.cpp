@@ -4,15 +4,11 @@
 // Beside the recording's own chunk writes nothing should touch the file
 // system on every tick or frame, and the main thread should sleep.
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <csignal>
 #include <cstdio>
-#include <functional>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -20,16 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "flow/bar_model.h"
-#include "flow/bar_place.h"
-#include "flow/flow_cfg.h"
+#include "bar_desk.h"
 #include "hub_stub.h"
 #include "program_run.h"
-#include "pulse_daemon.h"
 #include "recorder/recording_names.h"
-#include "temp_home.h"
-#include "ui/bar/bar_view.h"
-#include "xvfb.h"
 
 namespace nork {
 namespace {
@@ -51,94 +41,13 @@ qint64 mainThreadSwitches(qint64 pid) {
   return sum;
 }
 
-class RecordingCost : public ::testing::Test {
+class RecordingCost : public test::BarDesk {
  protected:
   void SetUp() override {
     if (QStandardPaths::findExecutable("strace").isEmpty()) GTEST_SKIP() << "strace is not installed";
-    home.installGlobals();
-    ASSERT_TRUE(xvfb.start("1280x720x24")) << "Xvfb did not start";
-    ASSERT_TRUE(sound.start()) << sound.failure().toStdString();
-    x = xcb_connect(xvfb.display().toLatin1().constData(), nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(x));
-    root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-    // The guided tour would open over the bar: it was seen already.
-    FlowCfg cfg = loadFlowCfg();
-    cfg.tour = true;
-    saveFlowCfg(cfg);
-    env.insert("DISPLAY", xvfb.display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    BarDesk::SetUp();
+    if (HasFatalFailure()) return;
     env.insert("NORK_HUB", hub.apiBase());
-  }
-  void TearDown() override {
-    if (x) xcb_disconnect(x);
-  }
-
-  std::optional<QRect> barRect() {
-    QProcess search;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert("DISPLAY", xvfb.display());
-    search.setProcessEnvironment(e);
-    search.start("xdotool", {"search", "--onlyvisible", "--name", "^Nork · панель$"});
-    if (!search.waitForFinished(10000)) return std::nullopt;
-    const QStringList ids = QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    if (ids.isEmpty()) return std::nullopt;
-    const auto w = xcb_window_t(ids.first().toULong());
-    barWindow = w;
-    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
-        xcb_get_geometry_reply(x, xcb_get_geometry(x, w), nullptr), &std::free);
-    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> at(
-        xcb_translate_coordinates_reply(x, xcb_translate_coordinates(x, w, root, 0, 0), nullptr), &std::free);
-    if (!g || !at) return std::nullopt;
-    return QRect(at->dst_x, at->dst_y, g->width, g->height);
-  }
-
-  xcb_window_t under(QPoint at) {
-    xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, qint16(at.x()), qint16(at.y()), 0);
-    std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
-        xcb_query_pointer_reply(x, xcb_query_pointer(x, root), nullptr), &std::free);
-    return pointer ? pointer->child : XCB_NONE;
-  }
-
-  // The bar's window is cut to its face without a compositor: a click waits
-  // until the server finds the bar under the pointer.
-  bool click(QPoint at) {
-    if (!QTest::qWaitFor([&] { return under(at) == barWindow; }, 30000)) return false;
-    xcb_test_fake_input(x, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(x, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(x);
-    return true;
-  }
-
-  // Opens the bar at its orb and clicks "Нарада".
-  void startRecording() {
-    const FlowCfg cfg = loadFlowCfg();
-    BarModel m;
-    m.edge.set(cfg.edge);
-    m.at.set(cfg.at);
-    m.open.set(true);
-    const BarView view(m);
-    const BarView::Layout face = view.arrangement();
-    QPoint rec;
-    for (qsizetype i = 0; i < face.items.size(); ++i)
-      if (face.items[i].id == "rec") rec = face.rects[i].center().toPoint();
-    const QRect placed = barFrame(QRectF(0, 0, 1280, 720), view.sizeHint(), cfg.edge, cfg.at).toRect();
-    // Clicked once it has stood at its place for a moment.
-    std::optional<QRect> bar, last;
-    QElapsedTimer still;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          bar = barRect();
-          if (bar != placed) return false;
-          if (bar != last) {
-            last = bar;
-            still.start();
-          }
-          return still.elapsed() >= 700;
-        },
-        30000))
-        << "the bar is not where it belongs";
-    ASSERT_TRUE(click(bar->topLeft() + face.orb.center().toPoint())) << "the orb is not there";
-    ASSERT_TRUE(click(bar->topLeft() + rec)) << "the bar did not open";
   }
 
   // The chunk being written, once it has some seconds of sound in it.
@@ -179,21 +88,15 @@ class RecordingCost : public ::testing::Test {
     return std::pair{qint64(0), text};
   }
 
-  test::TempHome home;
   test::HubStub hub;
-  test::Xvfb xvfb;
-  test::PulseDaemon sound;
-  QProcessEnvironment env;
-  xcb_connection_t* x = nullptr;
-  xcb_window_t root = 0;
-  xcb_window_t barWindow = XCB_NONE;
 };
 
 TEST_F(RecordingCost, TenSecondsOfRecordingTouchTheFileSystemLittleAndLetTheMainThreadSleep) {
   test::ProgramRun run(env);
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.waitForStage("ready")) << run.stages().join(' ').toStdString();
-  startRecording();
+  // The orb opens the bar; "Нарада" starts the recording.
+  clickMainTile("rec");
   if (HasFatalFailure()) return;
   // Under way: the chunk grows, and the bar has made way for the live panel.
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(chunk()).size() > 8000; }, 60000))

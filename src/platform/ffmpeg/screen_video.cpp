@@ -199,6 +199,8 @@ struct ScreenVideo::Impl {
     sws_freeContext(scaler);
     scaler = nullptr;
     av_frame_free(&chunk);
+    for (AVFrame*& spare : spareFrames) av_frame_free(&spare);
+    spareFrames.clear();
     av_packet_free(&packet);
     if (pixmap && x) xcb_free_pixmap(x, pixmap);
     pixmap = 0;
@@ -482,13 +484,26 @@ struct ScreenVideo::Impl {
   // The grabbed pixels, pointer painted in, as a picture for the encoder.
   AVFrame* encodeable(uint8_t* pixels, int stride) {
     if (cursor) paintCursor(pixels, stride);
-    AVFrame* frame = av_frame_alloc();
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = out.width();
-    frame->height = out.height();
-    if (av_frame_get_buffer(frame, 0) < 0) {
-      av_frame_free(&frame);
-      return fail(QStringLiteral("encoder: out of memory")), nullptr;
+    // A picture the encoder is done with is filled again: a fresh one would
+    // cost the kernel a few megabytes of new pages thirty times a second.
+    AVFrame* frame = nullptr;
+    {
+      std::lock_guard guard(shotsLock);
+      if (!spareFrames.empty()) {
+        frame = spareFrames.back();
+        spareFrames.pop_back();
+      }
+    }
+    if (frame && av_frame_make_writable(frame) < 0) av_frame_free(&frame);
+    if (!frame) {
+      frame = av_frame_alloc();
+      frame->format = AV_PIX_FMT_YUV420P;
+      frame->width = out.width();
+      frame->height = out.height();
+      if (av_frame_get_buffer(frame, 0) < 0) {
+        av_frame_free(&frame);
+        return fail(QStringLiteral("encoder: out of memory")), nullptr;
+      }
     }
     const uint8_t* planes[1] = {pixels};
     const int strides[1] = {stride};
@@ -528,6 +543,7 @@ struct ScreenVideo::Impl {
   std::mutex shotsLock;
   std::condition_variable shotsReady;
   std::deque<Shot> shots;
+  std::vector<AVFrame*> spareFrames;  // encoded pictures to fill again
   bool grabbing = true;
   qint64 lastTick = 0;
 
@@ -561,7 +577,7 @@ struct ScreenVideo::Impl {
       std::lock_guard guard(shotsLock);
       if (shots.size() >= 3) {
         dropped.fetch_add(1);
-        av_frame_free(&frame);
+        spareFrames.push_back(frame);
       } else {
         shots.push_back(Shot{frame, static_cast<qint64>(elapsed * kRate)});
       }
@@ -608,7 +624,8 @@ struct ScreenVideo::Impl {
         }
         if (!ok) broken.store(true);
       }
-      av_frame_free(&shot.frame);
+      std::lock_guard guard(shotsLock);
+      spareFrames.push_back(shot.frame);
     }
     grabber.join();
     mic.close();

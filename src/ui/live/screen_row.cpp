@@ -43,10 +43,13 @@ ScreenRow::ScreenRow(ScreenActions actions, LiveClock clock, QWidget* parent)
                        actions_.stopScreen, this);
   row->addWidget(stop_);
   if (ready) {
+    // A start or an end is announced; the clock of a running video ticks
+    // once a second while the row is shown.
     timer_ = new QTimer(this);
-    timer_->setInterval(500);
+    timer_->setInterval(1000);
     connect(timer_, &QTimer::timeout, this, &ScreenRow::refresh);
     tickWhileShown(timer_, this, [this] { refresh(); });
+    actions_.observe(this, [this] { refresh(); });
   }
   refresh();
 }
@@ -56,6 +59,12 @@ void ScreenRow::refresh() {
   screen_->setVisible(!on);
   window_->setVisible(!on);
   stop_->setVisible(on);
+  if (timer_ && (on && isVisible()) != timer_->isActive()) {
+    if (on && isVisible())
+      timer_->start();
+    else
+      timer_->stop();
+  }
   if (!on) return;
   QString sub;
   if (const auto since = actions_.since())

@@ -23,7 +23,11 @@ struct ScreenActions {
   std::function<void()> stopScreen;
   std::function<bool()> scrOn;                      // a screen video runs
   std::function<std::optional<QDateTime>()> since;  // when it really started
-  bool ready() const { return screenshot && startScreen && pickWindow && stopScreen && scrOn && since; }
+  // Calls `changed` whenever a video starts or ends, for as long as `context` lives.
+  std::function<void(QObject* context, std::function<void()> changed)> observe;
+  bool ready() const {
+    return screenshot && startScreen && pickWindow && stopScreen && scrOn && since && observe;
+  }
 };
 
 class ScreenRow : public QWidget {

@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include "core/constants.h"
 #include "core/globals.h"
@@ -475,22 +476,50 @@ TEST_F(LiveViews, ScreenKeysWaitForTheScreenRecorder) {
   std::optional<QDateTime> since;
   int stopped = 0;
   double now = 500;
-  ScreenActions actions{[] {}, [] {}, [] {}, [&] { ++stopped; }, [&] { return on; }, [&] { return since; }};
+  std::function<void()> announce;
+  ScreenActions actions{[] {},
+                        [] {},
+                        [] {},
+                        [&] { ++stopped; },
+                        [&] { return on; },
+                        [&] { return since; },
+                        [&](QObject*, std::function<void()> changed) { announce = std::move(changed); }};
   ScreenRow live(actions, at(now));
+  ASSERT_TRUE(announce) << "the row does not observe the screen recorder";
+  live.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&live));
+  const auto* clock = live.findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_NE(clock, nullptr);
   EXPECT_TRUE(live.shotKey()->isEnabled());
   EXPECT_EQ(live.shotKey()->toolTip(), "Знімок екрана з секундою запису, у поточний розділ");
+  EXPECT_FALSE(clock->isActive()) << "ticks with no video running";
+
+  // The start is announced; nothing asks the row to refresh.
   on = true;
-  live.refresh();
+  announce();
   EXPECT_TRUE(live.screenKey()->isHidden());
   EXPECT_TRUE(live.windowKey()->isHidden());
   EXPECT_FALSE(live.stopKey()->isHidden());
   EXPECT_EQ(live.stopKey()->sub(), "");
+  EXPECT_TRUE(clock->isActive());
+  EXPECT_EQ(clock->interval(), 1000);
   since = start.addSecs(500 - 65);
-  live.refresh();
-  EXPECT_EQ(live.stopKey()->sub(), "пишу 1:05");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return live.stopKey()->sub() == "пишу 1:05"; }, 10000))
+      << live.stopKey()->sub().toStdString();
   EXPECT_EQ(live.stopKey()->fill(), alarm);
+  live.hide();
+  EXPECT_FALSE(clock->isActive()) << "ticks while hidden";
+  live.show();
+  EXPECT_TRUE(clock->isActive());
   live.stopKey()->click();
   EXPECT_EQ(stopped, 1);
+
+  on = false;
+  since.reset();
+  announce();
+  EXPECT_FALSE(live.screenKey()->isHidden());
+  EXPECT_TRUE(live.stopKey()->isHidden());
+  EXPECT_FALSE(clock->isActive()) << "ticks on after the video ended";
 }
 
 TEST(PanelKeyLook, EmptySecondLineKeepsTheHeightAndLongTitlesDoNotGrow) {
