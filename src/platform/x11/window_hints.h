@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QtGlobal>
+#include <optional>
+
 class QWindow;
 
 namespace nork {
@@ -14,6 +17,14 @@ void x11KeepAboveOnAllDesktops(QWindow* window);
 // would for a click of the user (source indication 2). Does nothing without
 // Qt's X connection.
 void x11Activate(QWindow* window);
+
+// The window that has the server's input focus (0 or 1 for none or the
+// pointer's root); none without Qt's X connection.
+std::optional<quint32> x11KeyboardHolder();
+
+// Whether the server's input focus is on `window` or inside it; none without
+// Qt's X connection.
+std::optional<bool> x11HoldsKeyboard(QWindow* window);
 
 // Whether a compositing manager runs on the default screen (it owns the
 // _NET_WM_CM_S0 selection); without one, transparent pixels of a window show

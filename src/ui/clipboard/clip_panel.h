@@ -5,12 +5,14 @@
 // history in the panel view, and goes away when an entry is used, when it is
 // dismissed or when another window takes the keyboard.
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "ui/kit/key_deliveries.h"
 
@@ -123,6 +125,10 @@ class ClipPanel : public QObject {
   // drag of the panel is open.
   void watchFocus();
   void checkFocus();
+  // Asks the window manager once more for the keyboard, at most every so
+  // often, while it still is where it was before the show; false once no
+  // more asking is to be done.
+  bool askAgain();
 
   Clip& c_;
   QPointer<KeyPanel> window_;
@@ -131,7 +137,11 @@ class ClipPanel : public QObject {
   QTimer* focusCheck_ = nullptr;
   bool keys_ = false;
   KeyDeliveries keyDeliveries_;
-  bool hadFocus_ = false;  // the panel has had the keyboard since it was shown
+  bool hadFocus_ = false;               // the panel has had the keyboard since it was shown
+  bool activated_ = false;              // Qt has told of it being handed the keyboard since
+  std::optional<quint64> focusBefore_;  // the server's focus before the show
+  int asks_ = 0;
+  QElapsedTimer lastAsk_;
   int barWidth_ = 0;
   QRect frame_;
 };
