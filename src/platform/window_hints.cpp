@@ -24,10 +24,28 @@ std::optional<quint64> keyboardHolder() {
   return holder ? std::optional<quint64>(*holder) : std::nullopt;
 }
 
-std::optional<bool> holdsKeyboard(QWindow* window) {
-  if (!window) return false;
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) return x11HoldsKeyboard(window);
-  return std::nullopt;
+struct KeyboardWatch::Impl {
+  X11KeyboardWatch x;
+};
+
+KeyboardWatch::KeyboardWatch(QWindow* window) {
+  if (window && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    d_ = std::make_unique<Impl>(Impl{X11KeyboardWatch(window)});
+    if (!d_->x.ok()) d_.reset();
+  }
+}
+
+KeyboardWatch::~KeyboardWatch() = default;
+
+void KeyboardWatch::restart() {
+  if (d_) d_->x.restart();
+}
+
+std::optional<KeyboardWatch::Seen> KeyboardWatch::look() {
+  if (!d_) return std::nullopt;
+  const auto seen = d_->x.look();
+  if (!seen) return std::nullopt;
+  return Seen{seen->first, seen->second};
 }
 
 bool translucentWindows() {

@@ -198,11 +198,10 @@ ClipPanel::ClipPanel(Clip& c, QObject* parent) : QObject(parent), c_(c) {
   focusCheck_ = new QTimer(this);
   focusCheck_->setInterval(100);
   connect(focusCheck_, &QTimer::timeout, this, &ClipPanel::checkFocus);
-  // Qt's notices say when to look and that the window manager handed the
-  // panel the keyboard; where the keyboard is now is asked of the server.
-  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+  // Qt's notices say when to look; where the keyboard is, is asked of the
+  // server, as Qt's own word comes late.
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
     if (!visible()) return;
-    if (now == window_->windowHandle()) activated_ = true;
     watchFocus();
   });
 }
@@ -237,6 +236,8 @@ void ClipPanel::make() {
       c_, [this] { settings(); }, window_);
   layout->addWidget(bar_);
   window_->installEventFilter(this);
+  window_->winId();
+  keyboard_ = std::make_unique<KeyboardWatch>(window_->windowHandle());
   slide_ = new QParallelAnimationGroup(this);
   auto* frame = new QPropertyAnimation(window_, "geometry", slide_);
   auto* alpha = new QPropertyAnimation(window_, "windowOpacity", slide_);
@@ -282,13 +283,12 @@ void ClipPanel::show() {
   window_->setGeometry(start);
   window_->setWindowOpacity(0);
   focusBefore_ = keyboardHolder();
+  keyboard_->restart();
   window_->showFront();
   // Until the window manager has handed it the keyboard, the focus moving
   // off the window in front is no reason to go. Qt may still count the
   // panel as focused from before its last hide; the server knows better.
-  hadFocus_ = holdsKeyboard(window_->windowHandle())
-                  .value_or(QGuiApplication::focusWindow() == window_->windowHandle());
-  activated_ = false;
+  hadFocus_ = !keyboard_->look() && QGuiApplication::focusWindow() == window_->windowHandle();
   bringToFront(window_->windowHandle());
   asks_ = 1;
   lastAsk_.start();
@@ -344,19 +344,17 @@ void ClipPanel::checkFocus() {
   // Where the server can be asked, the check keeps running while the panel
   // shows: Qt, its view stale from before the show, may never notice the
   // keyboard going.
-  const std::optional<bool> server = holdsKeyboard(handle);
-  if (server.value_or(qtSays)) {
+  const std::optional<KeyboardWatch::Seen> seen = keyboard_->look();
+  if (seen ? seen->has : qtSays) {
     hadFocus_ = true;
-    if (!server) focusCheck_->stop();
+    if (!seen) focusCheck_->stop();
     return;
   }
-  // Qt hears of an activation as the window manager hands the keyboard
-  // over, a moment before the server has it there; once Qt has seen it go
-  // again, the keyboard came and went between two looks.
-  const bool cameAndWent = server && activated_ && !qtSays;
-  if (!hadFocus_ && !cameAndWent) {
+  // The keyboard may have come and gone between two looks.
+  if (seen && seen->had) hadFocus_ = true;
+  if (!hadFocus_) {
     // Not handed the keyboard yet: the window manager may be asked again.
-    if (!server || (!activated_ && !askAgain())) focusCheck_->stop();
+    if (!seen || !askAgain()) focusCheck_->stop();
     return;
   }
   // A menu of the panel or a drag out of it holds the keyboard or the pointer
@@ -382,7 +380,6 @@ bool ClipPanel::askAgain() {
 }
 
 bool ClipPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && event->type() == QEvent::WindowActivate) activated_ = true;
   if (watched == window_ &&
       (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate))
     watchFocus();

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "ui/kit/key_deliveries.h"
@@ -32,6 +33,7 @@ class ClipPreview;
 class ClipSearchField;
 class ClipSidebar;
 class KeyPanel;
+class KeyboardWatch;
 
 inline constexpr int clipBarHeight = 190;
 
@@ -137,8 +139,8 @@ class ClipPanel : public QObject {
   QTimer* focusCheck_ = nullptr;
   bool keys_ = false;
   KeyDeliveries keyDeliveries_;
-  bool hadFocus_ = false;               // the panel has had the keyboard since it was shown
-  bool activated_ = false;              // Qt has told of it being handed the keyboard since
+  bool hadFocus_ = false;  // the panel has had the keyboard since it was shown
+  std::unique_ptr<KeyboardWatch> keyboard_;
   std::optional<quint64> focusBefore_;  // the server's focus before the show
   int asks_ = 0;
   QElapsedTimer lastAsk_;
