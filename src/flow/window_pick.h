@@ -10,6 +10,9 @@
 #include <functional>
 #include <memory>
 
+#include "platform/x11/input_state.h"
+
+class QSocketNotifier;
 class QTimer;
 
 namespace nork {
@@ -19,7 +22,8 @@ class ScreenInputPoll;
 class WindowPick : public QObject {
   Q_OBJECT
  public:
-  // Polls the X display `display` (empty: $DISPLAY) from now on.
+  // Watches the X display `display` (empty: $DISPLAY) from now on: a click or
+  // a key that comes while the program is still busy counts all the same.
   explicit WindowPick(const QString& display, QObject* parent = nullptr);
   ~WindowPick() override;
 
@@ -32,12 +36,19 @@ class WindowPick : public QObject {
 
  private:
   void poll();
+  void drain();
+  // A new press of the left button picks, of a key cancels.
+  void act(bool click, bool key);
   void finish();
 
   std::unique_ptr<ScreenInputPoll> input_;
+  std::unique_ptr<X11InputReader> events_;
+  QSocketNotifier* notifier_ = nullptr;
   QTimer* timer_ = nullptr;
   bool primed_ = false;
-  bool leftWas = false;
+  bool done_ = false;
+  X11InputSample last_;  // as the events last left it
+  bool leftWas = false;  // as the poll last saw them
   bool keyWas = false;
 };
 

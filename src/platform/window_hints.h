@@ -2,6 +2,10 @@
 
 // Window-manager hints the program's own windows need beyond Qt's flags.
 
+#include <QtGlobal>
+#include <memory>
+#include <optional>
+
 class QWindow;
 
 namespace nork {
@@ -17,6 +21,35 @@ void keepAboveOnAllDesktops(QWindow* window);
 // through _NET_ACTIVE_WINDOW as for a direct request of the user, which its
 // focus-stealing prevention lets through.
 void bringToFront(QWindow* window);
+
+// The window that holds the keyboard as the display server sees it now, by
+// its native id, whichever program it belongs to; none where the server
+// cannot be asked.
+std::optional<quint64> keyboardHolder();
+
+// Whether a window has had the keyboard, from the display server's own focus
+// events: a focus that came and went between two looks is still seen, and a
+// notice from before the watch began never counts.
+class KeyboardWatch {
+ public:
+  explicit KeyboardWatch(QWindow* window);
+  ~KeyboardWatch();
+  KeyboardWatch(const KeyboardWatch&) = delete;
+  KeyboardWatch& operator=(const KeyboardWatch&) = delete;
+
+  // From now on only a new focus counts.
+  void restart();
+  struct Seen {
+    bool had = false;  // since the restart
+    bool has = false;  // now
+  };
+  // None where the server cannot be asked.
+  std::optional<Seen> look();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
 
 // Whether a window's transparent pixels show what lies below it. On X11 only
 // while a compositing manager runs; otherwise they are black, and a window with

@@ -157,5 +157,44 @@ TEST_F(ScreenWindows, TheNextClickPicksAndAKeyCancels) {
   EXPECT_FALSE(clicked);
 }
 
+// The picker opens while the program is busy and the user is quick: a click
+// or an Escape that is over before the program looks still counts. The
+// program stays blocked until xdotool has sent both the press and the release.
+TEST_F(ScreenWindows, AClickOrAnEscapeRightAfterItOpensCounts) {
+  ASSERT_TRUE(xdotool({"mousemove", "420", "310"}));
+  std::optional<QPoint> clicked;
+  bool cancelled = false;
+  auto* pick = new WindowPick(xvfb.display());
+  pick->clicked = [&](QPoint p) { clicked = p; };
+  pick->cancelled = [&] { cancelled = true; };
+  ASSERT_TRUE(xdotool({"click", "1"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.has_value() || cancelled; }, 10000))
+      << "the click was missed";
+  EXPECT_EQ(clicked, QPoint(420, 310));
+  EXPECT_FALSE(cancelled);
+
+  clicked.reset();
+  pick = new WindowPick(xvfb.display());
+  pick->clicked = [&](QPoint p) { clicked = p; };
+  pick->cancelled = [&] { cancelled = true; };
+  ASSERT_TRUE(xdotool({"key", "Escape"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.has_value() || cancelled; }, 10000))
+      << "the Escape was missed";
+  EXPECT_TRUE(cancelled);
+  EXPECT_FALSE(clicked);
+
+  // A key held as the picker opens is no answer until pressed anew.
+  cancelled = false;
+  ASSERT_TRUE(xdotool({"keydown", "shift"}));
+  pick = new WindowPick(xvfb.display());
+  pick->clicked = [&](QPoint p) { clicked = p; };
+  pick->cancelled = [&] { cancelled = true; };
+  ASSERT_TRUE(xdotool({"keyup", "shift"}));
+  ASSERT_TRUE(xdotool({"click", "1"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.has_value() || cancelled; }, 10000));
+  EXPECT_FALSE(cancelled) << "the release of a held key cancelled";
+  EXPECT_EQ(clicked, QPoint(420, 310));
+}
+
 }  // namespace
 }  // namespace nork

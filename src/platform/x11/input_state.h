@@ -40,6 +40,8 @@ class X11InputReader {
   // master devices on the root window: no grab, and delivered whichever window
   // has the keyboard. False without XInput2 2.2.
   bool follow();
+  // What is held as the events so far leave it.
+  const X11InputSample& state() const { return state_; }
   // The connection to watch for readability while following; -1 otherwise.
   int fd() const;
   // Takes the events that arrived and calls `changed` with the state after

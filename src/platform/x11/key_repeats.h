@@ -8,8 +8,8 @@
 
 namespace nork {
 
-// Repeats follow each other far faster; a press later than this is a new one even
-// if its release was missed.
+// With detectable repeat, repeats follow each other far faster; a press later
+// than this is a new one even if its release was missed.
 constexpr quint32 keyRepeatWindowMs = 1000;
 
 // What is known of one key, by the server's times in milliseconds.
@@ -24,10 +24,14 @@ inline void keyReleased(KeyHeld& held, quint32 time) {
   held.releasedAt = time;
 }
 
-// True when the press at `time` is a new press rather than a repeat.
-inline bool keyPressed(KeyHeld& held, quint32 time) {
-  const bool repeat =
-      held.releasedAt == time || (held.down && quint32(time - held.pressedAt) < keyRepeatWindowMs);
+// True when the press at `time` is a new press rather than a repeat. Without
+// detectable repeat the server sends each repeat as a release and a press at
+// one time, so a press with no such release is new, whether or not the last
+// release reached this client: the key may have gone up while another client
+// held the keyboard.
+inline bool keyPressed(KeyHeld& held, quint32 time, bool detectableRepeat) {
+  const bool repeat = held.releasedAt == time ||
+                      (detectableRepeat && held.down && quint32(time - held.pressedAt) < keyRepeatWindowMs);
   held.down = true;
   held.pressedAt = time;
   return !repeat;

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+// Last: its macros clash with names in Qt's headers.
+#include <X11/Xlib.h>
+
 namespace nork {
 
 namespace {
@@ -70,6 +73,60 @@ xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t window) {
   return root;
 }
 
+// The display Qt's own connection is to.
+const char* qtDisplayName() {
+  auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  Display* display = x11 ? x11->display() : nullptr;
+  return display ? XDisplayString(display) : nullptr;
+}
+
+// Whether the focus `at` is `window` or inside it.
+bool focusWithin(xcb_connection_t* c, xcb_window_t at, xcb_window_t window) {
+  for (int depth = 0; depth < 8 && at != XCB_NONE && at != XCB_INPUT_FOCUS_POINTER_ROOT; ++depth) {
+    if (at == window) return true;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, at), nullptr);
+    if (!tree) return false;
+    const xcb_window_t parent = tree->parent;
+    const bool top = tree->root == parent;
+    std::free(tree);
+    if (top) return false;
+    at = parent;
+  }
+  return false;
+}
+
+// The server's time now, as a window manager wants it on an activation: a
+// property change on a window of a connection of our own comes back with it.
+// Qt's connection cannot wait for the event without taking it from Qt.
+quint32 serverTime() {
+  static xcb_connection_t* own = nullptr;
+  static xcb_window_t stamp = XCB_NONE;
+  if (!own) {
+    own = xcb_connect(qtDisplayName(), nullptr);
+    if (xcb_connection_has_error(own)) {
+      xcb_disconnect(own);
+      own = nullptr;
+      return XCB_CURRENT_TIME;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(own)).data;
+    stamp = xcb_generate_id(own);
+    const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(own, XCB_COPY_FROM_PARENT, stamp, screen->root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+  }
+  const quint8 nothing = 0;
+  xcb_change_property(own, XCB_PROP_MODE_APPEND, stamp, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, &nothing);
+  xcb_flush(own);
+  while (xcb_generic_event_t* event = xcb_wait_for_event(own)) {
+    const bool property = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+    const quint32 time = property ? reinterpret_cast<xcb_property_notify_event_t*>(event)->time : 0;
+    std::free(event);
+    if (property) return time;
+  }
+  return XCB_CURRENT_TIME;
+}
+
 }  // namespace
 
 void x11KeepAboveOnAllDesktops(QWindow* window) {
@@ -90,9 +147,66 @@ void x11Activate(QWindow* window) {
   const xcb_window_t root = rootOf(c, id);
   const xcb_atom_t active = x11Atom(c, "_NET_ACTIVE_WINDOW");
   if (root == XCB_NONE || !active) return;
-  // No user time of ours to give: the current time, with the user's source.
-  sendToRoot(c, root, id, active, {sourceUser, quint32(XCB_CURRENT_TIME), 0, 0, 0});
+  // The user's source with the server's time now: a window manager that
+  // weighs the time against the last focus change lets the request through.
+  sendToRoot(c, root, id, active, {sourceUser, serverTime(), 0, 0, 0});
   xcb_flush(c);
+}
+
+std::optional<quint32> x11KeyboardHolder() {
+  xcb_connection_t* c = qtConnection();
+  if (!c) return std::nullopt;
+  xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  if (!focus) return std::nullopt;
+  const xcb_window_t at = focus->focus;
+  std::free(focus);
+  return at;
+}
+
+X11KeyboardWatch::X11KeyboardWatch(QWindow* window) : window_(quint32(window->winId())) {
+  c_ = xcb_connect(qtDisplayName(), nullptr);
+  if (xcb_connection_has_error(c_)) {
+    xcb_disconnect(c_);
+    c_ = nullptr;
+    return;
+  }
+  // Another client's interest in a window's focus changes sits beside Qt's own.
+  const quint32 events = XCB_EVENT_MASK_FOCUS_CHANGE;
+  xcb_change_window_attributes(c_, window_, XCB_CW_EVENT_MASK, &events);
+}
+
+X11KeyboardWatch::X11KeyboardWatch(X11KeyboardWatch&& other) noexcept
+    : c_(std::exchange(other.c_, nullptr)), window_(other.window_), had_(other.had_) {}
+
+X11KeyboardWatch::~X11KeyboardWatch() {
+  if (c_) xcb_disconnect(c_);
+}
+
+void X11KeyboardWatch::restart() {
+  look();
+  had_ = false;
+}
+
+std::optional<std::pair<bool, bool>> X11KeyboardWatch::look() {
+  if (!c_ || xcb_connection_has_error(c_)) return std::nullopt;
+  xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+  if (!focus) return std::nullopt;
+  const xcb_window_t at = focus->focus;
+  std::free(focus);
+  // The reply comes after every event sent before it: what is queued now is
+  // all that happened up to the look.
+  while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c_)) {
+    if ((event->response_type & 0x7f) == XCB_FOCUS_IN) {
+      const auto* in = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+      // A grab of the keyboard coming or going is no focus of the window's.
+      const bool real = in->mode == XCB_NOTIFY_MODE_NORMAL || in->mode == XCB_NOTIFY_MODE_WHILE_GRABBED;
+      if (in->event == window_ && real && in->detail != XCB_NOTIFY_DETAIL_POINTER) had_ = true;
+    }
+    std::free(event);
+  }
+  const bool has = focusWithin(c_, at, window_);
+  had_ = had_ || has;
+  return std::make_pair(had_, has);
 }
 
 bool x11Compositing() {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QtGlobal>
+#include <optional>
+#include <utility>
+
 class QWindow;
+struct xcb_connection_t;
 
 namespace nork {
 
@@ -14,6 +19,28 @@ void x11KeepAboveOnAllDesktops(QWindow* window);
 // would for a click of the user (source indication 2). Does nothing without
 // Qt's X connection.
 void x11Activate(QWindow* window);
+
+// The window that has the server's input focus (0 or 1 for none or the
+// pointer's root); none without Qt's X connection.
+std::optional<quint32> x11KeyboardHolder();
+
+// Follows the focus events of a window on a connection of its own to the
+// display Qt uses, so that no event is taken from Qt.
+class X11KeyboardWatch {
+ public:
+  explicit X11KeyboardWatch(QWindow* window);
+  X11KeyboardWatch(X11KeyboardWatch&& other) noexcept;
+  ~X11KeyboardWatch();
+  bool ok() const { return c_ != nullptr; }
+  void restart();
+  // Whether the window has had the keyboard since the restart, and has it now.
+  std::optional<std::pair<bool, bool>> look();
+
+ private:
+  xcb_connection_t* c_ = nullptr;
+  quint32 window_ = 0;
+  bool had_ = false;
+};
 
 // Whether a compositing manager runs on the default screen (it owns the
 // _NET_WM_CM_S0 selection); without one, transparent pixels of a window show

@@ -1,6 +1,7 @@
 #include "platform/x11/x11_hotkeys.h"
 
 #include <QtGui/qguiapplication_platform.h>
+#include <X11/XKBlib.h>
 #include <xcb/xcb.h>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -73,7 +74,8 @@ xcb_window_t defaultRoot(xcb_connection_t* c) {
 
 class X11HotKeys final : public GlobalHotKeys, public QAbstractNativeEventFilter {
  public:
-  explicit X11HotKeys(xcb_connection_t* c) : c_(c), root_(defaultRoot(c)), mods_(readModifiers(c)) {
+  X11HotKeys(xcb_connection_t* c, bool detectableRepeat)
+      : c_(c), root_(defaultRoot(c)), mods_(readModifiers(c)), detectableRepeat_(detectableRepeat) {
     QCoreApplication::instance()->installNativeEventFilter(this);
   }
 
@@ -131,7 +133,7 @@ class X11HotKeys final : public GlobalHotKeys, public QAbstractNativeEventFilter
     const quint16 state = key->state & modifierBits & ~(XCB_MOD_MASK_LOCK | mods_.numLock);
     for (const Grab& g : grabs_) {
       if (g.keycode == key->detail && g.mods == state) {
-        if (keyPressed(held, key->time)) deliverHotKey(g.id);
+        if (keyPressed(held, key->time, detectableRepeat_)) deliverHotKey(g.id);
         return true;
       }
     }
@@ -166,6 +168,7 @@ class X11HotKeys final : public GlobalHotKeys, public QAbstractNativeEventFilter
   xcb_connection_t* c_;
   xcb_window_t root_;
   XModifiers mods_;
+  bool detectableRepeat_;
   QList<Grab> grabs_;
   std::array<KeyHeld, 256> held_{};
 };
@@ -177,7 +180,13 @@ std::unique_ptr<GlobalHotKeys> makeX11HotKeys() {
   if (!gui) return nullptr;
   auto* x11 = gui->nativeInterface<QNativeInterface::QX11Application>();
   if (!x11 || !x11->connection()) return nullptr;
-  return std::make_unique<X11HotKeys>(x11->connection());
+  // How this connection gets a held key's repeats, as the toolkit left it.
+  Bool detectable = False;
+  if (Display* display = x11->display()) {
+    Bool supported = False;
+    detectable = XkbGetDetectableAutoRepeat(display, &supported) && supported;
+  }
+  return std::make_unique<X11HotKeys>(x11->connection(), detectable);
 }
 
 }  // namespace nork

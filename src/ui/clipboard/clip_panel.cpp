@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include "clipboard/clip.h"
+#include "core/log.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "platform/paste_desk.h"
 #include "platform/window_hints.h"
@@ -40,6 +41,10 @@ namespace {
 constexpr double frameRadius = 18;
 constexpr int slideMs = 160;
 constexpr int slideDrop = 30;
+// A shown panel the window manager has not handed the keyboard is asked for
+// again this often, this many times in all.
+constexpr int askEveryMs = 250;
+constexpr int maxAsks = 8;
 
 // Stands in for the blurred dark backdrop: a compositor shows what lies
 // behind through it; without one the window is opaque and the tint is solid.
@@ -195,14 +200,11 @@ ClipPanel::ClipPanel(Clip& c, QObject* parent) : QObject(parent), c_(c) {
   focusCheck_ = new QTimer(this);
   focusCheck_->setInterval(100);
   connect(focusCheck_, &QTimer::timeout, this, &ClipPanel::checkFocus);
-  // Shown again, the panel may get the keyboard back without an activation
-  // of its own; the keyboard going elsewhere is what counts.
-  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+  // Qt's notices say when to look; where the keyboard is, is asked of the
+  // server, as Qt's own word comes late.
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
     if (!visible()) return;
-    if (now == window_->windowHandle())
-      hadFocus_ = true;
-    else
-      watchFocus();
+    watchFocus();
   });
 }
 
@@ -236,6 +238,8 @@ void ClipPanel::make() {
       c_, [this] { settings(); }, window_);
   layout->addWidget(bar_);
   window_->installEventFilter(this);
+  window_->winId();
+  keyboard_ = std::make_unique<KeyboardWatch>(window_->windowHandle());
   slide_ = new QParallelAnimationGroup(this);
   auto* frame = new QPropertyAnimation(window_, "geometry", slide_);
   auto* alpha = new QPropertyAnimation(window_, "windowOpacity", slide_);
@@ -280,11 +284,16 @@ void ClipPanel::show() {
   const QRect start = place.frame.translated(0, slideDrop);
   window_->setGeometry(start);
   window_->setWindowOpacity(0);
+  focusBefore_ = keyboardHolder();
+  keyboard_->restart();
   window_->showFront();
   // Until the window manager has handed it the keyboard, the focus moving
-  // off the window in front is no reason to go.
-  hadFocus_ = QGuiApplication::focusWindow() == window_->windowHandle();
+  // off the window in front is no reason to go. Qt may still count the
+  // panel as focused from before its last hide; the server knows better.
+  hadFocus_ = !keyboard_->look() && QGuiApplication::focusWindow() == window_->windowHandle();
   bringToFront(window_->windowHandle());
+  asks_ = 1;
+  lastAsk_.start();
   bar_->setFocus(Qt::OtherFocusReason);
   auto* frame = static_cast<QPropertyAnimation*>(slide_->animationAt(0));
   auto* alpha = static_cast<QPropertyAnimation*>(slide_->animationAt(1));
@@ -298,6 +307,7 @@ void ClipPanel::show() {
     qApp->installEventFilter(this);
     keys_ = true;
   }
+  watchFocus();
 }
 
 void ClipPanel::hide() {
@@ -338,12 +348,29 @@ void ClipPanel::watchFocus() {
 }
 
 void ClipPanel::checkFocus() {
+  QWindow* handle = window_ ? window_->windowHandle() : nullptr;
+  if (!visible() || !handle) {
+    focusCheck_->stop();
+    return;
+  }
   // Not isActiveWindow(): a tool window without a parent counts as active
   // whatever window has the keyboard. A menu closing may leave the focus
   // window unset for a moment while the panel stays the active window.
-  if (!visible() || !hadFocus_ || QGuiApplication::focusWindow() == window_->windowHandle() ||
-      QApplication::activeWindow() == window_) {
-    focusCheck_->stop();
+  const bool qtSays = QGuiApplication::focusWindow() == handle || QApplication::activeWindow() == window_;
+  // Where the server can be asked, the check keeps running while the panel
+  // shows: Qt, its view stale from before the show, may never notice the
+  // keyboard going.
+  const std::optional<KeyboardWatch::Seen> seen = keyboard_->look();
+  if (seen ? seen->has : qtSays) {
+    hadFocus_ = true;
+    if (!seen) focusCheck_->stop();
+    return;
+  }
+  // The keyboard may have come and gone between two looks.
+  if (seen && seen->had) hadFocus_ = true;
+  if (!hadFocus_) {
+    // Not handed the keyboard yet: the window manager may be asked again.
+    if (!seen || !askAgain()) focusCheck_->stop();
     return;
   }
   // A menu of the panel or a drag out of it holds the keyboard or the pointer
@@ -352,12 +379,26 @@ void ClipPanel::checkFocus() {
       (bar_ && bar_->cards()->holding()))
     return;
   focusCheck_->stop();
+  qCDebug(lcClip) << "the keyboard went elsewhere; the panel goes";
   hide();
 }
 
+bool ClipPanel::askAgain() {
+  // The user has moved on, or the window manager will not.
+  if (asks_ >= maxAsks || keyboardHolder() != focusBefore_) return false;
+  if (lastAsk_.elapsed() >= askEveryMs) {
+    qCDebug(lcClip) << "the panel still has no keyboard; the window manager is asked again";
+    ++asks_;
+    lastAsk_.restart();
+    bringToFront(window_->windowHandle());
+  }
+  return true;
+}
+
 bool ClipPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && event->type() == QEvent::WindowActivate) hadFocus_ = true;
-  if (watched == window_ && event->type() == QEvent::WindowDeactivate) watchFocus();
+  if (watched == window_ &&
+      (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate))
+    watchFocus();
   // A key a field of the panel has had (its Return naming a folder) is done
   // with when it travels on to the field's parents.
   if (!keyDeliveries_.first(watched, event)) return false;

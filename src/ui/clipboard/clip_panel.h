@@ -5,12 +5,15 @@
 // history in the panel view, and goes away when an entry is used, when it is
 // dismissed or when another window takes the keyboard.
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "ui/kit/desk_tool.h"
 #include "ui/kit/key_deliveries.h"
@@ -31,6 +34,7 @@ class ClipPreview;
 class ClipSearchField;
 class ClipSidebar;
 class KeyPanel;
+class KeyboardWatch;
 
 inline constexpr int clipBarHeight = 190;
 
@@ -129,6 +133,10 @@ class ClipPanel : public QObject, public DeskTool {
   // drag of the panel is open.
   void watchFocus();
   void checkFocus();
+  // Asks the window manager once more for the keyboard, at most every so
+  // often, while it still is where it was before the show; false once no
+  // more asking is to be done.
+  bool askAgain();
 
   Clip& c_;
   QPointer<KeyPanel> window_;
@@ -138,6 +146,10 @@ class ClipPanel : public QObject, public DeskTool {
   bool keys_ = false;
   KeyDeliveries keyDeliveries_;
   bool hadFocus_ = false;  // the panel has had the keyboard since it was shown
+  std::unique_ptr<KeyboardWatch> keyboard_;
+  std::optional<quint64> focusBefore_;  // the server's focus before the show
+  int asks_ = 0;
+  QElapsedTimer lastAsk_;
   int barWidth_ = 0;
   QRect frame_;
 };
