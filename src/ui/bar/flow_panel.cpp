@@ -31,6 +31,8 @@ void followFocus() {
 
 FlowPanel::FlowPanel(const QString& title) : FlowPanel(floating | Qt::WindowDoesNotAcceptFocus, title) {
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // Never the active window, so Qt would show none of its tips without this.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   followFocus();
 }
 

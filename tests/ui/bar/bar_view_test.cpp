@@ -5,11 +5,15 @@
 #include <QImage>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
 
 #include "manual_after.h"
+#include "pointer_moves.h"
 #include "temp_home.h"
 #include "ui/bar/bar_view.h"
 #include "ui/bar/call_pulse.h"
+#include "ui/bar/flow_panel.h"
 
 namespace nork {
 namespace {
@@ -200,6 +204,40 @@ TEST_F(BarViewOffscreen, ATileClickSendsItsId) {
   // Without a receiver a click does nothing.
   m.act = nullptr;
   QTest::mouseClick(&view, Qt::LeftButton, {}, l.rects[0].center().toPoint());
+}
+
+// The bar never takes the keyboard, so another program's window stays the
+// active one: a tile's tip shows all the same once the pointer rests on it.
+TEST_F(BarViewOffscreen, ATilesTipShowsThoughTheBarIsNeverActive) {
+  QWidget editor;
+  editor.setWindowTitle(QStringLiteral("Редактор — чернетка"));
+  editor.resize(300, 200);
+  editor.show();
+  editor.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+
+  BarModel m(clock.after());
+  m.open.set(true);
+  FlowPanel panel(QStringLiteral("Бар"));
+  auto* box = new QVBoxLayout(&panel);
+  box->setContentsMargins(0, 0, 0, 0);
+  auto* view = new BarView(m, &panel);
+  box->addWidget(view);
+  panel.move(400, 100);
+  panel.resize(view->sizeHint());
+  panel.showFront();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+  // Offscreen there is no window manager to keep the focus where it was.
+  editor.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  ASSERT_FALSE(panel.isActiveWindow());
+
+  const BarView::Layout l = view->arrangement();
+  const QPoint at = l.rects[0].center().toPoint();
+  test::hoverOnto(view, at);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible(); }, 10000)) << "no tip in 10 s";
+  EXPECT_EQ(QToolTip::text(), l.items[0].tip);
+  QToolTip::hideText();
 }
 
 TEST_F(BarViewOffscreen, TheOrbOpensTheBarOrEndsADictation) {
