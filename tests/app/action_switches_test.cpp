@@ -318,6 +318,7 @@ TEST(ActionSwitches, APictureSwitchMakesNoDataFolders) {
       {"--card-snapshot", out},
       {"--clip-settings-snapshot", out},
       {"--shot-snapshot", out, pictures + "/результат.png"},
+      {"--tour-snapshot", pictures},
   };
   for (const QStringList& args : cases) {
     SCOPED_TRACE(args.join(' ').toStdString());

@@ -16,8 +16,11 @@
 
 namespace nork {
 
-Flow::Flow(FlowAfter after, FlowLinks links)
-    : cfg(loadFlowCfg()), bar(after), links(std::move(links)), after_(std::move(after)) {}
+Flow::Flow(FlowAfter after, FlowLinks links) : bar(after), links(std::move(links)), after_(std::move(after)) {
+  ReadFlowCfg read = readFlowCfg();
+  cfg = std::move(read.cfg);
+  cfgStale_ = read.stale;
+}
 
 Flow::~Flow() {
   endWarmUp();
@@ -32,6 +35,7 @@ void Flow::start(Recorder* recorder_, std::function<void()> open) {
   started_ = true;
   recorder = recorder_;
   openMain = std::move(open);
+  if (std::exchange(cfgStale_, false)) saveFlowCfg(cfg);
   if (!makeFlowAudioDir()) qCDebug(lcFlow) << "no folder for dictation clips";
   flowCleanupAudio();
   // Videos an earlier run could not file, because it was killed or ended first.
