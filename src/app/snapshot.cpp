@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "model/model.h"
 #include "model/model_chat.h"
+#include "tasks/board_groups.h"
 #include "ui/window/all_tasks_button.h"
 
 namespace nork {
@@ -45,6 +46,9 @@ void runSnapshot(Model& m, QWidget* content, const SnapshotPlan& plan) {
       m.openTasks(m.selected());
       break;
     case 12:
+      // Grouping by meeting is the table's: whichever mode was used last, the
+      // board opens on the table.
+      m.taskMode.set(boardMode::table);
       m.taskGroup.set(QStringLiteral("meet"));
       settings::taskGroup.set(m.taskGroup());
       m.openTasks(std::nullopt);

@@ -200,16 +200,24 @@ void upgradeFlowCfg(FlowCfg& cfg, bool brevusHere, const std::function<void(cons
   }
 }
 
-FlowCfg loadFlowCfg() {
-  FlowCfg cfg;
+ReadFlowCfg readFlowCfg() {
+  ReadFlowCfg read;
   if (const auto bytes = readBytes(flowCfgFile(), flowCfgCap)) {
     if (auto decoded = decodeFlowCfg(*bytes))
-      cfg = std::move(*decoded);
+      read.cfg = std::move(*decoded);
     else
       qCDebug(lcFlow) << "flow.json does not decode; the defaults stand in";
   }
-  upgradeFlowCfg(cfg, brevusHere(), saveFlowCfg);
-  return cfg;
+  // Each save of the upgrade writes the whole record, so the last one holds
+  // them all: saving the end result once is the same on disk.
+  upgradeFlowCfg(read.cfg, brevusHere(), [&read](const FlowCfg&) { read.stale = true; });
+  return read;
+}
+
+FlowCfg loadFlowCfg() {
+  ReadFlowCfg read = readFlowCfg();
+  if (read.stale) saveFlowCfg(read.cfg);
+  return std::move(read.cfg);
 }
 
 void saveFlowCfg(const FlowCfg& cfg) {

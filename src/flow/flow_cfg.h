@@ -86,7 +86,15 @@ struct FlowCfg {
 QByteArray encodeFlowCfg(const FlowCfg& cfg);
 std::optional<FlowCfg> decodeFlowCfg(const QByteArray& bytes);
 
-// Reads, decodes and brings up to date; never fails. A file that does not
+// Reads, decodes and brings up to date in memory; never fails and writes
+// nothing. `stale` tells whether the file lags behind the record, so that
+// the one who owns the settings saves it when it really starts.
+struct ReadFlowCfg {
+  FlowCfg cfg;
+  bool stale = false;
+};
+ReadFlowCfg readFlowCfg();
+// Reads as above and saves an upgraded record at once. A file that does not
 // decode counts as the defaults, and its bytes are kept aside at the first save.
 FlowCfg loadFlowCfg();
 // Writes the whole record atomically; failures are silent.

@@ -38,7 +38,7 @@ std::optional<QString> meetFilter(const std::optional<QString>& allMeet, const Q
 }
 
 bool visibleRow(const ItemAt& row, const BoardView& view) {
-  if (!view.allDone && view.mode == QLatin1String("table") && row.item.state() == state::done) return false;
+  if (!view.allDone && view.mode == boardMode::table && row.item.state() == state::done) return false;
   if (view.allWho && assigneeLabel(row.item) != *view.allWho) return false;
   return true;
 }

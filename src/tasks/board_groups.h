@@ -24,9 +24,17 @@ struct BoardGroup {
   QList<ItemAt> rows;
 };
 
+// The modes of the board, as the settings keep the last one used.
+namespace boardMode {
+inline constexpr QLatin1String table{"table"};
+inline constexpr QLatin1String kanban{"kanban"};
+inline constexpr QLatin1String calendar{"calendar"};
+inline constexpr QLatin1String proto{"proto"};
+}  // namespace boardMode
+
 // The board's settings as the model holds them.
 struct BoardView {
-  QString mode;  // "table", "kanban", "calendar", "proto" or whatever was saved
+  QString mode;  // one of boardMode or whatever was saved
   bool allDone = false;
   std::optional<QString> allWho;
   std::optional<QString> allMeet;

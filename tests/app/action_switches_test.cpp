@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include "core/globals.h"
+#include "core/kinds.h"
+#include "core/settings.h"
 #include "file_fixture.h"
 #include "hotkeys/hotkey_registry.h"
 #include "hub_stub.h"
@@ -17,6 +19,8 @@
 #include "private_bus.h"
 #include "program_run.h"
 #include "standin.h"
+#include "tasks/items_store.h"
+#include "tasks/meet_item.h"
 #include "temp_home.h"
 
 namespace {
@@ -314,6 +318,7 @@ TEST(ActionSwitches, APictureSwitchMakesNoDataFolders) {
       {"--card-snapshot", out},
       {"--clip-settings-snapshot", out},
       {"--shot-snapshot", out, pictures + "/результат.png"},
+      {"--tour-snapshot", pictures},
   };
   for (const QStringList& args : cases) {
     SCOPED_TRACE(args.join(' ').toStdString());
@@ -323,6 +328,41 @@ TEST(ActionSwitches, APictureSwitchMakesNoDataFolders) {
   }
   EXPECT_FALSE(QFileInfo::exists(nork::globals().dataRoot + "/audio"));
   EXPECT_FALSE(QFileInfo::exists(nork::globals().folder));
+}
+
+// "--snapshot <file> 12" draws the board of all tasks as the table grouped by
+// meeting, whichever mode of the board was used last.
+TEST(ActionSwitches, TheBoardPictureIsTheTableWhateverModeWasUsedLast) {
+  const auto board = [](const QString& lastMode) {
+    nork::test::TempHome home;
+    home.installGlobals();
+    const QString t = put(nork::globals().folder + "/2025-03-07 10-00 — Нарада — бюджет відділу.txt",
+                          "[00:01] Олена Коваль-Бойко: кошторис до пʼятниці.\n");
+    const nork::MeetItem estimate("task", true, "Кошторис на обладнання — «Склад №2»", "",
+                                  "Олена Коваль-Бойко", "20.03.2031");
+    nork::MeetItem contract("task", true, "Договір з постачальником", "", "Богдан Іваненко", "21.03.2031");
+    contract.status = QString(nork::state::blocked);
+    EXPECT_TRUE(nork::saveItems(t, {estimate, contract}));
+    nork::settings::taskMode.set(lastMode);
+    const QString out = home.file("знімки — дошка/усі задачі.png");
+    EXPECT_TRUE(QDir().mkpath(QFileInfo(out).path()));
+
+    nork::test::ProgramRun run({}, false, {"--snapshot", out, "12"});
+    QImage picture;
+    EXPECT_TRUE(run.started() && QTest::qWaitFor([&] { return picture.load(out); }, 60000))
+        << run.stages().join(' ').toStdString();
+    run.process.terminate();
+    EXPECT_TRUE(run.waitForEnd());
+    // The sidebar aside: its hub line may still be asking when the picture is taken.
+    const int board = picture.width() / 4;
+    return picture.copy(board, 0, picture.width() - board, picture.height());
+  };
+  const QImage table = board("table");
+  ASSERT_FALSE(table.isNull());
+  for (const QString mode : {"kanban", "calendar", "proto"}) {
+    SCOPED_TRACE(mode.toStdString());
+    EXPECT_TRUE(board(mode) == table) << "the board is not the table";
+  }
 }
 
 // The bar drawn alone: closed it is the orb only; open, the capsule of tiles.

@@ -18,8 +18,10 @@
 
 namespace nork {
 
-Flow::Flow(FlowAfter after, FlowNeeds needs)
-    : cfg(loadFlowCfg()), bar(after), after_(std::move(after)), needs_(std::move(needs)) {
+Flow::Flow(FlowAfter after, FlowNeeds needs) : bar(after), after_(std::move(after)), needs_(std::move(needs)) {
+  ReadFlowCfg read = readFlowCfg();
+  cfg = std::move(read.cfg);
+  cfgStale_ = read.stale;
   makeTaskDictation();
 }
 
@@ -35,6 +37,7 @@ void Flow::start() {
   if (started_) return;
   started_ = true;
   recorder = needs_.recorder;
+  if (std::exchange(cfgStale_, false)) saveFlowCfg(cfg);
   if (!makeFlowAudioDir()) qCDebug(lcFlow) << "no folder for dictation clips";
   flowCleanupAudio();
   // Videos an earlier run could not file, because it was killed or ended first.

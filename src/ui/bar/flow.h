@@ -67,8 +67,10 @@ struct FlowNeeds {
 class Flow : public QObject, public DeskTool {
   Q_OBJECT
  public:
-  // Reads flow.json once; touches nothing else on disk or on screen. Tests
-  // make their own with a clock of their own.
+  // Reads flow.json once and writes nothing, nor touches the screen: an
+  // upgrade of the file waits for start(), so a picture switch that makes
+  // the bar's views leaves the data folders alone. Tests make their own with
+  // a clock of their own.
   Flow(FlowAfter after, FlowNeeds needs);
   ~Flow() override;
 
@@ -235,6 +237,8 @@ class Flow : public QObject, public DeskTool {
   CallOffer offer_;
   std::unique_ptr<TaskDictation> taskDictation_;
   bool started_ = false;
+  // The file lags behind the upgraded cfg until the first start saves it.
+  bool cfgStale_ = false;
   QWidget* barView_ = nullptr;
   // Where place() last put the bar; a bar still there was not dragged.
   std::optional<QPoint> placedAt_;

@@ -31,10 +31,10 @@ namespace nork {
 
 namespace {
 
-const QString kTable = QStringLiteral("table");
-const QString kKanban = QStringLiteral("kanban");
-const QString kCalendar = QStringLiteral("calendar");
-const QString kProto = QStringLiteral("proto");
+const QString kTable = boardMode::table;
+const QString kKanban = boardMode::kanban;
+const QString kCalendar = boardMode::calendar;
+const QString kProto = boardMode::proto;
 const QString kCheck = QStringLiteral("✓ ");
 constexpr int peoplePillCount = 4;
 

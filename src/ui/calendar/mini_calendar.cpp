@@ -9,6 +9,7 @@
 #include "core/days.h"
 #include "model/calendar_model.h"
 #include "model/model.h"
+#include "tasks/board_groups.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
@@ -128,7 +129,7 @@ MiniCalendar::MiniCalendar(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
 
   connect(title_, &QAbstractButton::clicked, this, [this] {
     m_.openTasks(std::nullopt);
-    m_.taskMode.set(QStringLiteral("calendar"));
+    m_.taskMode.set(boardMode::calendar);
   });
   connect(back_, &QAbstractButton::clicked, this, [this] { step(-1); });
   connect(forward_, &QAbstractButton::clicked, this, [this] { step(1); });
@@ -140,7 +141,7 @@ MiniCalendar::MiniCalendar(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
 }
 
 bool MiniCalendar::calOn() const {
-  return m_.showAll() && m_.taskMode() == QLatin1String("calendar");
+  return m_.showAll() && m_.taskMode() == boardMode::calendar;
 }
 
 QString MiniCalendar::title() const {
@@ -155,7 +156,7 @@ void MiniCalendar::step(int months) {
 void MiniCalendar::pick(const QDate& day) {
   m_.calDay.set(dayText(day));
   m_.openTasks(std::nullopt);
-  m_.taskMode.set(QStringLiteral("calendar"));
+  m_.taskMode.set(boardMode::calendar);
 }
 
 void MiniCalendar::rebuild(const QDate& month) {

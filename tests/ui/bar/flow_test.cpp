@@ -10,9 +10,11 @@
 #include <QTest>
 #include <QWindow>
 #include <functional>
+#include <memory>
 
 #include <signal.h>
 
+#include "file_fixture.h"
 #include "flow/flow_cfg.h"
 #include "flow/flow_paths.h"
 #include "manual_after.h"
@@ -229,6 +231,41 @@ TEST_F(FlowOffscreen, StartMakesTheClipFolderAndRunsOnce) {
   FlowPanel* first = flow.panel;
   flow.start();
   EXPECT_EQ(flow.panel, first);
+}
+
+// Made and drawn, the controller writes nothing, so a picture of its views
+// leaves the data folders alone; its start saves the upgraded settings with
+// the user's own values in them.
+TEST_F(FlowOffscreen, OnlyTheStartWritesTheUpgradedSettings) {
+  FlowCfg older;
+  older.dictionary = {"Норк", "кубер → Kubernetes"};
+  older.edge = "right";
+  const struct {
+    const char* what;
+    std::optional<FlowCfg> file;
+  } cases[] = {{"no file", std::nullopt}, {"a file from before the upgrades", older}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(flowCfgFile());
+    if (c.file) saveFlowCfg(*c.file);
+    const std::optional<QByteArray> before = test::bytesOf(flowCfgFile());
+
+    Flow flow(clock.after(), {});
+    const std::unique_ptr<QWidget> help(flow.helpView());
+    const std::unique_ptr<QWidget> tour(flow.tourView(0));
+    EXPECT_TRUE(test::bytesOf(flowCfgFile()) == before) << "the settings were written before the start";
+    EXPECT_EQ(flow.cfg.qt1, true);
+    EXPECT_EQ(flow.cfg.edge, c.file ? "right" : "left");
+
+    flow.start();
+    const std::optional<QByteArray> after = test::bytesOf(flowCfgFile());
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(decodeFlowCfg(*after), flow.cfg);
+    if (c.file) {
+      EXPECT_EQ(flow.cfg.dictionary, older.dictionary);
+    }
+    flow.stop();
+  }
 }
 
 TEST_F(FlowOffscreen, FailingClipFolderDoesNotStopTheStart) {
