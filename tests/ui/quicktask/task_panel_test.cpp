@@ -217,22 +217,24 @@ TEST_F(QuickTaskPanelTest, WithoutTheHubTheOfflinePageShowsUntilTheNextShow) {
 // in the page's time (counted from when the engine started the load). The
 // next show asks again, and a page that comes takes the notice away.
 TEST_F(QuickTaskPanelTest, AFailedLoadSaysWhichPartFailed) {
-  // The short limit holds for the failures only: the page that comes at the
-  // end has the program's own time, which a busy machine may need.
-  std::optional<ScopedEnv> limit(std::in_place, "NORK_TEST_TASK_LIMIT_MS", "3000");
   hub.on("/nork-chat.html", HubReply::gated("never"));
+  // The short limit holds for the page that never comes only: a refused
+  // connection must be told as such however long a busy engine takes to
+  // hear of it, and the page that comes at the end has the program's own time.
   const struct {
     const char* name;
     QString address;  // the stand-in when empty
     QString notice;
     int pageRequests;
+    QByteArray limitMs;
   } cases[] = {
-      {"connection refused", deadAddress(), "Немає звʼязку з Хабом.", 0},
-      {"the page never comes", {}, "Сторінка задачі не завантажилася вчасно.", 1},
+      {"connection refused", deadAddress(), "Немає звʼязку з Хабом.", 0, "90000"},
+      {"the page never comes", {}, "Сторінка задачі не завантажилася вчасно.", 1, "3000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     hub.clearRequests();
+    const ScopedEnv limit("NORK_TEST_TASK_LIMIT_MS", c.limitMs);
     const ScopedEnv address("NORK_TEST_SHOT_HUB", (c.address.isEmpty() ? hub.base() : c.address).toUtf8());
     task.close();
     task.show();
@@ -245,7 +247,6 @@ TEST_F(QuickTaskPanelTest, AFailedLoadSaysWhichPartFailed) {
         QTest::qWaitFor([&] { return panel()->web()->property("url").toUrl().host().isEmpty(); }, 60000));
     EXPECT_EQ(hub.requestsTo("/nork-chat.html").size(), c.pageRequests);
   }
-  limit.reset();
   hub.on("/nork-chat.html",
          HubReply::raw(200, hubPage("post({id: 1, do: 'size', w: 400, h: 440});"), "text/html"));
   task.close();
