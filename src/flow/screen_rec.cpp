@@ -1,10 +1,12 @@
 #include "flow/screen_rec.h"
 
 #include <QDir>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QUuid>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
-#include <future>
-#include <thread>
 
 #include "core/async.h"
 #include "flow/screen_files.h"
@@ -13,11 +15,13 @@
 
 namespace nork {
 
-ScreenRec::ScreenRec(QObject* parent) : QObject(parent) {}
+ScreenRec::ScreenRec(QObject* parent) : QObject(parent), finishing_(std::make_unique<QThreadPool>()) {}
 
 ScreenRec::~ScreenRec() {
-  // A video still running at exit is finished here, so the file stays playable.
+  // A video still running at exit is finished here, so the file stays playable;
+  // one halted at quit that outlasted its wait is finished before the program goes.
   if (video_) video_->stop();
+  finishing_->waitForDone();
 }
 
 bool ScreenRec::on() const {
@@ -66,14 +70,12 @@ bool ScreenRec::halt(std::chrono::milliseconds bound) {
   if (!video_) return true;
   std::shared_ptr<ScreenVideo> video = std::move(video_);
   since.reset();
-  auto finished = std::make_shared<std::promise<void>>();
-  std::future<void> waited = finished->get_future();
-  // The worker keeps the video alive; one that outlasts the wait goes with the process.
-  std::thread([video, finished] {
+  auto ended = std::make_shared<QSemaphore>();
+  asyncRun(finishing_.get(), [video, ended] {
     video->stop();
-    finished->set_value();
-  }).detach();
-  return waited.wait_for(bound) == std::future_status::ready;
+    ended->release();
+  });
+  return ended->tryAcquire(1, int(std::min<qint64>(bound.count(), INT_MAX)));
 }
 
 void ScreenRec::stop() {

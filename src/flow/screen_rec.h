@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class QThreadPool;
+
 namespace nork {
 
 class ScreenVideo;
@@ -37,7 +39,8 @@ class ScreenRec : public QObject {
   void stop();
   // Ends the video at once and waits at most `bound` for its file to be
   // finished (true when it was); for a program on its way out. The file is
-  // written in fragments, so even one not finished in time plays.
+  // written in fragments, so even one not finished in time plays; it is
+  // finished all the same before this object goes.
   bool halt(std::chrono::milliseconds bound);
 
   // The X display to record; empty: $DISPLAY.
@@ -53,6 +56,9 @@ class ScreenRec : public QObject {
 
  private:
   std::shared_ptr<ScreenVideo> video_;
+  // Videos halted at quit are finished on their own threads, never a shared
+  // pool's that may be busy; the destructor waits for them.
+  std::unique_ptr<QThreadPool> finishing_;
 };
 
 }  // namespace nork

@@ -10,7 +10,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QProcess>
 #include <QSaveFile>
 #include <limits>
 #include <memory>
@@ -28,6 +27,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "platform/private_folders.h"
+#include "platform/program_run.h"
 #include "portable/hub_auth.h"
 #include "portable/reply_body.h"
 #include "updater/update_script.h"
@@ -330,9 +330,14 @@ Result<bool> Updater::launchScript(const QString& package) {
   script.write(updateScript(plan).toUtf8());
   if (!script.commit()) return Failure{script.errorString()};
 
-  qint64 shell = 0;
-  if (!QProcess::startDetached(QStringLiteral("/bin/sh"), {scriptPath()}, folder_, &shell))
-    return Failure{QStringLiteral("не вдалося запустити /bin/sh")};
+  DetachedRunSpec run;
+  run.program = QStringLiteral("/bin/sh");
+  run.arguments = {scriptPath()};
+  run.workingDirectory = folder_;
+  run.quiet = false;
+  const Result<qint64> started = startDetached(run);
+  if (!started) return Failure{QStringLiteral("не вдалося запустити /bin/sh")};
+  const qint64 shell = *started;
   if (quit && quit()) return true;
   // The quit was refused (the recording goes on): the script must not install
   // at some later quit, and the offer stays.
