@@ -100,9 +100,8 @@ void Clip::start() {
   connect(&saver_, &ClipSaver::written, this, &Clip::dropOutOfBound);
   // A large history takes a while to read: never on the main thread, and
   // the watcher runs meanwhile.
-  const auto loading = asyncRun([path = dir_ + QStringLiteral("/clip.json"), stop = stopLoad_, bound = storeBound_] {
-    return loadClipStore(path, stop.get(), bound);
-  });
+  const auto loading = asyncRun([path = dir_ + QStringLiteral("/clip.json"), stop = stopLoad_,
+                                 bound = storeBound_] { return loadClipStore(path, stop.get(), bound); });
   onResultReady(loading, this, [this](const ClipLoad& loaded) {
     if (!loaded.stopped) applyLoad(loaded);
   });

@@ -23,6 +23,7 @@
 
 #include "core/globals.h"
 #include "platform/program_run.h"
+#include "portable/thread_network.h"
 
 namespace nork {
 
@@ -188,9 +189,12 @@ Done WhisperSrv::ensure(const QString& lang) {
 
   DetachedRunSpec server;
   server.program = program;
-  server.arguments = {QStringLiteral("-m"), model, QStringLiteral("-l"), lang, QStringLiteral("-t"),
-                      QStringLiteral("8"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-                      QStringLiteral("--port"), QString::number(port_), QStringLiteral("-nt")};
+  server.arguments = {QStringLiteral("-m"),     model,
+                      QStringLiteral("-l"),     lang,
+                      QStringLiteral("-t"),     QStringLiteral("8"),
+                      QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                      QStringLiteral("--port"), QString::number(port_),
+                      QStringLiteral("-nt")};
   // Detached: the server outlives the program and is reused by its next launch.
   const Result<qint64> started = startDetached(server);
   if (!started)
@@ -210,7 +214,9 @@ Result<QString> WhisperSrv::transcribe(const QByteArray& wav, const QString& lan
   if (cancelled_) return kCancelled;
   if (!ownPeer()) return kForeign;
   const QByteArray boundary = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-  QNetworkAccessManager nam;
+  // The server is on this machine: never through a proxy. This runs on a
+  // worker thread, whose manager nothing else uses.
+  QNetworkAccessManager& nam = threadNetwork();
   nam.setProxy(QNetworkProxy::NoProxy);
   QNetworkRequest req = request(port_, QStringLiteral("/inference"), transcribeTimeoutMs);
   req.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + boundary);

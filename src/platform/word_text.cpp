@@ -57,10 +57,16 @@ std::optional<QString> wordText(const QString& path, int timeoutMs) {
   run.program = program;
   // "Text (encoded)" with UTF8: the plain "Text" filter writes in the locale's
   // charset, which turns Cyrillic into question marks under a C locale.
-  run.arguments = {QStringLiteral("-env:UserInstallation=") +
-                       QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded),
-                   QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                   QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), out, source};
+  run.arguments = {
+      QStringLiteral("-env:UserInstallation=") +
+          QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded),
+      QStringLiteral("--headless"),
+      QStringLiteral("--norestore"),
+      QStringLiteral("--convert-to"),
+      QStringLiteral("txt:Text (encoded):UTF8"),
+      QStringLiteral("--outdir"),
+      out,
+      source};
   // A run past its time goes down with every helper it started in its group.
   run.timeout = std::chrono::milliseconds(timeoutMs);
   const Result<ProgramOutput> ran = runProgram(run);

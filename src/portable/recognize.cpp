@@ -116,8 +116,8 @@ bool recognizeWith(const QString& path, const QString& lang, const RecognizeTool
   const QString base = outputBase(path);
   ProgramRunSpec whisper;
   whisper.program = tools.cli;
-  whisper.arguments = {"-m", tools.model, "-l", lang, "-t", "8", "-mc", "0", "-f", wav, "-otxt", "-osrt",
-                       "-of", base, "-np"};
+  whisper.arguments = {"-m", tools.model, "-l",    lang,    "-t",  "8",  "-mc", "0",
+                       "-f", wav,         "-otxt", "-osrt", "-of", base, "-np"};
   whisper.timeout = tools.timeout.count() > 0 ? tools.timeout : recognitionTimeout(*seconds);
   // Stopped past its time, and ended with the program when it quits or dies.
   const Result<ProgramOutput> ran = runProgram(whisper);

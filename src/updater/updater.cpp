@@ -30,6 +30,7 @@
 #include "platform/program_run.h"
 #include "portable/hub_auth.h"
 #include "portable/reply_body.h"
+#include "portable/thread_network.h"
 #include "updater/update_script.h"
 #include "updater/version.h"
 
@@ -59,12 +60,6 @@ const QString cancelledText = QStringLiteral("завантаження скас�
 const QString stalledText = QStringLiteral("хаб перестав надсилати оновлення");
 const QString downloadingText = QStringLiteral("Завантажую…");
 const QString unsafeManifestText = QStringLiteral("адреса оновлень має бути https або локальною: ");
-
-QNetworkAccessManager& network() {
-  static QPointer<QNetworkAccessManager> manager;
-  if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-  return *manager;
-}
 
 struct DeleteLater {
   QPointer<QNetworkReply> reply;
@@ -156,7 +151,7 @@ QCoro::Task<bool> Updater::check() {
   QNetworkRequest request = plainRequest(manifestUrl());
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setTransferTimeout(manifestTimeoutMs);
-  QNetworkReply* reply = network().get(request);
+  QNetworkReply* reply = threadNetwork().get(request);
   const DeleteLater guard{reply};
   // The idle limit alone lets a hub that drips a byte now and then hold it for ever.
   QTimer::singleShot(manifestTimeoutMs, reply, [reply] { reply->abort(); });
@@ -198,7 +193,7 @@ QCoro::Task<Result<QString>> Updater::download(QString target) {
   if (!created) co_return Result<QString>(Failure{created.error()});
   QFile& file = **created;
   QNetworkRequest request = plainRequest(packageUrl());
-  QNetworkReply* reply = network().get(request);
+  QNetworkReply* reply = threadNetwork().get(request);
   const DeleteLater guard{reply};
   downloading_ = reply;
   const qint64 cap = size > 0 ? size : downloadCap;

@@ -393,8 +393,8 @@ TEST_F(DictationSession, TaskRecordingGoesToTheQuickTask) {
 // A task recording's clip is written off the main thread; the session that
 // goes at quit waits for it instead of leaving half a file behind.
 TEST_F(DictationSession, ATaskClipIsWholeOnDiskOnceTheSessionIsGone) {
-  auto own = std::make_unique<FlowSession>(cfg, bar, capture, std::make_shared<WhisperSrv>(speech.port()), host,
-                                           clock.after());
+  auto own = std::make_unique<FlowSession>(cfg, bar, capture, std::make_shared<WhisperSrv>(speech.port()),
+                                           host, clock.after());
   capture.choose("task", false);
   // Two minutes: long enough that its write is still going when the session goes.
   const QList<float> frames = tone(16000 * 120);

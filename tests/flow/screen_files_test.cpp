@@ -164,7 +164,8 @@ TEST_F(ScreenFiling, AShotThatCannotBeFiledSaysWhy) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   const Result<QString> blocked = fileRecordingShot("png", "png", "Скріншот 0-01", stem, 1);
-  EXPECT_TRUE(blocked.error().startsWith("Не вдалося записати Скріншот 0-01.png: ")) << blocked.error().toStdString();
+  EXPECT_TRUE(blocked.error().startsWith("Не вдалося записати Скріншот 0-01.png: "))
+      << blocked.error().toStdString();
   EXPECT_TRUE(index().isEmpty());
 }
 

@@ -155,9 +155,10 @@ TEST(ProgramRun, TheDetachedFormStartsAProgramThatIsNotOurs) {
   ASSERT_TRUE(QDir().mkpath(folder));
   DetachedRunSpec spec;
   spec.program = QStringLiteral("/bin/sh");
-  spec.arguments = {QStringLiteral("-c"),
-                    QStringLiteral("read -r line; echo \"$$|$PPID|[$line]|$PWD|$NORK_DETACHED_MARK\" > звіт.part; "
-                                   "mv звіт.part звіт; sleep 300")};
+  spec.arguments = {
+      QStringLiteral("-c"),
+      QStringLiteral("read -r line; echo \"$$|$PPID|[$line]|$PWD|$NORK_DETACHED_MARK\" > звіт.part; "
+                     "mv звіт.part звіт; sleep 300")};
   spec.workingDirectory = folder;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("NORK_DETACHED_MARK"), QStringLiteral("Мітка"));
