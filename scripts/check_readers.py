@@ -23,6 +23,7 @@ EXTENSIONS = {
 ALLOWED = {
     "core/stored_files.cpp": ("*", "the bounded readers themselves"),
     "core/file_copy.cpp": ("*", "the bounded copy of a regular file"),
+    "core/file_descriptors.cpp": ("*", "the regular-file open shared by the readers and the copy"),
     "core/file_moves.cpp": ("*", "moves within the data root: only regular files are copied"),
     "core/own_files.cpp": ("*", "the readers of the program's own folders"),
     "core/log_files.cpp": ("*", "the log's appender: opens without waiting, regular files only"),

@@ -60,7 +60,7 @@ void runPanelSnapshot(Model& m, const PanelSnapshotPlan& plan) {
   window->setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(window);
   layout->setContentsMargins(0, 0, 0, 0);
-  QWidget* panel = livePanelView(m);
+  QWidget* panel = livePanelView(m, false);
   layout->addWidget(panel);
   window->setGeometry(-5000, 0, 380, plan.height);
   window->setFixedSize(380, plan.height);

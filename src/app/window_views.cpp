@@ -61,7 +61,7 @@ Root* mainWindowView(Model& m) {
   return root;
 }
 
-QWidget* livePanelView(Model& m) {
+QWidget* livePanelView(Model& m, bool screenKeys) {
   LivePanelViews views;
   views.placeRow = [](Model& model, const QString& live) -> QWidget* {
     return new PlaceRow(model, live, true);
@@ -69,6 +69,15 @@ QWidget* livePanelView(Model& m) {
   views.attachRow = [](Model& model, const QString& live, const Attachment& a) -> QWidget* {
     return new AttachRow(model, live, a, false, true);
   };
+  if (!screenKeys) {
+    views.screen.screenshot = [] {};
+    views.screen.startScreen = [] {};
+    views.screen.pickWindow = [] {};
+    views.screen.stopScreen = [] {};
+    views.screen.scrOn = [] { return false; };
+    views.screen.since = [] { return std::optional<QDateTime>(); };
+    return new LivePanel(*m.recorder, m, std::move(views));
+  }
   // The panel's screen keys are the bar controller's: one video at a time,
   // whichever of the two started it.
   views.screen.screenshot = [] { deskTools().flow().screenshot(); };

@@ -21,7 +21,9 @@ Root* mainWindowView(Model& m);
 // snapshot shows the same.
 SettingsRows settingsRows();
 
-// The live panel's content for the running recording.
-QWidget* livePanelView(Model& m);
+// The live panel's content for the running recording. Without `screenKeys`
+// its screen keys show but reach no bar controller: a picture of the panel
+// starts none, and none writes its settings.
+QWidget* livePanelView(Model& m, bool screenKeys = true);
 
 }  // namespace nork

@@ -6,6 +6,7 @@
 
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "core/workspace_folders.h"
 
 namespace nork {
 
@@ -56,6 +57,10 @@ QString hubSite() {
   return hubSite(globals().hubBase);
 }
 
+QString stevFolder(const QString& home) {
+  return home + "/Library/Mobile Documents/com~apple~CloudDocs/Протоколи нарад/Транскрибації";
+}
+
 Globals computeGlobals(const StartInput& in) {
   Globals g;
   g.home = nonEmptyEnvValue(in.env, "NORK_HOME").value_or(in.realHome);
@@ -70,9 +75,7 @@ Globals computeGlobals(const StartInput& in) {
 
   g.isKalyn = g.workspaceId == QLatin1String("kalyn");
   g.dataRoot = g.home + (g.isKalyn ? "/whisper/kalyn" : "/whisper/vokalyte");
-  g.folder = g.isKalyn
-                 ? g.dataRoot + "/Транскрибації"
-                 : g.home + "/Library/Mobile Documents/com~apple~CloudDocs/Протоколи нарад/Транскрибації";
+  g.folder = g.isKalyn ? g.dataRoot + "/Транскрибації" : stevFolder(g.home);
   g.claude = g.home + "/.local/bin/claude";
   g.hubSecret = g.isKalyn ? g.dataRoot + "/nork.secret" : g.home + "/zur-hub/companies/stev/nork.secret";
   if (auto hub = envValue(in.env, "NORK_HUB"))

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/defaults.h"
+#include "core/file_descriptors.h"
 #include "core/globals.h"
 #include "core/json_codec.h"
 #include "core/log.h"
@@ -23,57 +24,8 @@ namespace nork {
 
 namespace {
 
-// Closes a descriptor on every path out.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int release() { return std::exchange(fd_, -1); }
-  // Closes now, reporting the error a delayed write may surface only here.
-  int close() { return ::close(std::exchange(fd_, -1)); }
-
- private:
-  int fd_;
-};
-
 QByteArray nameOf(const QString& path) {
   return QFile::encodeName(path);
-}
-
-QString reasonFor(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return QStringLiteral("немає місця на диску");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return QStringLiteral("немає дозволу на запис");
-    case ELOOP:
-    case ENOTDIR:
-      return QStringLiteral("шлях веде через посилання");
-    case ENAMETOOLONG:
-      return QStringLiteral("задовга назва");
-    default:
-      return QStringLiteral("помилка файлової системи");
-  }
 }
 
 Failure writeFailure(const QString& path, const QString& reason) {
@@ -81,7 +33,7 @@ Failure writeFailure(const QString& path, const QString& reason) {
 }
 
 Failure writeFailure(const QString& path, int error) {
-  return writeFailure(path, reasonFor(error));
+  return writeFailure(path, writeReasonFor(error));
 }
 
 bool isPlainComponent(const QString& name) {
@@ -112,26 +64,10 @@ Result<int> openFolder(const QString& path, const QString& root, bool make) {
     Fd next(::openat(fd.get(), raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!next.valid())
       return writeFailure(
-          path, errno == ELOOP || errno == ENOTDIR ? QStringLiteral("папка є посиланням") : reasonFor(errno));
+          path, errno == ELOOP || errno == ENOTDIR ? QStringLiteral("папка є посиланням") : writeReasonFor(errno));
     fd = std::move(next);
   }
   return fd.release();
-}
-
-bool writeAll(int fd, const QByteArray& bytes) {
-  const char* at = bytes.constData();
-  qint64 left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, at, size_t(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    at += n;
-    left -= n;
-  }
-  return true;
 }
 
 // A hidden name for the new file beside the target, within the longest name.
@@ -167,41 +103,11 @@ Failure readFailure(const QString& path, const QString& reason) {
   return Failure{QFileInfo(path).fileName() + QStringLiteral(": не вдалося прочитати — ") + reason};
 }
 
-QString readReasonFor(int error) {
-  switch (error) {
-    case ENOENT:
-      return QStringLiteral("файлу немає");
-    case EACCES:
-    case EPERM:
-      return QStringLiteral("немає дозволу на читання");
-    case ELOOP:
-      return QStringLiteral("шлях веде через посилання");
-    case ENAMETOOLONG:
-      return QStringLiteral("задовга назва");
-    default:
-      return QStringLiteral("помилка файлової системи");
-  }
-}
-
-QString notRegularText() {
-  return QStringLiteral("це не звичайний файл");
-}
-
-// A regular file opened for reading. O_NONBLOCK: a FIFO opens at once instead
-// of waiting for a writer, and is then refused like every special file.
-// `shown` names the file in a failure.
+// A regular file opened for reading; `shown` names the file in a failure.
 Result<int> openRegularAt(int dir, const QByteArray& name, const QString& shown, int flags = 0) {
-  if (name.isEmpty()) return readFailure(shown, readReasonFor(ENOENT));
-  Fd fd(::openat(dir, name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags));
-  if (!fd.valid()) return readFailure(shown, readReasonFor(errno));
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0) return readFailure(shown, readReasonFor(errno));
-  if (!S_ISREG(st.st_mode)) return readFailure(shown, notRegularText());
-  // Reads of a regular file never wait anyway; the stream readers expect a blocking descriptor.
-  const int status = ::fcntl(fd.get(), F_GETFL);
-  if (status == -1 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) == -1)
-    return readFailure(shown, readReasonFor(errno));
-  return fd.release();
+  auto opened = openRegularFd(dir, name, flags);
+  if (!opened.fd.valid()) return readFailure(shown, opened.reason);
+  return opened.fd.release();
 }
 
 Result<QByteArray> readRegularAt(int dir, const QByteArray& name, const QString& shown, qint64 cap,
@@ -323,7 +229,7 @@ Done writeAt(int dir, const QString& path, const QByteArray& bytes) {
   if (*old && ::fchmod(out.get(), (*old)->st_mode & 07777) != 0) return discard(errno);
   // Written straight to the descriptor, then flushed to disk: a full disk
   // shows here, before the old file is touched.
-  if (!writeAll(out.get(), bytes)) return discard(errno);
+  if (!writeAll(out.get(), bytes.constData(), bytes.size())) return discard(errno);
   if (::fsync(out.get()) != 0) return discard(errno);
   if (out.close() != 0) return discard(errno);
   if (::renameat(dir, temp.constData(), dir, target.constData()) != 0) return discard(errno);
@@ -346,7 +252,7 @@ std::optional<QString> keepAsideAt(int dir, const QString& path, const QString& 
     // A second name for the same bytes: no room needed and no copy to go wrong.
     if (::linkat(dir, target.constData(), dir, aside.constData(), 0) == 0) return std::nullopt;
     if (errno == EEXIST) continue;
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return reasonFor(errno);
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return writeReasonFor(errno);
     // A file system without hard links gets a copy.
     if (!bytes) return QStringLiteral("файл завеликий");
     const Done copied = writeAt(dir, QFileInfo(path).path() + "/" + QFile::decodeName(aside), *bytes);
@@ -436,7 +342,7 @@ Result<int> openLockFile(const QString& path, bool create) {
   if (!fd.valid()) {
     if (errno == ELOOP) return failed(QStringLiteral("це посилання, а не файл"));
     if (errno == EISDIR) return failed(notRegularText());
-    return failed(create ? reasonFor(errno) : readReasonFor(errno));
+    return failed(create ? writeReasonFor(errno) : readReasonFor(errno));
   }
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) return failed(readReasonFor(errno));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
@@ -281,6 +282,47 @@ TEST(ActionSwitches, OfSeveralPictureSwitchesTheFirstInOrderWins) {
     for (const QString& out : {keys, task, panel})
       EXPECT_EQ(QFile::exists(out), out == c.drawn) << out.toStdString();
   }
+}
+
+// The folders under the home, outside the desktop's own ones (settings,
+// caches) that any Qt program may make.
+QStringList dataFolders(const QString& home) {
+  QStringList out;
+  QDirIterator it(home, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString relative = QDir(home).relativeFilePath(it.next());
+    if (!relative.startsWith('.')) out << relative;
+  }
+  out.sort();
+  return out;
+}
+
+// A switch that draws a picture touches none of the user's data: it makes no
+// folder of the workspace, whichever it is.
+TEST(ActionSwitches, APictureSwitchMakesNoDataFolders) {
+  nork::test::TempHome home;
+  home.installGlobals();
+  const QString pictures = home.file("знімки — перевірка");
+  ASSERT_TRUE(QDir().mkpath(pictures));
+  const QString out = pictures + "/вигляд.png";
+  const QStringList before = dataFolders(home.file(""));
+  const QStringList cases[] = {
+      {"--panel-snapshot", out, "dock"},
+      {"--panel-snapshot", out, "compact", "600", "paused"},
+      {"--hk-snapshot", out},
+      {"--bar-snapshot", out, "left", "open"},
+      {"--card-snapshot", out},
+      {"--clip-settings-snapshot", out},
+      {"--shot-snapshot", out, pictures + "/результат.png"},
+  };
+  for (const QStringList& args : cases) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const Ended ended = runToEnd(args);
+    EXPECT_EQ(ended.code, 0) << ended.err.toStdString();
+    EXPECT_EQ(dataFolders(home.file("")), before);
+  }
+  EXPECT_FALSE(QFileInfo::exists(nork::globals().dataRoot + "/audio"));
+  EXPECT_FALSE(QFileInfo::exists(nork::globals().folder));
 }
 
 // The bar drawn alone: closed it is the orb only; open, the capsule of tiles.

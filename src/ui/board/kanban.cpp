@@ -22,6 +22,7 @@
 #include "tasks/parse_due.h"
 #include "tasks/task_states.h"
 #include "ui/kit/colors.h"
+#include "ui/kit/elided_label.h"
 #include "ui/kit/in_hub.h"
 #include "ui/kit/live_rows.h"
 #include "ui/kit/look.h"
@@ -98,10 +99,10 @@ KanbanCard::KanbanCard(Model& m, const ItemAt& row, QWidget* parent) : QWidget(p
   title_->setWordWrap(true);
   title_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   pick_ = new PickBox(m_, row.item.id, this);
-  who_ = plainLabel(QString(), kitFont(11, QFont::DemiBold), navy, this);
+  // A long name gives way to the due date beside it and ends in "…".
+  who_ = new ElidedLabel(kitFont(11, QFont::DemiBold), navy, this);
   due_ = plainLabel(QString(), kitFont(11), muted, this);
-  meeting_ = plainLabel(QString(), kitFont(11), muted, this);
-  meeting_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  meeting_ = new ElidedLabel(kitFont(11), muted, this);
   inHub_ = new InHub(this);
 
   auto* second = new QHBoxLayout;

@@ -20,6 +20,7 @@ class QMimeData;
 
 namespace nork {
 
+class ElidedLabel;
 class InHub;
 class Model;
 class PickBox;
@@ -43,7 +44,8 @@ class KanbanCard : public QWidget {
   const ItemAt& row() const { return row_; }
   PickBox* pickBox() const { return pick_; }
   QLabel* dueLabel() const { return due_; }
-  QLabel* meetingLabel() const { return meeting_; }
+  ElidedLabel* whoLabel() const { return who_; }
+  ElidedLabel* meetingLabel() const { return meeting_; }
   InHub* inHub() const { return inHub_; }
 
   static constexpr int pad = 9;
@@ -56,9 +58,9 @@ class KanbanCard : public QWidget {
   ItemAt row_;
   QLabel* title_;
   PickBox* pick_;
-  QLabel* who_;
+  ElidedLabel* who_;
   QLabel* due_;
-  QLabel* meeting_;
+  ElidedLabel* meeting_;
   InHub* inHub_;
 };
 

@@ -12,6 +12,7 @@
 #include <QTextList>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "tasks/parse_due.h"
 #include "ui/kit/chips.h"
@@ -41,19 +42,149 @@ void setColor(QWidget* w, const QColor& color) {
   w->setPalette(pal);
 }
 
-// A line of own rich text: every outside character was escaped by proseInline.
+constexpr QChar breakHere(0x200B);  // zero-width space: a place a line may break
+
+QString paragraphHtml(const QString& html) {
+  // Three points between wrapped lines.
+  return QStringLiteral("<p style=\"margin:0; -qt-line-height-type:line-distance; line-height:3px\">") +
+         html + QStringLiteral("</p>");
+}
+
+// `html` with a break place between the characters of every word wider than
+// `width`: such a word breaks where the line ends; the others wrap whole.
+// Tags take no room and an entity is one character.
+QString breakWideWords(const QString& html, const QFontMetrics& metrics, int width) {
+  struct Word {
+    qsizetype from = 0;  // in html
+    qsizetype to = 0;
+    QString shown;
+    QList<qsizetype> at;  // html place of each shown character
+  };
+  QList<Word> wide;
+  Word word;
+  const auto close = [&](qsizetype at) {
+    word.to = at;
+    if (!word.shown.isEmpty() && metrics.horizontalAdvance(word.shown) > width) wide.append(word);
+    word = Word{};
+  };
+  for (qsizetype i = 0; i < html.size();) {
+    const QChar c = html[i];
+    if (c == u'<') {
+      const qsizetype end = html.indexOf(u'>', i);
+      const qsizetype next = end < 0 ? html.size() : end + 1;
+      if (QStringView(html).mid(i, next - i).startsWith(QLatin1String("<br"))) close(i);
+      i = next;
+      continue;
+    }
+    if (c.isSpace() || c == breakHere) {
+      close(i);
+      ++i;
+      continue;
+    }
+    qsizetype next = i + 1;
+    QString shown(c);
+    if (c == u'&') {
+      // Only the escapes of toHtmlEscaped occur; each is one character wide.
+      const qsizetype end = html.indexOf(u';', i);
+      if (end > i && end - i <= 8) {
+        next = end + 1;
+        static const QHash<QString, QString> known{
+            {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}};
+        shown = known.value(html.mid(i, next - i), QStringLiteral("&"));
+      }
+    }
+    if (word.shown.isEmpty()) word.from = i;
+    for (qsizetype k = 0; k < shown.size(); ++k) word.at.append(i);
+    word.shown += shown;
+    i = next;
+  }
+  close(html.size());
+  if (wide.isEmpty()) return html;
+
+  QString out;
+  qsizetype done = 0;
+  for (const Word& w : wide) {
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, w.shown);
+    for (qsizetype k = graphemes.toNextBoundary(); k > 0 && k < w.shown.size();
+         k = graphemes.toNextBoundary()) {
+      const qsizetype place = w.at[k];
+      if (place <= done || (k > 0 && w.at[k - 1] == place)) continue;
+      out += QStringView(html).mid(done, place - done);
+      out += breakHere;
+      done = place;
+    }
+  }
+  out += QStringView(html).mid(done);
+  return out;
+}
+
+// A line of own rich text (every outside character was escaped by
+// proseInline) that wraps to its width: a word wider than the line breaks
+// between its characters instead of running past the edge.
+class ProseLabel : public QLabel {
+ public:
+  ProseLabel(const QString& html, QWidget* parent) : QLabel(parent), html_(html) {
+    setTextFormat(Qt::RichText);
+    setWordWrap(true);
+    setText(paragraphHtml(html_));
+  }
+
+  // No word holds the line wider than one character.
+  QSize minimumSizeHint() const override {
+    return {fontMetrics().maxWidth(), QLabel::minimumSizeHint().height()};
+  }
+
+  int heightForWidth(int width) const override {
+    const QString text = fitted(width);
+    if (text == this->text()) return QLabel::heightForWidth(width);
+    // The text this width will show once the label has it: laid out as the
+    // label lays out its own.
+    QTextDocument doc;
+    doc.setDefaultFont(font());
+    doc.setDocumentMargin(0);
+    QTextOption option = doc.defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    doc.setDefaultTextOption(option);
+    doc.setHtml(text);
+    const QMargins margins = contentsMargins();
+    doc.setTextWidth(std::max(0, width - margins.left() - margins.right()));
+    return int(std::ceil(doc.size().height())) + margins.top() + margins.bottom();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    const QString text = fitted(width());
+    if (text != this->text()) setText(text);
+    QLabel::resizeEvent(event);
+  }
+
+ private:
+  QString fitted(int width) const {
+    if (width == fittedWidth_ && font() == fittedFont_) return fittedText_;
+    const QMargins margins = contentsMargins();
+    // Measured bold: a strong word is the widest form a word takes here.
+    QFont bold = font();
+    bold.setWeight(QFont::DemiBold);
+    fittedText_ =
+        paragraphHtml(breakWideWords(html_, QFontMetrics(bold), width - margins.left() - margins.right()));
+    fittedWidth_ = width;
+    fittedFont_ = font();
+    return fittedText_;
+  }
+
+  QString html_;
+  // The layout asks for the same width many times over.
+  mutable int fittedWidth_ = -1;
+  mutable QFont fittedFont_;
+  mutable QString fittedText_;
+};
+
 QLabel* richLabel(const QString& html, const QFont& font, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::RichText);
+  auto* label = new ProseLabel(html, parent);
   label->setOpenExternalLinks(false);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  label->setWordWrap(true);
   label->setFont(font);
   setColor(label, color);
-  // Three points between wrapped lines.
-  label->setText(
-      QStringLiteral("<p style=\"margin:0; -qt-line-height-type:line-distance; line-height:3px\">") + html +
-      QStringLiteral("</p>"));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);  // wrapped lines take the height of the width they get

@@ -22,6 +22,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "core/stored_files.h"
+#include "core/workspace_folders.h"
 #include "hotkeys/hotkey_registry.h"
 #include "library/meeting_files.h"
 #include "library/quarantine.h"
@@ -34,6 +35,7 @@
 #include "ui/kit/shapes.h"
 #include "ui/kit/stepper.h"
 #include "ui/hotkeys/hotkey_field.h"
+#include "ui/screenshot/shot_settings.h"
 #include "ui/window/hub_status.h"
 
 namespace nork {
@@ -299,7 +301,10 @@ QWidget* SettingsSheet::leftColumn() {
   const bool kalyn = globals().isKalyn;
   areas->content->addWidget(
       area(QStringLiteral("stev"), QStringLiteral("Конфіденційний"),
-           QStringLiteral("Усе локально: аудіо на компʼютері, веб на компʼютері, тексти в iCloud."), !kalyn));
+           // Here the texts go to a plain folder of the home, not to a cloud.
+           QStringLiteral("Усе локально: аудіо на компʼютері, веб на компʼютері, тексти в теці ") +
+               tildePath(stevFolder(globals().home)) + QLatin1Char('.'),
+           !kalyn));
   areas->content->addWidget(
       area(QStringLiteral("kalyn"), QStringLiteral("Паблік"),
            QStringLiteral("Усе на сервері, доступно всім користувачам, синхронізація "

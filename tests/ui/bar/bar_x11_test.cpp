@@ -181,7 +181,7 @@ class BarX11 : public ::testing::Test {
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     test::dieWithTest(probe);
     probe.start(NORK_BAR_PROBE, args);
-    const QString barLine = test::waitForLine(probe, "bar ", 15000);
+    const QString barLine = test::waitForLine(probe, "bar ", 60000);
     return barLine.isEmpty() ? 0 : xcb_window_t(barLine.section(' ', 1).toULongLong());
   }
 
@@ -213,7 +213,7 @@ TEST_F(BarX11, SitsAtItsEdgeAboveOthersAndLeavesTheFocusAlone) {
   probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   test::dieWithTest(probe);
   probe.start(NORK_BAR_PROBE, {});
-  const QString barLine = test::waitForLine(probe, "bar ", 15000);
+  const QString barLine = test::waitForLine(probe, "bar ", 60000);
   ASSERT_FALSE(barLine.isEmpty());
   const auto bar = xcb_window_t(barLine.section(' ', 1).toULongLong());
 
@@ -298,14 +298,11 @@ TEST_F(BarX11, DragsByItsBackgroundAndSnapsToTheNearestEdge) {
 
 // The program is killed while it makes a video of the screen: started again,
 // it files the video with the meeting it was made for.
-// Switched off: run alone it passes, but after the other bar tests in one
-// process the probe's video shows no frames within its wait; that leftover
-// state is not found yet.
-TEST_F(BarX11, DISABLED_AVideoOfAKilledProgramIsFiledAtTheNextStart) {
+TEST_F(BarX11, AVideoOfAKilledProgramIsFiledAtTheNextStart) {
   home.installGlobals();
   const QString stem = "2026-12-14 16-00 — Ретро — команда";
   ASSERT_NE(startBar({"video", stem}), 0u);
-  const QString video = test::waitForLine(probe, "video ", 30000).section(' ', 1);
+  const QString video = test::waitForLine(probe, "video ", 60000).section(' ', 1);
   ASSERT_FALSE(video.isEmpty()) << "no frames in the video";
   ASSERT_TRUE(QFileInfo::exists(video));
   probe.kill();

@@ -26,6 +26,7 @@
 #include "core/constants.h"
 #include "core/settings.h"
 #include "model_fixture.h"
+#include "pointer_moves.h"
 #include "result_checks.h"
 #include "row_pictures.h"
 #include "tasks/item_queries.h"
@@ -36,6 +37,7 @@
 #include "ui/board/kanban.h"
 #include "ui/board/task_form.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/elided_label.h"
 #include "ui/kit/fold_head.h"
 #include "ui/kit/popover.h"
 #include "ui/kit/text_button.h"
@@ -270,7 +272,7 @@ TEST_F(Board, RowsDrawAsAfreshAfterAClickAndAResize) {
     QListView* list = mode == "table" ? board->table()->list() : board->columns()[0]->list();
     const QModelIndex first = list->model()->index(mode == "table" ? 1 : 0, 0);
     const QPoint at = list->visualRect(first).center();
-    QTest::mouseMove(list->viewport(), at);
+    test::hoverOnto(list->viewport(), at);
     if (mode == "table") {
       ASSERT_TRUE(QTest::qWaitFor([&] { return list->isPersistentEditorOpen(first); }));
       auto* row = static_cast<AllRow*>(list->indexWidget(first));
@@ -291,8 +293,16 @@ TEST_F(Board, RowsDrawAsAfreshAfterAClickAndAResize) {
       fresh.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
       settle(fresh);
-      QListView* freshList = mode == "table" ? fresh.table()->list() : fresh.columns()[0]->list();
-      EXPECT_EQ(rowsUnlikeAfterLayout(*list, *freshList, "board-" + mode), QStringList());
+      if (mode == "table") {
+        EXPECT_EQ(rowsUnlikeAfterLayout(*list, *fresh.table()->list(), "board-table"), QStringList());
+      } else {
+        // Every column, the clicked one and those beside it.
+        ASSERT_EQ(board->columns().size(), fresh.columns().size());
+        for (qsizetype i = 0; i < board->columns().size(); ++i)
+          EXPECT_EQ(rowsUnlikeAfterLayout(*board->columns()[i]->list(), *fresh.columns()[i]->list(),
+                                          "board-kanban-" + board->columns()[i]->state()),
+                    QStringList());
+      }
       if (mode == "table") EXPECT_TRUE(list->isPersistentEditorOpen(first)) << "the clicked row stays live";
     }
   }
@@ -394,6 +404,47 @@ TEST_F(Board, KanbanCardsAreInTheFirstFrameAfterTheTasksArrive) {
   const QPoint between(first.center().x(), first.bottom() - KanbanDelegate::gap / 2);
   EXPECT_NE(frame.pixelColor(inCard * ratio), frame.pixelColor(between * ratio))
       << "the first frame shows the first card";
+}
+
+// A kanban card's assignee that does not fit beside the due date ends in
+// "…" before it: neither is cut mid-letter at the board's default width (the
+// main window's less the sidebar) nor in the widened window.
+TEST_F(Board, AKanbanCardEndsALongAssigneeBeforeItsDueDate) {
+  const QString longName = "Олена Петренко-Коваль — головний бухгалтер відділу";
+  add(budget, "Кошторис відділу", longName, "10.03.2026");
+  add(plan, "Графік", "Ігор", "11.03.2026");
+  m->taskMode.set("kanban");
+  auto board = open();
+  for (const int width : {1180 - int(sideWidth), 1580 - int(sideWidth)}) {
+    SCOPED_TRACE(width);
+    board->resize(width, 700);
+    settle(*board);
+    KanbanColumn* column = board->columns()[0];
+    ASSERT_EQ(column->lines()->rowCount(), 2);
+    auto* cards = static_cast<KanbanDelegate*>(column->list()->itemDelegate());
+    QMap<QString, QString> names;  // title → the name drawn
+    for (const KanbanLine& line : column->lines()->rows()) {
+      // The card as the column paints it.
+      const KanbanCard* card = cards->stamp(line, column->list()->viewport()->width());
+      const ElidedLabel* who = card->whoLabel();
+      const QLabel* due = card->dueLabel();
+      const QRect inside = card->contentsRect();
+      EXPECT_LE(QFontMetrics(who->font()).horizontalAdvance(who->shown()), who->width()) << "the name fits";
+      EXPECT_LE(who->geometry().right(), due->geometry().left());
+      EXPECT_GE(due->width(), QFontMetrics(due->font()).horizontalAdvance(due->text()))
+          << "the date is whole";
+      EXPECT_LE(due->geometry().right(), inside.right());
+      EXPECT_TRUE(who->shown() == who->text() || who->shown().endsWith(QChar(0x2026)))
+          << who->shown().toStdString();
+      names.insert(line.row.item.title, who->shown());
+    }
+    EXPECT_EQ(names.value("Графік"), "Ігор") << "a short name shows whole";
+    if (width == 1180 - int(sideWidth)) {
+      const QString cut = names.value("Кошторис відділу");
+      EXPECT_NE(cut, longName);
+      EXPECT_TRUE(longName.startsWith(cut.chopped(1))) << cut.toStdString();
+    }
+  }
 }
 
 TEST_F(Board, TheNewTaskFormWritesTheTaskTrimmedAndCloses) {

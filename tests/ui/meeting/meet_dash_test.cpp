@@ -8,15 +8,18 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
 #include "ai/descriptions.h"
+#include "core/constants.h"
 #include "notes_fixture.h"
 #include "result_checks.h"
 #include "standin.h"
 #include "tasks/items_store.h"
 #include "ui/kit/chips.h"
+#include "ui/kit/look.h"
 #include "ui/kit/places.h"
 #include "ui/kit/popover.h"
 #include "ui/meeting/detail.h"
@@ -288,6 +291,56 @@ TEST_F(MeetDashTest, TheSpeakerWarningShowsOverTheShortDescriptionWhenSpeakersWe
   const QString named = transcriber.transcript(kOther, "[00:01] Олена: почнемо\n[00:05] Тарас: так\n");
   describe(Kind::Short, "- **Бюджет** погоджено\n", named);
   EXPECT_FALSE(dash(named)->speakerWarning());
+}
+
+// A word longer than the short description's panel is wide breaks at the
+// panel's edge and goes on in the next line, at the page's width in the
+// default window and after the window is resized; words that fit wrap whole.
+TEST_F(MeetDashTest, AWordWiderThanTheShortDescriptionBreaksAtItsEdge) {
+  QString word;
+  for (int i = 0; i < 8; ++i) word += i ? "найвідповідальніший" : "Найвідповідальніший";
+  describe(Kind::Short,
+           ("Учасники узгодили: " + word + " — і так далі.\n- **" + word + "** ще раз\n").toUtf8());
+  Detail page(*m);
+  page.setTranscript(txt);
+  m->tab.set(MeetingTab::overview);
+  page.resize(1180 - int(sideWidth), 760);  // the page in the window as it first opens
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  ASSERT_TRUE(page.dash());
+  QWidget* panel = page.dash()->section(Kind::Short);
+  ASSERT_TRUE(panel);
+  const QFontMetrics metrics(kitFont(14));
+  for (const int width : {1180 - int(sideWidth), 1120 - int(sideWidth), 1580 - int(sideWidth)}) {
+    SCOPED_TRACE(width);
+    page.resize(width, 760);
+    QCoreApplication::processEvents();
+    auto* area = panel->findChild<QScrollArea*>();
+    ASSERT_TRUE(area);
+    const QWidget* view = area->viewport();
+    QList<QLabel*> lines;
+    for (QLabel* l : panel->findChildren<QLabel*>())
+      if (l->text().remove(QChar(0x200B)).contains(word)) lines << l;
+    ASSERT_EQ(lines.size(), 2);
+    // A line that breaks anew asks for its height on the next layout pass.
+    (void)QTest::qWaitFor(
+        [&] {
+          return std::all_of(lines.cbegin(), lines.cend(),
+                             [](QLabel* l) { return l->height() >= l->heightForWidth(l->width()); });
+        },
+        2000);
+    for (QLabel* line : lines) {
+      const QRect shown(line->mapTo(view, QPoint()), line->size());
+      EXPECT_LE(shown.right(), view->rect().right()) << "the line ends inside the panel";
+      EXPECT_GE(line->height(), 2 * metrics.lineSpacing()) << "the word goes on in the next line";
+      EXPECT_GE(line->height(), line->heightForWidth(line->width())) << "every line of it shows";
+    }
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+  }
+  // A word that fits keeps its letters together.
+  for (QLabel* l : panel->findChildren<QLabel*>()) {
+    if (l->text().contains("Учасники")) EXPECT_TRUE(l->text().contains("Учасники узгодили:"));
+  }
 }
 
 // ---- the tasks, notes and sections panels

@@ -16,6 +16,7 @@
 #include "library/attachments.h"
 #include "model/model.h"
 #include "model_fixture.h"
+#include "pointer_moves.h"
 #include "result_checks.h"
 #include "row_pictures.h"
 #include "standin.h"
@@ -227,7 +228,7 @@ TEST_F(TasksViewTest, ALiveCardOpensUnderThePointerAndDrawsAsTheListDoes) {
     for (int x = 0; x < mine.width() && !inked; ++x) inked = mine.pixel(x, y) != ground;
   EXPECT_TRUE(inked) << "the row is not blank";
 
-  QTest::mouseMove(viewport, rect.center());
+  test::hoverOnto(viewport, rect.center());
   ASSERT_TRUE(QTest::qWaitFor([&] { return v->list()->isPersistentEditorOpen(row); }, 2000));
   const QList<ItemCard*> live = liveCards(*v);
   ASSERT_EQ(live.size(), 1);
@@ -251,7 +252,7 @@ TEST_F(TasksViewTest, ALiveCardOpensUnderThePointerAndDrawsAsTheListDoes) {
   EXPECT_FALSE(v->list()->isPersistentEditorOpen(index(3)));
   EXPECT_TRUE(v->list()->isPersistentEditorOpen(index(5))) << "a busy card stays live for its spinner";
   m->formingItems.set({});
-  QTest::mouseMove(viewport, v->list()->visualRect(index(0)).center());
+  test::hoverOnto(viewport, v->list()->visualRect(index(0)).center());
   ASSERT_TRUE(QTest::qWaitFor([&] { return v->list()->isPersistentEditorOpen(index(0)); }, 2000));
   EXPECT_EQ(liveCards(*v).size(), 1);
 }
@@ -269,7 +270,7 @@ TEST_F(TasksViewTest, RowsDrawAsAfreshAfterAClickAndAResize) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
   settle();
   const QModelIndex first = v->rows()->index(v->rows()->find(m->itemsOf(txt).at(1).id));
-  QTest::mouseMove(v->list()->viewport(), v->list()->visualRect(first).center());
+  test::hoverOnto(v->list()->viewport(), v->list()->visualRect(first).center());
   ASSERT_TRUE(QTest::qWaitFor([&] { return v->list()->isPersistentEditorOpen(first); }));
   auto* card = static_cast<ItemCard*>(v->list()->indexWidget(first));
   QTest::mouseClick(card->titleButton(), Qt::LeftButton, {}, card->titleButton()->rect().center());

@@ -72,10 +72,7 @@ class SplitX11 : public ModelFixture {
   xcb_window_t root = 0, window = 0;
 };
 
-// Switched off: the wheel sent through XTest does not scroll the probe's page
-// yet ("the page did not scroll" at the first step), so the comparison is
-// never reached.
-TEST_F(SplitX11, DISABLED_AfterEachWheelStepTheScreenShowsWhatAFreshPaintDraws) {
+TEST_F(SplitX11, AfterEachWheelStepTheScreenShowsWhatAFreshPaintDraws) {
   ASSERT_TRUE(xvfb.start("1280x900x24")) << "Xvfb did not start";
   const QString t = transcriber.transcript("2025-03-07 10-00 — Бюджет відділу", "[00:01] Олена: бюджет\n");
   QList<MeetItem> many;
@@ -101,13 +98,24 @@ TEST_F(SplitX11, DISABLED_AfterEachWheelStepTheScreenShowsWhatAFreshPaintDraws) 
   x = xcb_connect(xvfb.display().toLatin1().constData(), nullptr);
   ASSERT_FALSE(xcb_connection_has_error(x));
   root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+  // The tasks fill the page after it shows; the wheel needs them there.
+  int max = 0;
+  for (QString range = waitForLine(probe, "range ", 30000); (max = range.section(' ', 1).toInt()) == 0;
+       range = waitForLine(probe, "range ", 30000))
+    ASSERT_FALSE(range.isEmpty()) << "the page never had room to scroll";
   ASSERT_TRUE(sameAsFresh("start"));
 
-  // Four steps down and two back up, as a hand turns the wheel.
-  for (int step = 0; step < 6; ++step) {
+  // Down to the end and two steps back up (or to the top), as a hand turns the wheel.
+  int value = 0;
+  for (int step = 0, up = 0; up < 2 && !(up > 0 && value == 0); ++step) {
     SCOPED_TRACE(step);
-    wheel(step < 4 ? 5 : 4, at);
-    ASSERT_FALSE(waitForLine(probe, "scrolled ", 20000).isEmpty()) << "the page did not scroll";
+    ASSERT_LT(step, 40) << "the wheel never reached the end of the page";
+    const bool down = value < max && up == 0;
+    if (!down) ++up;
+    wheel(down ? 5 : 4, at);
+    const QString scrolled = waitForLine(probe, "scrolled ", 20000);
+    ASSERT_FALSE(scrolled.isEmpty()) << "the page did not scroll";
+    value = scrolled.section(' ', 1).toInt();
     EXPECT_TRUE(sameAsFresh(QString::number(step)));
   }
 }

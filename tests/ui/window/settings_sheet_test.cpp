@@ -271,6 +271,29 @@ TEST_F(SettingsSheetView, WorkspaceRowsMarkTheRunningOneAndRenameInPlace) {
   EXPECT_EQ(stev->text(), "Мій офіс");
 }
 
+// The private workspace's line says where its texts go on this computer: the
+// folder the program writes them to, not a cloud it has no part of.
+TEST_F(SettingsSheetView, ThePrivateWorkspaceNamesTheFolderOfItsTexts) {
+  for (const QString workspace : {"stev", "kalyn"}) {
+    SCOPED_TRACE(workspace.toStdString());
+    install(workspace);
+    SettingsSheet sheet(*m);
+    sheet.show();
+    QString line;
+    for (const QString& t : labelTexts(sheet))
+      if (t.startsWith("Усе локально:")) line = t;
+    ASSERT_FALSE(line.isEmpty());
+    EXPECT_FALSE(line.contains("iCloud")) << line.toStdString();
+    const QString lead = "Усе локально: аудіо на компʼютері, веб на компʼютері, тексти в теці ";
+    ASSERT_TRUE(line.startsWith(lead) && line.endsWith('.')) << line.toStdString();
+    QString folder = line.mid(lead.size()).chopped(1);
+    if (folder.startsWith("~/")) folder = QDir::homePath() + folder.mid(1);
+    // The folder the stev workspace keeps its transcripts in, whichever runs.
+    home.installGlobals("stev");
+    EXPECT_EQ(folder, globals().folder);
+  }
+}
+
 TEST_F(SettingsSheetView, RecordingBlockWritesItsDefaultsAndNamesTheHotKeys) {
   install("stev");
   {

@@ -1,7 +1,8 @@
 // The split suite's program on a real X display: a meeting page on its split
 // tab, for the transcript given as the argument. Prints "ready <window> <x>
 // <y>" (a point of the split page on the screen) once the window is shown,
-// and "scrolled <value>" whenever the page scrolled. On its standard input,
+// "range <max>" whenever the page's scroll range changes and "scrolled
+// <value>" whenever the page scrolled. On its standard input,
 // "look" lets the window finish what it has to draw and "paint" repaints
 // all of it; each is answered with "done" once the X server has it.
 #include <xcb/xcb.h>
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
   nork::Model m;
   m.items.set({transcript});
   nork::Detail page(m);
-  page.resize(1100, 800);
+  // Low enough that the page has to scroll.
+  page.resize(1100, 400);
   page.setTranscript(transcript);
   m.tab.set(nork::MeetingTab::split);
   page.show();
@@ -53,6 +55,10 @@ int main(int argc, char** argv) {
                    [](int value) { say(QStringLiteral("scrolled %1").arg(value)); });
   const QPoint at = split->viewport()->mapToGlobal(split->viewport()->rect().center());
   say(QStringLiteral("ready %1 %2 %3").arg(page.winId()).arg(at.x()).arg(at.y()));
+  // The page's tasks arrive after it shows: the range says when there is room to scroll.
+  QObject::connect(split->verticalScrollBar(), &QScrollBar::rangeChanged,
+                   [](int, int max) { say(QStringLiteral("range %1").arg(max)); });
+  say(QStringLiteral("range %1").arg(split->verticalScrollBar()->maximum()));
 
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
   QObject::connect(&input, &QSocketNotifier::activated, [&] {
