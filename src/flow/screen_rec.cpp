@@ -1,5 +1,6 @@
 #include "flow/screen_rec.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -18,10 +19,13 @@ namespace nork {
 ScreenRec::ScreenRec(QObject* parent) : QObject(parent), finishing_(std::make_unique<QThreadPool>()) {}
 
 ScreenRec::~ScreenRec() {
-  // A video still running at exit is finished here, so the file stays playable;
-  // one halted at quit that outlasted its wait is finished before the program goes.
+  // A video still running at exit is finished here, so the file stays playable.
   if (video_) video_->stop();
-  finishing_->waitForDone();
+  // One halted at quit gets what is left of its wait and no more: an encoder
+  // that hangs must not hold the quit. Past it, its thread goes with the
+  // process, and the file, written in fragments, plays as far as it got.
+  if (!finishing_->waitForDone(int(std::min<qint64>(cutAt_.remainingTime(), INT_MAX))))
+    (void)finishing_.release();
 }
 
 bool ScreenRec::on() const {
@@ -70,6 +74,7 @@ bool ScreenRec::halt(std::chrono::milliseconds bound) {
   if (!video_) return true;
   std::shared_ptr<ScreenVideo> video = std::move(video_);
   since.reset();
+  cutAt_ = QDeadlineTimer(bound);
   auto ended = std::make_shared<QSemaphore>();
   asyncRun(finishing_.get(), [video, ended] {
     video->stop();

@@ -1,7 +1,7 @@
 // A screen video that runs when the program is told to end: the real program
 // on a private X server, the video started from the floating bar with real
-// clicks, then SIGTERM. The video is finished and filed into the meeting, and
-// it plays.
+// clicks, then SIGTERM. The program ends within two seconds, the video is
+// finished and filed into the meeting, and it plays.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -181,8 +181,12 @@ TEST_F(VideoAtQuit, SigtermFinishesAndFilesARunningVideo) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(running()).size() > 20000; }, 60000))
       << "no video is being written";
 
+  QElapsedTimer quitting;
+  quitting.start();
   run.process.terminate();
   ASSERT_TRUE(run.waitForEnd());
+  // Finishing the video has a bound: the quit never waits on the encoder for long.
+  EXPECT_LT(quitting.elapsed(), 2000);
   EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(run.process.exitCode(), 0);
 

@@ -155,7 +155,8 @@ TEST_F(ScreenFiling, ScreenshotsOfTheSameSecondAreNumbered) {
 
 // A shot that cannot be filed says why, for the log, instead of vanishing.
 TEST_F(ScreenFiling, AShotThatCannotBeFiledSaysWhy) {
-  const Result<QString> nowhere = fileRecordingShot("png", "png", "Скріншот 0-01", "../за межами", 1);
+  // A stem that names no folder.
+  const Result<QString> nowhere = fileRecordingShot("png", "png", "Скріншот 0-01", "..", 1);
   EXPECT_EQ(nowhere.error(), "Нарада не має теки вкладень");
 
   // The meeting's folder is taken by a file.
