@@ -243,7 +243,8 @@ TEST_F(MeetingSync, FailedPullChangesNothing) {
 
   // A text of the wrong type spoils the whole reply, not just that text.
   stub.onceOn("/api/nork_meeting_get",
-              HubReply::json(QJsonObject{{"meeting", QJsonObject{{"id", id}, {"transcript", "текст"}, {"brief", 3}}}}));
+              HubReply::json(
+                  QJsonObject{{"meeting", QJsonObject{{"id", id}, {"transcript", "текст"}, {"brief", 3}}}}));
   pull(meeting, m->fileFor(meeting));
   EXPECT_EQ(treeOf(home.path()), before);
   EXPECT_TRUE(m->synced().isEmpty());
