@@ -149,5 +149,7 @@ static void BM_ClipHistoryProgram(benchmark::State& state) {
     state.counters["longest_quit_s"] = longestQuit;
   }
 }
-// 2,560 entries of 200,000 characters: 489 MiB, just under the read cap.
-BENCHMARK(BM_ClipHistoryProgram)->Args({2560, 200000})->Iterations(1)->Unit(benchmark::kSecond);
+// 2,560 entries, 489 MiB: just under the read cap. The entries' Cyrillic
+// takes about 1.7 bytes a character, so 117,000 characters make the size a
+// history of 200,000 mostly Latin characters has.
+BENCHMARK(BM_ClipHistoryProgram)->Args({2560, 117000})->Iterations(1)->Unit(benchmark::kSecond);

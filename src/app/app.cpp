@@ -99,8 +99,10 @@ void App::installQuitPaths() {
   // that follows it is one with a reason.
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { sessionWillEnd(); });
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-    // Whichever way the program ends, a running video is finished and filed.
-    if (barStarted_) tools_->flow().finishScreen(std::chrono::seconds(5));
+    // Whichever way the program ends, a running video is finished and filed;
+    // the quit waits for it no more than a moment, since a video cut short
+    // still plays up to its last fragment.
+    if (barStarted_) tools_->flow().finishScreen(std::chrono::milliseconds(1500));
     // The AI tool and the recognisers go with the program, whatever they were doing.
     endChildren(std::chrono::seconds(2));
     willTerminate(*m_->recorder);

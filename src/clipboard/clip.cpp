@@ -6,9 +6,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QThreadPool>
 #include <algorithm>
 
+#include "core/async.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "hotkeys/hotkey_registry.h"
@@ -100,17 +100,10 @@ void Clip::start() {
   connect(&saver_, &ClipSaver::written, this, &Clip::dropOutOfBound);
   // A large history takes a while to read: never on the main thread, and
   // the watcher runs meanwhile.
-  QThreadPool::globalInstance()->start([self = QPointer<Clip>(this),
-                                        path = dir_ + QStringLiteral("/clip.json"), stop = stopLoad_,
-                                        bound = storeBound_] {
-    auto loaded = std::make_shared<ClipLoad>(loadClipStore(path, stop.get(), bound));
-    if (loaded->stopped) return;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, loaded] {
-          if (self) self->applyLoad(std::move(*loaded));
-        },
-        Qt::QueuedConnection);
+  const auto loading = asyncRun([path = dir_ + QStringLiteral("/clip.json"), stop = stopLoad_,
+                                 bound = storeBound_] { return loadClipStore(path, stop.get(), bound); });
+  onResultReady(loading, this, [this](const ClipLoad& loaded) {
+    if (!loaded.stopped) applyLoad(loaded);
   });
   timer_->start();
   // A refusal is the registry's to tell; the history works without its key.

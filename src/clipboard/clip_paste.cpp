@@ -2,16 +2,14 @@
 // user came from is in front again, that program's paste key (Ctrl+V, in a
 // terminal Ctrl+Shift+V) pastes it there.
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
-#include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
 #include "clipboard/clip.h"
+#include "core/async.h"
 #include "core/dialogs.h"
 #include "core/log.h"
 #include "core/log_files.h"
@@ -93,23 +91,18 @@ void Clip::pasteWhenReady(std::optional<PasteWindow> to, int tries) {
         log(QStringLiteral("вставка скасована: у цій програмі немає клавіші вставки, ціль=") + into->bundle);
         return;
       }
-      QPointer<Clip> self(this);
-      QThreadPool::globalInstance()->start([self, to, tries, &desk, key] {
+      const auto pressed = asyncRun([&desk, key] {
         pressPasteKey(desk, key);
-        const std::optional<PasteWindow> front = desk.front();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, to, tries, front, key] {
-              if (!self) return;
-              const auto name = [](const std::optional<PasteWindow>& w) {
-                return w && !w->bundle.isEmpty() ? w->bundle : QStringLiteral("-");
-              };
-              self->log(QStringLiteral("вставка: доступність=true ціль=%1 попереду=%2 спроб=%3 клавіша=%4")
-                            .arg(name(to), name(front))
-                            .arg(tries)
-                            .arg(pasteKeyLabel(key)));
-            },
-            Qt::QueuedConnection);
+        return desk.front();
+      });
+      onResultReady(pressed, this, [this, to, tries, key](const std::optional<PasteWindow>& front) {
+        const auto name = [](const std::optional<PasteWindow>& w) {
+          return w && !w->bundle.isEmpty() ? w->bundle : QStringLiteral("-");
+        };
+        log(QStringLiteral("вставка: доступність=true ціль=%1 попереду=%2 спроб=%3 клавіша=%4")
+                .arg(name(to), name(front))
+                .arg(tries)
+                .arg(pasteKeyLabel(key)));
       });
     });
     return;

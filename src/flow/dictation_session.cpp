@@ -1,7 +1,6 @@
 #include "flow/dictation_session.h"
 
 #include <QFile>
-#include <QThreadPool>
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
@@ -150,6 +149,10 @@ FlowSession::FlowSession(const FlowCfg& cfg, BarModel& bar, FlowCapture& capture
       host_(host),
       after_(std::move(after)) {}
 
+FlowSession::~FlowSession() {
+  for (QFuture<void>& write : writes_) write.waitForFinished();
+}
+
 void FlowSession::begin(bool handsFree) {
   if (c_.dictMode() == dictMode::brevus) host_.brevusStop();
   if (const std::optional<QString> error = host_.micStart()) {
@@ -221,7 +224,8 @@ void FlowSession::finish() {
   if (take.dictMode == dictMode::task) {
     c_.setBusy(false);
     bar_.mode.set(barScreen::main);
-    QThreadPool::globalInstance()->start([name = take.name, wav = take.wav] { writeClip(name, wav); });
+    writes_.removeIf([](const QFuture<void>& write) { return write.isFinished(); });
+    writes_.append(asyncRun([name = take.name, wav = take.wav] { writeClip(name, wav); }));
     host_.taskStart(take.wav);
     return;
   }

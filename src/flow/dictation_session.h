@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFuture>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -101,6 +102,8 @@ class FlowSession : public QObject, public FlowDictation {
  public:
   FlowSession(const FlowCfg& cfg, BarModel& bar, FlowCapture& capture, std::shared_ptr<WhisperSrv> srv,
               FlowSessionHost& host, FlowAfter after = mainLoopAfter(), QObject* parent = nullptr);
+  // Waits for the clips still being written.
+  ~FlowSession() override;
 
   void begin(bool handsFree) override;
   void finish() override;
@@ -121,6 +124,8 @@ class FlowSession : public QObject, public FlowDictation {
   FlowAfter after_;
   std::optional<PasteWindow> target_;
   int gen_ = 0;  // one level timer per capture
+  // Clips of task recordings on their way to disk: a quit does not cut them short.
+  QList<QFuture<void>> writes_;
 };
 
 }  // namespace nork

@@ -5,9 +5,9 @@
 #include <QSemaphore>
 #include <QStringList>
 #include <QThread>
-#include <QThreadPool>
 #include <memory>
 
+#include "core/async.h"
 #include "platform/clipboard_source.h"
 #include "platform/paste_desk.h"
 #include "platform/paste_key.h"
@@ -63,15 +63,10 @@ bool flowIsTerminal(const QString& windowClass) {
 }
 
 void flowPaste(const QString& text, bool enter) {
-  if (onMainThread()) {
-    putOnClipboard(text);
-    QThreadPool::globalInstance()->start([enter] { pressPasteKeys(enter); });
-    return;
-  }
-  if (QCoreApplication* app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(
-        app, [text] { putOnClipboard(text); }, Qt::BlockingQueuedConnection);
-  pressPasteKeys(enter);
+  Q_ASSERT(onMainThread());
+  putOnClipboard(text);
+  // Nothing comes back: the main thread goes on serving the clipboard meanwhile.
+  asyncRun([enter] { pressPasteKeys(enter); });
 }
 
 QString flowCopySelection() {

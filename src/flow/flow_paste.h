@@ -15,8 +15,7 @@ bool flowIsTerminal(const QString& windowClass);
 // terminal) 40 ms later, then Return
 // another 150 ms later when `enter` is set. The clipboard is written on the
 // main thread, which must go on serving it to the program that pastes, and
-// the keys are pressed off it: called on the main thread this returns at
-// once; called on another thread it returns after the keys.
+// the keys are pressed off it. Called on the main thread; returns at once.
 void flowPaste(const QString& text, bool enter);
 
 // Presses Ctrl+C and waits up to 600 ms for the clipboard to change; then its

@@ -23,7 +23,8 @@ void listAttachment(const QString& stem, const QString& name, std::optional<doub
   const QString transcript = globals().folder + "/" + stem + ".txt";
   QList<Attachment> list = attachments(transcript);
   list.append(Attachment(name, std::nullopt, std::nullopt, at));
-  (void)saveAttachments(transcript, list);
+  // The picture or video is in the meeting's folder either way; only its line in the list is missing.
+  ignoreFailure(saveAttachments(transcript, list), lcFlow, "the attachment list was not saved");
 }
 
 QString notePath(const QString& video) {
@@ -119,16 +120,17 @@ QStringList fileLeftoverVideos() {
   return filed;
 }
 
-std::optional<QString> fileRecordingShot(const QByteArray& data, const QString& ext, const QString& base,
-                                         const QString& stem, double at) {
+Result<QString> fileRecordingShot(const QByteArray& data, const QString& ext, const QString& base,
+                                  const QString& stem, double at) {
   const QString folder = screenAttachFolder(stem);
-  if (folder.isEmpty()) return std::nullopt;
+  if (folder.isEmpty()) return Failure{QStringLiteral("Нарада не має теки вкладень")};
   QDir().mkpath(folder);
   const QString name = freeAttachName(folder, base + "." + ext, base, ext);
   QFile file(folder + "/" + name);
   if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(data) != data.size()) {
+    const QString why = file.errorString();
     file.remove();
-    return std::nullopt;
+    return Failure{QStringLiteral("Не вдалося записати %1: %2").arg(name, why)};
   }
   file.close();
   listAttachment(stem, name, at);

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/result.h"
+
 namespace nork {
 
 // "Запис екрана", or "Запис вікна — " and the window's title without the
@@ -44,8 +46,8 @@ void noteScreenVideo(const QString& temporary, const QString& stem, const QStrin
 QStringList fileLeftoverVideos();
 
 // Writes a picture as "<base>.<ext>" (or "<base> (n).<ext>") into the meeting's
-// folder and lists it; the name, or none when it could not be written.
-std::optional<QString> fileRecordingShot(const QByteArray& data, const QString& ext, const QString& base,
-                                         const QString& stem, double at);
+// folder and lists it; the name, or why it could not be written.
+Result<QString> fileRecordingShot(const QByteArray& data, const QString& ext, const QString& base,
+                                  const QString& stem, double at);
 
 }  // namespace nork

@@ -1,10 +1,13 @@
 #include "flow/screen_rec.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QUuid>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
-#include <future>
-#include <thread>
 
 #include "core/async.h"
 #include "flow/screen_files.h"
@@ -13,11 +16,16 @@
 
 namespace nork {
 
-ScreenRec::ScreenRec(QObject* parent) : QObject(parent) {}
+ScreenRec::ScreenRec(QObject* parent) : QObject(parent), finishing_(std::make_unique<QThreadPool>()) {}
 
 ScreenRec::~ScreenRec() {
   // A video still running at exit is finished here, so the file stays playable.
   if (video_) video_->stop();
+  // One halted at quit gets what is left of its wait and no more: an encoder
+  // that hangs must not hold the quit. Past it, its thread goes with the
+  // process, and the file, written in fragments, plays as far as it got.
+  if (!finishing_->waitForDone(int(std::min<qint64>(cutAt_.remainingTime(), INT_MAX))))
+    (void)finishing_.release();
 }
 
 bool ScreenRec::on() const {
@@ -68,14 +76,13 @@ bool ScreenRec::halt(std::chrono::milliseconds bound) {
   std::shared_ptr<ScreenVideo> video = std::move(video_);
   since.reset();
   Q_EMIT changed();
-  auto finished = std::make_shared<std::promise<void>>();
-  std::future<void> waited = finished->get_future();
-  // The worker keeps the video alive; one that outlasts the wait goes with the process.
-  std::thread([video, finished] {
+  cutAt_ = QDeadlineTimer(bound);
+  auto ended = std::make_shared<QSemaphore>();
+  asyncRun(finishing_.get(), [video, ended] {
     video->stop();
-    finished->set_value();
-  }).detach();
-  return waited.wait_for(bound) == std::future_status::ready;
+    ended->release();
+  });
+  return ended->tryAcquire(1, int(std::min<qint64>(bound.count(), INT_MAX)));
 }
 
 void ScreenRec::stop() {

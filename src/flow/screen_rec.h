@@ -5,12 +5,15 @@
 // file is finished, to whoever files it.
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QThreadPool;
 
 namespace nork {
 
@@ -37,7 +40,8 @@ class ScreenRec : public QObject {
   void stop();
   // Ends the video at once and waits at most `bound` for its file to be
   // finished (true when it was); for a program on its way out. The file is
-  // written in fragments, so even one not finished in time plays.
+  // written in fragments, so even one not finished in time plays; this
+  // object's end waits no longer than that bound either.
   bool halt(std::chrono::milliseconds bound);
 
   // The X display to record; empty: $DISPLAY.
@@ -57,6 +61,10 @@ class ScreenRec : public QObject {
 
  private:
   std::shared_ptr<ScreenVideo> video_;
+  // Videos halted at quit are finished on their own threads, never a shared
+  // pool's that may be busy; the destructor waits for them until cutAt_.
+  std::unique_ptr<QThreadPool> finishing_;
+  QDeadlineTimer cutAt_;
 };
 
 }  // namespace nork

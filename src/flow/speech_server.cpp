@@ -11,7 +11,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
@@ -23,6 +22,8 @@
 #include <unistd.h>
 
 #include "core/globals.h"
+#include "platform/program_run.h"
+#include "portable/thread_network.h"
 
 namespace nork {
 
@@ -186,19 +187,19 @@ Done WhisperSrv::ensure(const QString& lang) {
   if (program.isEmpty()) return Failure{QStringLiteral("немає програми розпізнавання мовлення")};
   if (model.isEmpty()) return Failure{QStringLiteral("немає моделі розпізнавання мовлення")};
 
-  QProcess proc;
-  proc.setProgram(program);
-  proc.setArguments({QStringLiteral("-m"), model, QStringLiteral("-l"), lang, QStringLiteral("-t"),
-                     QStringLiteral("8"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-                     QStringLiteral("--port"), QString::number(port_), QStringLiteral("-nt")});
-  proc.setStandardInputFile(QProcess::nullDevice());
-  proc.setStandardOutputFile(QProcess::nullDevice());
-  proc.setStandardErrorFile(QProcess::nullDevice());
+  DetachedRunSpec server;
+  server.program = program;
+  server.arguments = {QStringLiteral("-m"),     model,
+                      QStringLiteral("-l"),     lang,
+                      QStringLiteral("-t"),     QStringLiteral("8"),
+                      QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                      QStringLiteral("--port"), QString::number(port_),
+                      QStringLiteral("-nt")};
   // Detached: the server outlives the program and is reused by its next launch.
-  qint64 pid = 0;
-  if (!proc.startDetached(&pid))
-    return Failure{QStringLiteral("програма розпізнавання мовлення не запустилася: ") + proc.errorString()};
-  pid_ = pid;
+  const Result<qint64> started = startDetached(server);
+  if (!started)
+    return Failure{QStringLiteral("програма розпізнавання мовлення не запустилася: ") + started.error()};
+  pid_ = *started;
   program_ = program;
 
   for (int i = 0; i < checks_; ++i) {
@@ -213,7 +214,9 @@ Result<QString> WhisperSrv::transcribe(const QByteArray& wav, const QString& lan
   if (cancelled_) return kCancelled;
   if (!ownPeer()) return kForeign;
   const QByteArray boundary = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-  QNetworkAccessManager nam;
+  // The server is on this machine: never through a proxy. This runs on a
+  // worker thread, whose manager nothing else uses.
+  QNetworkAccessManager& nam = threadNetwork();
   nam.setProxy(QNetworkProxy::NoProxy);
   QNetworkRequest req = request(port_, QStringLiteral("/inference"), transcribeTimeoutMs);
   req.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + boundary);

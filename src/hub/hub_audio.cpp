@@ -21,6 +21,7 @@
 #include "platform/private_folders.h"
 #include "portable/hub_auth.h"
 #include "portable/reply_body.h"
+#include "portable/thread_network.h"
 
 namespace nork {
 
@@ -34,12 +35,6 @@ const QString kPrefix = QStringLiteral("nork-heard-");
 HubAudioLimits& limits() {
   static HubAudioLimits value;
   return value;
-}
-
-QNetworkAccessManager& network() {
-  static QPointer<QNetworkAccessManager> manager;
-  if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-  return *manager;
 }
 
 // Removed with its contents when the process ends.
@@ -142,7 +137,7 @@ QCoro::Task<Result<QString>> fetchHubAudio(QString audioName) {
   request.setRawHeader("Cookie", "ne=yxjuy");
   request.setRawHeader(auth->header.toLatin1(), auth->value.toUtf8());
 
-  QNetworkReply* reply = network().get(request);
+  QNetworkReply* reply = threadNetwork().get(request);
   const QPointer<QNetworkReply> guard(reply);
   // Written as it comes, so the audio never sits whole in memory; Qt holds no
   // more than its read buffer and leaves the rest in the socket meanwhile.

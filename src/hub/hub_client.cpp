@@ -17,6 +17,7 @@
 #include "portable/hub_auth.h"
 #include "portable/read_once_body.h"
 #include "portable/reply_body.h"
+#include "portable/thread_network.h"
 #include "portable/transfer_watch.h"
 
 namespace nork {
@@ -30,12 +31,6 @@ constexpr int kMaxSends = 3;
 HubLimits& limits() {
   static HubLimits value;
   return value;
-}
-
-QNetworkAccessManager& network() {
-  static QPointer<QNetworkAccessManager> manager;
-  if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-  return *manager;
 }
 
 // The connection closed before a whole answer came back.
@@ -153,7 +148,7 @@ QCoro::Task<QByteArray> hub(QString action, QJsonObject body) {
   for (int sends = 1;; ++sends) {
     qCDebug(lcHub).noquote() << action << "send" << sends << "of" << maxSends;
     auto* device = new ReadOnceBody(bytes);
-    QNetworkReply* reply = network().post(request, device);
+    QNetworkReply* reply = threadNetwork().post(request, device);
     device->setParent(reply);
     const DeleteLater guard{reply};
     // A long text on a slow line goes out for as long as bytes keep moving;

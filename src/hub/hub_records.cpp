@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "core/json_decode.h"
+#include "hub/meeting_sync.h"
 
 namespace nork {
 
@@ -110,6 +111,65 @@ std::optional<Draft> Draft::decode(const QByteArray& bytes) {
   const auto object = objectOf(bytes);
   if (!object) return std::nullopt;
   return fromJson(*object);
+}
+
+QJsonObject HubId::toJson() const {
+  return QJsonObject{{"id", id}};
+}
+
+std::optional<HubId> HubId::fromJson(const QJsonValue& value) {
+  if (!value.isObject()) return std::nullopt;
+  JsonFields f(value.toObject());
+  HubId h;
+  h.id = f.need("id", asInteger);
+  if (!f.ok()) return std::nullopt;
+  return h;
+}
+
+std::optional<HubId> HubId::decode(const QByteArray& bytes) {
+  const auto object = objectOf(bytes);
+  if (!object) return std::nullopt;
+  return fromJson(*object);
+}
+
+std::optional<HubMeeting> HubMeeting::fromJson(const QJsonValue& value) {
+  if (!value.isObject()) return std::nullopt;
+  JsonFields f(value.toObject());
+  HubMeeting m;
+  m.id = f.maybe("id", asInteger);
+  m.title = f.maybe("title", asText);
+  m.day = f.maybe("day", asText);
+  m.kind = f.maybe("kind", asText);
+  m.updated = f.maybe("updated", asText);
+  m.audio = f.maybe("audio", asText);
+  for (const QString& key : meetingTextKeys()) {
+    const QByteArray name = key.toLatin1();
+    if (const auto text = f.maybe(name.constData(), asText)) m.texts.insert(key, *text);
+  }
+  if (!f.ok()) return std::nullopt;
+  return m;
+}
+
+std::optional<HubMeeting> HubMeeting::fromReply(const QByteArray& bytes) {
+  const auto object = objectOf(bytes);
+  if (!object) return std::nullopt;
+  JsonFields f(*object);
+  const HubMeeting meeting = f.need("meeting", fromJson);
+  if (!f.ok()) return std::nullopt;
+  return meeting;
+}
+
+QJsonObject RecordBody::toJson() const {
+  return QJsonObject{{"key", key}, {"day", day}, {"t_from", t_from}, {"title", title}, {"kind", kind}};
+}
+
+QJsonObject MeetingPush::toJson() const {
+  QJsonArray rows;
+  for (const qint64 row : task_row) rows.append(row);
+  QJsonObject out{{"id", id}, {"title", title}, {"kind", kind}, {"task_row", rows}};
+  for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+    if (!it.value().isEmpty()) out.insert(it.key(), it.value());
+  return out;
 }
 
 }  // namespace nork

@@ -1,12 +1,14 @@
 #pragma once
 
 // What the hub sends back, decoded strictly: a required field that is missing,
-// or any field of the wrong type, fails the whole record.
+// or any field of the wrong type, fails the whole record. And what is sent to
+// it, as records that write their own JSON.
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -57,6 +59,46 @@ struct Draft {
 
   static std::optional<Draft> fromJson(const QJsonValue& value);
   static std::optional<Draft> decode(const QByteArray& bytes);
+};
+
+// One hub meeting by its id: the reply of "nork_record", the body of
+// "nork_meeting_get".
+struct HubId {
+  qint64 id = 0;
+
+  QJsonObject toJson() const;
+  static std::optional<HubId> fromJson(const QJsonValue& value);
+  static std::optional<HubId> decode(const QByteArray& bytes);
+};
+
+// A meeting as "nork_meeting" and "nork_meeting_get" answer with it: its texts
+// in full rather than their measures. Every field may be absent.
+struct HubMeeting {
+  std::optional<qint64> id;
+  std::optional<QString> title, day, kind, updated, audio;
+  // Of the five texts (meetingTextKeys), those the hub sent, by key.
+  QMap<QString, QString> texts;
+
+  static std::optional<HubMeeting> fromJson(const QJsonValue& value);
+  // The reply {"meeting": {…}}; none for anything else.
+  static std::optional<HubMeeting> fromReply(const QByteArray& bytes);
+};
+
+// The body of "nork_record": a hub meeting made for a local transcript.
+struct RecordBody {
+  QString key, day, t_from, title, kind;
+
+  QJsonObject toJson() const;
+};
+
+// The body of a push's "nork_meeting": the texts go only when not empty.
+struct MeetingPush {
+  qint64 id = 0;
+  QString title, kind;
+  QList<qint64> task_row;
+  QMap<QString, QString> texts;
+
+  QJsonObject toJson() const;
 };
 
 }  // namespace nork

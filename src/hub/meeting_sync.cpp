@@ -104,8 +104,8 @@ QString plain(const QString& markdown) {
   return joined.mid(from, to - from);
 }
 
-QJsonObject sentTexts(const TranscriptPath& transcript) {
-  QJsonObject out;
+QMap<QString, QString> sentTexts(const TranscriptPath& transcript) {
+  QMap<QString, QString> out;
   const auto add = [&](const QString& key, const QString& text) {
     if (!text.isEmpty()) out.insert(key, text);
   };
@@ -129,14 +129,13 @@ bool hubTextWins(const QString& hubText, const QString& local, const QMap<QStrin
   return echoed == echo.cend() || *echoed != hubText;
 }
 
-QStringList takeHubTexts(const TranscriptPath& transcript, const QJsonObject& record,
+QStringList takeHubTexts(const TranscriptPath& transcript, const HubMeeting& record,
                          const QMap<QString, QString>& echo) {
   QStringList written;
   for (const QString& key : meetingTextKeys()) {
     const QString path = meetingTextFile(transcript, key);
     if (path.isEmpty()) continue;
-    const QJsonValue value = record.value(key);
-    const QString hubText = value.isString() ? value.toString() : QString();
+    const QString hubText = record.texts.value(key);
     const QString local = readText(path).value_or(QString());
     if (hubTextWins(hubText, local, echo, key)) {
       const QString root = key == QLatin1String("notes") ? globals().dataRoot : QString();

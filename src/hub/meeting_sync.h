@@ -3,7 +3,6 @@
 // A meeting's five texts as the hub holds them: what a push sends, when a
 // pull may overwrite a local file, and which local file a hub meeting lands in.
 
-#include <QJsonObject>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -29,7 +28,7 @@ QString plain(const QString& markdown);
 
 // The texts a push sends, read from disk now: the non-empty ones only, the
 // descriptions through `plain`. The placeholder transcript stays local.
-QJsonObject sentTexts(const TranscriptPath& transcript);
+QMap<QString, QString> sentTexts(const TranscriptPath& transcript);
 
 // A hub text replaces the local one only when it is something, differs from
 // the local text, and is not what the hub echoed after our last push: local
@@ -40,7 +39,7 @@ bool hubTextWins(const QString& hubText, const QString& local, const QMap<QStrin
 // Writes into the meeting's files the texts of the hub record that win, and the
 // placeholder when no transcript exists afterwards. Failed writes are skipped
 // one by one. Returns the keys written (the placeholder as "transcript").
-QStringList takeHubTexts(const TranscriptPath& transcript, const QJsonObject& record,
+QStringList takeHubTexts(const TranscriptPath& transcript, const HubMeeting& record,
                          const QMap<QString, QString>& echo);
 
 // The key names a transcript file as it is, with nothing blanked out or cut.

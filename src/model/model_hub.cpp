@@ -2,7 +2,6 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -12,6 +11,7 @@
 #include "core/stored_files.h"
 #include "hub/hub_audio.h"
 #include "hub/hub_client.h"
+#include "hub/hub_records.h"
 #include "hub/meeting_sync.h"
 #include "library/pending_audio.h"
 #include "library/titles.h"
@@ -72,18 +72,6 @@ struct PushClaim {
   ~PushClaim() { pushesNow().remove(transcript); }
 };
 
-std::optional<QJsonObject> replyObject(const QByteArray& bytes) {
-  const auto root = parseJson(bytes);
-  if (!root || !root->isObject()) return std::nullopt;
-  return root->toObject();
-}
-
-std::optional<QString> textOf(const QJsonObject& object, const QString& key) {
-  const QJsonValue value = object.value(key);
-  if (!value.isString()) return std::nullopt;
-  return value.toString();
-}
-
 }  // namespace
 
 QCoro::Task<void> Model::pushMeeting(TranscriptPath transcript) {
@@ -102,45 +90,43 @@ QCoro::Task<void> Model::pushMeeting(TranscriptPath transcript) {
   if (link) {
     id = link->id;
   } else {
-    const QJsonObject record{{"key", stem},
-                             {"day", stem.left(10)},
-                             {"t_from", stem.mid(11, 5).replace('-', ':')},
-                             {"title", this->name(transcript)},
-                             {"kind", meetKind(transcript)}};
+    const RecordBody record{stem, stem.left(10), stem.mid(11, 5).replace('-', ':'), this->name(transcript),
+                            meetKind(transcript)};
     const QString action = QStringLiteral("nork_record");
+    const QJsonObject body = record.toJson();
     QByteArray reply;
     try {
-      reply = co_await hub(action, record);
+      reply = co_await hub(action, body);
     } catch (const HubError& e) {
       qCDebug(lcHub) << "push: no hub meeting made:" << e.text();
       co_return;
     }
     if (!self) co_return;
-    const auto object = replyObject(reply);
-    const auto made = object ? asInteger(object->value("id")) : std::nullopt;
+    const std::optional<HubId> made = HubId::decode(reply);
     if (!made) {
       qCDebug(lcHub) << "push: the hub gave no meeting id";
       co_return;
     }
-    id = *made;
+    id = made->id;
     // Linked at once, as not pushed yet: when a later step fails, the next
     // push sends to this meeting instead of making another one.
     markSynced(transcript, SyncInfo{id, this->name(transcript), stem.left(10), unpushedAt(), {}, {}, {}});
   }
 
-  QJsonArray rows;
+  MeetingPush push;
+  push.id = id;
+  push.title = this->name(transcript);
+  push.kind = meetKind(transcript);
   for (const MeetItem& item : itemsOf(transcript)) {
-    if (item.hubRow) rows.append(*item.hubRow);
+    if (item.hubRow) push.task_row.append(*item.hubRow);
   }
-  QJsonObject body{
-      {"id", id}, {"title", this->name(transcript)}, {"kind", meetKind(transcript)}, {"task_row", rows}};
   // The texts may be long: read off the main thread.
-  QFuture<QJsonObject> reading = QtConcurrent::run([transcript] { return sentTexts(transcript); });
-  const QJsonObject texts = co_await reading;
+  QFuture<QMap<QString, QString>> reading = QtConcurrent::run([transcript] { return sentTexts(transcript); });
+  push.texts = co_await reading;
   if (!self) co_return;
-  for (auto it = texts.begin(); it != texts.end(); ++it) body.insert(it.key(), it.value());
 
   const QString action = QStringLiteral("nork_meeting");
+  const QJsonObject body = push.toJson();
   QByteArray reply;
   try {
     reply = co_await hub(action, body);
@@ -149,24 +135,20 @@ QCoro::Task<void> Model::pushMeeting(TranscriptPath transcript) {
     co_return;
   }
   if (!self) co_return;
-  const auto object = replyObject(reply);
-  if (!object || !object->value("meeting").isObject()) {
+  const std::optional<HubMeeting> meeting = HubMeeting::fromReply(reply);
+  if (!meeting) {
     qCDebug(lcHub) << "push: the hub's reply holds no meeting";
     co_return;
   }
-  const QJsonObject meeting = object->value("meeting").toObject();
 
-  QMap<QString, QString> echo;
-  for (const QString& key : meetingTextKeys() + QStringList{QStringLiteral("title")}) {
-    if (const auto text = textOf(meeting, key)) echo.insert(key, *text);
-  }
+  QMap<QString, QString> echo = meeting->texts;
+  if (meeting->title) echo.insert(QStringLiteral("title"), *meeting->title);
   pushed.insert(stem, echo);
   savePushed();
 
-  markSynced(transcript, SyncInfo{id, textOf(meeting, "title").value_or(this->name(transcript)),
-                                  textOf(meeting, "day").value_or(QString()), QDateTime::currentDateTimeUtc(),
-                                  textOf(meeting, "kind"), textOf(meeting, "updated"),
-                                  link ? link->audio : std::nullopt});
+  markSynced(transcript, SyncInfo{id, meeting->title.value_or(this->name(transcript)),
+                                  meeting->day.value_or(QString()), QDateTime::currentDateTimeUtc(),
+                                  meeting->kind, meeting->updated, link ? link->audio : std::nullopt});
 }
 
 QCoro::Task<void> Model::pullMeeting(Meeting meeting, TranscriptName name) {
@@ -174,7 +156,7 @@ QCoro::Task<void> Model::pullMeeting(Meeting meeting, TranscriptName name) {
   // The name comes from fileFor; anything else never becomes a path.
   if (!isSafeName(name) || !isSafeName(stemOf(name))) co_return;
   const QString action = QStringLiteral("nork_meeting_get");
-  const QJsonObject body{{"id", meeting.id}};
+  const QJsonObject body = HubId{meeting.id}.toJson();
   QByteArray reply;
   try {
     reply = co_await hub(action, body);
@@ -183,12 +165,12 @@ QCoro::Task<void> Model::pullMeeting(Meeting meeting, TranscriptName name) {
     co_return;
   }
   if (!self) co_return;
-  const auto object = replyObject(reply);
-  if (!object || !object->value("meeting").isObject()) {
+  const std::optional<HubMeeting> got = HubMeeting::fromReply(reply);
+  if (!got) {
     qCDebug(lcHub) << "pull: the hub's reply holds no meeting";
     co_return;
   }
-  const QJsonObject record = object->value("meeting").toObject();
+  const HubMeeting record = *got;
 
   const TranscriptPath url = globals().folder + QLatin1Char('/') + name;
   const MeetingStem stem = stemOf(name);
@@ -201,7 +183,7 @@ QCoro::Task<void> Model::pullMeeting(Meeting meeting, TranscriptName name) {
   co_await writing;
   if (!self) co_return;
 
-  const QString hubTitle = textOf(record, "title").value_or(QString());
+  const QString hubTitle = record.title.value_or(QString());
   const auto echoed = echo.constFind(QStringLiteral("title"));
   const auto local = titles().constFind(name);
   if (!hubTitle.isEmpty() && (echoed == echo.cend() || *echoed != hubTitle) &&
@@ -221,8 +203,8 @@ QCoro::Task<void> Model::pullMeeting(Meeting meeting, TranscriptName name) {
   const auto link = synced().constFind(name);
   const bool unpushed = link != synced().cend() && link->id == meeting.id && neverPushed(*link);
   markSynced(url, SyncInfo{meeting.id, hubTitle, meeting.day,
-                           unpushed ? unpushedAt() : QDateTime::currentDateTimeUtc(), textOf(record, "kind"),
-                           textOf(record, "updated"), textOf(record, "audio")});
+                           unpushed ? unpushedAt() : QDateTime::currentDateTimeUtc(), record.kind,
+                           record.updated, record.audio});
   tick.set(tick() + 1);
 }
 

@@ -3,7 +3,6 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -12,9 +11,9 @@
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/graphemes.h"
-#include "core/json_decode.h"
 #include "core/stored_files.h"
 #include "hub/hub_client.h"
+#include "hub/hub_records.h"
 #include "library/meeting_files.h"
 #include "library/pending_audio.h"
 #include "model/model.h"
@@ -156,10 +155,9 @@ QCoro::Task<void> SyncState::send(Model& model) {
   const FilingForm form = *this;
   const QJsonObject body = filingBody(form, texts);
   const QString action = QStringLiteral("nork_meeting");
-  QJsonObject reply;
+  QByteArray reply;
   try {
-    const QByteArray bytes = co_await hub(action, body);
-    reply = QJsonDocument::fromJson(bytes).object();
+    reply = co_await hub(action, body);
   } catch (const HubError& e) {
     error = e.text();
     sending.clear();
@@ -167,25 +165,20 @@ QCoro::Task<void> SyncState::send(Model& model) {
     co_return;
   }
   if (!m) co_return;
-  const QJsonValue meeting = reply.value("meeting");
-  const std::optional<qint64> id = asInteger(meeting.toObject().value("id"));
-  if (!meeting.isObject() || !id) {
+  // A reply that does not read as a meeting with its id confirms nothing.
+  const std::optional<HubMeeting> made = HubMeeting::fromReply(reply);
+  if (!made || !made->id) {
     error = QStringLiteral("Хаб не підтвердив запис");
     sending.clear();
     touch();
     co_return;
   }
-  const QJsonObject made = meeting.toObject();
-  const auto textOr = [&](const char* key, const QString& fallback) {
-    const QJsonValue v = made.value(QLatin1String(key));
-    return v.isString() ? v.toString() : fallback;
-  };
   SyncInfo info;
-  info.id = *id;
-  info.title = textOr("title", form.name);
-  info.day = textOr("day", form.day);
+  info.id = *made->id;
+  info.title = made->title.value_or(form.name);
+  info.day = made->day.value_or(form.day);
   info.at = QDateTime::currentDateTimeUtc();
-  if (made.value("kind").isString()) info.kind = made.value("kind").toString();
+  info.kind = made->kind;
   m->markSynced(txt, info);
   if (graphemeCount(texts.brief) > kBriefLimit)
     notify(QStringLiteral("Внесено, але є обмеження"), QStringLiteral("Хаб обрізав короткий опис до 5000 знаків"), txt,

@@ -168,4 +168,20 @@ Result<ProgramOutput> runProgram(const ProgramRunSpec& spec) {
   return std::move(*outcome);
 }
 
+Result<qint64> startDetached(const DetachedRunSpec& spec) {
+  QProcess process;
+  process.setProgram(spec.program);
+  process.setArguments(spec.arguments);
+  if (!spec.workingDirectory.isEmpty()) process.setWorkingDirectory(spec.workingDirectory);
+  if (spec.environment) process.setProcessEnvironment(*spec.environment);
+  process.setStandardInputFile(QProcess::nullDevice());
+  if (spec.quiet) {
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+  }
+  qint64 pid = 0;
+  if (!process.startDetached(&pid)) return Failure{process.errorString()};
+  return pid;
+}
+
 }  // namespace nork

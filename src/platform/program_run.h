@@ -5,16 +5,18 @@
 // come and capped (the program is stopped past a cap), a time limit and then
 // SIGTERM, SIGKILL after a grace. Asynchronous on the event loop of the thread
 // that starts it; a blocking form for work that already runs off the main
-// thread.
+// thread; a detached form for a program that outlives this one.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "core/result.h"
 
@@ -92,5 +94,21 @@ class ProgramRun : public QObject {
 // Runs the program to its end on the calling thread, which must not be the
 // main thread. On a pool thread the pool may start another thread meanwhile.
 Result<ProgramOutput> runProgram(const ProgramRunSpec& spec);
+
+// A program meant to outlive this one (a server the next launch reuses, a
+// script that works once this process has quit): no caps and no time limit,
+// not tracked, never ended with this process. Its standard input reads
+// nothing.
+struct DetachedRunSpec {
+  QString program;
+  QStringList arguments;
+  QString workingDirectory;                        // empty: this process's
+  std::optional<QProcessEnvironment> environment;  // none: this process's
+  bool quiet = true;  // its output and errors go nowhere; else where this process's go
+};
+
+// Starts it and returns its process id, or why it did not start in the
+// system's words, for the caller to put in its own sentence.
+Result<qint64> startDetached(const DetachedRunSpec& spec);
 
 }  // namespace nork

@@ -1,6 +1,6 @@
 #include "platform/relaunch.h"
 
-#include <QProcess>
+#include "platform/program_run.h"
 
 namespace nork {
 
@@ -13,13 +13,14 @@ QProcessEnvironment relaunchEnvironment(QProcessEnvironment env, const QString& 
 
 bool startRelaunch(const QString& program, const QProcessEnvironment& env) {
   if (program.isEmpty()) return false;
-  QProcess shell;
-  shell.setProgram(QStringLiteral("/bin/sh"));
+  DetachedRunSpec shell;
+  shell.program = QStringLiteral("/bin/sh");
   // The delay lets this instance quit before the next one starts.
-  shell.setArguments({QStringLiteral("-c"), QStringLiteral("sleep 0.7; exec \"$0\""), program});
-  shell.setProcessEnvironment(env);
-  shell.setStandardInputFile(QProcess::nullDevice());
-  return shell.startDetached();
+  shell.arguments = {QStringLiteral("-c"), QStringLiteral("sleep 0.7; exec \"$0\""), program};
+  shell.environment = env;
+  // The next instance writes where this one did.
+  shell.quiet = false;
+  return startDetached(shell).ok();
 }
 
 }  // namespace nork

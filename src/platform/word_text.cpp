@@ -1,18 +1,16 @@
 #include "platform/word_text.h"
 
-#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <csignal>
 
 #include "core/stored_files.h"
 #include "platform/private_folders.h"
+#include "platform/program_run.h"
 
 namespace nork {
 
@@ -55,29 +53,24 @@ std::optional<QString> wordText(const QString& path, int timeoutMs) {
   const QString out = work.filePath(QStringLiteral("out"));
   if (!QDir().mkpath(out)) return std::nullopt;
 
-  QProcess run;
-  run.setProgram(program);
+  ProgramRunSpec run;
+  run.program = program;
   // "Text (encoded)" with UTF8: the plain "Text" filter writes in the locale's
   // charset, which turns Cyrillic into question marks under a C locale.
-  run.setArguments(
-      {QStringLiteral("-env:UserInstallation=") +
-           QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded),
-       QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-       QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), out, source});
-  run.setStandardInputFile(QProcess::nullDevice());
-  run.setStandardOutputFile(QProcess::nullDevice());
-  run.setStandardErrorFile(QProcess::nullDevice());
-  // Its own process group, so a run past its time goes down with every helper it started.
-  run.setChildProcessModifier([] { ::setpgid(0, 0); });
-  run.start();
-  if (!run.waitForStarted()) return std::nullopt;
-  if (!run.waitForFinished(timeoutMs)) {
-    const qint64 pid = run.processId();
-    if (pid > 0) ::kill(-pid_t(pid), SIGKILL);
-    run.waitForFinished(5000);
-    return std::nullopt;
-  }
-  if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) return std::nullopt;
+  run.arguments = {
+      QStringLiteral("-env:UserInstallation=") +
+          QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded),
+      QStringLiteral("--headless"),
+      QStringLiteral("--norestore"),
+      QStringLiteral("--convert-to"),
+      QStringLiteral("txt:Text (encoded):UTF8"),
+      QStringLiteral("--outdir"),
+      out,
+      source};
+  // A run past its time goes down with every helper it started in its group.
+  run.timeout = std::chrono::milliseconds(timeoutMs);
+  const Result<ProgramOutput> ran = runProgram(run);
+  if (!ran || !ran->exitedZero()) return std::nullopt;
 
   // The one file the converter wrote, named after the source.
   const QFileInfoList made = QDir(out).entryInfoList(QDir::Files | QDir::Hidden);

@@ -1,6 +1,5 @@
 #include "portable/hub_login.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +20,7 @@
 #include "portable/portable.h"
 #include "portable/portable_paths.h"
 #include "portable/reply_body.h"
+#include "portable/thread_network.h"
 
 namespace nork {
 
@@ -33,12 +33,6 @@ constexpr int kMaxErrorChars = 300;
 
 QString noAnswerText() {
   return QStringLiteral("Хаб не відповів — перевірте інтернет");
-}
-
-QNetworkAccessManager& network() {
-  static QPointer<QNetworkAccessManager> manager;
-  if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-  return *manager;
 }
 
 // The hub's own reason, cut to what a person reads.
@@ -107,7 +101,7 @@ QCoro::Task<Result<QString>> sendLogin(QString login, QString password) {
   password.clear();
   const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
 
-  QNetworkReply* reply = network().post(request, bytes);
+  QNetworkReply* reply = threadNetwork().post(request, bytes);
   const DeleteLater guard{reply};
   // The idle limit alone lets a hub that drips a byte now and then hold the
   // login for ever.

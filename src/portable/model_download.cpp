@@ -1,6 +1,5 @@
 #include "portable/model_download.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +20,7 @@
 #include "core/file_moves.h"
 #include "core/log.h"
 #include "portable/portable_paths.h"
+#include "portable/thread_network.h"
 
 namespace nork {
 
@@ -29,12 +29,6 @@ namespace {
 // Qt keeps no more than this of the reply in memory; the rest waits in the socket.
 constexpr qint64 kReadBuffer = 1 << 20;
 constexpr int kIdleMs = 60000;
-
-QNetworkAccessManager& network() {
-  static QPointer<QNetworkAccessManager> manager;
-  if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-  return *manager;
-}
 
 QString partPrefix(const QString& dest) {
   return QStringLiteral(".") + QFileInfo(dest).fileName() + QStringLiteral(".part-");
@@ -156,7 +150,7 @@ void ModelDownload::start() {
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   // HTTP/1.1, where the read buffer below holds back the socket.
   request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-  reply_ = network().get(request);
+  reply_ = threadNetwork().get(request);
   reply_->setReadBufferSize(kReadBuffer);
   connect(reply_, &QNetworkReply::readyRead, this, &ModelDownload::drain);
   connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {

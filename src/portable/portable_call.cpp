@@ -1,6 +1,5 @@
 #include "portable/portable_call.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -16,6 +15,7 @@
 #include "portable/portable_paths.h"
 #include "portable/read_once_body.h"
 #include "portable/reply_body.h"
+#include "portable/thread_network.h"
 
 namespace nork {
 
@@ -43,12 +43,6 @@ QString hubSilentText() {
 }
 QString hubRefusedText() {
   return QStringLiteral("Хаб не прийняв запит");
-}
-
-QNetworkAccessManager& portableNetwork() {
-  static QPointer<QNetworkAccessManager> manager;
-  if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-  return *manager;
 }
 
 PortableLimits portableLimits() {
@@ -87,7 +81,7 @@ QCoro::Task<Result<QJsonObject>> Portable::call(QString action, QJsonObject body
   request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(bytes.size()));
   request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
   auto* device = new ReadOnceBody(bytes);
-  QNetworkReply* reply = portableNetwork().post(request, device);
+  QNetworkReply* reply = threadNetwork().post(request, device);
   device->setParent(reply);
   const DeleteLater guard{reply};
   // A long transcript on a slow line goes out for as long as it takes.

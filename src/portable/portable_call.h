@@ -12,15 +12,11 @@
 #include "portable/transfer_watch.h"
 
 QT_BEGIN_NAMESPACE
-class QNetworkAccessManager;
 class QNetworkRequest;
 class QUrl;
 QT_END_NAMESPACE
 
 namespace nork {
-
-// The access manager of the worker's requests, on the main thread.
-QNetworkAccessManager& portableNetwork();
 
 // A POST to `url` with the fixed cookie, `auth` and `contentType` and no
 // cookie store; its time rules come from watchTransfer.

@@ -7,18 +7,15 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
 #include <QtCore/QThreadPool>
 #include <algorithm>
 #include <climits>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/globals.h"
-#include "platform/child_processes.h"
 #include "platform/ffmpeg/audio_file.h"
 #include "platform/private_folders.h"
+#include "platform/program_run.h"
 
 namespace nork {
 
@@ -117,30 +114,14 @@ bool recognizeWith(const QString& path, const QString& lang, const RecognizeTool
   if (!seconds) return false;
 
   const QString base = outputBase(path);
-  QProcess whisper;
-  whisper.setProgram(tools.cli);
-  whisper.setArguments({"-m", tools.model, "-l", lang, "-t", "8", "-mc", "0", "-f", wav, "-otxt", "-osrt",
-                        "-of", base, "-np"});
-  whisper.setStandardInputFile(QProcess::nullDevice());
-  whisper.setStandardOutputFile(QProcess::nullDevice());
-  whisper.setStandardErrorFile(QProcess::nullDevice());
-  const pid_t parent = ::getpid();
-  // Not left running when the program dies without quitting.
-  whisper.setChildProcessModifier([parent] { endWithParent(parent); });
-  whisper.start();
-  if (!whisper.waitForStarted(-1)) return false;
-  // Ended with the program when it quits.
-  const qint64 pid = whisper.processId();
-  trackChild(pid, false);
-  const auto limit = tools.timeout.count() > 0 ? tools.timeout : recognitionTimeout(*seconds);
-  const bool finished = whisper.waitForFinished(int(std::min<qint64>(limit.count(), INT_MAX)));
-  if (!finished) {
-    whisper.kill();
-    whisper.waitForFinished(-1);
-  }
-  untrackChild(pid);
-  if (!finished) return false;
-  if (whisper.exitStatus() != QProcess::NormalExit || whisper.exitCode() != 0) return false;
+  ProgramRunSpec whisper;
+  whisper.program = tools.cli;
+  whisper.arguments = {"-m", tools.model, "-l",    lang,    "-t",  "8",  "-mc", "0",
+                       "-f", wav,         "-otxt", "-osrt", "-of", base, "-np"};
+  whisper.timeout = tools.timeout.count() > 0 ? tools.timeout : recognitionTimeout(*seconds);
+  // Stopped past its time, and ended with the program when it quits or dies.
+  const Result<ProgramOutput> ran = runProgram(whisper);
+  if (!ran || !ran->exitedZero()) return false;
   return QFileInfo::exists(base + ".txt");
 }
 

@@ -24,6 +24,7 @@
 #include "portable/portable.h"
 #include "portable/portable_call.h"
 #include "portable/reply_body.h"
+#include "portable/thread_network.h"
 
 namespace nork {
 
@@ -59,7 +60,7 @@ QCoro::Task<Step> sendAudio(QString path, MeetingStem stem, QString sha, AuthHea
   }
   QFile* file = opened->release();
   const QNetworkRequest request = portableRequest(url, "application/octet-stream", auth);
-  QNetworkReply* reply = portableNetwork().post(request, file);
+  QNetworkReply* reply = threadNetwork().post(request, file);
   file->setParent(reply);
   const DeleteLater guard{reply};
   // No limit on the whole upload: a long recording on a slow line must finish.

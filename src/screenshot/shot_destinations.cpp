@@ -25,6 +25,7 @@
 #include "portable/hub_auth.h"
 #include "portable/portable_paths.h"
 #include "portable/reply_body.h"
+#include "portable/thread_network.h"
 #include "screenshot/shot_cfg.h"
 
 namespace nork {
@@ -34,11 +35,6 @@ namespace {
 constexpr int kUploadTimeoutMs = 60000;
 constexpr qint64 kMaxReplyBytes = 1 << 20;
 constexpr qint64 kMaxLoginFileBytes = 1 << 20;
-
-QNetworkAccessManager& network() {
-  static auto* manager = new QNetworkAccessManager(qApp);
-  return *manager;
-}
 
 QString kalynFile(const QString& name) {
   return QDir::homePath() + QStringLiteral("/whisper/kalyn/") + name;
@@ -145,7 +141,7 @@ QCoro::Task<> upload(QImage picture, QByteArray png) {
   request.setRawHeader("Content-Type", "image/png");
   request.setRawHeader(auth->header, auth->value.toUtf8());
 
-  QNetworkReply* reply = network().post(request, png);
+  QNetworkReply* reply = threadNetwork().post(request, png);
   const DeleteLater guard{reply};
   const auto received = ReplyBody::take(reply, kMaxReplyBytes);
   co_await reply;

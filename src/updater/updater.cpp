@@ -10,7 +10,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QProcess>
 #include <QSaveFile>
 #include <limits>
 #include <memory>
@@ -28,8 +27,10 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "platform/private_folders.h"
+#include "platform/program_run.h"
 #include "portable/hub_auth.h"
 #include "portable/reply_body.h"
+#include "portable/thread_network.h"
 #include "updater/update_script.h"
 #include "updater/version.h"
 
@@ -59,12 +60,6 @@ const QString cancelledText = QStringLiteral("завантаження скас�
 const QString stalledText = QStringLiteral("хаб перестав надсилати оновлення");
 const QString downloadingText = QStringLiteral("Завантажую…");
 const QString unsafeManifestText = QStringLiteral("адреса оновлень має бути https або локальною: ");
-
-QNetworkAccessManager& network() {
-  static QPointer<QNetworkAccessManager> manager;
-  if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-  return *manager;
-}
 
 struct DeleteLater {
   QPointer<QNetworkReply> reply;
@@ -156,7 +151,7 @@ QCoro::Task<bool> Updater::check() {
   QNetworkRequest request = plainRequest(manifestUrl());
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setTransferTimeout(manifestTimeoutMs);
-  QNetworkReply* reply = network().get(request);
+  QNetworkReply* reply = threadNetwork().get(request);
   const DeleteLater guard{reply};
   // The idle limit alone lets a hub that drips a byte now and then hold it for ever.
   QTimer::singleShot(manifestTimeoutMs, reply, [reply] { reply->abort(); });
@@ -198,7 +193,7 @@ QCoro::Task<Result<QString>> Updater::download(QString target) {
   if (!created) co_return Result<QString>(Failure{created.error()});
   QFile& file = **created;
   QNetworkRequest request = plainRequest(packageUrl());
-  QNetworkReply* reply = network().get(request);
+  QNetworkReply* reply = threadNetwork().get(request);
   const DeleteLater guard{reply};
   downloading_ = reply;
   const qint64 cap = size > 0 ? size : downloadCap;
@@ -330,9 +325,14 @@ Result<bool> Updater::launchScript(const QString& package) {
   script.write(updateScript(plan).toUtf8());
   if (!script.commit()) return Failure{script.errorString()};
 
-  qint64 shell = 0;
-  if (!QProcess::startDetached(QStringLiteral("/bin/sh"), {scriptPath()}, folder_, &shell))
-    return Failure{QStringLiteral("не вдалося запустити /bin/sh")};
+  DetachedRunSpec run;
+  run.program = QStringLiteral("/bin/sh");
+  run.arguments = {scriptPath()};
+  run.workingDirectory = folder_;
+  run.quiet = false;
+  const Result<qint64> started = startDetached(run);
+  if (!started) return Failure{QStringLiteral("не вдалося запустити /bin/sh")};
+  const qint64 shell = *started;
   if (quit_ && quit_()) return true;
   // The quit was refused (the recording goes on): the script must not install
   // at some later quit, and the offer stays.

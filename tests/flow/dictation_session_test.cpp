@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QTest>
@@ -387,6 +388,25 @@ TEST_F(DictationSession, TaskRecordingGoesToTheQuickTask) {
   EXPECT_EQ(host.revised, QStringList{"додай висновок"});
   ASSERT_EQ(flowHistory().size(), 1);
   EXPECT_EQ(flowHistory()[0]["mode"].toString(), "refine");
+}
+
+// A task recording's clip is written off the main thread; the session that
+// goes at quit waits for it instead of leaving half a file behind.
+TEST_F(DictationSession, ATaskClipIsWholeOnDiskOnceTheSessionIsGone) {
+  auto own = std::make_unique<FlowSession>(cfg, bar, capture, std::make_shared<WhisperSrv>(speech.port()),
+                                           host, clock.after());
+  capture.choose("task", false);
+  // Two minutes: long enough that its write is still going when the session goes.
+  const QList<float> frames = tone(16000 * 120);
+  press();
+  own->begin(false);
+  host.frames = frames;
+  capture.release();
+  own->finish();
+  own.reset();
+  const QStringList written = clips();
+  ASSERT_EQ(written.size(), 1);
+  EXPECT_EQ(QFileInfo(flowAudioDir() + "/" + written[0]).size(), wavData(frames).size());
 }
 
 TEST_F(DictationSession, BeginFailsWithTheMicrophonesMessage) {

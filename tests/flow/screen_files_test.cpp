@@ -140,9 +140,9 @@ TEST_F(ScreenFiling, LeftVideosAreFiledByTheirNotes) {
 
 TEST_F(ScreenFiling, ScreenshotsOfTheSameSecondAreNumbered) {
   const QString base = "Скріншот " + fileTimecode(59.9);
-  EXPECT_EQ(fileRecordingShot("png1", "png", base, stem, 59.9), "Скріншот 0-59.png");
-  EXPECT_EQ(fileRecordingShot("png2", "png", base, stem, 59.9), "Скріншот 0-59 (2).png");
-  EXPECT_EQ(fileRecordingShot("png3", "png", "Скріншот " + fileTimecode(3725), stem, 3725),
+  EXPECT_EQ(fileRecordingShot("png1", "png", base, stem, 59.9).valueOr({}), "Скріншот 0-59.png");
+  EXPECT_EQ(fileRecordingShot("png2", "png", base, stem, 59.9).valueOr({}), "Скріншот 0-59 (2).png");
+  EXPECT_EQ(fileRecordingShot("png3", "png", "Скріншот " + fileTimecode(3725), stem, 3725).valueOr({}),
             "Скріншот 1-02-05.png");
   QFile second(folder + "/Скріншот 0-59 (2).png");
   ASSERT_TRUE(second.open(QIODevice::ReadOnly));
@@ -153,6 +153,23 @@ TEST_F(ScreenFiling, ScreenshotsOfTheSameSecondAreNumbered) {
   EXPECT_EQ(list[1].at, 59.9);
 }
 
+// A shot that cannot be filed says why, for the log, instead of vanishing.
+TEST_F(ScreenFiling, AShotThatCannotBeFiledSaysWhy) {
+  // A stem that names no folder.
+  const Result<QString> nowhere = fileRecordingShot("png", "png", "Скріншот 0-01", "..", 1);
+  EXPECT_EQ(nowhere.error(), "Нарада не має теки вкладень");
+
+  // The meeting's folder is taken by a file.
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+  QFile blocker(folder);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const Result<QString> blocked = fileRecordingShot("png", "png", "Скріншот 0-01", stem, 1);
+  EXPECT_TRUE(blocked.error().startsWith("Не вдалося записати Скріншот 0-01.png: "))
+      << blocked.error().toStdString();
+  EXPECT_TRUE(index().isEmpty());
+}
+
 TEST_F(ScreenFiling, AnIndexThatDoesNotDecodeIsKeptAsideNotLost) {
   QDir().mkpath(folder);
   QFile broken(folder + "/index.json");
@@ -160,7 +177,7 @@ TEST_F(ScreenFiling, AnIndexThatDoesNotDecodeIsKeptAsideNotLost) {
   broken.write("[{\"name\": ");
   broken.close();
 
-  EXPECT_EQ(fileRecordingShot("png", "png", "Скріншот 0-01", stem, 1), "Скріншот 0-01.png");
+  EXPECT_EQ(fileRecordingShot("png", "png", "Скріншот 0-01", stem, 1).valueOr({}), "Скріншот 0-01.png");
   ASSERT_EQ(index().size(), 1);
   const QStringList aside = QDir(folder).entryList({"index.json.*"}, QDir::Files | QDir::Hidden);
   ASSERT_EQ(aside.size(), 1) << QDir(folder).entryList().join(", ").toStdString();

@@ -330,6 +330,13 @@ TEST_F(Filing, FailuresLeaveTheSheetWithTheirTextAndStoreNothing) {
   EXPECT_EQ(s->error, "Хаб не підтвердив запис");
   EXPECT_TRUE(m->synced().isEmpty());
   EXPECT_TRUE(m->syncing());
+
+  // An id with a member of the wrong type beside it confirms nothing either.
+  stub.on("/api/nork_meeting",
+          HubReply::json(QJsonObject{{"meeting", QJsonObject{{"id", 41}, {"kind", 2}}}}));
+  QCoro::waitFor(s->send(*m));
+  EXPECT_EQ(s->error, "Хаб не підтвердив запис");
+  EXPECT_TRUE(m->synced().isEmpty());
 }
 
 TEST_F(Filing, ABriefOverFiveThousandCharactersIsReportedAsCut) {

@@ -1,6 +1,8 @@
 // Hub replies decode strictly, and the derived display values of a meeting.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+
 #include "hub/hub_records.h"
 
 namespace nork {
@@ -94,6 +96,71 @@ TEST(HubRecords, OneBadMemberFailsTheWholeList) {
   };
   for (const QByteArray& bytes : bad) EXPECT_FALSE(HubList::decode(bytes)) << bytes.toStdString();
   EXPECT_TRUE(HubList::decode(R"({"meetings": [], "people": []})"));
+}
+
+// The meeting of a "nork_meeting" or "nork_meeting_get" reply: its texts in
+// full; one member of the wrong type fails the whole reply.
+TEST(HubRecords, AMeetingReplyIsReadWholeOrNotAtAll) {
+  const auto full = HubMeeting::fromReply(
+      R"({"meeting": {"id": 7, "title": "Нарада — план", "day": "2025-03-07", "kind": "Нарада",)"
+      R"( "updated": "12", "audio": "запис 1.m4a", "transcript": "текст", "notes": "", "brief": null,)"
+      R"( "task_row": [1, 2], "people": [3]}})");
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->id, 7);
+  EXPECT_EQ(full->title, "Нарада — план");
+  EXPECT_EQ(full->day, "2025-03-07");
+  EXPECT_EQ(full->kind, "Нарада");
+  EXPECT_EQ(full->updated, "12");
+  EXPECT_EQ(full->audio, "запис 1.m4a");
+  EXPECT_EQ(full->texts, (QMap<QString, QString>{{"transcript", "текст"}, {"notes", ""}}));
+
+  const QList<QByteArray> bad = {
+      R"({"meeting": {"title": 5}})",     // a title that is no text
+      R"({"meeting": {"brief": 3}})",     // a measure where the text belongs
+      R"({"meeting": {"id": "7"}})",      // an id as text
+      R"({"meeting": {"id": 7.5}})",      // an id not whole
+      R"({"meeting": {"updated": 12}})",  // a stamp as a number
+      R"({"meeting": [{"id": 7}]})",      // a list, not a meeting
+      R"({"meeting": null})",
+      R"({"id": 7})",
+      R"([])",
+      "<html>",
+      "",
+  };
+  for (const QByteArray& bytes : bad) EXPECT_FALSE(HubMeeting::fromReply(bytes)) << bytes.toStdString();
+  EXPECT_TRUE(HubMeeting::fromReply(R"({"meeting": {}})"));
+}
+
+TEST(HubRecords, AHubIdIsAWholeNumberAndGoesOutAsOne) {
+  EXPECT_EQ(HubId::decode(R"({"id": 41})").value_or(HubId{}).id, 41);
+  for (const QByteArray& bytes : QList<QByteArray>{R"({"id": "41"})", R"({"id": 4.1})", R"({})", "[41]", ""})
+    EXPECT_FALSE(HubId::decode(bytes)) << bytes.toStdString();
+  EXPECT_EQ(HubId{41}.toJson(), (QJsonObject{{"id", 41}}));
+}
+
+// What a push sends: the texts only when they hold something, the rows always.
+TEST(HubRecords, SentRecordsWriteTheHubsKeys) {
+  const RecordBody record{"2025-03-07 14-30 — Нарада", "2025-03-07", "14:30", "Нарада", "Планування"};
+  EXPECT_EQ(record.toJson(), (QJsonObject{{"key", "2025-03-07 14-30 — Нарада"},
+                                          {"day", "2025-03-07"},
+                                          {"t_from", "14:30"},
+                                          {"title", "Нарада"},
+                                          {"kind", "Планування"}}));
+  MeetingPush push;
+  push.id = 7;
+  push.title = "Нарада";
+  push.kind = "Планування";
+  EXPECT_EQ(
+      push.toJson(),
+      (QJsonObject{{"id", 7}, {"title", "Нарада"}, {"kind", "Планування"}, {"task_row", QJsonArray{}}}));
+  push.task_row = {500, 501};
+  push.texts = {{"transcript", "текст"}, {"brief", ""}, {"notes", "нотатки"}};
+  EXPECT_EQ(push.toJson(), (QJsonObject{{"id", 7},
+                                        {"title", "Нарада"},
+                                        {"kind", "Планування"},
+                                        {"task_row", QJsonArray{500, 501}},
+                                        {"transcript", "текст"},
+                                        {"notes", "нотатки"}}));
 }
 
 TEST(HubRecords, DraftHasEveryFieldOptional) {

@@ -143,6 +143,15 @@ TEST_F(MeetingSync, FailedRecordOrUnreadableReplyStoresNothing) {
   push(t);
   EXPECT_TRUE(m->synced().isEmpty());
   EXPECT_TRUE(sent("nork_meeting").isEmpty());
+
+  // A meeting in the reply with a member of the wrong type is no meeting: the
+  // link stays unpushed and no echo is kept.
+  stub.onceOn("/api/nork_meeting", HubReply::json(QJsonObject{{"meeting", QJsonObject{{"title", 5}}}}));
+  push(t);
+  EXPECT_EQ(sent("nork_meeting").size(), 1);
+  ASSERT_EQ(m->synced().size(), 1);
+  EXPECT_TRUE(neverPushed(m->synced().first()));
+  EXPECT_TRUE(m->pushed.isEmpty());
 }
 
 // The echo rule: a hub text equal to its echo of our push never overwrites a
@@ -228,6 +237,14 @@ TEST_F(MeetingSync, FailedPullChangesNothing) {
   const Meeting meeting = listed(id);
   hub.failNext("nork_meeting_get");
   const QStringList before = treeOf(home.path());
+  pull(meeting, m->fileFor(meeting));
+  EXPECT_EQ(treeOf(home.path()), before);
+  EXPECT_TRUE(m->synced().isEmpty());
+
+  // A text of the wrong type spoils the whole reply, not just that text.
+  stub.onceOn("/api/nork_meeting_get",
+              HubReply::json(
+                  QJsonObject{{"meeting", QJsonObject{{"id", id}, {"transcript", "текст"}, {"brief", 3}}}}));
   pull(meeting, m->fileFor(meeting));
   EXPECT_EQ(treeOf(home.path()), before);
   EXPECT_TRUE(m->synced().isEmpty());

@@ -1,7 +1,7 @@
 // The one runner of outside programs, with real programs: input written while
 // output is read, output and error capped with the program stopped, what a
 // program leaves in the background, the time limit, a program that is not
-// there, and the blocking form on a pool thread.
+// there, the blocking form on a pool thread, and the detached form.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -144,6 +144,47 @@ TEST(ProgramRun, TheBlockingFormRunsOnPoolThreads) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return runs[i].isFinished(); }, 30000));
     EXPECT_EQ(runs[i].result(), QStringLiteral("Запуск %1\n").arg(i).toUtf8());
   }
+}
+
+// The detached form: the program gets its folder, environment and an empty
+// standard input, is not this process's child, and keeps running once the
+// call returns; a program that is not there is said.
+TEST(ProgramRun, TheDetachedFormStartsAProgramThatIsNotOurs) {
+  test::TempHome home;
+  const QString folder = home.file("Робоча тека — сервер");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  DetachedRunSpec spec;
+  spec.program = QStringLiteral("/bin/sh");
+  spec.arguments = {
+      QStringLiteral("-c"),
+      QStringLiteral("read -r line; echo \"$$|$PPID|[$line]|$PWD|$NORK_DETACHED_MARK\" > звіт.part; "
+                     "mv звіт.part звіт; sleep 300")};
+  spec.workingDirectory = folder;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("NORK_DETACHED_MARK"), QStringLiteral("Мітка"));
+  spec.environment = env;
+  const Result<qint64> started = startDetached(spec);
+  ASSERT_TRUE(started.ok()) << started.error().toStdString();
+  const QString report = folder + QStringLiteral("/звіт");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(report); }, 30000));
+  QFile file(report);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList fields = QString::fromUtf8(file.readAll()).trimmed().split(QLatin1Char('|'));
+  ASSERT_EQ(fields.size(), 5) << fields.join('|').toStdString();
+  EXPECT_EQ(fields[0].toLongLong(), *started);
+  EXPECT_NE(fields[1].toLongLong(), qint64(::getpid())) << "a child of ours";
+  EXPECT_EQ(fields[2], QStringLiteral("[]")) << "standard input reads nothing";
+  EXPECT_EQ(fields[3], folder);
+  EXPECT_EQ(fields[4], QStringLiteral("Мітка"));
+  EXPECT_FALSE(test::processGone(*started)) << "still running";
+  ::kill(pid_t(*started), SIGKILL);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return test::processGone(*started); }, 10000));
+
+  DetachedRunSpec missing;
+  missing.program = home.file("bin/Немає такої програми");
+  const Result<qint64> none = startDetached(missing);
+  EXPECT_FALSE(none.ok());
+  EXPECT_FALSE(none.error().isEmpty());
 }
 
 }  // namespace

@@ -184,7 +184,10 @@ void Flow::grabShot(QPointer<QScreen> where, QList<QPointer<QWidget>> hidden, do
       QBuffer buffer(&png);
       buffer.open(QIODevice::WriteOnly);
       if (!image.save(&buffer, "PNG")) return std::nullopt;
-      return fileRecordingShot(png, QStringLiteral("png"), base, stem, at).has_value();
+      const Result<QString> filed = fileRecordingShot(png, QStringLiteral("png"), base, stem, at);
+      // The sound and the toast come all the same; the reason is left in the log.
+      ignoreFailure(filed, lcFlow, "the screenshot was not filed");
+      return filed.ok();
     });
     onResultReady(stored, self.data(), [self, at](std::optional<bool> filed) {
       if (!filed || !self) return;

@@ -8,11 +8,10 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
+#include "core/async.h"
 #include "core/constants.h"
 #include "core/stored_files.h"
 #include "model/model.h"
@@ -255,12 +254,11 @@ void AttachRow::loadPreview() {
   // A name that could lead outside the meeting's folder is never read.
   const QString path = attachmentPath(t_, a_);
   if (path.isEmpty()) return;
-  QPointer<AttachRow> self(this);
-  QtConcurrent::run([path] { return loadPhoto(path); }).then(this, [self, load](const QImage& image) {
-    if (!self || load != self->loads_ || !self->open_ || image.isNull()) return;
-    auto* photo = static_cast<PhotoButton*>(self->preview_);
+  onResultReady(asyncRun([path] { return loadPhoto(path); }), this, [this, load](const QImage& image) {
+    if (load != loads_ || !open_ || image.isNull()) return;
+    auto* photo = static_cast<PhotoButton*>(preview_);
     photo->setImage(image);
-    photo->setFixedHeight(photo->heightForWidth(self->width()));
+    photo->setFixedHeight(photo->heightForWidth(width()));
     photo->show();
   });
 }
