@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "large_clip_history.h"
+#include "program_desk.h"
 
 namespace {
 
@@ -44,8 +45,6 @@ struct HistoryRun {
 
   HistoryRun() {
     home = dir.path() + QStringLiteral("/Домівка — Олена");
-    for (const char* sub : {"", "/.config", "/.local/share", "/.local/state", "/.cache", "/run"})
-      QDir().mkpath(home + sub);
     history = home + QStringLiteral("/whisper/clipboard/clip.json");
     QDir().mkpath(QFileInfo(history).path());
   }
@@ -58,13 +57,7 @@ struct HistoryRun {
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("NORK_TEST_STAGES", "1");
-    env.insert("HOME", home);
-    env.insert("NORK_HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/.config");
-    env.insert("XDG_DATA_HOME", home + "/.local/share");
-    env.insert("XDG_STATE_HOME", home + "/.local/state");
-    env.insert("XDG_CACHE_HOME", home + "/.cache");
-    env.insert("XDG_RUNTIME_DIR", home + "/run");
+    nork::bench::useOwnHome(env, home);
     env.remove("DISPLAY");
     program.setProcessEnvironment(env);
     program.setStandardErrorFile(QProcess::nullDevice());

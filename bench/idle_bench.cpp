@@ -18,8 +18,7 @@ constexpr double goalPct = 0.3;
 
 // How long each state is watched; NORK_BENCH_IDLE_SECONDS changes it.
 int idleSeconds() {
-  const int asked = qEnvironmentVariableIntValue("NORK_BENCH_IDLE_SECONDS");
-  return asked > 0 ? asked : 20;
+  return nork::bench::secondsFrom("NORK_BENCH_IDLE_SECONDS", 20);
 }
 
 enum State { allOn, tourCard, keysPanel, loginPrompt, afterRecording, afterScreenVideo };

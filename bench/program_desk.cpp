@@ -102,6 +102,24 @@ QList<QPair<QString, double>> threadCpu(qint64 pid) {
   return out;
 }
 
+void useOwnHome(QProcessEnvironment& env, const QString& home) {
+  for (const char* sub : {"", "/.config", "/.local/share", "/.local/state", "/.cache", "/run"})
+    QDir().mkpath(home + sub);
+  QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  env.insert("HOME", home);
+  env.insert("NORK_HOME", home);
+  env.insert("XDG_CONFIG_HOME", home + "/.config");
+  env.insert("XDG_DATA_HOME", home + "/.local/share");
+  env.insert("XDG_STATE_HOME", home + "/.local/state");
+  env.insert("XDG_CACHE_HOME", home + "/.cache");
+  env.insert("XDG_RUNTIME_DIR", home + "/run");
+}
+
+int secondsFrom(const char* name, int fallback) {
+  const int asked = qEnvironmentVariableIntValue(name);
+  return asked > 0 ? asked : fallback;
+}
+
 double loadAverage() {
   return readAll("/proc/loadavg").split(' ').value(0).toDouble();
 }
@@ -137,16 +155,7 @@ bool ProgramDesk::fail(const QString& why) {
 
 bool ProgramDesk::start(const DeskSetup& setup) {
   home_ = dir_.path() + QStringLiteral("/Домівка — Олена");
-  for (const char* sub : {"", "/.config", "/.local/share", "/.local/state", "/.cache", "/run"})
-    QDir().mkpath(home_ + sub);
-  QFile::setPermissions(home_ + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  env_.insert("HOME", home_);
-  env_.insert("NORK_HOME", home_);
-  env_.insert("XDG_CONFIG_HOME", home_ + "/.config");
-  env_.insert("XDG_DATA_HOME", home_ + "/.local/share");
-  env_.insert("XDG_STATE_HOME", home_ + "/.local/state");
-  env_.insert("XDG_CACHE_HOME", home_ + "/.cache");
-  env_.insert("XDG_RUNTIME_DIR", home_ + "/run");
+  useOwnHome(env_, home_);
 
   x_.start("Xvfb", {"-displayfd", "1", "-screen", "0",
                     QStringLiteral("%1x%2x24").arg(screenWidth).arg(screenHeight), "-nolisten", "tcp"});

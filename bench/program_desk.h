@@ -22,6 +22,12 @@ namespace nork::bench {
 double processCpu(qint64 pid);
 // Each thread of `pid` by name (threads of one name summed), in CPU seconds.
 QList<QPair<QString, double>> threadCpu(qint64 pid);
+// `env` pointed at a home of the program's own under `home`, its XDG folders
+// made there.
+void useOwnHome(QProcessEnvironment& env, const QString& home);
+// Seconds a bench watches: the variable `name` when set, else `fallback`.
+int secondsFrom(const char* name, int fallback);
+
 // The load average of the last minute, for the figures' lines.
 double loadAverage();
 // The cores this process may run on.

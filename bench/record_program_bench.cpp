@@ -26,8 +26,7 @@ constexpr double goalRatio = 0.5;
 
 // How long both sides record; NORK_BENCH_RECORD_SECONDS changes it.
 int recordSeconds() {
-  const int asked = qEnvironmentVariableIntValue("NORK_BENCH_RECORD_SECONDS");
-  return asked > 0 ? asked : 20;
+  return nork::bench::secondsFrom("NORK_BENCH_RECORD_SECONDS", 20);
 }
 
 QStringList envList(const QProcessEnvironment& env) {

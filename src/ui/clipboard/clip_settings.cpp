@@ -242,6 +242,8 @@ void showClipSettings(Clip& c) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
       window->move(screen->availableGeometry().center() - window->rect().center());
     settingsWindow = window;
+    // Its rows read and write the clipboard controller: the window goes first.
+    QObject::connect(&c, &QObject::destroyed, window, [window] { delete window; });
   }
   settingsWindow->show();
   settingsWindow->raise();

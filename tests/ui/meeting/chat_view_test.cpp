@@ -60,6 +60,16 @@ class ChatViewTest : public ModelFixture {
     return decodeChatLines(bytesOf(chatFile(t)).value_or("")).value_or(QList<ChatLine>{});
   }
 
+  // The calls whose input holds `text`. A job an earlier test in the same
+  // process left queued may still reach this test's stand-in; the counts
+  // here are of this test's own questions.
+  QList<StandInCall> callsWith(const QString& text) const {
+    QList<StandInCall> out;
+    for (const StandInCall& call : tool->calls())
+      if (QString::fromUtf8(call.stdinData).contains(text)) out << call;
+    return out;
+  }
+
   std::unique_ptr<StandIn> tool;
   QString a, b;
 };
@@ -118,7 +128,8 @@ TEST_F(ChatViewTest, BusyKeepsTheText) {
   tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view->busy(); }, 30000));
   QCoreApplication::processEvents();
-  EXPECT_EQ(tool->calls().size(), 1);
+  EXPECT_EQ(callsWith("Який бюджет?").size(), 1);
+  EXPECT_EQ(callsWith("А люди?").size(), 0) << "a question sent while busy";
   EXPECT_FALSE(view->thinking()->isVisible());
   EXPECT_DOUBLE_EQ(view->sendOpacity(), 1.0);
   ASSERT_EQ(view->bubbles().size(), 2);
@@ -207,8 +218,7 @@ TEST_F(ChatViewTest, LineActionsFormItems) {
   toTask->click();
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return m->formingItems().isEmpty() && m->itemsOf(a).size() == 1; }, 30000));
-  ASSERT_EQ(tool->calls().size(), 1);
-  EXPECT_TRUE(tool->calls()[0].stdinData.contains("Петро рахує кошторис."));
+  ASSERT_EQ(callsWith("Петро рахує кошторис.").size(), 1);
   MeetItem item = m->itemsOf(a).at(0);
   EXPECT_EQ(item.kind, "task");
   EXPECT_EQ(item.source, "chat");
