@@ -158,7 +158,7 @@ TEST(ProgramRun, TheDetachedFormStartsAProgramThatIsNotOurs) {
   spec.arguments = {
       QStringLiteral("-c"),
       QStringLiteral("read -r line; echo \"$$|$PPID|[$line]|$PWD|$NORK_DETACHED_MARK\" > звіт.part; "
-                     "mv звіт.part звіт; sleep 300")};
+                     "mv звіт.part звіт; exec sleep 300")};
   spec.workingDirectory = folder;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("NORK_DETACHED_MARK"), QStringLiteral("Мітка"));
@@ -177,6 +177,7 @@ TEST(ProgramRun, TheDetachedFormStartsAProgramThatIsNotOurs) {
   EXPECT_EQ(fields[3], folder);
   EXPECT_EQ(fields[4], QStringLiteral("Мітка"));
   EXPECT_FALSE(test::processGone(*started)) << "still running";
+  // The shell became the sleep: nothing of it outlives the kill.
   ::kill(pid_t(*started), SIGKILL);
   EXPECT_TRUE(QTest::qWaitFor([&] { return test::processGone(*started); }, 10000));
 
