@@ -85,7 +85,8 @@ void BM_SearchResults(benchmark::State& state) {
   for (int i = 0; i < state.range(0); ++i)
     hits << nork::Hit(
         meeting.t + QString::number(i / 8), QStringLiteral("Транскрибація"),
-        QStringLiteral("Оля: бюджет на квартал і строки постачання обладнання, рядок %1").arg(i), nork::MeetingTab::transcript);
+        QStringLiteral("Оля: бюджет на квартал і строки постачання обладнання, рядок %1").arg(i),
+        nork::MeetingTab::transcript);
   for (auto _ : state) {
     meeting.m->query.set(QStringLiteral("бюджет"));
     nork::SearchView view(*meeting.m);

@@ -104,6 +104,10 @@ void BM_TranscriptTick(benchmark::State& state) {
   for (auto _ : state) open.m.tick.set(open.m.tick() + 1);
   state.SetLabel(hidden ? "hidden" : "shown");
 }
-BENCHMARK(BM_TranscriptTick)->Name("BM_TranscriptTick/2000turns")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TranscriptTick)
+    ->Name("BM_TranscriptTick/2000turns")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

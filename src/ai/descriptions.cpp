@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tasks/ai_items.h"
-#include "tasks/problems.h"
 #include "core/stored_files.h"
 #include "library/sections.h"
 #include "library/timed_notes.h"
 #include "library/transcript_turns.h"
+#include "tasks/ai_items.h"
+#include "tasks/problems.h"
 
 namespace nork {
 

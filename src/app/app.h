@@ -133,7 +133,7 @@ class App : public QObject {
   QTimer* checkTimer_ = nullptr;
   int checkInterval_ = 10000;
   int widenedBy_ = int(chatWidth);  // what opening the side panel last added
-  bool passing_ = false;  // a hub pass runs; the next check skips its own
+  bool passing_ = false;            // a hub pass runs; the next check skips its own
   // Hub passes in a row whose ping went unanswered, and the checks still to
   // skip before the next pass.
   int hubFailures_ = 0;

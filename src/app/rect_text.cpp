@@ -20,7 +20,8 @@ std::optional<QRect> rectFromText(const QString& text) {
     v[i] = m.captured(i + 1).toDouble(&ok);
     if (!ok || !std::isfinite(v[i]) || std::abs(v[i]) > 1e6) return std::nullopt;
   }
-  return QRect(int(std::lround(v[0])), int(std::lround(v[1])), int(std::lround(v[2])), int(std::lround(v[3])));
+  return QRect(int(std::lround(v[0])), int(std::lround(v[1])), int(std::lround(v[2])),
+               int(std::lround(v[3])));
 }
 
 }  // namespace nork

@@ -8,8 +8,8 @@
 #include <QUrl>
 
 #include "clipboard/clip_kinds.h"
-#include "core/log.h"
 #include "core/graphemes.h"
+#include "core/log.h"
 #include "core/own_files.h"
 #include "core/stored_files.h"
 #include "platform/desktop_entries.h"

@@ -4,8 +4,8 @@
 // files first, then text, then a picture, which is written once under its
 // content's name.
 
-#include <QMutex>
 #include <QHash>
+#include <QMutex>
 #include <QString>
 #include <optional>
 

@@ -33,5 +33,4 @@ const QString meetingSub = QStringLiteral("Задачі з нарад");
 const QString audioPrefix = QStringLiteral("Аудіо · ");
 const QString failedTranscriptText = QStringLiteral("Запис не вдалося розпізнати, аудіо збережено.\n");
 
-
 }  // namespace nork

@@ -31,9 +31,9 @@ struct Globals {
   QString webName;
 
   // Under the data root.
-  QString syncFile, metaFile, workingFile, failedFile, audioDir, chatsDir, notesDir, manualDir,
-      libraryFile, marksDir, tasksDir, srtDir, contextDir, dismissDir, suggestDir, trashDir,
-      quarantineFile, pushedFile, titlesFile, seenFile, fullTitlesFile, sectionsDir, plansFile;
+  QString syncFile, metaFile, workingFile, failedFile, audioDir, chatsDir, notesDir, manualDir, libraryFile,
+      marksDir, tasksDir, srtDir, contextDir, dismissDir, suggestDir, trashDir, quarantineFile, pushedFile,
+      titlesFile, seenFile, fullTitlesFile, sectionsDir, plansFile;
 
   // Beside the transcript folder.
   QString attachDir;

@@ -29,7 +29,9 @@ QDateTime fromRefSeconds(double seconds) {
                                         Qt::UTC);
 }
 
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+QString newId() {
+  return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
 
 QString localStamp(const QDateTime& when, const QString& pattern) {
   return QLocale::c().toString(when.toLocalTime(), pattern);

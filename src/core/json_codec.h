@@ -4,9 +4,9 @@
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <QList>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <optional>
 

@@ -63,8 +63,8 @@ Result<int> openFolder(const QString& path, const QString& root, bool make) {
       return writeFailure(path, errno);
     Fd next(::openat(fd.get(), raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!next.valid())
-      return writeFailure(
-          path, errno == ELOOP || errno == ENOTDIR ? QStringLiteral("папка є посиланням") : writeReasonFor(errno));
+      return writeFailure(path, errno == ELOOP || errno == ENOTDIR ? QStringLiteral("папка є посиланням")
+                                                                   : writeReasonFor(errno));
     fd = std::move(next);
   }
   return fd.release();

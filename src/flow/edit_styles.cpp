@@ -6,8 +6,8 @@
 #include <QTextBoundaryFinder>
 
 #include "core/globals.h"
-#include "flow/flow_cfg.h"
 #include "core/log.h"
+#include "flow/flow_cfg.h"
 #include "platform/program_run.h"
 
 namespace nork {

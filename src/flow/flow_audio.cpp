@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "core/own_files.h"
 #include "core/log.h"
+#include "core/own_files.h"
 #include "flow/flow_paths.h"
 
 namespace nork {

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "core/globals.h"
-#include "core/stored_files.h"
 #include "core/log.h"
+#include "core/stored_files.h"
 
 namespace nork {
 

@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "core/globals.h"
-#include "core/timecode.h"
 #include "core/log.h"
+#include "core/timecode.h"
 #include "library/attachments.h"
 
 namespace nork {

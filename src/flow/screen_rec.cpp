@@ -98,12 +98,12 @@ void ScreenRec::stop() {
                   return video->failure();
                 }),
                 this, [this, file](const QString& failure) {
-    if (!failure.isEmpty()) {
-      std::printf("screen rec %s\n", failure.toLocal8Bit().constData());
-      std::fflush(stdout);
-    }
-    if (done) done(file);
-  });
+                  if (!failure.isEmpty()) {
+                    std::printf("screen rec %s\n", failure.toLocal8Bit().constData());
+                    std::fflush(stdout);
+                  }
+                  if (done) done(file);
+                });
 }
 
 }  // namespace nork

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "core/graphemes.h"
-#include "flow/bar_model.h"
 #include "core/log.h"
+#include "flow/bar_model.h"
 #include "flow/flow_paths.h"
 #include "platform/program_run.h"
 

@@ -68,32 +68,36 @@ void placeInTime(FilingForm& form, const TranscriptPath& txt, int minutes) {
   if (!start) return;
   form.day = QLocale::c().toString(*start, QStringLiteral("yyyy-MM-dd"));
   form.from = QLocale::c().toString(*start, QStringLiteral("HH:mm"));
-  if (minutes >= 1) form.to = QLocale::c().toString(start->addSecs(qint64(minutes) * 60), QStringLiteral("HH:mm"));
+  if (minutes >= 1)
+    form.to = QLocale::c().toString(start->addSecs(qint64(minutes) * 60), QStringLiteral("HH:mm"));
 }
 
 QString draftPrompt(const QString& rules) {
-  return rules + QStringLiteral(
-                     " Визнач, чи це одна зі запланованих зустрічей у списку, і підготуй дані зустрічі. Поверни "
-                     "лише JSON без пояснень і без markdown: {\"meeting_id\": id зі списку, якщо запис справді про "
-                     "цю зустріч за часом і темою, інакше null, \"reason\": \"одне коротке речення чому\", "
-                     "\"title\": \"назва зустрічі, до 8 слів\", \"kind\": \"Нарада\" або \"Синхрон\" або "
-                     "\"Виїзд\", \"topic\": \"тематика, 1–2 речення\", \"todo\": \"задачі, кожна з нового "
-                     "рядка\", \"place\": \"місце, якщо сказано, інакше порожньо\", \"guests\": \"учасники, яких "
-                     "названо в розмові і яких немає серед людей Хабу, через кому\", \"people\": [id людей Хабу, "
-                     "яких названо в розмові]}");
+  return rules +
+         QStringLiteral(
+             " Визнач, чи це одна зі запланованих зустрічей у списку, і підготуй дані зустрічі. Поверни "
+             "лише JSON без пояснень і без markdown: {\"meeting_id\": id зі списку, якщо запис справді про "
+             "цю зустріч за часом і темою, інакше null, \"reason\": \"одне коротке речення чому\", "
+             "\"title\": \"назва зустрічі, до 8 слів\", \"kind\": \"Нарада\" або \"Синхрон\" або "
+             "\"Виїзд\", \"topic\": \"тематика, 1–2 речення\", \"todo\": \"задачі, кожна з нового "
+             "рядка\", \"place\": \"місце, якщо сказано, інакше порожньо\", \"guests\": \"учасники, яких "
+             "названо в розмові і яких немає серед людей Хабу, через кому\", \"people\": [id людей Хабу, "
+             "яких названо в розмові]}");
 }
 
 QByteArray draftInput(const TranscriptPath& txt, int minutes, const QList<Meeting>& meetings,
                       const QList<Person>& people, const QByteArray& transcript) {
   QStringList meetingLines;
   for (const Meeting& meeting : meetings.mid(0, 30))
-    meetingLines << QString::number(meeting.id) + ": " + meeting.when() + ", " + meeting.kind.value_or(QString()) +
-                        ", " + meeting.name() + ". " + meeting.topic.value_or(QString());
+    meetingLines << QString::number(meeting.id) + ": " + meeting.when() + ", " +
+                        meeting.kind.value_or(QString()) + ", " + meeting.name() + ". " +
+                        meeting.topic.value_or(QString());
   QStringList peopleLines;
   for (const Person& person : people) peopleLines << QString::number(person.id) + ": " + person.name;
-  const QString head = "Час запису: " + rowParts(txt).when + ". Тривалість хвилин: " + QString::number(minutes) +
-                       ".\n\nЗустрічі в календарі (id: дата, тип, назва, тематика):\n" + meetingLines.join('\n') +
-                       "\n\nЛюди Хабу (id: імʼя):\n" + peopleLines.join('\n') + "\n\nСтенограма:\n";
+  const QString head =
+      "Час запису: " + rowParts(txt).when + ". Тривалість хвилин: " + QString::number(minutes) +
+      ".\n\nЗустрічі в календарі (id: дата, тип, назва, тематика):\n" + meetingLines.join('\n') +
+      "\n\nЛюди Хабу (id: імʼя):\n" + peopleLines.join('\n') + "\n\nСтенограма:\n";
   return head.toUtf8() + transcript;
 }
 
@@ -108,7 +112,8 @@ void applyDraft(FilingForm& form, const Draft& draft, const DraftContext& contex
   const auto fill = [](QString& field, const std::optional<QString>& value) {
     if (field.isEmpty()) field = value.value_or(QString());
   };
-  if (form.name.isEmpty()) form.name = !context.storedTitle.isEmpty() ? context.storedTitle : draft.title.value_or(QString());
+  if (form.name.isEmpty())
+    form.name = !context.storedTitle.isEmpty() ? context.storedTitle : draft.title.value_or(QString());
   if (!context.placedKind && draft.kind && MEET_KINDS.contains(*draft.kind)) form.kind = *draft.kind;
   fill(form.topic, draft.topic);
   fill(form.todo, draft.todo);
@@ -116,14 +121,14 @@ void applyDraft(FilingForm& form, const Draft& draft, const DraftContext& contex
   fill(form.guests, draft.guests);
   if (form.picked.isEmpty()) {
     for (const qint64 id : draft.people.value_or(QList<qint64>{}))
-      if (std::any_of(context.people.cbegin(), context.people.cend(), [&](const Person& p) { return p.id == id; }))
+      if (std::any_of(context.people.cbegin(), context.people.cend(),
+                      [&](const Person& p) { return p.id == id; }))
         form.picked.insert(id);
   }
   if (context.filed) return;
   std::optional<qint64> proposed;
-  if (draft.meeting_id &&
-      std::any_of(context.meetings.cbegin(), context.meetings.cend(),
-                  [&](const Meeting& m) { return m.id == *draft.meeting_id; }))
+  if (draft.meeting_id && std::any_of(context.meetings.cbegin(), context.meetings.cend(),
+                                      [&](const Meeting& m) { return m.id == *draft.meeting_id; }))
     proposed = draft.meeting_id;
   form.suggested = proposed;
   form.reason = proposed ? draft.reason.value_or(QString()) : QString();
@@ -132,7 +137,9 @@ void applyDraft(FilingForm& form, const Draft& draft, const DraftContext& contex
 }
 
 FilingTexts filingTexts(const TranscriptPath& txt) {
-  const auto text = [&](const QString& key) { return readText(meetingTextFile(txt, key)).value_or(QString()); };
+  const auto text = [&](const QString& key) {
+    return readText(meetingTextFile(txt, key)).value_or(QString());
+  };
   FilingTexts texts;
   texts.brief = plain(text(QStringLiteral("brief")));
   texts.details = plain(text(QStringLiteral("details")));

@@ -11,7 +11,9 @@ namespace nork {
 namespace {
 
 // Hub ids and counts are whole numbers.
-auto integerList(const QJsonValue& v) { return asListOf(v, asInteger); }
+auto integerList(const QJsonValue& v) {
+  return asListOf(v, asInteger);
+}
 
 std::optional<QJsonObject> objectOf(const QByteArray& bytes) {
   const auto root = parseJson(bytes);

@@ -7,13 +7,13 @@
 #include <QStandardPaths>
 
 #include "core/constants.h"
-#include "core/globals.h"
-#include "core/json_decode.h"
 #include "core/file_copy.h"
 #include "core/file_moves.h"
-#include "library/meeting_files.h"
+#include "core/globals.h"
+#include "core/json_decode.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
+#include "library/meeting_files.h"
 
 namespace nork {
 

@@ -13,10 +13,10 @@
 #include <QUrl>
 #include <optional>
 
-#include "core/result.h"
 #include <QByteArray>
 #include <QJsonObject>
 #include "core/json_codec.h"
+#include "core/result.h"
 
 namespace nork {
 

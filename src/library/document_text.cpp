@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "core/constants.h"
-#include "library/import_names.h"
 #include "core/stored_files.h"
+#include "library/import_names.h"
 #include "platform/pdf_text.h"
 #include "platform/word_text.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/constants.h"
-#include "core/globals.h"
 #include "core/file_moves.h"
+#include "core/globals.h"
 #include "core/json_codec.h"
 #include "platform/ffmpeg/audio_file.h"
 

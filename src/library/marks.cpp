@@ -8,12 +8,11 @@
 #include <cmath>
 
 #include "core/constants.h"
-#include "core/kinds.h"
 #include "core/globals.h"
 #include "core/json_decode.h"
+#include "core/kinds.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
-#include "core/meeting_id.h"
 #include "library/transcript_turns.h"
 
 namespace nork {
@@ -67,8 +66,7 @@ QList<Mark> allMarks(const QString& transcript) {
 
 QList<Mark> speakerMarks(const QString& transcript) {
   QList<Mark> marks = allMarks(transcript);
-  marks.removeIf(
-      [](const Mark& m) { return m.kind != kind::speaker || !m.text || m.text->isEmpty(); });
+  marks.removeIf([](const Mark& m) { return m.kind != kind::speaker || !m.text || m.text->isEmpty(); });
   std::stable_sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.t < b.t; });
   return marks;
 }

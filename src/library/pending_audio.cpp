@@ -46,7 +46,8 @@ QList<Importing> withWaitingAudio(const QList<Importing>& rows, const QSet<QStri
     const MeetingStem stem = audioStem(name);
     if (!isSafeName(stem) || transcribed.contains(stem) || failed.contains(name)) continue;
     // Already listed, by the stem it will have or by the file it lies in.
-    if (std::any_of(out.cbegin(), out.cend(), [&](const Importing& r) { return r.id == stem || r.file == name; }))
+    if (std::any_of(out.cbegin(), out.cend(),
+                    [&](const Importing& r) { return r.id == stem || r.file == name; }))
       continue;
     // A recorder's name says it was recorded; an import keeps its own name.
     const bool recorded = stem != QFileInfo(name).completeBaseName();

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "core/constants.h"
 #include "core/blanks.h"
+#include "core/constants.h"
 #include "core/graphemes.h"
 
 namespace nork {

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "core/globals.h"
-#include "core/kinds.h"
 #include "core/json_decode.h"
+#include "core/kinds.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
 #include "core/timecode.h"

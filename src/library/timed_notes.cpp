@@ -4,9 +4,9 @@
 #include <QJsonDocument>
 #include <algorithm>
 
-#include "core/globals.h"
 #include "core/blanks.h"
 #include "core/file_moves.h"
+#include "core/globals.h"
 #include "core/json_codec.h"
 #include "core/json_decode.h"
 #include "core/meeting_id.h"

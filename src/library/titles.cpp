@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/constants.h"
 #include "core/blanks.h"
+#include "core/constants.h"
 #include "core/graphemes.h"
 #include "core/json_codec.h"
 

@@ -17,9 +17,9 @@ namespace nork {
 
 // Maps keyed by the turn's position in the list.
 struct TurnLayout {
-  QMap<int, MeetSection> heads;         // the section whose head stands before the turn
-  QMap<int, QList<NoteLine>> before;    // notes before the turn, by time
-  QMap<int, QList<NoteLine>> after;     // notes after the turn, by time
+  QMap<int, MeetSection> heads;       // the section whose head stands before the turn
+  QMap<int, QList<NoteLine>> before;  // notes before the turn, by time
+  QMap<int, QList<NoteLine>> after;   // notes after the turn, by time
 
   bool operator==(const TurnLayout&) const = default;
 };

@@ -6,11 +6,11 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
-#include "core/globals.h"
 #include "core/blanks.h"
-#include "library/marks.h"
+#include "core/globals.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
+#include "library/marks.h"
 
 namespace nork {
 

@@ -165,7 +165,9 @@ class Model : public QObject, private Announcer<ModelField> {
   // Names are asked through askName; every library change ends in saveLib().
 
   // The open task-split issues of a meeting; issues() unless a test sets another.
-  std::function<int(const TranscriptPath& transcript)> issueCounter = [this](const TranscriptPath& t) { return issues(t); };
+  std::function<int(const TranscriptPath& transcript)> issueCounter = [this](const TranscriptPath& t) {
+    return issues(t);
+  };
   // Today's date for the day groups; tests pin it.
   std::function<QDate()> today = [] { return QDate::currentDate(); };
 

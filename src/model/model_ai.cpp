@@ -8,7 +8,6 @@
 #include "ai/ai_tool.h"
 #include "ai/descriptions.h"
 #include "ai/notify.h"
-#include "tasks/ai_items.h"
 #include "ai/sections_job.h"
 #include "core/globals.h"
 #include "core/stored_files.h"
@@ -16,6 +15,7 @@
 #include "model/model.h"
 #include "model/model_suggest.h"
 #include "model/model_title_jobs.h"
+#include "tasks/ai_items.h"
 
 namespace nork {
 

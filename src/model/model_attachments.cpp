@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <variant>
 
-#include "model/model.h"
-#include "library/attachments.h"
-#include "core/file_moves.h"
-#include "library/meeting_files.h"
-#include "core/meeting_id.h"
 #include "core/dialogs.h"
+#include "core/file_moves.h"
+#include "core/meeting_id.h"
+#include "library/attachments.h"
+#include "library/meeting_files.h"
+#include "model/model.h"
 
 namespace nork {
 

@@ -1,8 +1,8 @@
 // Day groups of the meeting list and opening a meeting.
 
-#include "model/model.h"
-#include "library/day_groups.h"
 #include "core/meeting_id.h"
+#include "library/day_groups.h"
+#include "model/model.h"
 
 namespace nork {
 

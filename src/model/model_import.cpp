@@ -8,16 +8,16 @@
 #include <algorithm>
 
 #include "core/constants.h"
+#include "core/dialogs.h"
+#include "core/file_moves.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "model/model.h"
-#include "library/document_text.h"
-#include "core/file_moves.h"
-#include "library/import.h"
-#include "library/import_names.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
-#include "core/dialogs.h"
+#include "library/document_text.h"
+#include "library/import.h"
+#include "library/import_names.h"
+#include "model/model.h"
 
 namespace nork {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/constants.h"
-#include "model/model.h"
-#include "library/library_ops.h"
-#include "core/meeting_id.h"
 #include "core/dialogs.h"
+#include "core/meeting_id.h"
+#include "library/library_ops.h"
+#include "model/model.h"
 
 namespace nork {
 

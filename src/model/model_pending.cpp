@@ -1,10 +1,10 @@
 #include <algorithm>
 
 #include "core/globals.h"
-#include "model/model.h"
-#include "library/meeting_files.h"
 #include "core/meeting_id.h"
+#include "library/meeting_files.h"
 #include "library/pending_audio.h"
+#include "model/model.h"
 
 namespace nork {
 

@@ -4,13 +4,13 @@
 #include <QPointer>
 
 #include "core/constants.h"
-#include "core/globals.h"
-#include "core/log.h"
-#include "model/model.h"
-#include "hub/hub_client.h"
 #include "core/dialogs.h"
 #include "core/file_moves.h"
+#include "core/globals.h"
+#include "core/log.h"
 #include "core/meeting_id.h"
+#include "hub/hub_client.h"
+#include "model/model.h"
 
 namespace nork {
 

@@ -1,15 +1,15 @@
 // Titles of meetings, their full wording, display names and the PDF name.
 
 #include "core/constants.h"
-#include "model/model.h"
-#include "library/day_groups.h"
+#include "core/dialogs.h"
 #include "core/graphemes.h"
 #include "core/json_decode.h"
-#include "library/library_ops.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
+#include "library/day_groups.h"
+#include "library/library_ops.h"
 #include "library/titles.h"
-#include "core/dialogs.h"
+#include "model/model.h"
 
 namespace nork {
 

@@ -3,11 +3,11 @@
 
 #include "core/constants.h"
 #include "core/defaults.h"
+#include "core/dialogs.h"
+#include "core/settings.h"
 #include "model/model.h"
 #include "platform/relaunch.h"
 #include "recorder/instance_lock.h"
-#include "core/dialogs.h"
-#include "core/settings.h"
 
 namespace nork {
 

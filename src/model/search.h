@@ -14,9 +14,9 @@
 #include <QUuid>
 #include <optional>
 
-#include "model/meeting_tab.h"
 #include "hub/sync_records.h"
 #include "library/library_records.h"
+#include "model/meeting_tab.h"
 
 class QThreadPool;
 

@@ -48,7 +48,8 @@ QCoro::Task<void> SyncState::load(Model& model) {
   const TranscriptPath path = txt;
   const QString metaFile = globals().metaFile;
 
-  QFuture<int> reading = QtConcurrent::run(aiPool(), [path, metaFile] { return recordMinutes(path, metaFile); });
+  QFuture<int> reading =
+      QtConcurrent::run(aiPool(), [path, metaFile] { return recordMinutes(path, metaFile); });
   minutes_ = co_await reading;
   placeInTime(*this, txt, minutes_);
   touch();
@@ -181,8 +182,8 @@ QCoro::Task<void> SyncState::send(Model& model) {
   info.kind = made->kind;
   m->markSynced(txt, info);
   if (graphemeCount(texts.brief) > kBriefLimit)
-    notify(QStringLiteral("Внесено, але є обмеження"), QStringLiteral("Хаб обрізав короткий опис до 5000 знаків"), txt,
-           false);
+    notify(QStringLiteral("Внесено, але є обмеження"),
+           QStringLiteral("Хаб обрізав короткий опис до 5000 знаків"), txt, false);
   m->syncing.set(false);
   sending.clear();
   touch();

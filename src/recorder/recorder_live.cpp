@@ -6,8 +6,8 @@
 
 #include "core/blanks.h"
 #include "core/constants.h"
-#include "core/kinds.h"
 #include "core/globals.h"
+#include "core/kinds.h"
 #include "core/log.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"

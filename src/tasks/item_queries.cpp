@@ -3,8 +3,8 @@
 #include <QFileInfo>
 
 #include "core/constants.h"
-#include "core/kinds.h"
 #include "core/globals.h"
+#include "core/kinds.h"
 #include "core/meeting_id.h"
 #include "tasks/items_store.h"
 

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/globals.h"
 #include "core/file_moves.h"
+#include "core/globals.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
 

@@ -29,9 +29,9 @@ struct MeetItem {
   QString title;
   QString detail;
   QString who;
-  QString due;                              // normally "dd.MM.yyyy", read back with parseDue
+  QString due;                                   // normally "dd.MM.yyyy", read back with parseDue
   QString source = QString(nork::source::mark);  // one of the words of source::
-  std::optional<bool> done;                 // older flag, read only when status is absent
+  std::optional<bool> done;                      // older flag, read only when status is absent
   std::optional<QString> status;
   std::optional<QStringList> comments;  // oldest first
   std::optional<QStringList> history;   // newest first

@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QProcess>
@@ -457,8 +457,7 @@ TEST(ActionSwitches, TheQuickTaskPictureIsDrawnAndTheProgramEnds) {
     const char* name;
     QString hub;
   } cases[] = {
-      {"the hub's page", hub.base()},
-      {"offline", "http://127.0.0.1:1"},  // a port nothing listens on
+      {"the hub's page", hub.base()}, {"offline", "http://127.0.0.1:1"},  // a port nothing listens on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

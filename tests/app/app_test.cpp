@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "app/app.h"
-#include "core/defaults.h"
 #include "app/rect_text.h"
+#include "core/defaults.h"
 #include "program_run.h"
 #include "temp_home.h"
 

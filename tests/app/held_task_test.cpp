@@ -34,7 +34,8 @@ TEST(HeldTask, AHandOverWhoseAnswerWasLostIsNotSentAgainAfterARestart) {
   ASSERT_TRUE(saveItems(t, {task}));
 
   stub.on("/api/nork_meta", HubReply::json(QJsonObject{}));
-  stub.on("/api/nork_meetings", HubReply::json(QJsonObject{{"meetings", QJsonArray{}}, {"people", QJsonArray{}}}));
+  stub.on("/api/nork_meetings",
+          HubReply::json(QJsonObject{{"meetings", QJsonArray{}}, {"people", QJsonArray{}}}));
   stub.on(kRecord, HubReply::error("не зараз", 503));
   stub.on(kNew, HubReply::drop());  // the hub makes the row; the answer never arrives
 

@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "hub_stub.h"
+#include "png_bytes.h"
 #include "portable/hub_auth.h"
 #include "portable/hub_login.h"
 #include "quicktask/task_hub.h"
@@ -22,7 +23,6 @@
 #include "scripted_dialogs.h"
 #include "temp_home.h"
 #include "updater/updater.h"
-#include "png_bytes.h"
 
 namespace nork::test {
 namespace {

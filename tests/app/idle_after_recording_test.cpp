@@ -8,9 +8,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QDir>
 #include <QFile>
 #include <QMainWindow>
 #include <QSet>
@@ -122,7 +122,8 @@ TEST(IdleAfterRecording, AClosedWindowWakesNoMoreOftenThanBeforeTheRecording) {
   // after the recording wakes no more often than before it. A busy machine
   // only merges wake-ups, so the margin is for the odd posted event.
   double wakesAfter = 0;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return (wakesAfter = wakesPerSecond()) <= wakesBefore * 1.2 + 2; }, 30000))
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return (wakesAfter = wakesPerSecond()) <= wakesBefore * 1.2 + 2; }, 30000))
       << wakesAfter << " wake-ups a second, against " << wakesBefore << " before the recording";
 }
 

@@ -6,10 +6,10 @@
 #include <QTest>
 
 #include "app/app.h"
-#include "core/defaults.h"
 #include "app/live_panel_window.h"
-#include "model/model.h"
 #include "app/rect_text.h"
+#include "core/defaults.h"
+#include "model/model.h"
 #include "temp_home.h"
 
 namespace nork {

@@ -65,8 +65,8 @@ TEST(Tables, VocabularyInDisplayOrder) {
   EXPECT_EQ(nork::workspaces[0].name, "СТЕПОВИР");
   EXPECT_EQ(nork::workspaces[1].id, "kalyn");
   EXPECT_EQ(nork::workspaces[1].name, "Калинник (kalyn)");
-  EXPECT_EQ(nork::tagColors, QList<quint32>({0x17456A, 0x15803D, 0xD9822B, 0xDC2626, 0x7C4DBD,
-                                             0x16917C, 0xC2416B, 0x64748B}));
+  EXPECT_EQ(nork::tagColors,
+            QList<quint32>({0x17456A, 0x15803D, 0xD9822B, 0xDC2626, 0x7C4DBD, 0x16917C, 0xC2416B, 0x64748B}));
   EXPECT_EQ(nork::unsplitTag, (nork::Tag{"unsplit", "Нерозділена", 0xDC2626}));
   EXPECT_EQ(nork::audioExts, QStringList({"m4a", "aac", "mp3", "wav", "aif", "aiff", "caf", "flac"}));
   EXPECT_EQ(nork::textExts, QStringList({"txt", "md", "srt", "vtt"}));

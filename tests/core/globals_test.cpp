@@ -17,15 +17,17 @@ struct Case {
   const char* name;
   QHash<QString, QString> env;  // "@other" in a value stands for a second folder
   std::optional<QString> saved;
-  bool zurHub;       // an entry "zur-hub" in the account's home
+  bool zurHub;  // an entry "zur-hub" in the account's home
   bool zurHubIsFile;
   QString workspaceId;
   bool isKalyn;
-  QString homeIs;    // "real" or "other"
-  QString hubBase;   // "" means the remote default
+  QString homeIs;   // "real" or "other"
+  QString hubBase;  // "" means the remote default
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class GlobalsTable : public ::testing::TestWithParam<Case> {};
 
@@ -64,8 +66,7 @@ TEST_P(GlobalsTable, ChoosesWorkspaceAndPaths) {
     EXPECT_EQ(g.folder, home + kICloud);
     EXPECT_EQ(g.hubSecret, home + "/zur-hub/companies/stev/nork.secret");
     EXPECT_EQ(g.webName, "вебом stev");
-    EXPECT_EQ(g.attachDir,
-              home + "/Library/Mobile Documents/com~apple~CloudDocs/Протоколи нарад/Вкладення");
+    EXPECT_EQ(g.attachDir, home + "/Library/Mobile Documents/com~apple~CloudDocs/Протоколи нарад/Вкладення");
   }
   EXPECT_EQ(g.looseTasks, g.folder + "/Без зустрічі.txt");
   EXPECT_EQ(g.libraryFile, g.dataRoot + "/library.json");
@@ -80,29 +81,99 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ZurHubFileAlsoCounts", {}, {}, true, true, "stev", false, "real", kStevHub},
         Case{"NoZurHubChoosesKalyn", {}, {}, false, false, "kalyn", true, "real", ""},
         Case{"SavedSettingBeatsZurHub", {}, QString("kalyn"), true, false, "kalyn", true, "real", ""},
-        Case{"EnvBeatsSavedSetting", {{"NORK_WORKSPACE", "stev"}}, QString("kalyn"), true, false,
-             "stev", false, "real", kStevHub},
-        Case{"NorkHomeDoesNotMoveZurHubTest", {{"NORK_HOME", "@other"}}, {}, true, false, "stev",
-             false, "other", kStevHub},
-        Case{"ZurHubOnlyUnderNorkHomeIsIgnored", {{"NORK_HOME", "@other"}}, {}, false, false, "kalyn",
-             true, "other", ""},
-        Case{"UnknownWorkspaceBehavesAsStev", {{"NORK_WORKSPACE", "Kalyn"}}, {}, false, false, "Kalyn",
-             false, "real", kStevHub},
+        Case{"EnvBeatsSavedSetting",
+             {{"NORK_WORKSPACE", "stev"}},
+             QString("kalyn"),
+             true,
+             false,
+             "stev",
+             false,
+             "real",
+             kStevHub},
+        Case{"NorkHomeDoesNotMoveZurHubTest",
+             {{"NORK_HOME", "@other"}},
+             {},
+             true,
+             false,
+             "stev",
+             false,
+             "other",
+             kStevHub},
+        Case{"ZurHubOnlyUnderNorkHomeIsIgnored",
+             {{"NORK_HOME", "@other"}},
+             {},
+             false,
+             false,
+             "kalyn",
+             true,
+             "other",
+             ""},
+        Case{"UnknownWorkspaceBehavesAsStev",
+             {{"NORK_WORKSPACE", "Kalyn"}},
+             {},
+             false,
+             false,
+             "Kalyn",
+             false,
+             "real",
+             kStevHub},
         // Set but empty counts as unset: the saved choice, then the work-folder test.
-        Case{"EmptyWorkspaceVariableTakesTheSavedOne", {{"NORK_WORKSPACE", ""}}, QString("kalyn"), true,
-             false, "kalyn", true, "real", ""},
-        Case{"EmptyWorkspaceVariableTakesTheZurHubTest", {{"NORK_WORKSPACE", ""}}, {}, true, false, "stev",
-             false, "real", kStevHub},
-        Case{"HubVariableReplacesStevHub", {{"NORK_HUB", "http://127.0.0.1:9/api/"}}, {}, true, false,
-             "stev", false, "real", "http://127.0.0.1:9/api/"},
-        Case{"HubVariableReplacesKalynHub", {{"NORK_HUB", "https://h.example/api/"}}, {}, false, false,
-             "kalyn", true, "real", "https://h.example/api/"},
+        Case{"EmptyWorkspaceVariableTakesTheSavedOne",
+             {{"NORK_WORKSPACE", ""}},
+             QString("kalyn"),
+             true,
+             false,
+             "kalyn",
+             true,
+             "real",
+             ""},
+        Case{"EmptyWorkspaceVariableTakesTheZurHubTest",
+             {{"NORK_WORKSPACE", ""}},
+             {},
+             true,
+             false,
+             "stev",
+             false,
+             "real",
+             kStevHub},
+        Case{"HubVariableReplacesStevHub",
+             {{"NORK_HUB", "http://127.0.0.1:9/api/"}},
+             {},
+             true,
+             false,
+             "stev",
+             false,
+             "real",
+             "http://127.0.0.1:9/api/"},
+        Case{"HubVariableReplacesKalynHub",
+             {{"NORK_HUB", "https://h.example/api/"}},
+             {},
+             false,
+             false,
+             "kalyn",
+             true,
+             "real",
+             "https://h.example/api/"},
         // An empty home would put the data at the root of the file system.
-        Case{"EmptyHomeIsTheRealOneStev", {{"NORK_HOME", ""}}, {}, true, false, "stev", false, "real",
+        Case{"EmptyHomeIsTheRealOneStev",
+             {{"NORK_HOME", ""}},
+             {},
+             true,
+             false,
+             "stev",
+             false,
+             "real",
              kStevHub},
         Case{"EmptyHomeIsTheRealOneKalyn", {{"NORK_HOME", ""}}, {}, false, false, "kalyn", true, "real", ""},
-        Case{"BothEmptyAreBothUnset", {{"NORK_HOME", ""}, {"NORK_WORKSPACE", ""}}, {}, false, false, "kalyn",
-             true, "real", ""}),
+        Case{"BothEmptyAreBothUnset",
+             {{"NORK_HOME", ""}, {"NORK_WORKSPACE", ""}},
+             {},
+             false,
+             false,
+             "kalyn",
+             true,
+             "real",
+             ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Globals, EmptyHomeGivesNoRootPaths) {
@@ -121,17 +192,28 @@ TEST(Globals, DataRootFilesAndFolders) {
   in.env = {{"NORK_HOME", "/h"}, {"NORK_WORKSPACE", "kalyn"}};
   const auto g = computeGlobals(in);
   const QList<std::pair<QString, const char*>> expected{
-      {g.syncFile, "sync.json"},       {g.metaFile, "meta.tsv"},
-      {g.workingFile, "working.txt"},  {g.failedFile, "failed.txt"},
-      {g.audioDir, "audio"},           {g.chatsDir, "chats"},
-      {g.notesDir, "notes"},           {g.manualDir, "manual"},
-      {g.libraryFile, "library.json"}, {g.marksDir, "marks"},
-      {g.tasksDir, "tasks"},           {g.srtDir, "srt"},
-      {g.contextDir, "context"},       {g.dismissDir, "notproblems"},
-      {g.suggestDir, "suggest"},       {g.trashDir, "trash"},
-      {g.quarantineFile, "quarantine-days.txt"}, {g.pushedFile, "pushed.json"},
-      {g.titlesFile, "titles.json"},   {g.seenFile, "seen.txt"},
-      {g.fullTitlesFile, "full-titles.json"}, {g.sectionsDir, "sections"},
+      {g.syncFile, "sync.json"},
+      {g.metaFile, "meta.tsv"},
+      {g.workingFile, "working.txt"},
+      {g.failedFile, "failed.txt"},
+      {g.audioDir, "audio"},
+      {g.chatsDir, "chats"},
+      {g.notesDir, "notes"},
+      {g.manualDir, "manual"},
+      {g.libraryFile, "library.json"},
+      {g.marksDir, "marks"},
+      {g.tasksDir, "tasks"},
+      {g.srtDir, "srt"},
+      {g.contextDir, "context"},
+      {g.dismissDir, "notproblems"},
+      {g.suggestDir, "suggest"},
+      {g.trashDir, "trash"},
+      {g.quarantineFile, "quarantine-days.txt"},
+      {g.pushedFile, "pushed.json"},
+      {g.titlesFile, "titles.json"},
+      {g.seenFile, "seen.txt"},
+      {g.fullTitlesFile, "full-titles.json"},
+      {g.sectionsDir, "sections"},
       {g.plansFile, "plans.json"},
   };
   for (const auto& [path, name] : expected) EXPECT_EQ(path, "/h/whisper/kalyn/" + QString::fromUtf8(name));
@@ -171,7 +253,8 @@ TEST(Globals, StartStoresNothing) {
   StartInput in;
   in.realHome = realHome.path();
   computeGlobals(in);
-  EXPECT_TRUE(QDir(realHome.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+  EXPECT_TRUE(
+      QDir(realHome.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 }  // namespace

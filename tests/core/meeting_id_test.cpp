@@ -24,8 +24,8 @@ TEST(MeetingId, StemsAndNames) {
 TEST(MeetingId, SafeNames) {
   for (const char* ok : {"a", "2025-03-07 12-05 — Нарада", ".hidden", "a..b", "..."})
     EXPECT_TRUE(nork::isSafeName(ok)) << ok;
-  for (const QString& bad : {QString(), QString("."), QString(".."), QString("a/b"), QString("/"),
-                            QString("a") + QChar(0) + "b"})
+  for (const QString& bad :
+       {QString(), QString("."), QString(".."), QString("a/b"), QString("/"), QString("a") + QChar(0) + "b"})
     EXPECT_FALSE(nork::isSafeName(bad)) << bad.toStdString();
 }
 

@@ -4,10 +4,9 @@
 #include <QCoreApplication>
 #include <QMap>
 
-#include "hotkeys/fixed_hotkeys.h"
+#include "fake_hotkeys.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "platform/global_hotkeys.h"
-#include "fake_hotkeys.h"
 #include "platform/x11/key_positions.h"
 
 namespace nork {

@@ -245,9 +245,10 @@ TEST_F(X11HotKeys, TheChangeableKeysAreGrabbedOnceAndATakenOneIsTold) {
 
   startProbe({"--slots"});
   const QStringList start = probe->lines();
-  EXPECT_EQ(start.mid(0, start.indexOf("ready")).join(" | ").toStdString(),
-            "status shotclip 0 | toast Shift+Super+2 зайнята іншою програмою — «Скрін» не запустити клавішею. "
-            "Змініть у Налаштуваннях 6 | status shot 10 | status clip 0");
+  EXPECT_EQ(
+      start.mid(0, start.indexOf("ready")).join(" | ").toStdString(),
+      "status shotclip 0 | toast Shift+Super+2 зайнята іншою програмою — «Скрін» не запустити клавішею. "
+      "Змініть у Налаштуваннях 6 | status shot 10 | status clip 0");
 
   press({shiftKey, superKey, keyV});
   ASSERT_TRUE(probe->waitForLine("clip"));

@@ -77,10 +77,10 @@ TEST(FilingTime, HubMeetingsSortByDistanceAndTheUnparsedLast) {
   EXPECT_EQ(gap(meetingAt(1, "2025-03-14", QString("11:30")), at), 7199);
   EXPECT_EQ(gap(meetingAt(1, "2025-03-14", QString("07:30")), at), 7201);
 
-  const QList<Meeting> sorted = byGap({meetingAt(1, "bad", QString("10:00")), meetingAt(2, "2025-03-15", {}),
-                                       meetingAt(3, "2025-03-14", QString("10:00")),
-                                       meetingAt(4, "2025-03-14", QString("09:00"))},
-                                      at);
+  const QList<Meeting> sorted =
+      byGap({meetingAt(1, "bad", QString("10:00")), meetingAt(2, "2025-03-15", {}),
+             meetingAt(3, "2025-03-14", QString("10:00")), meetingAt(4, "2025-03-14", QString("09:00"))},
+            at);
   QList<qint64> ids;
   for (const Meeting& m : sorted) ids << m.id;
   // 09:00 and 10:00 are equally far: the hub's order stays.
@@ -281,7 +281,8 @@ TEST_F(Filing, SendingANewMeetingSendsTheFormAndWritesMissingDescriptionsFirst) 
   s->topic = "Бюджет";
   s->picked = {6, 5};
   // Each description run answers with its text.
-  tool->setSteps({StandIn::step("Короткий текст"), StandIn::step("Довгий текст"), StandIn::step("- Проблема")});
+  tool->setSteps(
+      {StandIn::step("Короткий текст"), StandIn::step("Довгий текст"), StandIn::step("- Проблема")});
   tool->clearCalls();
   QCoro::waitFor(s->send(*m));
 

@@ -3,8 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "hub/sync_records.h"
 #include "core/json_codec.h"
+#include "hub/sync_records.h"
 
 namespace {
 
@@ -50,10 +50,11 @@ TEST(SyncRecords, PlansKeepEveryKeyAndNeedAllFive) {
   const QByteArray bytes = nork::encodePlans(plans);
   EXPECT_TRUE(bytes.contains(R"("note":"")")) << bytes.constData();
   const nork::PlanMeet odd{"ID-2", "2025-02-04", "09:30", "Нарада \"Бюджет\" — план\n\\", "Примітка"};
-  EXPECT_EQ(nork::encodePlans({plans[0], odd}),
-            QByteArray(R"([{"id":"ID-1","day":"2025-02-03","time":"10:00","title":"План","note":""},)"
-                       R"({"id":"ID-2","day":"2025-02-04","time":"09:30","title":"Нарада \"Бюджет\" — план\n\\",)"
-                       R"("note":"Примітка"}])"))
+  EXPECT_EQ(
+      nork::encodePlans({plans[0], odd}),
+      QByteArray(R"([{"id":"ID-1","day":"2025-02-03","time":"10:00","title":"План","note":""},)"
+                 R"({"id":"ID-2","day":"2025-02-04","time":"09:30","title":"Нарада \"Бюджет\" — план\n\\",)"
+                 R"("note":"Примітка"}])"))
       << "the keys in the order a plan is read, the texts escaped";
   EXPECT_EQ(nork::decodePlans(nork::encodePlans({plans[0], odd})), QList<nork::PlanMeet>({plans[0], odd}));
   EXPECT_EQ(nork::encodePlans({}), "[]");

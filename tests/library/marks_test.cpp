@@ -5,8 +5,8 @@
 #include <ostream>
 
 #include "core/constants.h"
-#include "library/marks.h"
 #include "core/meeting_id.h"
+#include "library/marks.h"
 #include "temp_home.h"
 
 namespace {

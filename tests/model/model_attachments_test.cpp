@@ -6,16 +6,16 @@
 #include <QTest>
 #include <QUrl>
 
+#include "core/dialogs.h"
 #include "core/globals.h"
-#include "model/model.h"
+#include "core/meeting_id.h"
+#include "file_fixture.h"
 #include "library/attachments.h"
 #include "library/meeting_files.h"
-#include "core/meeting_id.h"
+#include "model/model.h"
 #include "qt_printers.h"
-#include "file_fixture.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
-#include "core/dialogs.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ TEST_F(ModelAttachments, RefusalsAreReportedAndTheRestIsStillAdded) {
 
 TEST_F(ModelAttachments, LinksAreAskedForAndNormalised) {
   names.names = {QString("  example.com/Звіт  "), QString("ftp://example.com/f"), std::nullopt,
-                   QString("http://a b")};
+                 QString("http://a b")};
   m->addLink(t, QString("TASK"));
   ASSERT_EQ(names.namesAsked.size(), 1);
   EXPECT_EQ(names.namesAsked[0], qMakePair(QString("Посилання"), QString()));

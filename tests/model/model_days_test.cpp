@@ -2,8 +2,8 @@
 
 #include "core/defaults.h"
 #include "core/globals.h"
-#include "model/model.h"
 #include "core/meeting_id.h"
+#include "model/model.h"
 #include "qt_printers.h"
 #include "temp_home.h"
 

@@ -3,9 +3,9 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 
-#include "model/model.h"
-#include "hub_stub.h"
 #include "core/stored_files.h"
+#include "hub_stub.h"
+#include "model/model.h"
 #include "temp_home.h"
 
 namespace {
@@ -83,13 +83,11 @@ TEST(ModelHub, AnUndecodableStoreIsKeptAsideBeforeItIsReplaced) {
   m.markSynced(nork::globals().folder + "/b.txt", {2, "Б", "", QDateTime::currentDateTimeUtc(), {}, {}, {}});
   m.pushed.insert("b", {{"title", "Б"}});
   m.savePushed();
-  const QStringList aside =
-      QDir(nork::globals().dataRoot).entryList({"*.broken-*"}, QDir::Files, QDir::Name);
+  const QStringList aside = QDir(nork::globals().dataRoot).entryList({"*.broken-*"}, QDir::Files, QDir::Name);
   ASSERT_EQ(aside.size(), 2);
   EXPECT_TRUE(aside[0].startsWith("pushed.json.broken-"));
   EXPECT_TRUE(aside[1].startsWith("sync.json.broken-"));
-  EXPECT_EQ(nork::decodePushed(*nork::readBytes(nork::globals().pushedFile))->value("b").value("title"),
-            "Б");
+  EXPECT_EQ(nork::decodePushed(*nork::readBytes(nork::globals().pushedFile))->value("b").value("title"), "Б");
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 
 #include "core/constants.h"
 #include "core/globals.h"
-#include "model/model.h"
-#include "library/library_file.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
+#include "library/library_file.h"
 #include "library/transcript_turns.h"
+#include "model/model.h"
 #include "qt_printers.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
@@ -75,7 +75,8 @@ TEST_F(PeopleOps, AddPersonAsksAndSkipsTheOwnerAndPeopleAlreadyThere) {
 }
 
 TEST_F(PeopleOps, ARefusedNameIsExplainedAndThePromptComesBackWithTheTyping) {
-  names.names = {QString("Олена **Коваль**"), QString("Олена ]Коваль: бухгалтер"), QString("Олена Коваль — бухгалтер")};
+  names.names = {QString("Олена **Коваль**"), QString("Олена ]Коваль: бухгалтер"),
+                 QString("Олена Коваль — бухгалтер")};
   EXPECT_EQ(Model::askPerson("Хто говорить"), "Олена Коваль — бухгалтер");
   ASSERT_EQ(names.namesAsked.size(), 3);
   EXPECT_EQ(names.namesAsked[1], qMakePair(QString("Хто говорить"), QString("Олена **Коваль**")));

@@ -5,9 +5,9 @@
 #include <QJsonDocument>
 
 #include "core/globals.h"
-#include "model/model.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
+#include "model/model.h"
 #include "qt_printers.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"

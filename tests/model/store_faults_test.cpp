@@ -20,14 +20,14 @@
 
 #include "core/defaults.h"
 #include "core/globals.h"
-#include "model/model.h"
+#include "core/meeting_id.h"
+#include "core/stored_files.h"
 #include "library/attachments.h"
 #include "library/meeting_files.h"
-#include "model/model_chat.h"
-#include "core/meeting_id.h"
 #include "library/sections.h"
-#include "core/stored_files.h"
 #include "library/timed_notes.h"
+#include "model/model.h"
+#include "model/model_chat.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
 

@@ -5,12 +5,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "scripted_dialogs.h"
 #include "core/defaults.h"
+#include "core/dialogs.h"
+#include "core/globals.h"
 #include "model/model.h"
 #include "scripted_dialogs.h"
-#include "core/globals.h"
-#include "core/dialogs.h"
 #include "standin.h"
 #include "temp_home.h"
 

@@ -115,14 +115,16 @@ TEST_F(PdfMakerTest, ALongUnbrokenWordWrapsInsideThePage) {
   const QString txt = globals().folder + "/2026-12-13 12-03 — Нарада — довгі слова.txt";
   ASSERT_TRUE(writeFileAtomic(txt, ("[00:00:05] Олена: " + inTranscript + "\n").toUtf8()));
   ASSERT_TRUE(writeFileAtomic(descFile(txt, Kind::Short), ("Команда обговорила " + inText + ".").toUtf8()));
-  const QString html = pdfHtml({"Нарада " + inTitle, "Нарада", {"Власник"}}, txt, allPdfSections(), "звіт.pdf");
+  const QString html =
+      pdfHtml({"Нарада " + inTitle, "Нарада", {"Власник"}}, txt, allPdfSections(), "звіт.pdf");
   const QString dest = home.file("звіт — довгі слова.pdf");
   ASSERT_EQ(print(html, dest), true);
 
   // The lines of a wrapped word joined again.
   QString text = poppler("pdftotext", dest);
   text.remove(QRegularExpression("\\s"));
-  for (const QString& w : {inTitle, inText, inTranscript}) EXPECT_TRUE(text.contains(w)) << w.left(12).toStdString();
+  for (const QString& w : {inTitle, inText, inTranscript})
+    EXPECT_TRUE(text.contains(w)) << w.left(12).toStdString();
 }
 
 TEST_F(PdfMakerTest, NoFileWrittenIsAFailure) {

@@ -24,7 +24,6 @@
 namespace nork::test {
 namespace {
 
-
 const QString hint = QStringLiteral("Логін і пароль — ті самі, що в Хабі kalyn.");
 const QString noAnswer = QStringLiteral("Хаб не відповів — перевірте інтернет");
 

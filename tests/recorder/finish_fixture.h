@@ -8,8 +8,8 @@
 
 #include "core/globals.h"
 #include "support/audio_fixtures.h"
-#include "support/temp_home.h"
 #include "support/scoped_env.h"
+#include "support/temp_home.h"
 
 namespace nork::test {
 

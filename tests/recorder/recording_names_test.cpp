@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/globals.h"
 #include "core/file_moves.h"
+#include "core/globals.h"
 #include "library/meeting_files.h"
 #include "recorder/recording_names.h"
 #include "temp_home.h"

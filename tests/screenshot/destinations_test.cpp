@@ -13,13 +13,13 @@
 #include "core/dialogs.h"
 #include "core/settings.h"
 #include "hub_stub.h"
+#include "png_bytes.h"
 #include "portable/hub_auth.h"
 #include "record_printers.h"
 #include "scoped_env.h"
 #include "screenshot/shot_cfg.h"
 #include "screenshot/shot_destinations.h"
 #include "temp_home.h"
-#include "png_bytes.h"
 
 using namespace nork;
 using namespace nork::test;

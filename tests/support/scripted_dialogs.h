@@ -32,12 +32,12 @@ class ScriptedDialogs : public Dialogs {
   ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
   // ---- answers
-  int alertAnswer = -1;                          // every alert; -1 closes it without a button
-  bool answer = true;                            // every two-button question
-  QList<std::optional<QString>> names;           // taken in order; none, or none left, cancels
+  int alertAnswer = -1;                 // every alert; -1 closes it without a button
+  bool answer = true;                   // every two-button question
+  QList<std::optional<QString>> names;  // taken in order; none, or none left, cancels
   std::function<QList<QUrl>(const QString& message, const QString& prompt)> onFiles;  // else nothing chosen
-  bool opens = true;                             // whether the desktop takes an address
-  bool stopAnswer = false;                       // the recorder's stop question
+  bool opens = true;        // whether the desktop takes an address
+  bool stopAnswer = false;  // the recorder's stop question
 
   // Where to save a file; unset cancels.
   std::function<std::optional<QString>(const QString& name, const QString& prompt)> onSave;

@@ -18,7 +18,8 @@
 
 namespace nork {
 
-Flow::Flow(FlowAfter after, FlowNeeds needs) : bar(after), after_(std::move(after)), needs_(std::move(needs)) {
+Flow::Flow(FlowAfter after, FlowNeeds needs)
+    : bar(after), after_(std::move(after)), needs_(std::move(needs)) {
   ReadFlowCfg read = readFlowCfg();
   cfg = std::move(read.cfg);
   cfgStale_ = read.stale;

@@ -12,8 +12,8 @@
 #include <QWidget>
 
 #include "core/async.h"
-#include "core/timecode.h"
 #include "core/log.h"
+#include "core/timecode.h"
 #include "flow/screen_files.h"
 #include "flow/screen_rec.h"
 #include "flow/window_pick.h"

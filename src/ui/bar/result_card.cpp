@@ -271,7 +271,8 @@ AICardView::AICardView(AICard& card, QWidget* parent) : QWidget(parent), c_(card
   quickRow->setContentsMargins(0, 0, 0, 0);
   quickRow->setSpacing(6);
   for (const AICardRevision& r : aiCardRevisions()) {
-    auto* b = new AICardButton(r.label, kitFont(12, QFont::DemiBold), BP::chipGround(), {9, 5, 9, 5}, 7, quick_);
+    auto* b =
+        new AICardButton(r.label, kitFont(12, QFont::DemiBold), BP::chipGround(), {9, 5, 9, 5}, 7, quick_);
     connect(b, &QAbstractButton::clicked, &c_,
             [this, instruction = r.instruction] { c_.revise(instruction); });
     quickRow->addWidget(b);

@@ -207,7 +207,9 @@ void CalendarView::setSource(std::optional<QList<ItemAt>> tasks, std::optional<Q
   soon_.ask();
 }
 
-void CalendarView::reload() { reading_.ask(); }
+void CalendarView::reload() {
+  reading_.ask();
+}
 
 calendar::Days CalendarView::entries() const {
   const calendar::Sources from{m_.items(), m_.plans(), m_.discuss(), tasks_ ? *tasks_ : all_};

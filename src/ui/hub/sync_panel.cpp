@@ -27,7 +27,8 @@ namespace nork {
 
 namespace {
 
-QLabel* textLabel(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent) {
+QLabel* textLabel(const QString& text, double size, QFont::Weight weight, const QColor& color,
+                  QWidget* parent) {
   QLabel* label = plainLabel(text, kitFont(size, weight), color, parent);
   label->setWordWrap(true);
   return label;
@@ -134,7 +135,9 @@ Field::Field(const QString& label, int lines, std::function<void(const QString&)
   fit();
 }
 
-QString Field::text() const { return edit_->toPlainText(); }
+QString Field::text() const {
+  return edit_->toPlainText();
+}
 
 void Field::setText(const QString& text) {
   if (edit_->toPlainText() == text) return;
@@ -192,9 +195,10 @@ SyncPanel::SyncPanel(Model& m, std::shared_ptr<SyncState> s, QWidget* parent)
   chosen->setSpacing(8);
   chosenName_ = textLabel({}, 16, QFont::DemiBold, navy, chosenBlock_);
   chosenWhen_ = textLabel({}, 13, QFont::Normal, muted, chosenBlock_);
-  QLabel* fills = textLabel(QStringLiteral("Заповню поля блоку «Після зустрічі»: короткий опис, глибокий опис, "
-                                           "проблеми, примітки і транскрибацію. Решта полів зустрічі не зміниться."),
-                            14, QFont::Normal, ink, chosenBlock_);
+  QLabel* fills =
+      textLabel(QStringLiteral("Заповню поля блоку «Після зустрічі»: короткий опис, глибокий опис, "
+                               "проблеми, примітки і транскрибацію. Решта полів зустрічі не зміниться."),
+                14, QFont::Normal, ink, chosenBlock_);
   fills->setContentsMargins(0, 6, 0, 0);
   filled_ = textLabel(QStringLiteral("У цій зустрічі ці поля вже заповнені, вони будуть перезаписані."), 14,
                       QFont::DemiBold, colorHex(0xB45309), chosenBlock_);
@@ -221,7 +225,8 @@ SyncPanel::SyncPanel(Model& m, std::shared_ptr<SyncState> s, QWidget* parent)
   form->addWidget(field(QStringLiteral("Назва"), 1, &FilingForm::name));
   kindPicker_ = new QComboBox(formBlock_);
   kindPicker_->setMaximumWidth(220);
-  connect(kindPicker_, &QComboBox::activated, this, [this](int index) { s_->kind = kindPicker_->itemText(index); });
+  connect(kindPicker_, &QComboBox::activated, this,
+          [this](int index) { s_->kind = kindPicker_->itemText(index); });
   form->addWidget(kindPicker_, 0, Qt::AlignLeft);
   auto* times = new QHBoxLayout;
   times->addWidget(field(QStringLiteral("Дата"), 1, &FilingForm::day));
@@ -233,7 +238,8 @@ SyncPanel::SyncPanel(Model& m, std::shared_ptr<SyncState> s, QWidget* parent)
   form->addWidget(field(QStringLiteral("Місце"), 1, &FilingForm::place));
   peopleList_ = new QVBoxLayout;
   peopleList_->setSpacing(3);
-  peopleList_->addWidget(textLabel(QStringLiteral("Учасники з Хабу"), 12, QFont::DemiBold, muted, formBlock_));
+  peopleList_->addWidget(
+      textLabel(QStringLiteral("Учасники з Хабу"), 12, QFont::DemiBold, muted, formBlock_));
   form->addLayout(peopleList_);
   form->addWidget(field(QStringLiteral("Інші учасники"), 2, &FilingForm::guests));
   detailBox->addWidget(formBlock_);
@@ -245,7 +251,8 @@ SyncPanel::SyncPanel(Model& m, std::shared_ptr<SyncState> s, QWidget* parent)
   bar->setContentsMargins(12, 12, 12, 12);
   bar->setSpacing(10);
   // Closing leaves a running send to finish: it holds its own state.
-  bar->addWidget(new Action(QStringLiteral("Скасувати"), false, [this] { m_.syncing.set(false); }, this));
+  bar->addWidget(new Action(
+      QStringLiteral("Скасувати"), false, [this] { m_.syncing.set(false); }, this));
   error_ = textLabel({}, 12, QFont::Normal, alarm, this);
   error_->setObjectName(QStringLiteral("error"));
   error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -254,7 +261,8 @@ SyncPanel::SyncPanel(Model& m, std::shared_ptr<SyncState> s, QWidget* parent)
   bar->addStretch(0);
   sendingRow_ = busyLine({}, kitFont(13), ink2, 8, this, QColor(), &sending_);
   bar->addWidget(sendingRow_);
-  send_ = new Action(QString(), true, [this] { s_->send(m_); }, this);
+  send_ = new Action(
+      QString(), true, [this] { s_->send(m_); }, this);
   send_->setGraphicsEffect(new QGraphicsOpacityEffect(send_));
   bar->addWidget(send_);
   page->addLayout(bar);
@@ -291,7 +299,9 @@ Field* SyncPanel::field(const QString& label) const {
   return nullptr;
 }
 
-QList<QCheckBox*> SyncPanel::peopleBoxes() const { return people_; }
+QList<QCheckBox*> SyncPanel::peopleBoxes() const {
+  return people_;
+}
 
 void SyncPanel::refresh() {
   refreshList();
@@ -301,8 +311,8 @@ void SyncPanel::refresh() {
 
 void SyncPanel::refreshList() {
   const SyncState& s = *s_;
-  QStringList key{s.target ? QString::number(*s.target) : "-", s.suggested ? QString::number(*s.suggested) : "-",
-                  s.reason};
+  QStringList key{s.target ? QString::number(*s.target) : "-",
+                  s.suggested ? QString::number(*s.suggested) : "-", s.reason};
   for (const Meeting& meeting : s.meetings)
     key << QString::number(meeting.id) + meeting.name() + meeting.when() + (meeting.filled() ? "+" : "");
   const QString joined = key.join('\n');
@@ -315,8 +325,8 @@ void SyncPanel::refreshList() {
   const auto add = [this](std::optional<qint64> id, const QString& name, const QString& when, bool filled) {
     const SyncState& st = *s_;
     const bool suggested = id && st.suggested == id;
-    auto* row = new Choice(id, name, filled ? when + " · вже заповнена" : when, st.target == id, suggested, st.reason,
-                           this);
+    auto* row = new Choice(id, name, filled ? when + " · вже заповнена" : when, st.target == id, suggested,
+                           st.reason, this);
     connect(row, &QAbstractButton::clicked, this, [this, id] { s_->choose(id); });
     list_->addWidget(row);
   };
@@ -336,9 +346,9 @@ void SyncPanel::refreshDetail() {
     chosenWhen_->setText(chosen->when());
     filled_->setVisible(chosen->filled());
   }
-  const QList<QPair<QString, QString>> values{{"Назва", s.name},    {"Дата", s.day},    {"Від", s.from},
-                                              {"До", s.to},         {"Тематика", s.topic}, {"Задачі", s.todo},
-                                              {"Місце", s.place},   {"Інші учасники", s.guests}};
+  const QList<QPair<QString, QString>> values{
+      {"Назва", s.name},     {"Дата", s.day},    {"Від", s.from},    {"До", s.to},
+      {"Тематика", s.topic}, {"Задачі", s.todo}, {"Місце", s.place}, {"Інші учасники", s.guests}};
   for (const auto& [label, value] : values) field(label)->setText(value);
 
   QStringList kinds = m_.allKinds();
@@ -354,7 +364,8 @@ void SyncPanel::refreshDetail() {
 
   bool same = people_.size() == s.people.size();
   for (int i = 0; same && i < people_.size(); ++i)
-    same = people_[i]->property("personId").toLongLong() == s.people[i].id && people_[i]->text() == s.people[i].name;
+    same = people_[i]->property("personId").toLongLong() == s.people[i].id &&
+           people_[i]->text() == s.people[i].name;
   if (!same) {
     qDeleteAll(people_);
     people_.clear();
@@ -362,9 +373,8 @@ void SyncPanel::refreshDetail() {
       auto* box = new QCheckBox(person.name, formBlock_);
       box->setProperty("personId", person.id);
       const qint64 id = person.id;
-      connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
-        on ? void(s_->picked.insert(id)) : void(s_->picked.remove(id));
-      });
+      connect(box, &QCheckBox::toggled, this,
+              [this, id](bool on) { on ? void(s_->picked.insert(id)) : void(s_->picked.remove(id)); });
       peopleList_->addWidget(box);
       people_ << box;
     }

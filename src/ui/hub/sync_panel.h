@@ -24,7 +24,8 @@ class SyncState;
 // A caption over a text field that grows from `lines` to at most 8 lines.
 class Field : public QWidget {
  public:
-  Field(const QString& label, int lines, std::function<void(const QString&)> edited, QWidget* parent = nullptr);
+  Field(const QString& label, int lines, std::function<void(const QString&)> edited,
+        QWidget* parent = nullptr);
   QString text() const;
   // Replaces the text only when it differs, so typing is never disturbed.
   void setText(const QString& text);

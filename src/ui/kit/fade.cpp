@@ -22,7 +22,8 @@ void fadeIn(QWidget* widget, int ms) {
   fade->setEasingCurve(QEasingCurve::OutCubic);
   const QPointer<QGraphicsOpacityEffect> running(effect);
   QObject::connect(fade, &QPropertyAnimation::finished, widget, [widget, running] {
-    if (running && widget->graphicsEffect() == running && running->opacity() >= 1.0) widget->setGraphicsEffect(nullptr);
+    if (running && widget->graphicsEffect() == running && running->opacity() >= 1.0)
+      widget->setGraphicsEffect(nullptr);
   });
   fade->start(QAbstractAnimation::DeleteWhenStopped);
 }

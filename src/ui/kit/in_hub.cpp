@@ -12,7 +12,9 @@ ChipLook inHubLook() {
   return {kitFont(10, QFont::Bold), Qt::white, green, QMargins(6, 2, 6, 2)};
 }
 
-QString inHubText() { return QStringLiteral("✓ Передано в веб"); }
+QString inHubText() {
+  return QStringLiteral("✓ Передано в веб");
+}
 
 QRectF paintInHub(QPainter& p, const QPointF& topLeft) {
   const QRectF rect(topLeft, QSizeF(chipSize(inHubText(), inHubLook())));
@@ -25,7 +27,9 @@ InHub::InHub(QWidget* parent) : QWidget(parent) {
   setAccessibleName(inHubText());
 }
 
-QSize InHub::sizeHint() const { return chipSize(inHubText(), inHubLook()); }
+QSize InHub::sizeHint() const {
+  return chipSize(inHubText(), inHubLook());
+}
 
 void InHub::paintEvent(QPaintEvent*) {
   QPainter p(this);

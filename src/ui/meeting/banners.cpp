@@ -49,7 +49,7 @@ QHBoxLayout* bannerRow(Banner* banner, int vertical) {
 
 QString wrongSummary(int noWho, int noDue, int orphanProblems, int unnamedSpeakers, int vagueDuties) {
   const std::pair<const char16_t*, int> parts[] = {
-      {u"без відповідального: ", noWho},        {u"без дедлайну: ", noDue},
+      {u"без відповідального: ", noWho},         {u"без дедлайну: ", noDue},
       {u"проблем без задачі: ", orphanProblems}, {u"спікерів без імені: ", unnamedSpeakers},
       {u"дій без імені: ", vagueDuties},
   };
@@ -83,8 +83,8 @@ FailedAudioBanner::FailedAudioBanner(Model& m, QWidget* parent) : Banner(alarm, 
                             kitFont(13, QFont::DemiBold), Qt::white, this));
   row->addStretch(1);
   row->addSpacing(8);
-  retry_ = new FaceButton(fixFace(QStringLiteral("Розпізнати ще раз"), alarm), [this] { m_.retryAudio(txt_); },
-                          this);
+  retry_ = new FaceButton(
+      fixFace(QStringLiteral("Розпізнати ще раз"), alarm), [this] { m_.retryAudio(txt_); }, this);
   row->addWidget(retry_);
 }
 
@@ -132,7 +132,8 @@ MeetingBanners::MeetingBanners(Model& m, QWidget* parent) : QWidget(parent), m_(
   row->addWidget(merge_);
   stack->addWidget(tooMany_);
 
-  observe(&m_, {ModelField::tab, ModelField::tick, ModelField::items, ModelField::importing, ModelField::working},
+  observe(&m_,
+          {ModelField::tab, ModelField::tick, ModelField::items, ModelField::importing, ModelField::working},
           this, [this] { refresh(); });
   refresh();
 }

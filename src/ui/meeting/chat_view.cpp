@@ -280,8 +280,7 @@ QWidget* ChatView::bubble(const QUuid& id, bool mine, const QString& text) {
   actions->setSpacing(10);
   auto* toTask = lineButton(QStringLiteral("→ Задача"), line);
   auto* toImportant = lineButton(QStringLiteral("→ Важливо"), line);
-  connect(toTask, &QAbstractButton::clicked, this,
-          [this, text] { lineAction(QString(kind::task), text); });
+  connect(toTask, &QAbstractButton::clicked, this, [this, text] { lineAction(QString(kind::task), text); });
   connect(toImportant, &QAbstractButton::clicked, this,
           [this, text] { lineAction(QString(kind::important), text); });
   actions->addWidget(toTask);

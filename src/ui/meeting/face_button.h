@@ -16,11 +16,11 @@ struct Face {
   int symbolSize = 13;
   QFont font;
   QColor ink = Qt::white;
-  double glass = 0;     // glass strength; 0 means the solid fill below
+  double glass = 0;  // glass strength; 0 means the solid fill below
   QColor fill = Qt::white;
-  int padding = 12;     // left and right
+  int padding = 12;  // left and right
   int height = 34;
-  int square = 0;       // a fixed square size, for symbol-only buttons
+  int square = 0;  // a fixed square size, for symbol-only buttons
 };
 
 class FaceButton : public QAbstractButton {

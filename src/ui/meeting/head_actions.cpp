@@ -56,24 +56,27 @@ HeadButtons::HeadButtons(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   trash.ink = faded(Qt::white, 0.85);
   trash.glass = 0.08;
   trash.square = 34;
-  remove_ = new FaceButton(trash, [this] { m_.remove(txt_); }, this);
+  remove_ = new FaceButton(
+      trash, [this] { m_.remove(txt_); }, this);
   remove_->setObjectName(QStringLiteral("remove"));
   remove_->setToolTip(QStringLiteral("Видалити зустріч: у карантин на 7 днів"));
   row->addWidget(remove_);
 
-  pdf_ = new FaceButton(headFace(QStringLiteral("PDF"), QStringLiteral("doc.text")),
-                        [this] { m_.pdfOpen.set(true); }, this);
+  pdf_ = new FaceButton(
+      headFace(QStringLiteral("PDF"), QStringLiteral("doc.text")), [this] { m_.pdfOpen.set(true); }, this);
   pdf_->setObjectName(QStringLiteral("pdf"));
   pdf_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   row->addWidget(pdf_, 1);
 
-  chat_ = new FaceButton(headFace(QStringLiteral("Чат"), QStringLiteral("bubble.left")),
-                         [this] { m_.chatOpen.set(!m_.chatOpen()); }, this);
+  chat_ = new FaceButton(
+      headFace(QStringLiteral("Чат"), QStringLiteral("bubble.left")),
+      [this] { m_.chatOpen.set(!m_.chatOpen()); }, this);
   chat_->setObjectName(QStringLiteral("chat"));
   chat_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   row->addWidget(chat_, 1);
 
-  hub_ = new FaceButton(hubFace(QStringLiteral("Внести в НОРК")), [this] { m_.syncing.set(true); }, this);
+  hub_ = new FaceButton(
+      hubFace(QStringLiteral("Внести в НОРК")), [this] { m_.syncing.set(true); }, this);
   hub_->setObjectName(QStringLiteral("hub"));
   hub_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   lift(hub_, 1, corner);
@@ -129,15 +132,15 @@ void HeadButtons::showPdf() {
   popover_->popUp();
 }
 
-GenerateAll::GenerateAll(Model& m, QWidget* parent)
-    : QWidget(parent), m_(m) {
+GenerateAll::GenerateAll(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   nothingLeft = [](const Model& model, const TranscriptPath& t) { return nork::nothingLeft(model, t); };
   setObjectName(QStringLiteral("generateAll"));
   auto* box = new QHBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
   box->setSpacing(8);
 
-  running_ = busyLine(QStringLiteral("Генерую…"), kitFont(12, QFont::DemiBold), Qt::white, 8, this, Qt::white);
+  running_ =
+      busyLine(QStringLiteral("Генерую…"), kitFont(12, QFont::DemiBold), Qt::white, 8, this, Qt::white);
   box->addWidget(running_);
 
   Face sparkles;
@@ -145,13 +148,15 @@ GenerateAll::GenerateAll(Model& m, QWidget* parent)
   sparkles.symbolSize = 16;
   sparkles.ink = navy;
   sparkles.square = 34;
-  button_ = new FaceButton(sparkles, [this] { generateAll(m_, txt_); }, this);
+  button_ = new FaceButton(
+      sparkles, [this] { generateAll(m_, txt_); }, this);
   button_->setObjectName(QStringLiteral("sparkles"));
   button_->setToolTip(QStringLiteral("Згенерувати все"));
   lift(button_, 1, corner);
   box->addWidget(button_);
 
-  observe(&m_, {ModelField::busy, ModelField::forming, ModelField::tick, ModelField::items, ModelField::shaping},
+  observe(&m_,
+          {ModelField::busy, ModelField::forming, ModelField::tick, ModelField::items, ModelField::shaping},
           this, [this] { refresh(); });
   refresh();
 }
@@ -165,9 +170,7 @@ void GenerateAll::setTranscript(const TranscriptPath& txt) {
 void GenerateAll::refresh() {
   bool busy = m_.forming().contains(txt_);
   for (const Kind& kind : Kind::allCases()) busy = busy || m_.busy().contains(key(txt_, kind));
-  state_ = busy                          ? State::running
-           : txt_.isEmpty() || nothingLeft(m_, txt_) ? State::nothing
-                                                     : State::button;
+  state_ = busy ? State::running : txt_.isEmpty() || nothingLeft(m_, txt_) ? State::nothing : State::button;
   running_->setVisible(state_ == State::running);
   button_->setVisible(state_ == State::button);
   setVisible(state_ != State::nothing);

@@ -155,8 +155,9 @@ void ItemCard::set(const MeetItem& item, int attached) {
   pick_->setVisible(task && item_.formed);
 
   badge_->setText(markTitle(item_.kind));
-  static_cast<ChipLabel*>(badge_)->setLook(
-      {kitFont(11, QFont::DemiBold), Qt::white, item_.formed ? itemAccent(item_.kind) : muted, QMargins(7, 2, 7, 2)});
+  static_cast<ChipLabel*>(badge_)->setLook({kitFont(11, QFont::DemiBold), Qt::white,
+                                            item_.formed ? itemAccent(item_.kind) : muted,
+                                            QMargins(7, 2, 7, 2)});
   time_->setVisible(item_.t.has_value());
   if (item_.t) time_->setText(timecode(*item_.t));
   chat_->setVisible(item_.source == source::chat);
@@ -198,7 +199,8 @@ void ItemCard::showDetail() {
   text->setWordWrap(true);
   text->setTextInteractionFlags(Qt::TextSelectableByMouse);
   if (gap) {
-    detail_ = gapLine(item_.detail, text, [this](const QString& note) { reform(note); }, this);
+    detail_ = gapLine(
+        item_.detail, text, [this](const QString& note) { reform(note); }, this);
   } else {
     text->setParent(this);
     detail_ = text;
@@ -207,7 +209,9 @@ void ItemCard::showDetail() {
   rows_->insertWidget(rows_->indexOf(title_) + 1, detail_);
 }
 
-void ItemCard::refreshBusy() { spinner_->setVisible(m_.formingItems().contains(item_.id)); }
+void ItemCard::refreshBusy() {
+  spinner_->setVisible(m_.formingItems().contains(item_.id));
+}
 
 void ItemCard::reform(const QString& hint) {
   nork::form(m_, txt_, item_.kind, item_, hint, QString(source::manual));
@@ -220,16 +224,21 @@ void ItemCard::openRework() {
     auto* column = new QVBoxLayout(pop);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(plainLabel(QStringLiteral("Що взяти до уваги"), kitFont(13, QFont::DemiBold), navy, pop));
+    column->addWidget(
+        plainLabel(QStringLiteral("Що взяти до уваги"), kitFont(13, QFont::DemiBold), navy, pop));
     hint_ = new GrowingEdit(3, 6, pop);
     hint_->setPlaceholderText(QStringLiteral("Можна лишити порожнім"));
     hint_->setFont(kitFont(13));
     column->addWidget(hint_);
-    column->addWidget(new Action(QStringLiteral("Переформувати"), true, [this] {
-      const QString hint = hint_->toPlainText();
-      rework_->close();
-      reform(hint);
-    }, pop), 0, Qt::AlignLeft);
+    column->addWidget(new Action(
+                          QStringLiteral("Переформувати"), true,
+                          [this] {
+                            const QString hint = hint_->toPlainText();
+                            rework_->close();
+                            reform(hint);
+                          },
+                          pop),
+                      0, Qt::AlignLeft);
     pop->setFixedWidth(300);
     rework_ = pop;
   }

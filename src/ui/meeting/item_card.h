@@ -35,7 +35,8 @@ QColor itemAccent(const QString& kind);
 
 class ItemCard : public QWidget {
  public:
-  ItemCard(Model& m, const TranscriptPath& txt, const MeetItem& item, int attached, QWidget* parent = nullptr);
+  ItemCard(Model& m, const TranscriptPath& txt, const MeetItem& item, int attached,
+           QWidget* parent = nullptr);
 
   // Shows another copy of the item and its attachment count; the popovers,
   // the hint and the editors stay.

@@ -63,9 +63,10 @@ PendingView::PendingView(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   status_ = plainLabel(QString(), kitFont(14, QFont::DemiBold), navy, statusCard);
   status_->setObjectName(QStringLiteral("status"));
   statusRow->addWidget(status_);
-  auto* hint = plainLabel(QStringLiteral("Уже можна ставити учасників, папки, теги, задачі й примітки. Опис і "
-                                         "транскрибація зʼявляться тут самі."),
-                          kitFont(12), ink2, statusCard);
+  auto* hint =
+      plainLabel(QStringLiteral("Уже можна ставити учасників, папки, теги, задачі й примітки. Опис і "
+                                "транскрибація зʼявляться тут самі."),
+                 kitFont(12), ink2, statusCard);
   hint->setWordWrap(true);
   hint->setMaximumHeight(2 * hint->fontMetrics().lineSpacing() + 2);
   statusRow->addWidget(hint, 1);

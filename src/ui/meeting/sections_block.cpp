@@ -465,7 +465,8 @@ SectionsBlock::SectionsBlock(Model& m, const TranscriptPath& txt, QWidget* paren
   layout_->setContentsMargins(14, 0, 14, 12);
   layout_->setSpacing(10);
 
-  progress_ = busyLine(QStringLiteral("Nork AI розбирає розділи…"), kitFont(12, QFont::DemiBold), ink2, 8, this, ink2);
+  progress_ = busyLine(QStringLiteral("Nork AI розбирає розділи…"), kitFont(12, QFont::DemiBold), ink2, 8,
+                       this, ink2);
   static_cast<QHBoxLayout*>(progress_->layout())->addStretch(1);
   layout_->addWidget(progress_);
 

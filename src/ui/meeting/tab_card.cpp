@@ -75,9 +75,12 @@ TabCard::TabCard(Model& m, QWidget* parent) : Card(parent), m_(m) {
   auto* generateBox = new QVBoxLayout(generate);
   generateBox->setSpacing(10);
   generateBox->addStretch(1);
-  generate_ = new Action(QString(), true, [this] {
-    if (const auto kind = kindOf(m_.tab())) describe(m_, txt_, *kind);  // runs on; the busy key shows it
-  }, generate);
+  generate_ = new Action(
+      QString(), true,
+      [this] {
+        if (const auto kind = kindOf(m_.tab())) describe(m_, txt_, *kind);  // runs on; the busy key shows it
+      },
+      generate);
   generateBox->addWidget(generate_, 0, Qt::AlignHCenter);
   error_ = plainLabel(QString(), kitFont(13), alarm, generate);
   error_->setObjectName(QStringLiteral("error"));
@@ -105,18 +108,27 @@ TabCard::TabCard(Model& m, QWidget* parent) : Card(parent), m_(m) {
   auto* actions = new QHBoxLayout;
   actions->setContentsMargins(12, 12, 12, 12);
   actions->setSpacing(8);
-  copy_ = new Action(QStringLiteral("Копіювати"), false, [this] {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(text_);
-  }, text);
-  showFile_ = new Action(QStringLiteral("Показати файл"), false, [this] {
-    const std::optional<Kind> kind = kindOf(m_.tab());
-    m_.viewer.set(Viewer({kind ? descFile(txt_, *kind) : txt_}, 0, false));
-  }, text);
-  regenerate_ = new Action(QStringLiteral("Перегенерувати"), false, [this] {
-    if (const auto kind = kindOf(m_.tab())) describe(m_, txt_, *kind);
-  }, text);
+  copy_ = new Action(
+      QStringLiteral("Копіювати"), false,
+      [this] {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(text_);
+      },
+      text);
+  showFile_ = new Action(
+      QStringLiteral("Показати файл"), false,
+      [this] {
+        const std::optional<Kind> kind = kindOf(m_.tab());
+        m_.viewer.set(Viewer({kind ? descFile(txt_, *kind) : txt_}, 0, false));
+      },
+      text);
+  regenerate_ = new Action(
+      QStringLiteral("Перегенерувати"), false,
+      [this] {
+        if (const auto kind = kindOf(m_.tab())) describe(m_, txt_, *kind);
+      },
+      text);
   actions->addWidget(copy_);
   actions->addWidget(showFile_);
   actions->addStretch(1);
@@ -143,7 +155,9 @@ TranscriptView* TabCard::transcriptView() const {
   return transcript_->view();
 }
 
-QString TabCard::state() const { return stack_->currentWidget()->objectName(); }
+QString TabCard::state() const {
+  return stack_->currentWidget()->objectName();
+}
 
 void TabCard::refresh() {
   const MeetingTab tab = m_.tab();

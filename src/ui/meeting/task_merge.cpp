@@ -47,7 +47,9 @@ void PickBox::setId(const QString& id) {
   update();
 }
 
-bool PickBox::picked() const { return m_.picked().contains(id_); }
+bool PickBox::picked() const {
+  return m_.picked().contains(id_);
+}
 
 void PickBox::paintEvent(QPaintEvent*) {
   // Drawn here rather than from the icon theme, so the box shows on any desktop.
@@ -93,13 +95,17 @@ MergeBar::MergeBar(Model& m, const std::optional<TranscriptPath>& t, QWidget* pa
   row->setSpacing(10);
   count_ = plainLabel(QString(), kitFont(12, QFont::DemiBold), ink2, this);
   row->addWidget(count_);
-  join_ = new Action(QStringLiteral("Обʼєднати"), true, [this] {
-    if (meeting_ && !m_.merging()) proposeJoin(m_, *meeting_);
-  }, this);
+  join_ = new Action(
+      QStringLiteral("Обʼєднати"), true,
+      [this] {
+        if (meeting_ && !m_.merging()) proposeJoin(m_, *meeting_);
+      },
+      this);
   row->addWidget(join_);
   busy_ = busyLine(QStringLiteral("Nork AI обʼєднує…"), kitFont(12), ink2, 6, this);
   row->addWidget(busy_);
-  warning_ = plainLabel(QStringLiteral("Обʼєднувати можна лише в межах однієї зустрічі"), kitFont(12), alarm, this);
+  warning_ =
+      plainLabel(QStringLiteral("Обʼєднувати можна лише в межах однієї зустрічі"), kitFont(12), alarm, this);
   row->addWidget(warning_);
   auto* cancel = new FieldLabel(this);
   cancel->display(QStringLiteral("Скасувати"), navy);
@@ -188,7 +194,8 @@ JoinSheet::JoinSheet(Model& m, const JoinDraft& draft, QWidget* parent) : QDialo
   auto* menu = new QMenu(people);
   connect(menu, &QMenu::aboutToShow, this, [this, menu] {
     menu->clear();
-    for (const QString& name : peopleNames()) menu->addAction(name, this, [this, name] { who_->setText(name); });
+    for (const QString& name : peopleNames())
+      menu->addAction(name, this, [this, name] { who_->setText(name); });
   });
   people->setMenu(menu);
   people_ = people;
@@ -221,8 +228,10 @@ JoinSheet::JoinSheet(Model& m, const JoinDraft& draft, QWidget* parent) : QDialo
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(new Action(QStringLiteral("Скасувати"), false, [this] { cancel(); }, this));
-  buttons->addWidget(new Action(QStringLiteral("Обʼєднати"), true, [this] { apply(); }, this));
+  buttons->addWidget(new Action(
+      QStringLiteral("Скасувати"), false, [this] { cancel(); }, this));
+  buttons->addWidget(new Action(
+      QStringLiteral("Обʼєднати"), true, [this] { apply(); }, this));
   column->addLayout(buttons);
 
   setFixedWidth(520);
@@ -256,7 +265,9 @@ QStringList JoinSheet::peopleNames() const {
   return names;
 }
 
-void JoinSheet::apply() { applyJoin(m_, draft()); }
+void JoinSheet::apply() {
+  applyJoin(m_, draft());
+}
 
 void JoinSheet::cancel() {
   m_.joinDraft.set(std::nullopt);

@@ -521,7 +521,8 @@ void FileViewer::makeContent() {
         // No web engine here: the page goes to the browser instead, and the
         // user is told why it is not shown here.
         const QUrl url = *v_.web;
-        flash(QStringLiteral("Вбудований переглядач сторінок не запустився — сторінку відкрито в браузері"), 5);
+        flash(QStringLiteral("Вбудований переглядач сторінок не запустився — сторінку відкрито в браузері"),
+              5);
         QTimer::singleShot(0, this, [this, url] {
           openUrl(url);
           close();

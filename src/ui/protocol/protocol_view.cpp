@@ -518,10 +518,12 @@ QWidget* ProtocolView::part1(const ProtoRules& r, QWidget* parent) {
   box->addWidget(
       head(QStringLiteral("Частина 1. Здача тижня · задач ") + QString::number(week.size()), part));
   if (week.isEmpty()) {
-    box->addWidget(text(QStringLiteral("На цей тиждень немає зданих задач і позначених «🗣 "
-                                       "На "
-                                       "нараду»."),
-                        12, QFont::Normal, muted, part));
+    box->addWidget(text(
+        QStringLiteral(
+            "На цей тиждень немає зданих задач і позначених «🗣 "
+            "На "
+            "нараду»."),
+        12, QFont::Normal, muted, part));
     return part;
   }
 

@@ -12,9 +12,15 @@
 namespace nork {
 
 namespace {
-QString title() { return QStringLiteral("Усі задачі"); }
-QFont titleFont() { return kitFont(14, QFont::DemiBold); }
-QFont countFont() { return kitFont(12, QFont::DemiBold); }
+QString title() {
+  return QStringLiteral("Усі задачі");
+}
+QFont titleFont() {
+  return kitFont(14, QFont::DemiBold);
+}
+QFont countFont() {
+  return kitFont(12, QFont::DemiBold);
+}
 }  // namespace
 
 std::optional<QString> taskBoardFilter(const Model& m) {

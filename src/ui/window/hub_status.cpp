@@ -7,8 +7,8 @@
 
 #include "core/globals.h"
 #include "model/model.h"
-#include "ui/kit/dot.h"
 #include "ui/kit/colors.h"
+#include "ui/kit/dot.h"
 #include "ui/kit/look.h"
 
 namespace nork {

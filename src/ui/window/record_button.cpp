@@ -16,7 +16,9 @@ namespace nork {
 
 namespace {
 
-QFont faceFont() { return kitFont(14, QFont::DemiBold); }
+QFont faceFont() {
+  return kitFont(14, QFont::DemiBold);
+}
 
 // Draws `text` from `at` with every digit in a cell of the widest digit, so the
 // running time does not jitter.
@@ -45,7 +47,9 @@ QString recordTime(double elapsed, bool paused) {
   return QString::asprintf(paused ? "Пауза  %lld:%02lld:%02lld" : "Стоп  %lld:%02lld:%02lld", h, m, s % 60);
 }
 
-QString recordKeyHint() { return QStringLiteral("Alt+Super+."); }
+QString recordKeyHint() {
+  return QStringLiteral("Alt+Super+.");
+}
 
 RecordFace::RecordFace(QWidget* parent) : QAbstractButton(parent) {
   setText(QStringLiteral("Записати"));

@@ -75,9 +75,10 @@ void SearchIcon::paintEvent(QPaintEvent*) {
   p.fillPath(continuousRect(r, corner), open ? navy : faded(Qt::white, 0.7));
   innerStroke(p, r, corner, faded(navy, 0.08), 1);
   const int side = 14;
-  const QPixmap icon =
-      symbolPixmap(QStringLiteral("magnifyingglass"), side, open ? QColor(Qt::white) : navy, devicePixelRatioF());
-  p.drawPixmap(QRectF((width() - side) / 2.0, (height() - side) / 2.0, side, side), icon, QRectF(icon.rect()));
+  const QPixmap icon = symbolPixmap(QStringLiteral("magnifyingglass"), side, open ? QColor(Qt::white) : navy,
+                                    devicePixelRatioF());
+  p.drawPixmap(QRectF((width() - side) / 2.0, (height() - side) / 2.0, side, side), icon,
+               QRectF(icon.rect()));
 }
 
 // ---- SearchField
@@ -97,8 +98,9 @@ SearchField::SearchField(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   edit_->setFrame(false);
   edit_->setFont(kitFont(13));
   edit_->setPlaceholderText(QStringLiteral("Пошук по всій базі"));
-  edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: %1; }")
-                           .arg(ink.name()));
+  edit_->setStyleSheet(
+      QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: %1; }")
+          .arg(ink.name()));
   edit_->installEventFilter(this);
   row->addWidget(edit_, 1);
   // Every keystroke is the query; Return adds nothing to that.

@@ -20,7 +20,6 @@ namespace nork {
 class Model;
 class Stepper;
 
-
 // The recording block's line of hot keys, ending with the screenshot and
 // clipboard slots' keys.
 QString hotKeyLine(const QString& shotKey, const QString& clipKey);

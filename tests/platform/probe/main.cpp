@@ -14,8 +14,8 @@
 #include <cstdio>
 
 #include "app/app.h"
-#include "core/globals.h"
 #include "app/live_panel_window.h"
+#include "core/globals.h"
 #include "model/model.h"
 #include "platform/window_hints.h"
 #include "ui/kit/qt_dialogs.h"

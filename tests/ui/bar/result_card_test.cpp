@@ -20,10 +20,10 @@
 #include "record_printers.h"
 #include "standin.h"
 #include "temp_home.h"
+#include "typed_keys.h"
 #include "ui/bar/flow.h"
 #include "ui/bar/flow_panel.h"
 #include "ui/bar/result_card.h"
-#include "typed_keys.h"
 
 namespace nork {
 namespace {

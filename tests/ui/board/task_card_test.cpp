@@ -669,13 +669,13 @@ TEST_F(TaskCard, EachPressDoesItsOneThingAndNothingElse) {
        1},
       {"✕ closes the card and sends nothing",
        [&](TaskCardPanel& c) { QTest::mouseClick(c.closeButton(), Qt::LeftButton); },
-       [&](TaskCardPanel&, const MeetItem&) { EXPECT_FALSE(hub.m->card().has_value()); },
-       0},
+       [&](TaskCardPanel&, const MeetItem&) { EXPECT_FALSE(hub.m->card().has_value()); }, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     hub.stub.clearRequests();
-    const MeetItem task = add(MeetItem("task", true, "Кошторис — «Склад №2»", "", "Олена Коваль", "20.03.2026"));
+    const MeetItem task =
+        add(MeetItem("task", true, "Кошторис — «Склад №2»", "", "Олена Коваль", "20.03.2026"));
     hub.m->card.set(CardRef{target, task.id});
     auto card = open(task);
     card->activateWindow();
@@ -707,7 +707,8 @@ TEST_F(TaskCard, AHandOverWithoutAnAnswerIsHeldAndTheCardSaysItMayBeOnTheHub) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     hub.stub.on(newPath(), c.reply);
-    const MeetItem task = add(MeetItem("task", true, "Кошторис на обладнання", "", "Олена Коваль", "20.03.2026"));
+    const MeetItem task =
+        add(MeetItem("task", true, "Кошторис на обладнання", "", "Олена Коваль", "20.03.2026"));
     auto card = open(task);
     ProjectBlock* block = card->projectBlock();
     ASSERT_TRUE(QTest::qWaitFor([&] { return block->loads() == 1; }));

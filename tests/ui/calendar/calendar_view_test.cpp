@@ -4,8 +4,8 @@
 // the planned meeting's sheet, and where the screen is shown.
 #include <gtest/gtest.h>
 
-#include <QAccessible>
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -343,7 +343,8 @@ TEST_F(CalendarViewTest, TheStepsAndTheDaysPlusAreNamedAndWorkThroughTheAccessib
   m->calScope.set("month");
   settle(*v);
   press(v->forwardButton());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return v->title()->text() == "Квітень 2025"; })) << v->title()->text().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return v->title()->text() == "Квітень 2025"; }))
+      << v->title()->text().toStdString();
 
   m->calScope.set("week");
   settle(*v);

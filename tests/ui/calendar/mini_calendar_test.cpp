@@ -126,8 +126,10 @@ TEST_F(MiniCalendarTest, StepsMoveTheSharedMonthAcrossTheYear) {
   EXPECT_EQ(m->calMonth(), QDate(2026, 2, 1).startOfDay());
   EXPECT_EQ(view.dayCells().size(), 28);
   // They carry only a chevron: a screen reader reads their names.
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(view.backButton())->text(QAccessible::Name), "Попередній місяць");
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(view.forwardButton())->text(QAccessible::Name), "Наступний місяць");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(view.backButton())->text(QAccessible::Name),
+            "Попередній місяць");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(view.forwardButton())->text(QAccessible::Name),
+            "Наступний місяць");
 }
 
 TEST_F(MiniCalendarTest, RendersAtTheSidebarsWidth) {

@@ -33,7 +33,9 @@ QStringList labelsOf(QWidget* w) {
   return out;
 }
 
-double opacity(QWidget* w) { return static_cast<QGraphicsOpacityEffect*>(w->graphicsEffect())->opacity(); }
+double opacity(QWidget* w) {
+  return static_cast<QGraphicsOpacityEffect*>(w->graphicsEffect())->opacity();
+}
 
 class SyncPanelTest : public ModelFixture {
  protected:
@@ -70,7 +72,8 @@ TEST_F(SyncPanelTest, WithTheHubDownOnlyTheNewMeetingRowAndTheFileNamesTimeShow)
   EXPECT_EQ(panel->field("Дата")->text(), "2025-03-14");
   EXPECT_EQ(panel->field("Від")->text(), "09:30");
   EXPECT_TRUE(panel->errorLabel()->isVisible());
-  EXPECT_TRUE(panel->errorLabel()->text().startsWith("Хаб не відповідає: ")) << panel->errorLabel()->text().toStdString();
+  EXPECT_TRUE(panel->errorLabel()->text().startsWith("Хаб не відповідає: "))
+      << panel->errorLabel()->text().toStdString();
   EXPECT_TRUE(panel->errorLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
   EXPECT_EQ(panel->errorLabel()->textFormat(), Qt::PlainText);
 }
@@ -115,7 +118,8 @@ TEST_F(SyncPanelTest, PickingAFilledMeetingWarnsAndSuggestedRowsSayWhy) {
   EXPECT_EQ(panel->state().target, filled);
   EXPECT_EQ(labelsOf(panel->choices()[2]), (QStringList{"Заповнена", "20.03.2025, 10:00 · вже заповнена"}));
   EXPECT_TRUE(panel->filledWarning()->isVisible());
-  EXPECT_EQ(panel->filledWarning()->text(), "У цій зустрічі ці поля вже заповнені, вони будуть перезаписані.");
+  EXPECT_EQ(panel->filledWarning()->text(),
+            "У цій зустрічі ці поля вже заповнені, вони будуть перезаписані.");
   EXPECT_EQ(panel->sendButton()->text(), "Перезаписати в зустрічі");
 
   QTest::mouseClick(panel->choices()[0], Qt::LeftButton);

@@ -8,9 +8,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/dialogs.h"
 #include "qt_printers.h"
 #include "scripted_dialogs.h"
-#include "core/dialogs.h"
 #include "ui/kit/qt_dialogs.h"
 
 namespace {

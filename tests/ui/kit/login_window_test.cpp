@@ -9,8 +9,8 @@
 #include <QTimer>
 
 #include "portable/hub_login.h"
-#include "ui/kit/login_dialog.h"
 #include "typed_keys.h"
+#include "ui/kit/login_dialog.h"
 #include "ui/kit/toast.h"
 
 namespace nork::test {

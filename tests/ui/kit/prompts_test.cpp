@@ -10,10 +10,10 @@
 #include <QTimer>
 
 #include "core/dialogs.h"
+#include "typed_keys.h"
 #include "ui/kit/chips.h"
 #include "ui/kit/popover.h"
 #include "ui/kit/qt_dialogs.h"
-#include "typed_keys.h"
 
 using namespace nork;
 

@@ -411,7 +411,8 @@ TEST_F(LiveViews, ClockMarkKeysAndLastMarkLine) {
 }
 
 TEST_F(LiveViews, FileBlockListsTheShownSectionsFilesAndTakesDrops) {
-  r().marks.set({Mark{.kind = "section", .t = 60, .text = {}}, Mark{.kind = "section", .t = 120, .text = {}}});
+  r().marks.set(
+      {Mark{.kind = "section", .t = 60, .text = {}}, Mark{.kind = "section", .t = 120, .text = {}}});
   QList<Attachment> all{Attachment("без часу.pdf"),
                         Attachment("другий.png", std::nullopt, std::nullopt, 130.0),
                         Attachment("перший.png", std::nullopt, std::nullopt, 70.0),

@@ -24,8 +24,8 @@
 #include "ui/kit/popover.h"
 #include "ui/meeting/detail.h"
 #include "ui/meeting/meet_dash.h"
-#include "ui/meeting/problems_body.h"
 #include "ui/meeting/notes_box.h"
+#include "ui/meeting/problems_body.h"
 
 namespace nork::test {
 namespace {

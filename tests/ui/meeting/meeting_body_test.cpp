@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QUuid>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
+#include <QUuid>
 
 #include "ai/descriptions.h"
 #include "audio_fixtures.h"
@@ -462,8 +462,8 @@ TEST_F(PendingBodyTest, TasksGoStraightIntoTheItemsFile) {
   EXPECT_EQ(added.source, "manual");
   EXPECT_EQ(added.done, false);
   EXPECT_EQ(added.status, "new");
-  EXPECT_FALSE(added.comments || added.history || added.hubRow || added.hubSub || added.problem || added.also ||
-               added.merged);
+  EXPECT_FALSE(added.comments || added.history || added.hubRow || added.hubSub || added.problem ||
+               added.also || added.merged);
   EXPECT_EQ(tasks->rowIds(), QStringList{added.id});
   EXPECT_EQ(tasks->row(added.id)->findChild<QLabel*>("title")->text(), "Підготувати звіт");
   EXPECT_EQ(tasks->row(added.id)->findChild<QLabel*>("due")->text(), defaultDue());

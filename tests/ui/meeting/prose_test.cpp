@@ -133,8 +133,8 @@ TEST(Prose, DropHead) {
       {"any letter case", "## КОРОТКИЙ ОПИС наради\nТекст", s, "Текст"},
       {"not a heading", "\nКороткий опис\nТекст", s, "\nКороткий опис\nТекст"},
       {"another title", "# Підсумок\nТекст", s, "# Підсумок\nТекст"},
-      {"40 characters", "# Короткий опис " + QString(40 - 16, u'x') + "\nТекст",
-       s, "# Короткий опис " + QString(40 - 16, u'x') + "\nТекст"},
+      {"40 characters", "# Короткий опис " + QString(40 - 16, u'x') + "\nТекст", s,
+       "# Короткий опис " + QString(40 - 16, u'x') + "\nТекст"},
       {"39 characters", "# Короткий опис " + QString(39 - 16, u'x') + "\nТекст", s, "Текст"},
       {"spaces before the heading", "  # Короткий опис\nТекст", s, "  # Короткий опис\nТекст"},
       {"problems by their id", "# Проблеми зустрічі\n- одна", Kind::Problems, "- одна"},
@@ -147,7 +147,8 @@ TEST(Prose, DropHead) {
 }
 
 TEST(Prose, GapLinesOnlyWithACallback) {
-  const QString text = "# Хто (?)\n- Зробив це невідомо хто\nВідповідальний не визначений\nЗвичайний рядок (?)";
+  const QString text =
+      "# Хто (?)\n- Зробив це невідомо хто\nВідповідальний не визначений\nЗвичайний рядок (?)";
   std::unique_ptr<QWidget> plain(proseLines(text));
   EXPECT_TRUE(plain->findChildren<QAbstractButton*>("gapLine").isEmpty());
 

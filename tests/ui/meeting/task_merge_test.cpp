@@ -109,7 +109,8 @@ TEST_F(TaskMergeTest, TheSheetShowsTheSourcesAndCancelKeepsTheTicks) {
   // Sources in file order, a blank assignee and due spelt out.
   QStringList lines;
   for (QLabel* l : sheet->sourceList()->findChildren<QLabel*>()) lines << l->text();
-  EXPECT_EQ(lines, QStringList({"Кошторис", "Олена · 12.03.2025", "Звіт", "без відповідального · без дедлайну"}));
+  EXPECT_EQ(lines,
+            QStringList({"Кошторис", "Олена · 12.03.2025", "Звіт", "без відповідального · без дедлайну"}));
   EXPECT_FALSE(sheet->dueNote()->isVisible()) << "only one source has a due";
   EXPECT_EQ(sheet->peopleNames(), QStringList({ownerName, "Андрій", "Ірина"}));
 

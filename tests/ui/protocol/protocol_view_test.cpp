@@ -425,7 +425,8 @@ TEST_F(ProtocolScreen, AnAnswerLostOrUnusableAfterTheHubActedMakesNoSecondTask) 
     HubReply reply;
   };
   const QList<Case> cases{
-      {"a goal whose row is not an integer", "goal:1", "addGoal:1", HubReply::json(QJsonObject({{"row", 81.5}}))},
+      {"a goal whose row is not an integer", "goal:1", "addGoal:1",
+       HubReply::json(QJsonObject({{"row", 81.5}}))},
       {"a goal whose answer is dropped", "goal:1", "addGoal:1", HubReply::drop()},
       {"a week's task whose answer is dropped", "task:1", "addTask:1", HubReply::drop()},
       {"a week's task the hub refuses", "task:2", "addTask:2", HubReply::error("зайнято", 503)},

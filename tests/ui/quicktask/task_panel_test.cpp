@@ -9,8 +9,8 @@
 #include <QScreen>
 #include <QTcpServer>
 #include <QTest>
-#include <optional>
 #include <QWidget>
+#include <optional>
 
 #include "quicktask/quick_task.h"
 #include "quicktask/task_dictation.h"

@@ -10,9 +10,9 @@
 
 #include <QFile>
 #include <QPoint>
-#include <QRect>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QStandardPaths>
 #include <QStringList>
 #include <cstdlib>

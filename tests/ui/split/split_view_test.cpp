@@ -348,7 +348,8 @@ TEST_F(SplitViewTest, NamingASpeakerKeepsThePageWhereItWas) {
 TEST_F(SplitViewTest, ScrollingRelayoutAndAnotherMeetingLeaveNothingBehindOnTheScreen) {
   QList<MeetItem> many;
   for (int i = 1; i <= 16; ++i)
-    many << task(QString::number(i), QString("Задача %1 — звіт для «Бюджету відділу»").arg(i), i % 2 ? "" : "(?)");
+    many << task(QString::number(i), QString("Задача %1 — звіт для «Бюджету відділу»").arg(i),
+                 i % 2 ? "" : "(?)");
   items(many);
   const QString other = transcriber.transcript("2025-03-08 09-00 — Нарада — друга", "[00:01] Петро: так\n");
   m->items.set({t, other});
@@ -387,8 +388,8 @@ TEST_F(SplitViewTest, ScrollingRelayoutAndAnotherMeetingLeaveNothingBehindOnTheS
   for (int step = 0; step < 6; ++step) {
     SCOPED_TRACE(step);
     const int before = v->verticalScrollBar()->value();
-    QWheelEvent wheel(at, v->viewport()->mapToGlobal(at), QPoint(), QPoint(0, step < 4 ? -120 : 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(at, v->viewport()->mapToGlobal(at), QPoint(), QPoint(0, step < 4 ? -120 : 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(v->viewport(), &wheel);
     EXPECT_NE(v->verticalScrollBar()->value(), before) << "the page scrolled";
     EXPECT_TRUE(same("wheel"));

@@ -38,8 +38,16 @@ TEST(PendingState, RecognisedNowThenQueuedThenConvertingAndWhetherItsWheelTurns)
   const QList<Case> cases = {
       {"the stem in work wins even without a file", {"a", "a.m4a", ""}, "a", "Розпізнається…", true},
       {"the stem in work with its file", {"a", "a.m4a", "a.m4a"}, "a", "Розпізнається…", true},
-      {"a file waits behind another recognition", {"a", "a.mp4", "a.m4a"}, "b", "У черзі на розпізнавання", true},
-      {"a file waits with no recogniser at work", {"a", "a.mp4", "a.m4a"}, "", "У черзі на розпізнавання", false},
+      {"a file waits behind another recognition",
+       {"a", "a.mp4", "a.m4a"},
+       "b",
+       "У черзі на розпізнавання",
+       true},
+      {"a file waits with no recogniser at work",
+       {"a", "a.mp4", "a.m4a"},
+       "",
+       "У черзі на розпізнавання",
+       false},
       {"no file yet: still converting", {"a", "a.mp4", ""}, "b", "Обробляю файл…", true},
       {"nothing in work, converting", {"a", "a.mp4", ""}, "", "Обробляю файл…", true},
   };
@@ -98,7 +106,8 @@ TEST_F(MeetingRows, FactsFileLineAndHubMarkFollowTheStores) {
   EXPECT_EQ(r.fileLine, "") << "no stored title, no second name";
   EXPECT_TRUE(r.tags.isEmpty());
 
-  m->titles.update([&](nork::NameMap& titles) { titles.insert(nork::fileNameOf(plain), "Нарада з клієнтом"); });
+  m->titles.update(
+      [&](nork::NameMap& titles) { titles.insert(nork::fileNameOf(plain), "Нарада з клієнтом"); });
   m->markSynced(plain, {7, "Нарада", "2025-03-14", QDateTime::currentDateTime(), QString("Синхрон"), {}, {}});
   r = rowOf(*m, plain);
   EXPECT_EQ(r.text, "Нарада з клієнтом");
@@ -196,8 +205,8 @@ QImage renderRow(nork::MeetingList& list, int row) {
 }
 
 TEST_F(MeetingRows, ARowWithManyTagsAndALongTitleStaysInItsWidth) {
-  const QString t = meeting(
-      "2025-03-14 09-00 — Дуже довга назва наради про бюджет, планування відпусток і ремонт складу");
+  const QString t =
+      meeting("2025-03-14 09-00 — Дуже довга назва наради про бюджет, планування відпусток і ремонт складу");
   auto m = model(1);
   tag(*m, t, 6);
   m->markSynced(t, {7, "", "", QDateTime::currentDateTime(), QString("Виїзна нарада з клієнтом"), {}, {}});
@@ -248,7 +257,8 @@ TEST_F(MeetingRows, TheOpenRowIsWhiteOnNavyUnlessTheBoardHidesTheSelection) {
 
 TEST_F(MeetingRows, PendingRowsTellTheirStateOpenAndRenameUnderTheComingName) {
   auto m = model();
-  m->importing.set({{"2025-03-14 11-00 — Лекція", "лекція.mp4", ""}, {"2025-03-14 12-00 — Запис", "Запис", "x.m4a"}});
+  m->importing.set(
+      {{"2025-03-14 11-00 — Лекція", "лекція.mp4", ""}, {"2025-03-14 12-00 — Запис", "Запис", "x.m4a"}});
   m->working.set("2025-03-14 11-00 — Лекція");
   const QList<ListRow> rows = nork::listRows(*m);
   ASSERT_GE(rows.size(), 2);

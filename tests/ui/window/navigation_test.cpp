@@ -85,7 +85,8 @@ class Restore : public ::testing::Test {
 
 TEST_F(Restore, AFailedRestoreShowsTheAlertAndReloadsNothingThenASuccessfulOneListsTheMeeting) {
   const QString stem = "2025-03-07 14-05 — Нарада";
-  const QString transcript = nork::test::put(nork::globals().folder + "/" + stem + ".txt", "[00:01] Оля: так\n");
+  const QString transcript =
+      nork::test::put(nork::globals().folder + "/" + stem + ".txt", "[00:01] Оля: так\n");
   Model m;
   m.issueCounter = [](const QString&) { return 0; };
   m.reload();

@@ -17,8 +17,10 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "file_fixture.h"
+#include "hotkeys/hotkey_registry.h"
 #include "model/model.h"
 #include "platform/autostart.h"
+#include "platform/global_hotkeys.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
 #include "ui/kit/chips.h"
@@ -27,8 +29,6 @@
 #include "ui/kit/stepper.h"
 #include "ui/window/hub_status.h"
 #include "ui/window/quarantine_rows.h"
-#include "hotkeys/hotkey_registry.h"
-#include "platform/global_hotkeys.h"
 #include "ui/window/settings_sheet.h"
 
 namespace nork {

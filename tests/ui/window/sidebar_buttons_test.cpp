@@ -29,8 +29,8 @@
 
 namespace {
 
-using nork::Model;
 using nork::MeetItem;
+using nork::Model;
 
 TEST(RecordTime, HoursAlwaysShownAndWholeSeconds) {
   EXPECT_EQ(nork::recordTime(3725, false), "Стоп  1:02:05");

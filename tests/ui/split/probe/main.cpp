@@ -5,8 +5,8 @@
 // <value>" whenever the page scrolled. On its standard input,
 // "look" lets the window finish what it has to draw and "paint" repaints
 // all of it; each is answered with "done" once the X server has it.
-#include <xcb/xcb.h>
 #include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
 #include <QApplication>
 #include <QScrollBar>
 #include <QSocketNotifier>
