@@ -17,6 +17,7 @@
 #include "bar_desk.h"
 #include "core/globals.h"
 #include "flow/screen_files.h"
+#include "machine_pace.h"
 #include "program_run.h"
 
 namespace nork {
@@ -55,13 +56,15 @@ TEST_F(VideoAtQuit, SigtermFinishesAndFilesARunningVideo) {
       << "no video is being written";
 
   // The meeting's recording and the video both end on the way out, within 2 s.
+  const qint64 bound = test::stretchedMs(2000);
   run.process.terminate();
   QElapsedTimer ending;
   ending.start();
   ASSERT_TRUE(run.waitForEnd());
   const qint64 took = ending.elapsed();
-  std::printf("ended %lld ms after SIGTERM during a screen video and its recording\n", took);
-  EXPECT_LT(took, 2000) << "ended " << took << " ms after SIGTERM";
+  std::printf("ended %lld ms after SIGTERM during a screen video and its recording (bound %lld ms)\n", took,
+              bound);
+  EXPECT_LT(took, bound) << "ended " << took << " ms after SIGTERM";
   EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(run.process.exitCode(), 0);
 

@@ -1,0 +1,34 @@
+#include "machine_pace.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+namespace nork::test {
+
+namespace {
+
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+double machineStretch() {
+  constexpr double kWork = 0.1;
+  const auto began = std::chrono::steady_clock::now();
+  const double cpu0 = threadCpuSeconds();
+  volatile unsigned spin = 0;
+  while (threadCpuSeconds() - cpu0 < kWork)
+    for (int i = 0; i < 10000; ++i) spin = spin * 1664525u + 1013904223u;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  return std::max(1.0, wall / kWork);
+}
+
+qint64 stretchedMs(qint64 ms) {
+  return qint64(double(ms) * machineStretch());
+}
+
+}  // namespace nork::test

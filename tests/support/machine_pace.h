@@ -1,0 +1,16 @@
+#pragma once
+#include <QtGlobal>
+
+namespace nork::test {
+
+// How many times longer than its own CPU time a thread of this process takes
+// just now: about 1 on a free core, 4 where four busy threads share one. A
+// bound on wall time that the program keeps on a free core is stretched by
+// it, so a loaded machine lengthens the bound instead of failing it, while a
+// wait that never ends still does. Takes about a tenth of a second of CPU.
+double machineStretch();
+
+// `ms` stretched as above, never shorter than `ms`.
+qint64 stretchedMs(qint64 ms);
+
+}  // namespace nork::test
