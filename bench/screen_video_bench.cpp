@@ -4,7 +4,8 @@
 // reached the file, the 30 fps ticks that were dropped, the longest gap
 // between two pictures, the CPU of the recording in percent of one core and
 // the X server's share for the grabs; then, in the same run, the CPU of
-// `ffmpeg -f x11grab` recording the same screen at the same rate to H.264.
+// `ffmpeg -f x11grab` recording the same screen at the same rate to H.264,
+// with its reordered pictures and without, as the program encodes.
 // The moving screen is measured quiet and again beside `stress-ng --cpu 4`
 // on the same cores.
 #include <benchmark/benchmark.h>
@@ -203,11 +204,13 @@ void BM_ScreenVideoFullHd(benchmark::State& state) {
     state.counters["mb"] = double(QFileInfo(dir.filePath("Запис екрана.mp4")).size()) / 1e6;
     state.counters["longest_gap_ms"] = 1000.0 * double(running.longestGap) / nork::ScreenVideo::fps;
 
-    // The floor: ffmpeg's own screen grab of the same display, rate and codec settings.
-    if (moving) page->start();
-    nork::bench::Child ffmpeg;
-    const QString floorFile = dir.filePath("x11grab.mp4");
-    if (!ffmpeg.start({"ffmpeg",      "-nostdin",    "-hide_banner",
+    // The floor: ffmpeg's own screen grab of the same display, rate and codec
+    // settings; then the same without reordered pictures, as the program
+    // encodes, so the encoder's share and ours can be told apart.
+    const auto floorCpuPct = [&](bool reordered) -> double {
+      if (moving) page->start();
+      nork::bench::Child ffmpeg;
+      QStringList argv{"ffmpeg",      "-nostdin",    "-hide_banner",
                        "-loglevel",   "error",       "-y",
                        "-f",          "x11grab",     "-framerate",
                        "30",          "-video_size", QStringLiteral("%1x%2").arg(kWidth).arg(kHeight),
@@ -215,22 +218,33 @@ void BM_ScreenVideoFullHd(benchmark::State& state) {
                        x.display(),   "-t",          QString::number(screenSeconds()),
                        "-c:v",        "libx264",     "-preset",
                        "veryfast",    "-crf",        "23",
-                       "-pix_fmt",    "yuv420p",     floorFile}) ||
-        !ffmpeg.wait() || ffmpeg.exitCode() != 0)
-      return state.SkipWithError("ffmpeg -f x11grab did not record");
-    if (moving) page->stop();
-    const double floorCpu = 100.0 * ffmpeg.cpuSeconds() / ffmpeg.wallSeconds();
+                       "-pix_fmt",    "yuv420p"};
+      if (!reordered)
+        argv << "-bf"
+             << "0";
+      argv << dir.filePath("x11grab.mp4");
+      const bool ran = ffmpeg.start(argv) && ffmpeg.wait() && ffmpeg.exitCode() == 0;
+      if (moving) page->stop();
+      return ran ? 100.0 * ffmpeg.cpuSeconds() / ffmpeg.wallSeconds() : -1;
+    };
+    const double floorCpu = floorCpuPct(true);
+    const double floorNoB = floorCpuPct(false);
+    if (floorCpu < 0 || floorNoB < 0) return state.SkipWithError("ffmpeg -f x11grab did not record");
     state.counters["x11grab_cpu_pct_core"] = floorCpu;
+    state.counters["x11grab_bf0_cpu_pct_core"] = floorNoB;
     const double ratio = floorCpu > 0 ? 100.0 * cpu / wall / floorCpu : 0;
+    const double ratioNoB = floorNoB > 0 ? 100.0 * cpu / wall / floorNoB : 0;
     state.counters["cpu_ratio"] = ratio;
+    state.counters["cpu_ratio_bf0"] = ratioNoB;
     const double fps = double(running.frames) / screenSeconds();
     const double gap = 1000.0 * double(running.longestGap) / nork::ScreenVideo::fps;
     const bool met = fps >= goalFps && gap < goalGapMs && ratio <= goalRatio;
     std::printf(
         "BM_ScreenVideo %s: %.1f fps (goal 30), longest gap %.0f ms (goal < %.0f), CPU %.1f %% of a core "
-        "against x11grab %.1f %%: %.2fx (goal <= %.1fx) %s, load average %.1f\n",
+        "against x11grab %.1f %%: %.2fx (goal <= %.1fx) %s; against x11grab -bf 0 %.1f %%: %.2fx; "
+        "load average %.1f\n",
         label.c_str(), fps, gap, goalGapMs, 100.0 * cpu / wall, floorCpu, ratio, goalRatio,
-        met ? "ok" : "SHORT", nork::bench::loadAverage());
+        met ? "ok" : "SHORT", floorNoB, ratioNoB, nork::bench::loadAverage());
     std::fflush(stdout);
   }
 }

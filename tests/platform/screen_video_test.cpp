@@ -29,9 +29,9 @@ struct Probe {
 
 Probe probe(const QString& file) {
   QProcess ffprobe;
-  ffprobe.start("ffprobe",
-                {"-v", "error", "-show_entries", "stream=codec_type,codec_name,width,height:format=duration",
-                 "-of", "json", file});
+  ffprobe.start("ffprobe", {"-v", "error", "-show_entries",
+                            "stream=codec_type,codec_name,width,height,has_b_frames:format=duration", "-of",
+                            "json", file});
   EXPECT_TRUE(ffprobe.waitForFinished(30000));
   const QJsonObject root = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
   Probe p;
@@ -85,6 +85,9 @@ TEST_F(ScreenVideoTest, TwoSecondsOfTheScreenMakeAnEvenH264PictureWithSound) {
   EXPECT_EQ(p.video["codec_name"].toString(), "h264");
   EXPECT_EQ(p.video["width"].toInt(), 1000);
   EXPECT_EQ(p.video["height"].toInt(), 600);
+  // Pictures go out in the order they were taken: none is held back for
+  // reordering, where a killed program would lose it.
+  EXPECT_EQ(p.video["has_b_frames"].toInt(-1), 0);
   EXPECT_EQ(p.sound["codec_name"].toString(), "aac");
   // As long as the capture ran: at least its ticks, at most the time from
   // its start to the end of its stop (which a busy machine draws out).

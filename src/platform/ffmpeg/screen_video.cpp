@@ -286,6 +286,13 @@ struct ScreenVideo::Impl {
     video->time_base = AVRational{1, fps};
     video->framerate = AVRational{fps, 1};
     video->gop_size = fps * 2;
+    // The encoder's own threads, as ffmpeg's tool takes them: one thread
+    // falls behind a moving full-HD screen and drops whole runs of pictures.
+    video->thread_count = 0;
+    // No reordered pictures: each one reaches the file's next fragment as it
+    // comes, a killed program loses none still held back, and a scrolling
+    // screen costs about half the encoder's time.
+    video->max_b_frames = 0;
     if (format->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "preset", "veryfast", 0);
