@@ -54,26 +54,26 @@ class ToastBody final : public QLabel {
 }  // namespace
 
 void Flow::flash(const QString& text, double seconds) {
-  bar.tip.set(text);
-  if (!tipPanel) {
-    tipPanel = new FlowPanel(QStringLiteral("Nork · сповіщення"));
-    tipPanel->setObjectName(QStringLiteral("flowToast"));
-    tipPanel->setIgnoresMouse(true);
-    auto* layout = new QHBoxLayout(tipPanel);
+  bar_.tip.set(text);
+  if (!tipPanel_) {
+    tipPanel_ = new FlowPanel(QStringLiteral("Nork · сповіщення"));
+    tipPanel_->setObjectName(QStringLiteral("flowToast"));
+    tipPanel_->setIgnoresMouse(true);
+    auto* layout = new QHBoxLayout(tipPanel_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     tipText_ = new ToastBody;
     layout->addWidget(tipText_);
   }
   tipText_->setText(text);
-  tipPanel->adjustSize();
+  tipPanel_->adjustSize();
   placeTip();
-  tipPanel->showFront();
+  tipPanel_->showFront();
   after_(seconds, this, [this, text] {
     // A newer text owns the toast now; the same text again ends at the earlier time.
-    if (bar.tip() != text) return;
-    bar.tip.set(QString());
-    if (tipPanel) tipPanel->hide();
+    if (bar_.tip() != text) return;
+    bar_.tip.set(QString());
+    if (tipPanel_) tipPanel_->hide();
   });
 }
 
