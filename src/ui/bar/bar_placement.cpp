@@ -4,12 +4,12 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include "flow/bar_place.h"
 #include "platform/pointer_buttons.h"
 #include "ui/bar/flow.h"
+#include "ui/kit/boxes.h"
 
 namespace nork {
 
@@ -28,8 +28,7 @@ void Flow::makePanel() {
   panel_ = new FlowPanel(QStringLiteral("Nork · панель"));
   panel_->setObjectName(QStringLiteral("flowBar"));
   panel_->setMovableByBackground(true);
-  auto* layout = new QVBoxLayout(panel_);
-  layout->setContentsMargins(0, 0, 0, 0);
+  column(panel_, {});
   auto* empty = new QWidget;
   empty->setFixedSize(barStartSize);
   setBarView(empty);

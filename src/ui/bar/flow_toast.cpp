@@ -1,13 +1,13 @@
 // The program's toast: one line of text beside the bar that goes by itself;
 // it never takes the focus and lets clicks through.
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "platform/window_hints.h"
 #include "ui/bar/flow.h"
+#include "ui/kit/boxes.h"
 
 namespace nork {
 
@@ -59,11 +59,8 @@ void Flow::flash(const QString& text, double seconds) {
     tipPanel_ = new FlowPanel(QStringLiteral("Nork · сповіщення"));
     tipPanel_->setObjectName(QStringLiteral("flowToast"));
     tipPanel_->setIgnoresMouse(true);
-    auto* layout = new QHBoxLayout(tipPanel_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     tipText_ = new ToastBody;
-    layout->addWidget(tipText_);
+    row(tipPanel_, {tipText_})->setSizeConstraint(QLayout::SetFixedSize);
   }
   tipText_->setText(text);
   tipPanel_->adjustSize();

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 
@@ -22,6 +21,7 @@
 #include "ui/bar/bar_palette.h"
 #include "ui/bar/flow.h"
 #include "ui/bar/tour_card.h"
+#include "ui/kit/boxes.h"
 #include "ui/kit/look.h"
 
 namespace nork {
@@ -156,9 +156,7 @@ void Flow::showTour() {
   if (!tourPanel_) {
     tourPanel_ = new FlowPanel(QStringLiteral("Nork · навчання"));
     tourPanel_->setObjectName(QStringLiteral("flowTour"));
-    auto* layout = new QVBoxLayout(tourPanel_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    column(tourPanel_, {})->setSizeConstraint(QLayout::SetFixedSize);
   }
   while (QLayoutItem* old = tourPanel_->layout()->takeAt(0)) {
     if (QWidget* w = old->widget()) {
@@ -262,10 +260,7 @@ void Flow::tourSnapshotTest(const QString& folder) {
     QPalette grey = window->palette();
     grey.setColor(QPalette::Window, BP::unavailable());
     window->setPalette(grey);
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(view);
+    column(window, {view}, 0, {12, 12, 12, 12})->setSizeConstraint(QLayout::SetFixedSize);
     window->move(-5000, 0);
     window->show();
     windows.append({name, window});

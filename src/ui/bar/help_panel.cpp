@@ -4,7 +4,6 @@
 // removes it, "＋ Додати свою" adds one.
 
 #include <QHash>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "flow/dict_modes.h"
@@ -13,6 +12,7 @@
 #include "hotkeys/hotkey_registry.h"
 #include "ui/bar/flow.h"
 #include "ui/bar/help_card.h"
+#include "ui/kit/boxes.h"
 
 namespace nork {
 
@@ -167,9 +167,7 @@ void Flow::showHelp() {
   if (!helpPanel_) {
     helpPanel_ = new FlowPanel(QStringLiteral("Nork · клавіші"));
     helpPanel_->setObjectName(QStringLiteral("flowHelp"));
-    auto* layout = new QVBoxLayout(helpPanel_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    column(helpPanel_, {})->setSizeConstraint(QLayout::SetFixedSize);
   }
   // Rebuilt whole, so the rows follow the settings as they are now.
   while (QLayoutItem* old = helpPanel_->layout()->takeAt(0)) {
