@@ -51,7 +51,7 @@ QScreen* mainScreen() {
 App::App(std::unique_ptr<Notifications> notifications)
     : m_(std::make_unique<Model>()),
       center_(notifications ? std::move(notifications) : sessionNotifications()),
-      tools_(std::make_unique<DeskTools>(deskNeeds())),
+      tools_(std::make_unique<DeskTools>(m_->recorder.get(), deskNeeds())),
       seen_(globals().isKalyn ? settings::seenKalyn : settings::seen),
       exit_([] { QCoreApplication::exit(0); }) {
   frameSave_ = new QTimer(this);

@@ -12,20 +12,21 @@
 
 namespace nork {
 
-DeskTools::DeskTools(DeskNeeds needs) : needs_(std::move(needs)) {}
+DeskTools::DeskTools(Recorder* recorder, DeskNeeds needs) : recorder_(recorder), needs_(std::move(needs)) {}
 
 DeskTools::~DeskTools() = default;
 
 Flow& DeskTools::flow() {
   if (!flow_) {
-    FlowNeeds needs;
-    needs.recorder = needs_.recorder;
-    needs.openMain = needs_.openMain;
-    needs.openSettings = needs_.openSettings;
-    needs.filed = needs_.filed;
-    needs.startTask = [this](const QByteArray& wav) { quickTask().start(wav); };
-    for (DeskTool* tool : others()) needs.tiles << tool->barTiles();
-    flow_ = std::make_unique<Flow>(mainLoopAfter(), std::move(needs));
+    QList<BarTile> tiles;
+    for (DeskTool* tool : others()) tiles << tool->barTiles();
+    flow_ = std::make_unique<Flow>(
+        mainLoopAfter(), recorder_,
+        FlowNeeds{.openMain = needs_.openMain,
+                  .openSettings = needs_.openSettings,
+                  .filed = needs_.filed,
+                  .startTask = [this](const QByteArray& wav) { quickTask().start(wav); },
+                  .tiles = std::move(tiles)});
   }
   return *flow_;
 }

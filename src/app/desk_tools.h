@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/need.h"
 #include "ui/window/settings_rows.h"
 
 namespace nork {
@@ -23,22 +24,24 @@ class Shot;
 class UpdateTool;
 class Updater;
 
-// What the tools need of the program.
+// What the tools need of the program; each is given, none has an empty
+// default.
 struct DeskNeeds {
-  Recorder* recorder = nullptr;
   // Brings the main window to the front.
-  std::function<void()> openMain;
+  Need<void()> openMain;
   // Opens the main window's settings sheet.
-  std::function<void()> openSettings;
+  Need<void()> openSettings;
   // Asks to end the program; false when the user kept it running.
-  std::function<bool()> quit;
+  Need<bool()> quit;
   // A screenshot or screen video was filed into a meeting.
-  std::function<void()> filed;
+  Need<void()> filed;
 };
 
 class DeskTools {
  public:
-  explicit DeskTools(DeskNeeds needs);
+  // `recorder`: the meeting recorder the bar observes; none for tools
+  // tested without one.
+  DeskTools(Recorder* recorder, DeskNeeds needs);
   ~DeskTools();
   DeskTools(const DeskTools&) = delete;
   DeskTools& operator=(const DeskTools&) = delete;
@@ -70,6 +73,7 @@ class DeskTools {
   QList<DeskTool*> others();
   UpdateTool& updateTool();
 
+  Recorder* recorder_;
   DeskNeeds needs_;
   bool started_ = false;
   // Destroyed in reverse: the quick task before the bar whose dictation it

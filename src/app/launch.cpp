@@ -196,19 +196,20 @@ void App::launch() {
 
 DeskNeeds App::deskNeeds() {
   const QPointer<App> self(this);
-  DeskNeeds needs;
-  needs.recorder = m_->recorder.get();
-  needs.openMain = [] { raiseMainWindow(); };
-  needs.openSettings = [self] {
-    raiseMainWindow();
-    if (self) self->m_->settingsOpen.set(true);
+  return DeskNeeds{
+      .openMain = [] { raiseMainWindow(); },
+      .openSettings =
+          [self] {
+            raiseMainWindow();
+            if (self) self->m_->settingsOpen.set(true);
+          },
+      .quit = [self] { return self && self->requestQuit(); },
+      // The live panel and the meeting page list the new file at once.
+      .filed =
+          [self] {
+            if (self) self->m_->tick.set(self->m_->tick() + 1);
+          },
   };
-  needs.quit = [self] { return self && self->requestQuit(); };
-  // The live panel and the meeting page list the new file at once.
-  needs.filed = [self] {
-    if (self) self->m_->tick.set(self->m_->tick() + 1);
-  };
-  return needs;
 }
 
 // The desk tools, the floating bar first, once the hot keys are in and the

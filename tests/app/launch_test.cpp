@@ -57,6 +57,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include <fcntl.h>
@@ -208,6 +209,9 @@ TEST_F(LaunchSequence, TheFixedKeysDriveThisAppsRecorder) {
   EXPECT_TRUE(r.started().has_value());
 }
 
+// The tools are made with every collaborator: leaving one out does not build.
+static_assert(!std::is_default_constructible_v<DeskNeeds>);
+
 // Every desk tool the program builds offers what it has, through the
 // program's own wiring: each key reaches its tool, the bar answers the other
 // tools' tiles, and the settings sheet shows every block at its place.
@@ -227,7 +231,7 @@ TEST_F(LaunchSequence, EveryDeskToolsKeyTileAndSettingsBlockIsLive) {
   EXPECT_FALSE(tools.clipPanel().visible());
 
   // The screenshot tile of the bar reaches the screenshot tool, which logs it.
-  tools.flow().bar.act("shot");
+  tools.flow().bar().act("shot");
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
         QFile f(shotLogPath());

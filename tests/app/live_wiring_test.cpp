@@ -71,8 +71,8 @@ TEST_F(LiveWiring, EveryHookOfThePanelAndOfTheBarIsFilled) {
   const ScreenRec& rec = flow.screen();
   const AICard& card = flow.card();
   const std::pair<const char*, bool> barHooks[] = {
-      {"bar.act", bool(flow.bar.act)},  {"scr.done", bool(rec.done)},     {"scr.CAMID", bool(rec.CAMID)},
-      {"card.place", bool(card.place)}, {"card.paste", bool(card.paste)}, {"card.flash", bool(card.flash)},
+      {"bar.act", bool(flow.bar().act)}, {"scr.done", bool(rec.done)},     {"scr.CAMID", bool(rec.CAMID)},
+      {"card.place", bool(card.place)},  {"card.paste", bool(card.paste)}, {"card.flash", bool(card.flash)},
   };
   QStringList empty;
   for (const auto& [name, filled] : panelHooks)
@@ -97,7 +97,7 @@ TEST_F(LiveWiring, TheScreenKeysReachTheBarsController) {
   EXPECT_FALSE(row->stopKey()->isVisible());
 
   QTest::mouseClick(row->shotKey(), Qt::LeftButton);
-  EXPECT_EQ(app->tools().flow().bar.tip(), "Скріншот — під час запису наради");
+  EXPECT_EQ(app->tools().flow().bar().tip(), "Скріншот — під час запису наради");
 }
 
 // What the panel's screen keys file shows in its file block at once, with no
@@ -124,7 +124,7 @@ TEST_F(LiveWiring, TheScreenKeysFilesAreListedInThePanelAtOnce) {
 
   QTest::mouseClick(row->shotKey(), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !listed().isEmpty(); }, 30000))
-      << "the toast: " << app->tools().flow().bar.tip().toStdString();
+      << "the toast: " << app->tools().flow().bar().tip().toStdString();
   ASSERT_EQ(listed().size(), 1);
   // Taken a minute and some seconds into the recording.
   EXPECT_TRUE(listed().first().startsWith("Скріншот 1-") && listed().first().endsWith(".png"))

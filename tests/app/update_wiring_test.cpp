@@ -8,6 +8,7 @@
 #include "app/desk_tools.h"
 #include "app/window_views.h"
 #include "model_fixture.h"
+#include "quiet_needs.h"
 #include "recorder/recorder.h"
 #include "ui/kit/places.h"
 #include "ui/updater/update_views.h"
@@ -20,7 +21,7 @@ namespace {
 
 class UpdateWiring : public ModelFixture {
  protected:
-  DeskTools tools{DeskNeeds{}};
+  DeskTools tools{nullptr, test::quietDeskNeeds()};
 };
 
 TEST_F(UpdateWiring, PillAndRowFollowTheOfferAndTheRecording) {

@@ -11,6 +11,7 @@
 #include "hub_stub.h"
 #include "library/meeting_files.h"
 #include "model_fixture.h"
+#include "quiet_needs.h"
 #include "ui/kit/places.h"
 #include "ui/window/root.h"
 
@@ -47,7 +48,7 @@ class WindowViews : public ModelFixture {
   }
 
   HubStub hub;
-  DeskTools tools{DeskNeeds{}};
+  DeskTools tools{nullptr, test::quietDeskNeeds()};
   std::unique_ptr<Root> root;
   QStringList missing;
   QSet<QString> later;

@@ -10,6 +10,7 @@
 #include "app/window_views.h"
 #include "file_fixture.h"
 #include "model_fixture.h"
+#include "quiet_needs.h"
 #include "ui/board/all_row.h"
 #include "ui/board/all_tasks.h"
 #include "ui/board/board_table.h"
@@ -33,7 +34,7 @@ TEST_F(WindowWiring, ChatPaneAndViewerOverlay) {
   const QString b = transcriber.transcript("2025-03-07 11-00 — Люди");
   m->items.set({a, b});
   m->selected.set(a);
-  DeskTools tools{DeskNeeds{}};
+  DeskTools tools{nullptr, test::quietDeskNeeds()};
   std::unique_ptr<Root> window(mainWindowView(*m, tools));
   Root& root = *window;
   root.resize(1180, 760);
@@ -91,7 +92,7 @@ TEST_F(WindowWiring, TasksOpenTheirCardFromTheBoardAndTheSearch) {
   MeetItem task("task", true, "Кошторис на обладнання", "Три пропозиції", "Олена", "20.03.2026", "manual");
   ASSERT_TRUE(m->saveItems(a, {task}).ok());
   m->reload();
-  DeskTools tools{DeskNeeds{}};
+  DeskTools tools{nullptr, test::quietDeskNeeds()};
   std::unique_ptr<Root> window(mainWindowView(*m, tools));
   Root& root = *window;
   root.resize(1180, 760);

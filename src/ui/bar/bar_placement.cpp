@@ -4,12 +4,12 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include "flow/bar_place.h"
 #include "platform/pointer_buttons.h"
 #include "ui/bar/flow.h"
+#include "ui/kit/boxes.h"
 
 namespace nork {
 
@@ -24,44 +24,43 @@ QRect whole(const QRectF& r) {
 }  // namespace
 
 void Flow::makePanel() {
-  if (panel) return;
-  panel = new FlowPanel(QStringLiteral("Nork · панель"));
-  panel->setObjectName(QStringLiteral("flowBar"));
-  panel->setMovableByBackground(true);
-  auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(0, 0, 0, 0);
+  if (panel_) return;
+  panel_ = new FlowPanel(QStringLiteral("Nork · панель"));
+  panel_->setObjectName(QStringLiteral("flowBar"));
+  panel_->setMovableByBackground(true);
+  column(panel_, {});
   auto* empty = new QWidget;
   empty->setFixedSize(barStartSize);
   setBarView(empty);
-  panel->resize(barStartSize);
+  panel_->resize(barStartSize);
 
-  if (cfg.widget) {
+  if (cfg_.widget) {
     place();
-    panel->showFront();
+    panel_->showFront();
   }
   after_(0.5, this, [this] { showHelp(); });
-  if (!cfg.tour && cfg.widget) after_(2.0, this, [this] { startTourAfterLogin(); });
+  if (!cfg_.tour && cfg_.widget) after_(2.0, this, [this] { startTourAfterLogin(); });
   // Every left-button release in the bar ends a drag or a click: both snap.
   qApp->installEventFilter(this);
-  panel->installEventFilter(this);
+  panel_->installEventFilter(this);
 }
 
 void Flow::setBarView(QWidget* view) {
-  if (!panel || !view) return;
+  if (!panel_ || !view) return;
   if (barView_) {
-    panel->layout()->removeWidget(barView_);
+    panel_->layout()->removeWidget(barView_);
     barView_->hide();
     barView_->deleteLater();
   }
   barView_ = view;
-  panel->layout()->addWidget(view);
+  panel_->layout()->addWidget(view);
 }
 
 bool Flow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease && panel && watched == panel->windowHandle() &&
+  if (event->type() == QEvent::MouseButtonRelease && panel_ && watched == panel_->windowHandle() &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     after_(0, this, [this] { snap(); });
-  } else if (panel && watched == panel.data() && event->type() == QEvent::LayoutRequest) {
+  } else if (panel_ && watched == panel_.data() && event->type() == QEvent::LayoutRequest) {
     // The bar's content grew or shrank: back to its place at the new size.
     after_(0, this, [this] { place(); });
   }
@@ -69,80 +68,80 @@ bool Flow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QScreen* Flow::barScreen() const {
-  if (homeScreen && QGuiApplication::screens().contains(homeScreen.data())) return homeScreen;
+  if (home_ && QGuiApplication::screens().contains(home_.data())) return home_;
   return QGuiApplication::primaryScreen();
 }
 
 QSize Flow::barFitting() const {
-  return panel ? panel->sizeHint() : QSize();
+  return panel_ ? panel_->sizeHint() : QSize();
 }
 
 void Flow::place() {
   // Never under a held button: the drag's release snaps and places it.
   if (anyMouseButtonDown()) return;
-  if (!panel || !barView_) return;
+  if (!panel_ || !barView_) return;
   const QScreen* screen = barScreen();
   if (!screen) return;
-  panel->setGeometry(whole(barFrame(screen->availableGeometry(), barFitting(), cfg.edge, cfg.at)));
-  placedAt_ = panel->pos();
+  panel_->setGeometry(whole(barFrame(screen->availableGeometry(), barFitting(), cfg_.edge, cfg_.at)));
+  placedAt_ = panel_->pos();
   placeTip();
   placeHelp();
 }
 
 void Flow::snap() {
-  if (!panel) return;
+  if (!panel_) return;
   // A click may have changed the bar's mode and so its size: the frame is
   // read once the new layout is in, and a bar that was not dragged stays
   // where place() puts it at that size.
-  if (panel->layout()) panel->layout()->activate();
-  QRectF frame = panel->geometry();
-  if (const auto dropped = panel->droppedAt()) frame.moveTopLeft(*dropped);
+  if (panel_->layout()) panel_->layout()->activate();
+  QRectF frame = panel_->geometry();
+  if (const auto dropped = panel_->droppedAt()) frame.moveTopLeft(*dropped);
   QScreen* on = QGuiApplication::screenAt(frame.center().toPoint());
-  homeScreen = on ? on : homeScreen.data();
-  const QScreen* screen = homeScreen ? homeScreen.data() : QGuiApplication::primaryScreen();
+  home_ = on ? on : home_.data();
+  const QScreen* screen = home_ ? home_.data() : QGuiApplication::primaryScreen();
   if (!screen) return;
   // Snapping the frame place() made would give back the stored edge and place,
   // but not to the last bit: a click would rewrite them each time.
   if (placedAt_ != frame.topLeft().toPoint()) {
     const BarSnap s = snapBar(screen->availableGeometry(), frame);
-    cfg.edge = s.edge;
-    cfg.at = s.at;
-    saveFlowCfg(cfg);
+    cfg_.edge = s.edge;
+    cfg_.at = s.at;
+    saveFlowCfg(cfg_);
   }
-  bar.edge.set(cfg.edge);
-  bar.at.set(cfg.at);
+  bar_.edge.set(cfg_.edge);
+  bar_.at.set(cfg_.at);
   after_(0, this, [this] { place(); });
 }
 
 void Flow::placeTip() {
-  if (!tipPanel || !tipPanel->layout() || !panel) return;
+  if (!tipPanel_ || !tipPanel_->layout() || !panel_) return;
   std::optional<QRectF> visible;
-  if (const QScreen* screen = panel->screen() ? panel->screen() : QGuiApplication::primaryScreen())
+  if (const QScreen* screen = panel_->screen() ? panel_->screen() : QGuiApplication::primaryScreen())
     visible = screen->availableGeometry();
-  QRect frame = whole(tipFrame(panel->geometry(), tipPanel->sizeHint(), cfg.edge, visible));
+  QRect frame = whole(tipFrame(panel_->geometry(), tipPanel_->sizeHint(), cfg_.edge, visible));
   // The tour's card stands beside the bar too: the toast goes above it, or
   // below it where the screen has no room above.
-  if (tourPanel && tourPanel->isVisible() && tourPanel->geometry().intersects(frame)) {
-    const QRect card = tourPanel->geometry();
+  if (tourPanel_ && tourPanel_->isVisible() && tourPanel_->geometry().intersects(frame)) {
+    const QRect card = tourPanel_->geometry();
     const int top = visible ? int(visible->top()) : 0;
     if (card.top() - 10 - frame.height() >= top)
       frame.moveBottom(card.top() - 10 - 1);
     else
       frame.moveTop(card.bottom() + 1 + 10);
   }
-  tipPanel->setGeometry(frame);
+  tipPanel_->setGeometry(frame);
 }
 
 void Flow::placeHelp() {
-  placeNear(helpPanel);
+  placeNear(helpPanel_);
 }
 
 void Flow::placeNear(QWidget* other) {
-  if (!other || !other->layout() || !panel) return;
-  const QScreen* screen = panel->screen() ? panel->screen() : QGuiApplication::primaryScreen();
+  if (!other || !other->layout() || !panel_) return;
+  const QScreen* screen = panel_->screen() ? panel_->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   other->setGeometry(
-      whole(nearFrame(panel->geometry(), other->sizeHint(), cfg.edge, screen->availableGeometry())));
+      whole(nearFrame(panel_->geometry(), other->sizeHint(), cfg_.edge, screen->availableGeometry())));
 }
 
 }  // namespace nork

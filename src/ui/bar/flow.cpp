@@ -18,47 +18,50 @@
 
 namespace nork {
 
-Flow::Flow(FlowAfter after, FlowNeeds needs)
-    : bar(after), after_(std::move(after)), needs_(std::move(needs)) {
+Flow::Flow(FlowAfter after, Recorder* recorder, FlowNeeds needs)
+    : after_(std::move(after)), needs_(std::move(needs)), bar_(after_), recorder_(recorder) {
   ReadFlowCfg read = readFlowCfg();
-  cfg = std::move(read.cfg);
+  cfg_ = std::move(read.cfg);
   cfgStale_ = read.stale;
   makeTaskDictation();
 }
 
 Flow::~Flow() {
   endWarmUp();
-  delete panel;
-  delete tipPanel;
-  delete helpPanel;
-  delete tourPanel;
+  delete panel_;
+  delete tipPanel_;
+  delete helpPanel_;
+  delete tourPanel_;
+}
+
+Recorder* Flow::recorder() const {
+  return recorder_;
 }
 
 void Flow::start() {
   if (started_) return;
   started_ = true;
-  recorder = needs_.recorder;
-  if (std::exchange(cfgStale_, false)) saveFlowCfg(cfg);
+  if (std::exchange(cfgStale_, false)) saveFlowCfg(cfg_);
   if (!makeFlowAudioDir()) qCDebug(lcFlow) << "no folder for dictation clips";
   flowCleanupAudio();
   // Videos an earlier run could not file, because it was killed or ended first.
   for (const QString& name : fileLeftoverVideos()) qCDebug(lcFlow) << "filed a left video" << name;
   makeDictation();
   // Loading the speech model takes a while; have it ready for the first dictation.
-  srv->resume();
+  srv_->resume();
   warmUp_.reset(QThread::create(
-      [srv = srv, lang = cfg.lang] { ignoreFailure(srv->ensure(lang), lcFlow, "warm up speech"); }));
+      [srv = srv_, lang = cfg_.lang] { ignoreFailure(srv->ensure(lang), lcFlow, "warm up speech"); }));
   warmUp_->start();
   // X11 needs no trust prompt: synthetic input works wherever XTest does.
   const QPointer<Flow> self(this);
-  bar.act = [self](const QString& id) {
+  bar_.act = [self](const QString& id) {
     if (self) self->act(id);
   };
-  bar.edge.set(cfg.edge);
-  bar.at.set(cfg.at);
-  bar.cams.set(!QMediaDevices::videoInputs().isEmpty());
+  bar_.edge.set(cfg_.edge);
+  bar_.at.set(cfg_.at);
+  bar_.cams.set(!QMediaDevices::videoInputs().isEmpty());
   makePanel();
-  setBarView(new BarView(bar));
+  setBarView(new BarView(bar_));
 
   const auto every = [this](int ms, void (Flow::*work)()) {
     auto* timer = new QTimer(this);
@@ -78,7 +81,7 @@ void Flow::stop() {
   following_ = false;
   endWarmUp();
   for (QTimer** timer : {&keysTimer_, &callsTimer_}) delete std::exchange(*timer, nullptr);
-  for (FlowPanel* shown : {panel.data(), tipPanel.data(), helpPanel.data(), tourPanel.data()})
+  for (FlowPanel* shown : {panel_.data(), tipPanel_.data(), helpPanel_.data(), tourPanel_.data()})
     if (shown) shown->hide();
 }
 
@@ -88,7 +91,7 @@ QList<DeskKey> Flow::hotKeys() {
 
 void Flow::endWarmUp() {
   if (!warmUp_) return;
-  srv->cancel();
+  srv_->cancel();
   warmUp_->wait();
   warmUp_.reset();
 }

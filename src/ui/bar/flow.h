@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/need.h"
 #include "flow/bar_model.h"
 #include "flow/call_offer.h"
 #include "flow/call_probe.h"
@@ -47,20 +48,20 @@ class CamBubble;
 struct TourStep;
 struct HelpCols;
 
-// What the bar needs of the program and of the other desk tools.
+// What the bar needs of the program and of the other desk tools; each is
+// given, none has an empty default.
 struct FlowNeeds {
-  // The meeting recorder; none in tests of the bar alone.
-  Recorder* recorder = nullptr;
   // Brings the main window to the front.
-  std::function<void()> openMain;
+  Need<void()> openMain;
   // Opens the main window's settings sheet.
-  std::function<void()> openSettings;
+  Need<void()> openSettings;
   // A screenshot or screen video was filed into a meeting: the views that
   // list the meeting's files read them again.
-  std::function<void()> filed;
+  Need<void()> filed;
   // A spoken task's recording (a WAV file's bytes) for the quick task.
-  std::function<void(const QByteArray& wav)> startTask;
-  // The tiles the other desk tools answer; the bar folds before each.
+  Need<void(const QByteArray& wav)> startTask;
+  // The tiles the other desk tools answer; the bar folds before each. None
+  // for a bar alone.
   QList<BarTile> tiles;
 };
 
@@ -70,8 +71,9 @@ class Flow : public QObject, public DeskTool {
   // Reads flow.json once and writes nothing, nor touches the screen: an
   // upgrade of the file waits for start(), so a picture switch that makes
   // the bar's views leaves the data folders alone. Tests make their own with
-  // a clock of their own.
-  Flow(FlowAfter after, FlowNeeds needs);
+  // a clock of their own. `recorder`: the meeting recorder, observed only;
+  // none for a bar alone.
+  Flow(FlowAfter after, Recorder* recorder, FlowNeeds needs);
   ~Flow() override;
 
   // Once, when the program has launched: the clips' folder and its purge, the
@@ -91,28 +93,53 @@ class Flow : public QObject, public DeskTool {
   // A spoken task was recorded: it goes to the quick task.
   void startTask(const QByteArray& wav);
 
+  // The bar's state. The live settings; a change is written to flow.json by
+  // the code that makes it.
+  const FlowCfg& cfg() const { return cfg_; }
+  void setCfg(const FlowCfg& cfg) { cfg_ = cfg; }
+  // What the bar's views render; it announces its own changes.
+  BarModel& bar() { return bar_; }
+  // The capture and the trigger press being followed.
+  FlowCapture& capture() { return capture_; }
+  const FlowCapture& capture() const { return capture_; }
+  // Call detection's state, and the offer's key while it is grabbed.
+  const CallOffer& callOffer() const { return offer_; }
+  const std::optional<HotKeyRef>& callKeyRef() const { return callKeyRef_; }
+  // The bar's window, its toast, the help panel and the tour; none until made.
+  FlowPanel* panel() const { return panel_; }
+  FlowPanel* tipPanel() const { return tipPanel_; }
+  FlowPanel* helpPanel() const { return helpPanel_; }
+  FlowPanel* tourPanel() const { return tourPanel_; }
+  // The step of the running tour; -1 while none runs.
+  int tourStep() const { return tourStep_; }
+  Recorder* recorder() const;
+  // The running screen video started the meeting recording itself.
+  bool scrOwnsRec() const { return scrOwnsRec_; }
+  // The dictation microphone and the local speech server, shared with the
+  // background work that waits on it.
+  FlowMic& mic() { return mic_; }
+  const std::shared_ptr<WhisperSrv>& srv() const { return srv_; }
+  // The session the triggers start and end; none until start().
+  FlowDictation* dictation() const { return dictation_; }
+
+  // Stand-ins a test puts in before start(): a speech server of its own, its
+  // own call detection's outside world, a dictation session that records.
+  void setSrv(std::shared_ptr<WhisperSrv> srv) { srv_ = std::move(srv); }
+  void setCallSeams(FlowCallSeams seams) { callSeams_ = std::move(seams); }
+  void setDictation(FlowDictation* dictation) { dictation_ = dictation; }
+
   // One line beside the bar for `seconds`; a newer text replaces it at once.
   void flash(const QString& text, double seconds = 3);
 
-  // The bar's window and the panels beside it.
+  // The bar's window, placed at its edge; what it shows (the default is an
+  // empty place of the bar's size).
   void makePanel();
   void place();
-  void snap();
-  void placeTip();
-  void placeHelp();
-  void placeNear(QWidget* other);
-  // What the bar shows; the default is an empty place of the bar's size.
   void setBarView(QWidget* view);
 
-  // Work of the timers and of the bar's tiles. The triggers follow the X
-  // server's input events; false when it has none and `keys` must poll
-  // (without an X server there is nothing to follow or poll).
-  bool followKeys();
+  // Work of the timers and of the bar's tiles.
   void keys();
   void calls();
-  // Call detection from the sound server's stream events, with the 2 s poll
-  // only while a call is shown or its recording runs.
-  void followCalls();
   void syncState();
   // syncState whenever the recorder, the capture or the bar announce a change,
   // gathered into one run on the next turn of the loop.
@@ -120,17 +147,9 @@ class Flow : public QObject, public DeskTool {
   void act(const QString& id);
   void showHelp();
   void startTour();
-  // The first run's tour: at once, or once the login prompt is answered.
-  void startTourAfterLogin();
 
-  // Escape's end of a capture, and the hands-free cue.
+  // Escape's end of a capture.
   void cancel();
-  void showListen();
-  // The session the triggers start and end; none until it is set.
-  FlowDictation* dictation = nullptr;
-  // Makes the dictation session and points `dictation` at it; also the
-  // dictation of the program's own fields and of the quick task. Once.
-  void makeDictation();
   // Screen videos and screenshots while a meeting records.
   void startScreen(std::optional<quint32> window, bool cam, const QString& title);
   void stopScreen();
@@ -141,6 +160,8 @@ class Flow : public QObject, public DeskTool {
   void finishScreen(std::chrono::milliseconds bound);
   void screenshot();
   ScreenRec& screen();
+  // The camera bubble of videos with the camera; made on first use.
+  CamBubble& camBubble();
   // The AI result card beside the bar: shown at all, shown with the keyboard,
   // hidden, shown afresh with a command's result, revised by an instruction,
   // and its text put into the window it was made for.
@@ -152,7 +173,6 @@ class Flow : public QObject, public DeskTool {
   void cardInsert();
   // Made on first use.
   AICard& card();
-  AICard* aiCard = nullptr;
   // The help panel and its binding editor.
   static const QStringList& kbOrder();
   // A dictation mode a binding can take, with or without Return, as the
@@ -173,68 +193,85 @@ class Flow : public QObject, public DeskTool {
 
   // The guided tour.
   QList<TourStep> tourSteps() const;
-  void showTour();
   void tourGo(int by);
   void endTour();
-  void placeTour();
   QWidget* tourView(int n);
   // "--tour-snapshot": the help panel and every step as PNG files in `folder`,
   // then the program ends.
   void tourSnapshotTest(const QString& folder);
 
-  FlowCfg cfg;
-  BarModel bar;
-  QPointer<FlowPanel> panel;
-  QPointer<FlowPanel> tipPanel;
-  QPointer<FlowPanel> helpPanel;
-  QPointer<FlowPanel> tourPanel;
-  // The screen the bar was last dragged onto; not stored.
-  QPointer<QScreen> homeScreen;
-  QPointer<Recorder> recorder;
-
-  // The capture and the trigger press being followed.
-  FlowCapture capture;
-  // Call detection's state.
-  const CallOffer& callOffer() const { return offer_; }
-  // The dictation microphone and the local speech server, shared with the
-  // background work that waits on it.
-  FlowMic mic;
-  std::shared_ptr<WhisperSrv> srv = std::make_shared<WhisperSrv>();
-
-  std::optional<HotKeyRef> callKeyRef;
-  FlowCallSeams callSeams;
-  // One poll with the microphone's users in hand; the offer's key and pulse;
-  // the recording of an offered call.
+  // One poll with the microphone's users in hand; the recording of an
+  // offered call.
   void callPoll(const QList<FlowMicUser>& users);
-  void callKey(bool on);
   void callRecord();
-  // The tour: -1 while none runs.
-  int tourStep = -1;
-  bool scrOwnsRec = false;
-  ScreenRec* scr = nullptr;  // made on first use
-  // The camera bubble of videos with the camera; made on first use.
-  CamBubble* cam = nullptr;
-  CamBubble& camBubble();
 
   // The voice assistant: a spoken question to it, its answer cut off (true
   // when something was running), and whether it still thinks or speaks.
   void brevus(const QString& text);
   bool brevusStop();
   bool brevusActive() const;
-  VoiceBridge* bv = nullptr;  // made on first use
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Placement of the bar and the panels beside it (the bar dragged to a new
+  // place snaps to an edge).
+  void snap();
+  void placeTip();
+  void placeHelp();
+  void placeNear(QWidget* other);
+  void placeTour();
   QScreen* barScreen() const;
+  QSize barFitting() const;
+  // The triggers follow the X server's input events; false when it has none
+  // and `keys` must poll (without an X server there is nothing to follow or
+  // poll).
+  bool followKeys();
+  // Call detection from the sound server's stream events, with the 2 s poll
+  // only while a call is shown or its recording runs.
+  void followCalls();
+  void syncSoon();
+  // The first run's tour: at once, or once the login prompt is answered.
+  void startTourAfterLogin();
+  void showTour();
+  // The hands-free cue.
+  void showListen();
+  // The offer's key and pulse.
+  void callKey(bool on);
+  // Makes the dictation session and points `dictation_` at it; also the
+  // dictation of the program's own fields and of the quick task. Once.
+  void makeDictation();
+  void makeTaskDictation();
   // The grab of a screenshot once the program's windows are off the screen.
   void grabShot(QPointer<QScreen> where, QList<QPointer<QWidget>> hidden, double at, QString stem, int tries);
-  QSize barFitting() const;
 
   FlowAfter after_;
   FlowNeeds needs_;
+  FlowCfg cfg_;
+  BarModel bar_;
+  QPointer<FlowPanel> panel_;
+  QPointer<FlowPanel> tipPanel_;
+  QPointer<FlowPanel> helpPanel_;
+  QPointer<FlowPanel> tourPanel_;
+  // The screen the bar was last dragged onto; not stored.
+  QPointer<QScreen> home_;
+  QPointer<Recorder> recorder_;
+  FlowCapture capture_;
   CallOffer offer_;
+  std::optional<HotKeyRef> callKeyRef_;
+  FlowCallSeams callSeams_;
+  FlowMic mic_;
+  std::shared_ptr<WhisperSrv> srv_ = std::make_shared<WhisperSrv>();
+  FlowDictation* dictation_ = nullptr;
+  int tourStep_ = -1;
+  bool scrOwnsRec_ = false;
+  // Made on first use: the screen recorder, the camera bubble, the AI card,
+  // the voice assistant.
+  ScreenRec* scr_ = nullptr;
+  CamBubble* cam_ = nullptr;
+  AICard* aiCard_ = nullptr;
+  VoiceBridge* bv_ = nullptr;
   std::unique_ptr<TaskDictation> taskDictation_;
   bool started_ = false;
   // The file lags behind the upgraded cfg until the first start saves it.
@@ -248,7 +285,6 @@ class Flow : public QObject, public DeskTool {
   bool following_ = false;  // from followState() until stop()
   QList<QMetaObject::Connection> followed_;
   bool syncDue_ = false;
-  void syncSoon();
   // The speech server's warm-up; stop() cancels it and waits for its end, so
   // a quitting program is not held by a server that is still loading.
   std::unique_ptr<QThread> warmUp_;
@@ -256,8 +292,7 @@ class Flow : public QObject, public DeskTool {
   // Made when the triggers are first followed or polled.
   std::shared_ptr<FlowTriggerRig> triggers_;
   FlowTriggerRig& triggers();
-  std::shared_ptr<FlowDictationRig> dictation_;
-  void makeTaskDictation();
+  std::shared_ptr<FlowDictationRig> dictationRig_;
 };
 
 }  // namespace nork

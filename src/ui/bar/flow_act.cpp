@@ -24,82 +24,79 @@ void Flow::act(const QString& id) {
   using Action = std::function<void(Flow&, const QString& id)>;
   // A tile starts a capture even while an earlier one is still processed: only
   // a running capture counts.
-  const auto capture = [](Flow& f, const std::function<void()>& idle) {
-    if (f.capture.on()) {
-      if (f.dictation) f.dictation->finish();
+  const auto toggleCapture = [](Flow& f, const std::function<void()>& idle) {
+    if (f.capture_.on()) {
+      if (f.dictation_) f.dictation_->finish();
     } else if (idle) {
       idle();
     }
   };
   static const QHash<QString, Action> actions{
       {QStringLiteral("mic"),
-       [capture](Flow& f, const QString&) {
-         capture(f, [&f] {
-           if (f.dictation) f.dictation->begin(true);
+       [toggleCapture](Flow& f, const QString&) {
+         toggleCapture(f, [&f] {
+           if (f.dictation_) f.dictation_->begin(true);
          });
        }},
       {QStringLiteral("task"),
-       [capture](Flow& f, const QString&) {
-         capture(f, [&f] {
-           f.capture.choose(dictMode::task, false);
-           if (f.dictation) f.dictation->begin(true);
+       [toggleCapture](Flow& f, const QString&) {
+         toggleCapture(f, [&f] {
+           f.capture_.choose(dictMode::task, false);
+           if (f.dictation_) f.dictation_->begin(true);
          });
        }},
-      {QStringLiteral("listen"), [capture](Flow& f, const QString&) { capture(f, {}); }},
+      {QStringLiteral("listen"), [toggleCapture](Flow& f, const QString&) { toggleCapture(f, {}); }},
       {QStringLiteral("rec"),
        [](Flow& f, const QString&) {
-         if (f.recorder) f.recorder->toggle();
+         if (f.recorder_) f.recorder_->toggle();
        }},
       {QStringLiteral("screen"),
        [](Flow& f, const QString&) {
-         if (f.scr && f.scr->on()) {
+         if (f.scr_ && f.scr_->on()) {
            f.stopScreen();
            return;
          }
-         f.bar.mode.set(barScreen::pick);
+         f.bar_.mode.set(barScreen::pick);
          f.after_(pickLife, &f, [&f] {
-           if (f.bar.mode() == barScreen::pick) f.bar.mode.set(barScreen::main);
+           if (f.bar_.mode() == barScreen::pick) f.bar_.mode.set(barScreen::main);
          });
        }},
-      {QStringLiteral("back"), [](Flow& f, const QString&) { f.bar.mode.set(barScreen::main); }},
+      {QStringLiteral("back"), [](Flow& f, const QString&) { f.bar_.mode.set(barScreen::main); }},
       {QStringLiteral("pk_screen"),
        [](Flow& f, const QString& id) {
-         f.bar.mode.set(barScreen::main);
+         f.bar_.mode.set(barScreen::main);
          f.startScreen(std::nullopt, id == QLatin1String("pk_cam"), QString());
        }},
       {QStringLiteral("pk_window"),
        [](Flow& f, const QString& id) {
-         f.bar.mode.set(barScreen::main);
+         f.bar_.mode.set(barScreen::main);
          f.pickWindow(id == QLatin1String("pk_wcam"));
        }},
       {QStringLiteral("call"),
        [](Flow& f, const QString&) {
          f.offer_.recordFor(true);
          f.callKey(false);
-         const FlowCallSeams& s = f.callSeams;
-         const bool present = s.hasRecorder ? s.hasRecorder() : bool(f.recorder);
+         const FlowCallSeams& s = f.callSeams_;
+         const bool present = s.hasRecorder ? s.hasRecorder() : bool(f.recorder_);
          if (!present) return;
          const std::optional<QDateTime> started =
-             s.started ? s.started() : (f.recorder ? f.recorder->started() : std::nullopt);
+             s.started ? s.started() : (f.recorder_ ? f.recorder_->started() : std::nullopt);
          if (started) return;
          // The call's other side is heard only through the system audio.
          if (s.startWithSystemAudio) {
            s.startWithSystemAudio();
-         } else if (f.recorder) {
-           f.recorder->forceSys = true;
-           f.recorder->toggle();
+         } else if (f.recorder_) {
+           f.recorder_->forceSys = true;
+           f.recorder_->toggle();
          }
        }},
       {QStringLiteral("help"),
        [](Flow& f, const QString&) {
-         f.cfg.help = !f.cfg.help.value_or(true);
-         saveFlowCfg(f.cfg);
+         f.cfg_.help = !f.cfg_.help.value_or(true);
+         saveFlowCfg(f.cfg_);
          f.showHelp();
        }},
-      {QStringLiteral("open"),
-       [](Flow& f, const QString&) {
-         if (f.needs_.openMain) f.needs_.openMain();
-       }},
+      {QStringLiteral("open"), [](Flow& f, const QString&) { f.needs_.openMain(); }},
   };
   static const QHash<QString, QString> sameAs{
       {QStringLiteral("pk_cam"), QStringLiteral("pk_screen")},
@@ -113,7 +110,7 @@ void Flow::act(const QString& id) {
   // Another tool's tile: the bar folds first, so the tool does not find it open.
   for (const BarTile& tile : needs_.tiles) {
     if (tile.id != id || !tile.act) continue;
-    bar.open.set(false);
+    bar_.open.set(false);
     after_(foldFirst, this, [act = tile.act] { act(); });
     return;
   }

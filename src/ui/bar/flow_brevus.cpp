@@ -6,18 +6,18 @@
 namespace nork {
 
 void Flow::brevus(const QString& text) {
-  if (!bv)
-    bv = new VoiceBridge(
-        bar, [this](const QString& t, double seconds) { flash(t, seconds); }, this);
-  bv->ask(text);
+  if (!bv_)
+    bv_ = new VoiceBridge(
+        bar_, [this](const QString& t, double seconds) { flash(t, seconds); }, this);
+  bv_->ask(text);
 }
 
 bool Flow::brevusStop() {
-  return bv && bv->stop();
+  return bv_ && bv_->stop();
 }
 
 bool Flow::brevusActive() const {
-  return bv && bv->active();
+  return bv_ && bv_->active();
 }
 
 }  // namespace nork

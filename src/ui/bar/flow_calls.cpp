@@ -43,40 +43,40 @@ void Flow::followCalls() {
 }
 
 void Flow::calls() {
-  if (!cfg.calls) return;
-  callPoll(callSeams.micUsers ? callSeams.micUsers() : flowMicUsers());
+  if (!cfg_.calls) return;
+  callPoll(callSeams_.micUsers ? callSeams_.micUsers() : flowMicUsers());
   // Polls run only while time counts: a call is shown (its offer waits, its
   // title changes), or a call's recording runs or waits out its end.
   if (!callsTimer_) return;
-  if (!bar.call() && !offer_.counting())
+  if (!bar_.call() && !offer_.counting())
     callsTimer_->stop();
   else if (!callsTimer_->isActive())
     callsTimer_->start();
 }
 
 void Flow::callPoll(const QList<FlowMicUser>& users) {
-  if (!cfg.calls) return;
-  const QDateTime now = callSeams.now ? callSeams.now() : QDateTime::currentDateTime();
+  if (!cfg_.calls) return;
+  const QDateTime now = callSeams_.now ? callSeams_.now() : QDateTime::currentDateTime();
   QStringList names;
   for (const FlowMicUser& u : users)
     if (!names.contains(u.name)) names << u.name;
   names.sort();
 
   const std::optional<QDateTime> started =
-      callSeams.started ? callSeams.started() : (recorder ? recorder->started() : std::nullopt);
+      callSeams_.started ? callSeams_.started() : (recorder_ ? recorder_->started() : std::nullopt);
   const bool idle = !started;
 
   if (!users.isEmpty()) {
     const FlowMicUser& u = users.first();
-    if (bar.call() != u.name) {
-      bar.call.set(u.name);
-      bar.callIcon.set(callSeams.icon ? callSeams.icon(u) : flowAppIcon(u));
+    if (bar_.call() != u.name) {
+      bar_.call.set(u.name);
+      bar_.callIcon.set(callSeams_.icon ? callSeams_.icon(u) : flowAppIcon(u));
     }
-    offer_.seen(callSeams.title ? callSeams.title(u.pid) : flowWindowTitle(u.pid),
+    offer_.seen(callSeams_.title ? callSeams_.title(u.pid) : flowWindowTitle(u.pid),
                 !idle && secondsBetween(*started, now) < takenWithin);
-  } else if (bar.call()) {
-    bar.call.set(std::nullopt);
-    bar.callIcon.set(QIcon());
+  } else if (bar_.call()) {
+    bar_.call.set(std::nullopt);
+    bar_.callIcon.set(QIcon());
   }
 
   if (idle) {
@@ -87,10 +87,10 @@ void Flow::callPoll(const QList<FlowMicUser>& users) {
     if (!users.isEmpty()) {
       offer_.stillThere();
     } else if (offer_.goneFor(now, goneAfter)) {
-      if (callSeams.stop)
-        callSeams.stop();
-      else if (recorder)
-        recorder->stop();
+      if (callSeams_.stop)
+        callSeams_.stop();
+      else if (recorder_)
+        recorder_->stop();
       flash(QStringLiteral("Розмова скінчилась — запис зупинено, розшифровую"), 5);
     }
     return;
@@ -110,9 +110,9 @@ void Flow::callPoll(const QList<FlowMicUser>& users) {
   offer_.waiting(now);
   if (secondsBetween(*offer_.callSince(), now) < offerAfter) return;
   offer_.asked(key);
-  if (cfg.sound) {
-    if (callSeams.play)
-      callSeams.play(QStringLiteral("Tink"));
+  if (cfg_.sound) {
+    if (callSeams_.play)
+      callSeams_.play(QStringLiteral("Tink"));
     else
       playSound(QStringLiteral("Tink"));
   }
@@ -123,41 +123,41 @@ void Flow::callPoll(const QList<FlowMicUser>& users) {
 }
 
 void Flow::callKey(bool on) {
-  if (callKeyRef) {
-    HotKeys::releaseOwn(*callKeyRef);
-    callKeyRef.reset();
+  if (callKeyRef_) {
+    HotKeys::releaseOwn(*callKeyRef_);
+    callKeyRef_.reset();
   }
   if (!on) {
-    if (bar.callPulse()) bar.callPulse.set(std::nullopt);
+    if (bar_.callPulse()) bar_.callPulse.set(std::nullopt);
     return;
   }
-  const QDateTime p = callSeams.now ? callSeams.now() : QDateTime::currentDateTime();
-  bar.callPulse.set(p);
+  const QDateTime p = callSeams_.now ? callSeams_.now() : QDateTime::currentDateTime();
+  bar_.callPulse.set(p);
   // A refused key leaves the offer to the bar's call tile.
-  callKeyRef = HotKeys::grabOwn(callHotKeyId, returnKeyCode, hotKeyControl);
+  callKeyRef_ = HotKeys::grabOwn(callHotKeyId, returnKeyCode, hotKeyControl);
   after_(keyLife, this, [this, p] {
-    if (bar.callPulse() != p) return;
-    if (callKeyRef) HotKeys::releaseOwn(*callKeyRef);
-    callKeyRef.reset();
+    if (bar_.callPulse() != p) return;
+    if (callKeyRef_) HotKeys::releaseOwn(*callKeyRef_);
+    callKeyRef_.reset();
   });
 }
 
 void Flow::callRecord() {
   callKey(false);
-  const bool present = callSeams.hasRecorder ? callSeams.hasRecorder() : bool(recorder);
+  const bool present = callSeams_.hasRecorder ? callSeams_.hasRecorder() : bool(recorder_);
   if (!present) return;
   const std::optional<QDateTime> started =
-      callSeams.started ? callSeams.started() : (recorder ? recorder->started() : std::nullopt);
+      callSeams_.started ? callSeams_.started() : (recorder_ ? recorder_->started() : std::nullopt);
   if (started) return;
   offer_.recordFor(false);
-  if (callSeams.startWithSystemAudio) {
-    callSeams.startWithSystemAudio();
+  if (callSeams_.startWithSystemAudio) {
+    callSeams_.startWithSystemAudio();
   } else {
-    recorder->forceSys = true;
-    recorder->toggle();
+    recorder_->forceSys = true;
+    recorder_->toggle();
   }
   QString text = QStringLiteral("Пишу дзвінок");
-  if (bar.call()) text += QStringLiteral(" у ") + *bar.call();
+  if (bar_.call()) text += QStringLiteral(" у ") + *bar_.call();
   flash(text + QStringLiteral(": ви + співрозмовники. Скінчиться розмова — запис зупиниться сам"), 5);
 }
 

@@ -10,31 +10,31 @@
 namespace nork {
 
 AICard& Flow::card() {
-  if (!aiCard) {
-    aiCard = new AICard(pasteDesk(), after_, this);
+  if (!aiCard_) {
+    aiCard_ = new AICard(pasteDesk(), after_, this);
     const QPointer<Flow> self(this);
-    aiCard->place = [self](QWidget* panel) {
-      if (self) self->placeNear(panel);
+    aiCard_->place = [self](QWidget* shown) {
+      if (self) self->placeNear(shown);
     };
-    aiCard->flash = [self](const QString& text, double seconds) {
+    aiCard_->flash = [self](const QString& text, double seconds) {
       if (self) self->flash(text, seconds);
     };
     // Returns at once on the main thread; the keys are pressed off it.
-    aiCard->paste = [self](const QString& text) { flowPaste(text, self && self->aiCard->enter); };
+    aiCard_->paste = [self](const QString& text) { flowPaste(text, self && self->aiCard_->enter); };
   }
-  return *aiCard;
+  return *aiCard_;
 }
 
 bool Flow::cardShown() const {
-  return aiCard && aiCard->open();
+  return aiCard_ && aiCard_->open();
 }
 
 bool Flow::cardFocused() const {
-  return aiCard && aiCard->focused();
+  return aiCard_ && aiCard_->focused();
 }
 
 void Flow::cardOrderOut() {
-  if (aiCard) aiCard->close();
+  if (aiCard_) aiCard_->close();
 }
 
 void Flow::cardShow(const QString& text, const QString& title, bool enter,

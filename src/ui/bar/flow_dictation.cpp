@@ -43,13 +43,13 @@ class FlowSessionBridge : public FlowSessionHost {
   std::optional<QString> micStart() override {
     // A session not started for a field pastes wherever the keyboard is.
     if (!forField_) field = nullptr;
-    return flow_.mic.start();
+    return flow_.mic().start();
   }
   QList<float> micStop() override {
-    flow_.mic.stop();
-    return flow_.mic.frames();
+    flow_.mic().stop();
+    return flow_.mic().frames();
   }
-  float micLevel() const override { return flow_.mic.level(); }
+  float micLevel() const override { return flow_.mic().level(); }
   std::optional<PasteWindow> front() const override { return pasteDesk().front(); }
   void flash(const QString& text, double seconds) override { flow_.flash(text, seconds); }
   void play(const QString& sound) override { playSound(sound); }
@@ -86,12 +86,12 @@ class FlowFieldDictation : public FieldDictation {
 
   void startInto(QWidget* field) override {
     // A second press on the microphone ends the dictation.
-    if (flow_.capture.on()) {
+    if (flow_.capture().on()) {
       session_.finish();
       return;
     }
-    if (flow_.capture.busy()) return;
-    flow_.capture.choose(dictMode::plain, false);
+    if (flow_.capture().busy()) return;
+    flow_.capture().choose(dictMode::plain, false);
     host_.field = field;
     host_.forField_ = true;
     session_.begin(true);
@@ -110,15 +110,15 @@ class FlowTaskDictation : public TaskDictation {
  public:
   explicit FlowTaskDictation(Flow& flow) : flow_(flow) {}
 
-  bool on() const override { return flow_.dictation && flow_.capture.on(); }
-  bool busy() const override { return flow_.dictation && flow_.capture.busy(); }
-  QString mode() const override { return flow_.capture.dictMode(); }
+  bool on() const override { return flow_.dictation() && flow_.capture().on(); }
+  bool busy() const override { return flow_.dictation() && flow_.capture().busy(); }
+  QString mode() const override { return flow_.capture().dictMode(); }
   // Through the bar's own "task" tile, so the start is logged like a press.
   void startTask() override {
-    if (flow_.dictation && !flow_.capture.on()) flow_.act(QStringLiteral("task"));
+    if (flow_.dictation() && !flow_.capture().on()) flow_.act(QStringLiteral("task"));
   }
   void finish() override {
-    if (flow_.dictation) flow_.dictation->finish();
+    if (flow_.dictation()) flow_.dictation()->finish();
   }
 
  private:
@@ -130,7 +130,7 @@ class FlowTaskDictation : public TaskDictation {
 struct FlowDictationRig {
   explicit FlowDictationRig(Flow& flow, FlowAfter after)
       : host(flow),
-        session(flow.cfg, flow.bar, flow.capture, flow.srv, host, std::move(after)),
+        session(flow.cfg(), flow.bar(), flow.capture(), flow.srv(), host, std::move(after)),
         field(flow, host, session) {
     installFieldDictation(&field);
   }
@@ -144,12 +144,12 @@ struct FlowDictationRig {
 };
 
 void Flow::makeDictation() {
-  if (dictation_) return;
+  if (dictationRig_) return;
   // The clipboard is watched from the main thread; a copy of the selection
   // waits for it from another one.
   clipboardSource();
-  dictation_ = std::make_shared<FlowDictationRig>(*this, after_);
-  dictation = &dictation_->session;
+  dictationRig_ = std::make_shared<FlowDictationRig>(*this, after_);
+  dictation_ = &dictationRig_->session;
 }
 
 void Flow::makeTaskDictation() {
@@ -161,7 +161,7 @@ TaskDictation& Flow::taskDictation() {
 }
 
 void Flow::startTask(const QByteArray& wav) {
-  if (needs_.startTask) needs_.startTask(wav);
+  needs_.startTask(wav);
 }
 
 }  // namespace nork

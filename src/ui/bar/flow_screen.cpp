@@ -27,36 +27,36 @@
 namespace nork {
 
 ScreenRec& Flow::screen() {
-  if (!scr) {
-    scr = new ScreenRec(this);
+  if (!scr_) {
+    scr_ = new ScreenRec(this);
     const QPointer<Flow> self(this);
-    scr->done = [self](const QString& url) {
+    scr_->done = [self](const QString& url) {
       if (self) self->videoDone(url);
     };
-    scr->CAMID = [self]() -> std::optional<quint32> {
-      if (!self || !self->cam) return std::nullopt;
-      return self->cam->windowID();
+    scr_->CAMID = [self]() -> std::optional<quint32> {
+      if (!self || !self->cam_) return std::nullopt;
+      return self->cam_->windowID();
     };
   }
-  return *scr;
+  return *scr_;
 }
 
 CamBubble& Flow::camBubble() {
-  if (!cam) cam = new CamBubble(cfg, this);
-  return *cam;
+  if (!cam_) cam_ = new CamBubble(cfg_, this);
+  return *cam_;
 }
 
 void Flow::startScreen(std::optional<quint32> window, bool cam, const QString& title) {
-  if (!recorder) return;
-  scrOwnsRec = !recorder->started().has_value();
-  if (scrOwnsRec) recorder->toggle();
+  if (!recorder_) return;
+  scrOwnsRec_ = !recorder_->started().has_value();
+  if (scrOwnsRec_) recorder_->toggle();
   const QPointer<Flow> self(this);
   const auto begin = [self, window, cam, title] {
     if (!self) return;
     ScreenRec& scr = self->screen();
-    const QString stem = self->recorder ? self->recorder->stem : QString();
+    const QString stem = self->recorder_ ? self->recorder_->stem : QString();
     if (const auto error = scr.start(window, cam, stem, title)) {
-      if (self->cam) self->cam->hide();
+      if (self->cam_) self->cam_->hide();
       self->flash(QStringLiteral("Запис екрана: ") + *error, 5);
     } else {
       self->flash(window ? QStringLiteral("Пишу вікно — зупинити: кнопка-монітор")
@@ -67,8 +67,8 @@ void Flow::startScreen(std::optional<quint32> window, bool cam, const QString& t
   };
   after_(0.4, this, [self, cam, begin] {
     if (!self) return;
-    self->screen().at = self->recorder
-                            ? std::optional<double>(self->recorder->elapsed(QDateTime::currentDateTime()))
+    self->screen().at = self->recorder_
+                            ? std::optional<double>(self->recorder_->elapsed(QDateTime::currentDateTime()))
                             : std::nullopt;
     if (!cam) return begin();
     // The bubble's window has to be on the screen before the capture starts.
@@ -80,20 +80,20 @@ void Flow::startScreen(std::optional<quint32> window, bool cam, const QString& t
 void Flow::stopScreen() {
   // The file is finished and filed once the encoder is done (videoDone).
   screen().stop();
-  if (cam) cam->hide();
-  if (scrOwnsRec && recorder && recorder->started()) recorder->toggle();
-  scrOwnsRec = false;
+  if (cam_) cam_->hide();
+  if (scrOwnsRec_ && recorder_ && recorder_->started()) recorder_->toggle();
+  scrOwnsRec_ = false;
   syncState();
 }
 
 void Flow::finishScreen(std::chrono::milliseconds bound) {
-  if (!scr || !scr->on()) return;
-  const QString file = scr->url;
-  if (!scr->halt(bound)) qCDebug(lcFlow) << "the video was not finished in time; filed as it is";
-  if (cam) cam->hide();
-  if (!fileScreenVideo(file, scr->stem, scr->label, scr->at))
+  if (!scr_ || !scr_->on()) return;
+  const QString file = scr_->url;
+  if (!scr_->halt(bound)) qCDebug(lcFlow) << "the video was not finished in time; filed as it is";
+  if (cam_) cam_->hide();
+  if (!fileScreenVideo(file, scr_->stem, scr_->label, scr_->at))
     qCDebug(lcFlow) << "the video stays in its folder" << file;
-  else if (needs_.filed)
+  else
     needs_.filed();
 }
 
@@ -121,7 +121,7 @@ void Flow::videoDone(const QString& url) {
   const ScreenRec& scr = screen();
   if (fileScreenVideo(url, scr.stem, scr.label, scr.at)) {
     flash(QStringLiteral("Відео готове — у зустрічі в Nork"), 5);
-    if (needs_.filed) needs_.filed();
+    needs_.filed();
   } else {
     flash(QStringLiteral("Відео збережено: ") + url, 6);
   }
@@ -143,12 +143,12 @@ QList<QPointer<QWidget>> hideOwnWindows() {
 }  // namespace
 
 void Flow::screenshot() {
-  if (!recorder || !recorder->started()) {
+  if (!recorder_ || !recorder_->started()) {
     flash(QStringLiteral("Скріншот — під час запису наради"), 2);
     return;
   }
-  const double at = recorder->elapsed(QDateTime::currentDateTime());
-  const QString stem = recorder->stem;
+  const double at = recorder_->elapsed(QDateTime::currentDateTime());
+  const QString stem = recorder_->stem;
   QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
   if (!screen) screen = QGuiApplication::primaryScreen();
 
@@ -191,7 +191,7 @@ void Flow::grabShot(QPointer<QScreen> where, QList<QPointer<QWidget>> hidden, do
     });
     onResultReady(stored, self.data(), [self, at](std::optional<bool> filed) {
       if (!filed || !self) return;
-      if (*filed && self->needs_.filed) self->needs_.filed();
+      if (*filed) self->needs_.filed();
       playSound(QStringLiteral("Tink"));
       self->flash(QStringLiteral("Скріншот ") + timecode(at) + QStringLiteral(" — у розділі наради"), 2);
     });

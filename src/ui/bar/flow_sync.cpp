@@ -16,10 +16,11 @@ namespace nork {
 void Flow::followState() {
   following_ = true;
   for (const QMetaObject::Connection& c : std::exchange(followed_, {})) disconnect(c);
-  if (recorder) followed_ << observe(recorder.data(), {RecorderField::started}, this, [this] { syncSoon(); });
-  followed_ << connect(&capture, &FlowCapture::changed, this, &Flow::syncSoon);
+  if (recorder_)
+    followed_ << observe(recorder_.data(), {RecorderField::started}, this, [this] { syncSoon(); });
+  followed_ << connect(&capture_, &FlowCapture::changed, this, &Flow::syncSoon);
   // The bar's own changes: its mode decides whether it shows, and its content its size.
-  followed_ << connect(&bar, &BarModel::changed, this, &Flow::syncSoon);
+  followed_ << connect(&bar_, &BarModel::changed, this, &Flow::syncSoon);
   syncState();
 }
 
@@ -34,23 +35,24 @@ void Flow::syncSoon() {
 
 void Flow::syncState() {
   // Set only on a change: each assignment makes the bar's view lay itself out anew.
-  if (const bool rec = recorder && recorder->started().has_value(); bar.recOn() != rec) bar.recOn.set(rec);
-  if (const bool video = scr && scr->on(); bar.scrOn() != video) bar.scrOn.set(video);
-  if (!cfg.widget || !panel) return;
-  if (bar.recOn() && bar.mode() == barScreen::main) {
-    if (panel->isVisible()) {
-      panel->hide();
-      if (helpPanel) helpPanel->hide();
+  if (const bool rec = recorder_ && recorder_->started().has_value(); bar_.recOn() != rec)
+    bar_.recOn.set(rec);
+  if (const bool video = scr_ && scr_->on(); bar_.scrOn() != video) bar_.scrOn.set(video);
+  if (!cfg_.widget || !panel_) return;
+  if (bar_.recOn() && bar_.mode() == barScreen::main) {
+    if (panel_->isVisible()) {
+      panel_->hide();
+      if (helpPanel_) helpPanel_->hide();
     }
-  } else if (!panel->isVisible()) {
+  } else if (!panel_->isVisible()) {
     place();
-    panel->showFront();
-    if (cfg.help != false && helpPanel) helpPanel->showFront();
+    panel_->showFront();
+    if (cfg_.help != false && helpPanel_) helpPanel_->showFront();
   }
   // Only a real change of the content's size moves the bar: this runs on every change of the bar.
-  if (panel->isVisible() && barView_) {
+  if (panel_->isVisible() && barView_) {
     const QSize fitting = barFitting();
-    const QSize frame = panel->size();
+    const QSize frame = panel_->size();
     if (std::abs(fitting.width() - frame.width()) > 0.5 || std::abs(fitting.height() - frame.height()) > 0.5)
       place();
   }

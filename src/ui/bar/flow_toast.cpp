@@ -1,13 +1,13 @@
 // The program's toast: one line of text beside the bar that goes by itself;
 // it never takes the focus and lets clicks through.
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "platform/window_hints.h"
 #include "ui/bar/flow.h"
+#include "ui/kit/boxes.h"
 
 namespace nork {
 
@@ -54,26 +54,23 @@ class ToastBody final : public QLabel {
 }  // namespace
 
 void Flow::flash(const QString& text, double seconds) {
-  bar.tip.set(text);
-  if (!tipPanel) {
-    tipPanel = new FlowPanel(QStringLiteral("Nork · сповіщення"));
-    tipPanel->setObjectName(QStringLiteral("flowToast"));
-    tipPanel->setIgnoresMouse(true);
-    auto* layout = new QHBoxLayout(tipPanel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+  bar_.tip.set(text);
+  if (!tipPanel_) {
+    tipPanel_ = new FlowPanel(QStringLiteral("Nork · сповіщення"));
+    tipPanel_->setObjectName(QStringLiteral("flowToast"));
+    tipPanel_->setIgnoresMouse(true);
     tipText_ = new ToastBody;
-    layout->addWidget(tipText_);
+    row(tipPanel_, {tipText_})->setSizeConstraint(QLayout::SetFixedSize);
   }
   tipText_->setText(text);
-  tipPanel->adjustSize();
+  tipPanel_->adjustSize();
   placeTip();
-  tipPanel->showFront();
+  tipPanel_->showFront();
   after_(seconds, this, [this, text] {
     // A newer text owns the toast now; the same text again ends at the earlier time.
-    if (bar.tip() != text) return;
-    bar.tip.set(QString());
-    if (tipPanel) tipPanel->hide();
+    if (bar_.tip() != text) return;
+    bar_.tip.set(QString());
+    if (tipPanel_) tipPanel_->hide();
   });
 }
 

@@ -21,13 +21,13 @@ class FlowTriggerBridge : public FlowTriggerHost {
   explicit FlowTriggerBridge(Flow& flow) : flow_(flow) {}
 
   void begin(bool handsFree) override {
-    if (flow_.dictation) flow_.dictation->begin(handsFree);
+    if (flow_.dictation()) flow_.dictation()->begin(handsFree);
   }
   void finish() override {
-    if (flow_.dictation) flow_.dictation->finish();
+    if (flow_.dictation()) flow_.dictation()->finish();
   }
   void stopCapture() override {
-    if (flow_.dictation) flow_.dictation->stopCapture();
+    if (flow_.dictation()) flow_.dictation()->stopCapture();
   }
   void flash(const QString& text, double seconds) override { flow_.flash(text, seconds); }
   void playTink() override { playSound(QStringLiteral("Tink")); }
@@ -47,7 +47,7 @@ struct FlowTriggerRig {
   explicit FlowTriggerRig(Flow& flow, FlowAfter after)
       : host(flow),
         machine(
-            flow.cfg, flow.bar, flow.capture, host, [] { return QDateTime::currentDateTime(); },
+            flow.cfg(), flow.bar(), flow.capture(), host, [] { return QDateTime::currentDateTime(); },
             std::move(after), &flow) {}
 
   FlowTriggerBridge host;
@@ -67,7 +67,7 @@ bool Flow::followKeys() {
   if (!t.reader.follow()) return false;
   const auto take = [this] {
     triggers().reader.drain([this](const X11InputSample& sample) {
-      if (started_ && cfg.on) triggers().machine.tick(flowInputFrom(sample));
+      if (started_ && cfg_.on) triggers().machine.tick(flowInputFrom(sample));
     });
   };
   auto* notifier = new QSocketNotifier(t.reader.fd(), QSocketNotifier::Read, this);
@@ -78,11 +78,11 @@ bool Flow::followKeys() {
 }
 
 void Flow::keys() {
-  if (!cfg.on) return;
+  if (!cfg_.on) return;
   FlowTriggerRig& t = triggers();
   if (!t.reader.ok()) return;
   // The pointer costs a round trip of its own; only mouse bindings need it.
-  const bool buttons = std::any_of(cfg.binds.begin(), cfg.binds.end(),
+  const bool buttons = std::any_of(cfg_.binds.begin(), cfg_.binds.end(),
                                    [](const FlowBind& b) { return isFlowMouseName(b.key); });
   if (const auto sample = t.reader.read(buttons)) t.machine.tick(flowInputFrom(*sample));
 }

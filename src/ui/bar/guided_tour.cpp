@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 
@@ -22,6 +21,7 @@
 #include "ui/bar/bar_palette.h"
 #include "ui/bar/flow.h"
 #include "ui/bar/tour_card.h"
+#include "ui/kit/boxes.h"
 #include "ui/kit/look.h"
 
 namespace nork {
@@ -29,17 +29,17 @@ namespace nork {
 QList<TourStep> Flow::tourSteps() const {
   // The keys the steps name, from the bindings as they are now.
   std::optional<QString> dictKey, dictMouse, taskKey;
-  for (const FlowBind& b : cfg.binds)
+  for (const FlowBind& b : cfg_.binds)
     if (b.dictMode == dictMode::plain && !isFlowMouseName(b.key)) {
       dictKey = flowKeyName(b.key);  // the first such binding decides, named or not
       break;
     }
-  for (const FlowBind& b : cfg.binds)
+  for (const FlowBind& b : cfg_.binds)
     if (isFlowMouseName(b.key) && b.dictMode == dictMode::plain) {
       dictMouse = flowKeyName(b.key);
       break;
     }
-  for (const FlowBind& b : cfg.binds)
+  for (const FlowBind& b : cfg_.binds)
     if (b.dictMode == dictMode::task) {
       taskKey = flowKeyName(b.key);
       break;
@@ -102,8 +102,8 @@ QList<TourStep> Flow::tourSteps() const {
 }
 
 void Flow::startTour() {
-  if (!cfg.widget) return;
-  tourStep = 0;
+  if (!cfg_.widget) return;
+  tourStep_ = 0;
   showTour();
 }
 
@@ -138,29 +138,27 @@ void Flow::startTourAfterLogin() {
 
 void Flow::showTour() {
   const QList<TourStep> steps = tourSteps();
-  if (tourStep < 0 || tourStep >= steps.size() || !panel || !panel->isVisible()) {
+  if (tourStep_ < 0 || tourStep_ >= steps.size() || !panel_ || !panel_->isVisible()) {
     endTour();
     return;
   }
-  const TourStep& step = steps.at(tourStep);
-  bar.hl.set(step.hl);
-  bar.mode.set(barScreen::main);
-  bar.open.set(true);
+  const TourStep& step = steps.at(tourStep_);
+  bar_.hl.set(step.hl);
+  bar_.mode.set(barScreen::main);
+  bar_.open.set(true);
   if (step.hl == QLatin1String("help")) {
-    cfg.help = true;
-    saveFlowCfg(cfg);
+    cfg_.help = true;
+    saveFlowCfg(cfg_);
     showHelp();
-  } else if (helpPanel) {
-    helpPanel->hide();
+  } else if (helpPanel_) {
+    helpPanel_->hide();
   }
-  if (!tourPanel) {
-    tourPanel = new FlowPanel(QStringLiteral("Nork · навчання"));
-    tourPanel->setObjectName(QStringLiteral("flowTour"));
-    auto* layout = new QVBoxLayout(tourPanel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+  if (!tourPanel_) {
+    tourPanel_ = new FlowPanel(QStringLiteral("Nork · навчання"));
+    tourPanel_->setObjectName(QStringLiteral("flowTour"));
+    column(tourPanel_, {})->setSizeConstraint(QLayout::SetFixedSize);
   }
-  while (QLayoutItem* old = tourPanel->layout()->takeAt(0)) {
+  while (QLayoutItem* old = tourPanel_->layout()->takeAt(0)) {
     if (QWidget* w = old->widget()) {
       // Out of the panel at once; a button of it may still be in its click.
       w->hide();
@@ -169,56 +167,56 @@ void Flow::showTour() {
     }
     delete old;
   }
-  tourPanel->layout()->addWidget(tourView(tourStep));
-  tourPanel->adjustSize();
+  tourPanel_->layout()->addWidget(tourView(tourStep_));
+  tourPanel_->adjustSize();
   after_(0.45, this, [this] {
     placeTour();
-    if (tourPanel) tourPanel->showFront();
+    if (tourPanel_) tourPanel_->showFront();
     // A toast says something new: the card must not cover it.
-    if (tipPanel && tipPanel->isVisible()) {
+    if (tipPanel_ && tipPanel_->isVisible()) {
       placeTip();
-      tipPanel->raise();
+      tipPanel_->raise();
     }
   });
 }
 
 void Flow::tourGo(int by) {
-  tourStep += by;
+  tourStep_ += by;
   showTour();
 }
 
 void Flow::endTour() {
-  tourStep = -1;
-  bar.hl.set(QString());
-  if (tourPanel) tourPanel->hide();
-  cfg.tour = true;
-  saveFlowCfg(cfg);
-  bar.hover(false);
+  tourStep_ = -1;
+  bar_.hl.set(QString());
+  if (tourPanel_) tourPanel_->hide();
+  cfg_.tour = true;
+  saveFlowCfg(cfg_);
+  bar_.hover(false);
 }
 
 void Flow::placeTour() {
-  if (!tourPanel) return;
-  placeNear(tourPanel);
-  QRect r = tourPanel->geometry();
-  if (helpPanel && helpPanel->isVisible() && helpPanel->geometry().intersects(r)) {
-    const QRect h = helpPanel->geometry();
+  if (!tourPanel_) return;
+  placeNear(tourPanel_);
+  QRect r = tourPanel_->geometry();
+  if (helpPanel_ && helpPanel_->isVisible() && helpPanel_->geometry().intersects(r)) {
+    const QRect h = helpPanel_->geometry();
     // Beside the help panel, away from the bar's edge.
-    if (cfg.edge == QLatin1String("right"))
+    if (cfg_.edge == QLatin1String("right"))
       r.moveLeft(h.left() - r.width() - 10);
-    else if (cfg.edge == QLatin1String("top"))
+    else if (cfg_.edge == QLatin1String("top"))
       r.moveTop(h.bottom() + 1 + 10);
-    else if (cfg.edge == QLatin1String("bottom"))
+    else if (cfg_.edge == QLatin1String("bottom"))
       r.moveTop(h.top() - r.height() - 10);
     else
       r.moveLeft(h.right() + 1 + 10);
   }
-  const QScreen* screen = panel && panel->screen() ? panel->screen() : QGuiApplication::primaryScreen();
+  const QScreen* screen = panel_ && panel_->screen() ? panel_->screen() : QGuiApplication::primaryScreen();
   if (screen) {
     const QRect area = screen->availableGeometry();
     r.moveLeft(std::max(area.left() + 10, std::min(r.left(), area.right() + 1 - r.width() - 10)));
     r.moveTop(std::max(area.top() + 10, std::min(r.top(), area.bottom() + 1 - r.height() - 10)));
   }
-  tourPanel->setGeometry(r);
+  tourPanel_->setGeometry(r);
 }
 
 QWidget* Flow::tourView(int n) {
@@ -262,10 +260,7 @@ void Flow::tourSnapshotTest(const QString& folder) {
     QPalette grey = window->palette();
     grey.setColor(QPalette::Window, BP::unavailable());
     window->setPalette(grey);
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(view);
+    column(window, {view}, 0, {12, 12, 12, 12})->setSizeConstraint(QLayout::SetFixedSize);
     window->move(-5000, 0);
     window->show();
     windows.append({name, window});

@@ -4,7 +4,6 @@
 // removes it, "＋ Додати свою" adds one.
 
 #include <QHash>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "flow/dict_modes.h"
@@ -13,6 +12,7 @@
 #include "hotkeys/hotkey_registry.h"
 #include "ui/bar/flow.h"
 #include "ui/bar/help_card.h"
+#include "ui/kit/boxes.h"
 
 namespace nork {
 
@@ -39,7 +39,7 @@ const QStringList& Flow::kbOrder() {
 QList<Flow::DictChoice> Flow::dictChoices() const {
   QList<DictChoice> list{{dictMode::plain, false, QStringLiteral("диктування")},
                          {dictMode::plain, true, QStringLiteral("диктування + Enter")}};
-  for (const FlowStyle& s : cfg.styles)
+  for (const FlowStyle& s : cfg_.styles)
     list.append({dictMode::style(s.id), false, QStringLiteral("AI · ") + s.name});
   list.append({dictMode::command, false, QStringLiteral("команда над виділеним")});
   list.append({dictMode::task, false, QStringLiteral("швидка задача")});
@@ -53,8 +53,8 @@ HelpCols Flow::helpCols() const {
   for (const DictChoice& c : dictChoices())
     if (!c.enter) labels.insert(c.dictMode, c.label);
   HelpCols cols;
-  for (int i = 0; i < cfg.binds.size(); ++i) {
-    const FlowBind& b = cfg.binds[i];
+  for (int i = 0; i < cfg_.binds.size(); ++i) {
+    const FlowBind& b = cfg_.binds[i];
     const bool mouse = isFlowMouseName(b.key);
     if ((!mouse && !isFlowKeyName(b.key)) || b.key == QLatin1String("opt")) continue;
     QString desc = labels.value(b.dictMode, QStringLiteral("диктування"));
@@ -87,12 +87,12 @@ HelpCols Flow::helpCols() const {
 }
 
 void Flow::bindKey(int i) {
-  if (i < 0 || i >= cfg.binds.size()) return;
-  const QString own = cfg.binds[i].key;
+  if (i < 0 || i >= cfg_.binds.size()) return;
+  const QString own = cfg_.binds[i].key;
   const QStringList candidates = isFlowMouseName(own) ? mouseIds() : kbOrder();
   QStringList taken;
-  for (int k = 0; k < cfg.binds.size(); ++k)
-    if (k != i) taken << cfg.binds[k].key;
+  for (int k = 0; k < cfg_.binds.size(); ++k)
+    if (k != i) taken << cfg_.binds[k].key;
   QStringList free;
   for (const QString& c : candidates)
     if (!taken.contains(c)) free << c;
@@ -101,35 +101,35 @@ void Flow::bindKey(int i) {
     return;
   }
   const qsizetype j = free.indexOf(own);
-  cfg.binds[i].key = free.at((j + 1) % free.size());
-  saveFlowCfg(cfg);
+  cfg_.binds[i].key = free.at((j + 1) % free.size());
+  saveFlowCfg(cfg_);
   showHelp();
 }
 
 void Flow::bindMode(int i) {
-  if (i < 0 || i >= cfg.binds.size()) return;
+  if (i < 0 || i >= cfg_.binds.size()) return;
   const QList<DictChoice> list = dictChoices();
-  FlowBind& b = cfg.binds[i];
+  FlowBind& b = cfg_.binds[i];
   qsizetype j = -1;
   for (qsizetype k = 0; k < list.size() && j < 0; ++k)
     if (list[k].dictMode == b.dictMode && list[k].enter == b.enter) j = k;
   const DictChoice& next = list.at((j + 1) % list.size());
   b.dictMode = next.dictMode;
   b.enter = next.enter;
-  saveFlowCfg(cfg);
+  saveFlowCfg(cfg_);
   showHelp();
 }
 
 void Flow::bindDel(int i) {
-  if (i < 0 || i >= cfg.binds.size()) return;
-  cfg.binds.removeAt(i);
-  saveFlowCfg(cfg);
+  if (i < 0 || i >= cfg_.binds.size()) return;
+  cfg_.binds.removeAt(i);
+  saveFlowCfg(cfg_);
   showHelp();
 }
 
 void Flow::bindAdd(bool mouse) {
   QStringList taken;
-  for (const FlowBind& b : cfg.binds) taken << b.key;
+  for (const FlowBind& b : cfg_.binds) taken << b.key;
   const QStringList candidates = mouse ? mouseIds() : kbOrder();
   const auto free = std::find_if(candidates.begin(), candidates.end(),
                                  [&](const QString& c) { return !taken.contains(c); });
@@ -137,9 +137,9 @@ void Flow::bindAdd(bool mouse) {
     flash(noFreeKey, 2);
     return;
   }
-  cfg.binds.append(FlowBind(*free, dictMode::plain, false,
-                            mouse ? std::optional<QString>(QStringLiteral("auto")) : std::nullopt));
-  saveFlowCfg(cfg);
+  cfg_.binds.append(FlowBind(*free, dictMode::plain, false,
+                             mouse ? std::optional<QString>(QStringLiteral("auto")) : std::nullopt));
+  saveFlowCfg(cfg_);
   showHelp();
 }
 
@@ -149,12 +149,10 @@ QWidget* Flow::helpView() {
   connect(card, &HelpCard::descClicked, this, &Flow::bindMode);
   connect(card, &HelpCard::removeClicked, this, &Flow::bindDel);
   connect(card, &HelpCard::addClicked, this, &Flow::bindAdd);
-  connect(card, &HelpCard::hotKeyClicked, this, [this] {
-    if (needs_.openSettings) needs_.openSettings();
-  });
+  connect(card, &HelpCard::hotKeyClicked, this, [this] { needs_.openSettings(); });
   connect(card, &HelpCard::tourClicked, this, [this] {
-    if (!cfg.widget) return;
-    tourStep = 0;
+    if (!cfg_.widget) return;
+    tourStep_ = 0;
     showTour();
   });
   connect(card, &HelpCard::foldClicked, this, [this] { act(QStringLiteral("help")); });
@@ -162,19 +160,17 @@ QWidget* Flow::helpView() {
 }
 
 void Flow::showHelp() {
-  if (cfg.help == false || !cfg.widget) {
-    if (helpPanel) helpPanel->hide();
+  if (cfg_.help == false || !cfg_.widget) {
+    if (helpPanel_) helpPanel_->hide();
     return;
   }
-  if (!helpPanel) {
-    helpPanel = new FlowPanel(QStringLiteral("Nork · клавіші"));
-    helpPanel->setObjectName(QStringLiteral("flowHelp"));
-    auto* layout = new QVBoxLayout(helpPanel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+  if (!helpPanel_) {
+    helpPanel_ = new FlowPanel(QStringLiteral("Nork · клавіші"));
+    helpPanel_->setObjectName(QStringLiteral("flowHelp"));
+    column(helpPanel_, {})->setSizeConstraint(QLayout::SetFixedSize);
   }
   // Rebuilt whole, so the rows follow the settings as they are now.
-  while (QLayoutItem* old = helpPanel->layout()->takeAt(0)) {
+  while (QLayoutItem* old = helpPanel_->layout()->takeAt(0)) {
     if (QWidget* w = old->widget()) {
       // Out of the panel at once; a button of it may still be in its click.
       w->hide();
@@ -183,11 +179,11 @@ void Flow::showHelp() {
     }
     delete old;
   }
-  helpPanel->layout()->addWidget(helpView());
-  helpPanel->adjustSize();
+  helpPanel_->layout()->addWidget(helpView());
+  helpPanel_->adjustSize();
   placeHelp();
-  helpPanel->showFront();
-  if (tourStep >= 0) placeTour();
+  helpPanel_->showFront();
+  if (tourStep_ >= 0) placeTour();
 }
 
 }  // namespace nork

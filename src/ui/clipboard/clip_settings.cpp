@@ -5,19 +5,18 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 #include "clipboard/clip.h"
 #include "clipboard/clip_retention.h"
 #include "hotkeys/hotkey_registry.h"
 #include "ui/clipboard/clip_panel_palette.h"
+#include "ui/kit/boxes.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 
@@ -82,19 +81,15 @@ QList<ClipKindInfo> ClipSettings::mediaKinds() {
 ClipSettings::ClipSettings(Clip& c, QWidget* parent) : QWidget(parent), c_(c) {
   setPalette(darkPalette());
   setAutoFillBackground(true);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(22, 26, 22, 20);
-  column->setSpacing(14);
 
-  column->addWidget(
-      plainLabel(QStringLiteral("Скільки зберігати"), kitFont(15, QFont::DemiBold), Qt::white, this));
+  QLabel* heading =
+      plainLabel(QStringLiteral("Скільки зберігати"), kitFont(15, QFont::DemiBold), Qt::white, this);
   QLabel* explain = plainLabel(QStringLiteral("Після строку запис видаляється сам. Закріплене, покладене в "
                                               "папки чи з тегом — зберігається завжди."),
                                kitFont(11.5), CC::dim(), this);
   explain->setWordWrap(true);
-  column->addWidget(explain);
-  column->addWidget(group(QStringLiteral("ТЕКСТ"), textKinds()));
-  column->addWidget(group(QStringLiteral("КАРТИНКИ Й ФАЙЛИ"), mediaKinds()));
+  QWidget* text = group(QStringLiteral("ТЕКСТ"), textKinds());
+  QWidget* media = group(QStringLiteral("КАРТИНКИ Й ФАЙЛИ"), mediaKinds());
 
   pause_ = new QCheckBox(QStringLiteral("Пауза: не записувати буфер"), this);
   pause_->setFont(kitFont(12));
@@ -105,12 +100,10 @@ ClipSettings::ClipSettings(Clip& c, QWidget* parent) : QWidget(parent), c_(c) {
   label.setColor(QPalette::Window, colorHex(0x5A5A5A));
   pause_->setPalette(label);
   connect(pause_, &QCheckBox::clicked, this, [this](bool on) { c_.paused.set(on); });
-  column->addWidget(pause_);
 
   hint_ = plainLabel(QString(), kitFont(11), CC::dim(), this);
   hint_->setWordWrap(true);
-  column->addWidget(hint_);
-  column->addStretch(1);
+  column(this, {heading, explain, text, media, pause_, hint_, Stretch{}}, 14, {22, 26, 22, 20});
 
   connect(&c_, &Clip::changed, this, [this](ClipField field) {
     if (field == ClipField::db || field == ClipField::paused || field == ClipField::keepDays) refresh();
@@ -120,19 +113,13 @@ ClipSettings::ClipSettings(Clip& c, QWidget* parent) : QWidget(parent), c_(c) {
 
 QWidget* ClipSettings::group(const QString& title, const QList<ClipKindInfo>& kinds) {
   auto* box = new QWidget(this);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
   QFont titleFont = kitFont(10, QFont::DemiBold);
   titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
   QLabel* heading = plainLabel(title, titleFont, CC::dim(), box);
   heading->setContentsMargins(0, 0, 0, 6);
-  column->addWidget(heading);
 
   auto* block = new ClipSettingsBlock(box);
-  auto* rows = new QVBoxLayout(block);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(0);
+  QVBoxLayout* rows = column(block, {});
   for (qsizetype i = 0; i < kinds.size(); ++i) {
     rows->addWidget(row(kinds[i]));
     if (i + 1 == kinds.size()) continue;
@@ -143,30 +130,20 @@ QWidget* ClipSettings::group(const QString& title, const QList<ClipKindInfo>& ki
     QPalette pal = line->palette();
     pal.setColor(QPalette::Window, faded(Qt::white, 0.06));
     line->setPalette(pal);
-    auto* indent = new QHBoxLayout;
-    indent->setContentsMargins(36, 0, 0, 0);
-    indent->addWidget(line);
-    rows->addLayout(indent);
+    rows->addLayout(nork::row({line}, 0, {36, 0, 0, 0}));
   }
-  column->addWidget(block);
+  column(box, {heading, block});
   return box;
 }
 
 QWidget* ClipSettings::row(const ClipKindInfo& kind) {
   auto* line = new QWidget(this);
-  auto* items = new QHBoxLayout(line);
-  items->setContentsMargins(10, 6, 10, 6);
-  items->setSpacing(10);
-
   auto* icon = new QLabel(line);
   icon->setFixedWidth(18);
   icon->setAlignment(Qt::AlignCenter);
   icon->setPixmap(symbolPixmap(kind.icon, 14, CC::ring(), devicePixelRatioF()));
-  items->addWidget(icon);
-  items->addWidget(plainLabel(kind.title, kitFont(12.5), Qt::white, line));
+  QLabel* title = plainLabel(kind.title, kitFont(12.5), Qt::white, line);
   QLabel* count = plainLabel(QString(), kitFont(10.5), CC::dim(), line);
-  items->addWidget(count);
-  items->addStretch(1);
 
   auto* picker = new QComboBox(line);
   picker->setFixedWidth(120);
@@ -178,7 +155,7 @@ QWidget* ClipSettings::row(const ClipKindInfo& kind) {
     const qint64 days = picker->itemData(index).toLongLong();
     c_.keepDays.update([&](ClipKeepDays& map) { map[id] = days; });
   });
-  items->addWidget(picker);
+  nork::row(line, {icon, title, count, Stretch{}, picker}, 10, {10, 6, 10, 6});
   rows_.append({kind.id, count, picker});
   return line;
 }
@@ -226,8 +203,6 @@ void showClipSettings(Clip& c) {
     auto* window = new QWidget(nullptr, Qt::Window);
     window->setWindowTitle(QStringLiteral("Буфер Nork — налаштування"));
     window->setPalette(darkPalette());
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
     // Fourteen rows of pickers are taller than the window on this desktop's
     // fonts and controls: the view scrolls rather than the window growing.
     auto* scroll = new QScrollArea(window);
@@ -237,7 +212,7 @@ void showClipSettings(Clip& c) {
     scroll->setPalette(darkPalette());
     auto* view = new ClipSettings(c, scroll);
     scroll->setWidget(view);
-    layout->addWidget(scroll);
+    column(window, {scroll});
     window->resize(view->windowSize());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
       window->move(screen->availableGeometry().center() - window->rect().center());

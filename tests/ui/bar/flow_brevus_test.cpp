@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "manual_after.h"
+#include "quiet_needs.h"
 #include "scoped_env.h"
 #include "standin.h"
 #include "temp_home.h"
@@ -25,17 +26,17 @@ TEST(FlowBrevus, AnswerReachesTheToastAndTheSpeechUntilStopped) {
       home.file("bin/мовлення — підміна"), {test::StandIn::gated("talk", test::StandIn::step(""))});
   const test::ScopedEnv env("NORK_TEST_SPEECH_PROGRAM", speech.path().toUtf8());
   test::ManualAfter clock;
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   EXPECT_FALSE(flow.brevusActive());
   EXPECT_FALSE(flow.brevusStop());
 
   flow.brevus(QStringLiteral("Котра година?"));
-  EXPECT_EQ(flow.bar.mode(), "busy");
-  EXPECT_EQ(flow.bar.tip(), "Бревус думає…");
+  EXPECT_EQ(flow.bar().mode(), "busy");
+  EXPECT_EQ(flow.bar().tip(), "Бревус думає…");
   EXPECT_TRUE(flow.brevusActive());
   const QString reply = QStringLiteral("Ви спитали: Котра година?");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return flow.bar.tip() == reply; }, 10000));
-  EXPECT_EQ(flow.bar.mode(), "main");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return flow.bar().tip() == reply; }, 10000));
+  EXPECT_EQ(flow.bar().mode(), "main");
   ASSERT_TRUE(speech.waitForCalls(1));
   EXPECT_EQ(QString::fromUtf8(speech.calls().first().stdinData), reply);
 
@@ -45,9 +46,9 @@ TEST(FlowBrevus, AnswerReachesTheToastAndTheSpeechUntilStopped) {
   EXPECT_FALSE(flow.brevusActive());
   // The reply's toast keeps its own time: max(25 / 14, 4) s.
   clock.runUntil(3.9);
-  EXPECT_EQ(flow.bar.tip(), reply);
+  EXPECT_EQ(flow.bar().tip(), reply);
   clock.runUntil(4);
-  EXPECT_EQ(flow.bar.tip(), "");
+  EXPECT_EQ(flow.bar().tip(), "");
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <QDir>
 
+#include "cfg_change.h"
 #include "fake_hotkeys.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "hotkeys/hotkey_registry.h"
 #include "manual_after.h"
+#include "quiet_needs.h"
 #include "record_printers.h"
 #include "temp_home.h"
 #include "ui/bar/flow.h"
@@ -29,10 +31,12 @@ class CallRig {
   CallRig() {
     home.installGlobals();
     HotKeys::useService(&keys);
-    flow = std::make_unique<Flow>(clock.after(), FlowNeeds{});
-    flow->cfg.calls = true;
-    flow->cfg.sound = true;
-    FlowCallSeams& s = flow->callSeams;
+    flow = std::make_unique<Flow>(clock.after(), nullptr, test::quietFlowNeeds());
+    test::changeCfg(*flow, [&](FlowCfg& c) {
+      c.calls = true;
+      c.sound = true;
+    });
+    FlowCallSeams s;
     s.micUsers = [this] {
       ++probes;
       return users;
@@ -54,6 +58,7 @@ class CallRig {
       ++starts;
       started = at(clock.now());
     };
+    flow->setCallSeams(s);
   }
   ~CallRig() {
     flow.reset();
@@ -65,9 +70,9 @@ class CallRig {
   // Polls at `t`; the toast it showed, or empty.
   QString pollAt(double t) {
     clock.runUntil(t);
-    flow->bar.tip.set(QString());
+    flow->bar().tip.set(QString());
     flow->calls();
-    return flow->bar.tip();
+    return flow->bar().tip();
   }
   bool keyHeld() const { return keys.holds(callHotKeyId); }
 
@@ -96,13 +101,13 @@ TEST(FlowCalls, OfferComesOnceAfterFiveSecondsAndAgainForANewSetOfApplications) 
       QStringLiteral("Почалась розмова в Teams / Zoom · ") + r.titles[10].left(40) + offerTail;
   for (const Step& step : std::vector<Step>{{0, ""}, {2, ""}, {4, ""}, {6, zoomTeams}, {8, ""}}) {
     EXPECT_EQ(r.pollAt(step.t), step.toast) << "at " << step.t;
-    EXPECT_EQ(r.flow->bar.call(), "Zoom") << "the first process in the list names the call";
+    EXPECT_EQ(r.flow->bar().call(), "Zoom") << "the first process in the list names the call";
     EXPECT_EQ(r.keyHeld(), step.t >= 6) << "at " << step.t;
   }
   EXPECT_EQ(r.flow->callOffer().callAsked(), "Teams,Zoom");
   EXPECT_EQ(r.sounds, QStringList{"Tink"});
   EXPECT_EQ(r.iconLookups, QStringList{"Zoom"}) << "an unchanged name keeps its icon";
-  EXPECT_EQ(r.flow->bar.callPulse(), r.at(6));
+  EXPECT_EQ(r.flow->bar().callPulse(), r.at(6));
 
   // Two processes of one application count once; the new set is offered r.at once
   // and the key's minute r.starts again.
@@ -110,20 +115,20 @@ TEST(FlowCalls, OfferComesOnceAfterFiveSecondsAndAgainForANewSetOfApplications) 
   EXPECT_EQ(r.pollAt(10), QStringLiteral("Почалась розмова в Teams / Telegram / Zoom · ") +
                               r.titles[10].left(40) + offerTail);
   EXPECT_EQ(r.flow->callOffer().callAsked(), "Teams,Telegram,Zoom");
-  EXPECT_EQ(r.flow->bar.callPulse(), r.at(10));
+  EXPECT_EQ(r.flow->bar().callPulse(), r.at(10));
   r.clock.runUntil(69);
   EXPECT_TRUE(r.keyHeld()) << "the first offer's expiry leaves the newer key alone";
   r.clock.runUntil(70.5);
   EXPECT_FALSE(r.keyHeld());
-  EXPECT_EQ(r.flow->bar.callPulse(), r.at(10)) << "the pulse ends by itself";
+  EXPECT_EQ(r.flow->bar().callPulse(), r.at(10)) << "the pulse ends by itself";
   EXPECT_EQ(r.keys.registered.size(), 2);
   EXPECT_EQ(r.keys.registered.first().code, 36u);
   EXPECT_EQ(r.keys.registered.first().mods, hotKeyControl);
 
   r.users.clear();
   EXPECT_EQ(r.pollAt(72), "");
-  EXPECT_FALSE(r.flow->bar.call());
-  EXPECT_FALSE(r.flow->bar.callPulse());
+  EXPECT_FALSE(r.flow->bar().call());
+  EXPECT_FALSE(r.flow->bar().callPulse());
   EXPECT_TRUE(r.flow->callOffer().callAsked().isEmpty());
   EXPECT_FALSE(r.flow->callOffer().callSince());
 }
@@ -137,11 +142,11 @@ TEST(FlowCalls, HotKeyRecordsTheCallWhichStopsOnlyAfterMoreThanFifteenSecondsWit
   r.clock.runUntil(7);
   r.flow->callRecord();
   EXPECT_EQ(r.starts, 1);
-  EXPECT_EQ(r.flow->bar.tip(),
+  EXPECT_EQ(r.flow->bar().tip(),
             QStringLiteral(
                 "Пишу дзвінок у браузері: ви + співрозмовники. Скінчиться розмова — запис зупиниться сам"));
   EXPECT_FALSE(r.keyHeld());
-  EXPECT_FALSE(r.flow->bar.callPulse());
+  EXPECT_FALSE(r.flow->bar().callPulse());
 
   struct Step {
     double t;
@@ -171,7 +176,7 @@ TEST(FlowCalls, RunningRecordingIsTheCallsOnlyWhenItBeganLessThanNinetySecondsBe
     r.users = {user("Discord", 30)};
     for (double t : {0.0, 2.0, 4.0, 6.0, 8.0}) {
       EXPECT_EQ(r.pollAt(t), "") << "a running recording is never offered";
-      EXPECT_EQ(r.flow->bar.call(), "Discord");
+      EXPECT_EQ(r.flow->bar().call(), "Discord");
       EXPECT_FALSE(r.keyHeld());
     }
     r.users.clear();
@@ -209,7 +214,7 @@ TEST(FlowCalls, HotKeyOnlyWithdrawsTheOfferWhileARecordingRunsOrThereIsNoRecorde
     r.flow->callRecord();
     EXPECT_EQ(r.starts, 0);
     EXPECT_FALSE(r.keyHeld());
-    EXPECT_FALSE(r.flow->bar.callPulse());
+    EXPECT_FALSE(r.flow->bar().callPulse());
     EXPECT_FALSE(r.flow->callOffer().callAuto());
   }
 }
@@ -221,15 +226,15 @@ TEST(FlowCalls, RefusedKeyIsSilentAndSettingOffChangesNothing) {
     r.users = {user("Viber", 60)};
     r.pollAt(0);
     EXPECT_EQ(r.pollAt(6), QStringLiteral("Почалась розмова в Viber") + offerTail);
-    EXPECT_FALSE(r.flow->callKeyRef);
-    EXPECT_TRUE(r.flow->bar.callPulse()) << "the bar still offers the call";
+    EXPECT_FALSE(r.flow->callKeyRef());
+    EXPECT_TRUE(r.flow->bar().callPulse()) << "the bar still offers the call";
   }
   CallRig r;
-  r.flow->cfg.calls = false;
+  test::changeCfg(*r.flow, [&](FlowCfg& c) { c.calls = false; });
   r.users = {user("Viber", 60)};
   for (double t : {0.0, 2.0, 4.0, 6.0, 8.0}) EXPECT_EQ(r.pollAt(t), "");
   EXPECT_EQ(r.probes, 0);
-  EXPECT_FALSE(r.flow->bar.call());
+  EXPECT_FALSE(r.flow->bar().call());
   EXPECT_FALSE(r.flow->callOffer().callSince());
   EXPECT_FALSE(r.keyHeld());
 }

@@ -7,12 +7,14 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "cfg_change.h"
 #include "flow/flow_history.h"
 #include "flow/speech_server.h"
 #include "hub_stub.h"
 #include "manual_after.h"
 #include "pulse_daemon.h"
 #include "quicktask/task_dictation.h"
+#include "quiet_needs.h"
 #include "temp_home.h"
 #include "ui/bar/flow.h"
 #include "ui/kit/field_dictation.h"
@@ -38,15 +40,15 @@ class FlowDictationWiring : public ::testing::Test {
 
 TEST_F(FlowDictationWiring, InstalledAtStartAndGoneWithTheController) {
   {
-    Flow flow(clock.after(), {});
-    EXPECT_EQ(flow.dictation, nullptr);
+    Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
+    EXPECT_EQ(flow.dictation(), nullptr);
     EXPECT_EQ(fieldDictation(), nullptr);
     // Before the start the quick task's requests start nothing.
     flow.taskDictation().startTask();
     EXPECT_FALSE(flow.taskDictation().on());
-    EXPECT_FALSE(flow.capture.on());
+    EXPECT_FALSE(flow.capture().on());
     flow.start();
-    EXPECT_NE(flow.dictation, nullptr);
+    EXPECT_NE(flow.dictation(), nullptr);
     EXPECT_NE(fieldDictation(), nullptr);
     EXPECT_FALSE(flow.taskDictation().on());
   }
@@ -60,10 +62,12 @@ TEST_F(FlowDictationWiring, NoteFieldGetsTheTextAtItsCursor) {
   ASSERT_TRUE(pulse.pactl({"load-module", "module-sine-source", "source_name=sine", "frequency=440"}));
   ASSERT_TRUE(pulse.pactl({"set-default-source", "sine"}));
 
-  Flow flow(clock.after(), {});
-  flow.cfg.ai = false;
-  flow.cfg.sound = false;
-  flow.srv = std::make_shared<WhisperSrv>(speech.port());
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
+  test::changeCfg(flow, [&](FlowCfg& c) {
+    c.ai = false;
+    c.sound = false;
+  });
+  flow.setSrv(std::make_shared<WhisperSrv>(speech.port()));
   flow.start();
 
   QLineEdit note;
@@ -72,18 +76,18 @@ TEST_F(FlowDictationWiring, NoteFieldGetsTheTextAtItsCursor) {
   FieldDictation* d = fieldDictation();
   ASSERT_NE(d, nullptr);
   d->startInto(&note);
-  EXPECT_TRUE(flow.capture.on());
-  EXPECT_TRUE(flow.capture.hands());
-  EXPECT_EQ(flow.capture.dictMode(), "plain");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return flow.mic.frames().size() >= FlowMic::rate; }, 30000));
+  EXPECT_TRUE(flow.capture().on());
+  EXPECT_TRUE(flow.capture().hands());
+  EXPECT_EQ(flow.capture().dictMode(), "plain");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return flow.mic().frames().size() >= FlowMic::rate; }, 30000));
   // The microphone's button again ends it.
   d->startInto(&note);
-  EXPECT_FALSE(flow.capture.on());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.capture.busy(); }, 60000));
+  EXPECT_FALSE(flow.capture().on());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.capture().busy(); }, 60000));
   EXPECT_EQ(note.text(), "Коментар: нотатка до протоколу— кінець");
   ASSERT_EQ(flowHistory().size(), 1);
   EXPECT_EQ(flowHistory()[0]["text"].toString(), "нотатка до протоколу");
-  EXPECT_EQ(flow.bar.mode(), "main");
+  EXPECT_EQ(flow.bar().mode(), "main");
 }
 
 TEST_F(FlowDictationWiring, QuickTaskStartsAndEndsATaskCapture) {
@@ -91,20 +95,20 @@ TEST_F(FlowDictationWiring, QuickTaskStartsAndEndsATaskCapture) {
   PulseDaemon pulse;
   ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
 
-  Flow flow(clock.after(), {});
-  flow.cfg.sound = false;
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
+  test::changeCfg(flow, [&](FlowCfg& c) { c.sound = false; });
   flow.start();
   TaskDictation* task = &flow.taskDictation();
-  flow.capture.choose("cmd", false);
+  flow.capture().choose("cmd", false);
   task->startTask();
   EXPECT_TRUE(task->on());
   EXPECT_EQ(task->mode(), "task");
-  EXPECT_TRUE(flow.capture.hands());
+  EXPECT_TRUE(flow.capture().hands());
   // Ended at once: too short to send anywhere.
   task->finish();
   EXPECT_FALSE(task->on());
   EXPECT_FALSE(task->busy());
-  EXPECT_EQ(flow.bar.tip(), "Затисніть і говоріть");
+  EXPECT_EQ(flow.bar().tip(), "Затисніть і говоріть");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "manual_after.h"
 #include "platform/camera_feed.h"
 #include "platform/screen_windows.h"
+#include "quiet_needs.h"
 #include "recorder/recorder.h"
 #include "recorder/recorder_doubles.h"
 #include "temp_home.h"
@@ -76,8 +77,7 @@ class FlowScreenTest : public ::testing::Test {
     s.keepAwake = [](const QString&) { return std::make_shared<int>(0); };
     s.watchWake = [](std::function<void()>) { return std::make_shared<int>(0); };
     recorder = std::make_unique<Recorder>(s);
-    flow = std::make_unique<Flow>(after.after(), FlowNeeds{});
-    flow->recorder = recorder.get();
+    flow = std::make_unique<Flow>(after.after(), recorder.get(), test::quietFlowNeeds());
   }
 
   // A meeting recording that stands paused at `seconds`, so the video's
@@ -132,17 +132,17 @@ TEST_F(FlowScreenTest, WithoutACameraAWindowVideoWithTheCameraIsAPlainVideoOfThe
   flow->startScreen(window, true, "Нарада: план/2027");
   after.runUntil(1.1);
   ScreenRec& scr = flow->screen();
-  ASSERT_TRUE(scr.on()) << flow->bar.tip().toStdString();
+  ASSERT_TRUE(scr.on()) << flow->bar().tip().toStdString();
   EXPECT_EQ(bubbles(), 0);
   EXPECT_EQ(scr.CAMID(), std::nullopt);
   EXPECT_EQ(scr.label, "Запис вікна — Нарада план2027 з камерою");
-  EXPECT_EQ(flow->bar.tip(), "Пишу вікно — зупинити: кнопка-монітор");
+  EXPECT_EQ(flow->bar().tip(), "Пишу вікно — зупинити: кнопка-монітор");
   ASSERT_TRUE(QTest::qWaitFor([&] { return scr.frames() >= 3; }, 30000));
 
   flow->stopScreen();
   const QString name = "Запис вікна — Нарада план2027 з камерою 0-05.mp4";
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(attachFolder() + "/" + name); }, 30000));
-  EXPECT_EQ(flow->bar.tip(), "Відео готове — у зустрічі в Nork");
+  EXPECT_EQ(flow->bar().tip(), "Відео готове — у зустрічі в Nork");
   // The window's area, made even.
   EXPECT_EQ(videoSize(attachFolder() + "/" + name), QSize(400, 300));
   // The meeting recording was running before: it runs on.
@@ -160,10 +160,10 @@ TEST_F(FlowScreenTest, TheBubbleShowsBeforeTheCaptureIsInItAndGoesWithIt) {
   EXPECT_EQ(bubbles(), 1);
   EXPECT_FALSE(flow->screen().on());
   after.runUntil(1.1);
-  ASSERT_TRUE(flow->screen().on()) << flow->bar.tip().toStdString();
-  ASSERT_TRUE(flow->cam->windowID());
-  EXPECT_EQ(flow->screen().CAMID(), flow->cam->windowID());
-  EXPECT_EQ(flow->bar.tip(), "Пишу екран — зупинити: та сама кнопка");
+  ASSERT_TRUE(flow->screen().on()) << flow->bar().tip().toStdString();
+  ASSERT_TRUE(flow->camBubble().windowID());
+  EXPECT_EQ(flow->screen().CAMID(), flow->camBubble().windowID());
+  EXPECT_EQ(flow->bar().tip(), "Пишу екран — зупинити: та сама кнопка");
 
   flow->stopScreen();
   QCoreApplication::processEvents();
@@ -180,17 +180,17 @@ TEST_F(FlowScreenTest, AFailedStartTakesTheBubbleAwayAndKeepsTheMeetingRecording
   flow->startScreen(std::nullopt, true, "");
   // The meeting recording is started for the video.
   EXPECT_TRUE(QTest::qWaitFor([&] { return recorder->started().has_value(); }, 5000));
-  EXPECT_TRUE(flow->scrOwnsRec);
+  EXPECT_TRUE(flow->scrOwnsRec());
   after.runUntil(0.4);
   EXPECT_EQ(bubbles(), 1);
   after.runUntil(1.1);
   QCoreApplication::processEvents();
   EXPECT_FALSE(flow->screen().on());
   EXPECT_EQ(bubbles(), 0);
-  EXPECT_EQ(flow->bar.tip(), "Запис екрана: Немає доступу до екрана X11");
+  EXPECT_EQ(flow->bar().tip(), "Запис екрана: Немає доступу до екрана X11");
   EXPECT_EQ(flow->screen().label, "Запис екрана з камерою");
   EXPECT_TRUE(recorder->started());
-  EXPECT_TRUE(flow->scrOwnsRec);
+  EXPECT_TRUE(flow->scrOwnsRec());
 }
 
 }  // namespace

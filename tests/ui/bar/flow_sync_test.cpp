@@ -8,8 +8,10 @@
 #include <QScreen>
 #include <QTest>
 
+#include "cfg_change.h"
 #include "flow/flow_cfg.h"
 #include "manual_after.h"
+#include "quiet_needs.h"
 #include "recorder/recorder.h"
 #include "temp_home.h"
 #include "ui/bar/flow.h"
@@ -28,22 +30,25 @@ struct SyncRig {
     RecorderSeams seams;
     seams.askMic = [](std::function<void(bool)>) {};
     recorder = std::make_unique<Recorder>(seams);
-    flow = std::make_unique<Flow>(clock.after(), FlowNeeds{});
-    flow->recorder = recorder.get();
+    flow = std::make_unique<Flow>(clock.after(), recorder.get(), test::quietFlowNeeds());
     flow->makePanel();
     // The key-help panel exists in every case; whether it shows is the test's.
-    flow->cfg.help = true;
-    flow->cfg.widget = true;
+    test::changeCfg(*flow, [&](FlowCfg& c) {
+      c.help = true;
+      c.widget = true;
+    });
     flow->showHelp();
-    flow->cfg.help = help;
-    flow->cfg.widget = widget;
-    placed = flow->panel->geometry();
+    test::changeCfg(*flow, [&](FlowCfg& c) {
+      c.help = help;
+      c.widget = widget;
+    });
+    placed = flow->panel()->geometry();
   }
   ~SyncRig() { flow.reset(); }
 
   // Takes the bar off its place so that a placement shows.
-  void displace() { flow->panel->move(placed.topLeft() + QPoint(37, 41)); }
-  bool atItsPlace() const { return flow->panel->geometry() == placed; }
+  void displace() { flow->panel()->move(placed.topLeft() + QPoint(37, 41)); }
+  bool atItsPlace() const { return flow->panel()->geometry() == placed; }
 
   test::TempHome home;
   test::ManualAfter clock;
@@ -82,18 +87,18 @@ TEST(FlowSync, BarFollowsTheMeetingRecording) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     SyncRig rig(row.help, row.widget);
-    FlowPanel& bar = *rig.flow->panel;
+    FlowPanel& bar = *rig.flow->panel();
     bar.setVisible(row.barBefore);
-    if (rig.flow->helpPanel) rig.flow->helpPanel->setVisible(row.helpBefore);
+    if (rig.flow->helpPanel()) rig.flow->helpPanel()->setVisible(row.helpBefore);
     if (!row.barBefore) rig.displace();
     if (row.recording) rig.recorder->started.set(QDateTime::currentDateTime());
-    rig.flow->bar.mode.set(row.mode);
+    rig.flow->bar().mode.set(row.mode);
 
     rig.flow->syncState();
-    EXPECT_EQ(rig.flow->bar.recOn(), row.recording);
-    EXPECT_FALSE(rig.flow->bar.scrOn());
+    EXPECT_EQ(rig.flow->bar().recOn(), row.recording);
+    EXPECT_FALSE(rig.flow->bar().scrOn());
     EXPECT_EQ(bar.isVisible(), row.barAfter);
-    EXPECT_EQ(rig.flow->helpPanel && rig.flow->helpPanel->isVisible(), row.helpAfter);
+    EXPECT_EQ(rig.flow->helpPanel() && rig.flow->helpPanel()->isVisible(), row.helpAfter);
     if (row.placedAfresh) {
       EXPECT_TRUE(rig.atItsPlace());
     }
@@ -105,35 +110,35 @@ TEST(FlowSync, RecordingFlagFollowsWithoutARecorderToo) {
   SyncRig rig;
   rig.recorder->started.set(QDateTime::currentDateTime());
   rig.flow->syncState();
-  EXPECT_TRUE(rig.flow->bar.recOn());
+  EXPECT_TRUE(rig.flow->bar().recOn());
   rig.recorder->started.set(std::nullopt);
   rig.recorder.reset();
   rig.flow->syncState();
-  EXPECT_FALSE(rig.flow->bar.recOn());
-  EXPECT_TRUE(rig.flow->panel->isVisible());
+  EXPECT_FALSE(rig.flow->bar().recOn());
+  EXPECT_TRUE(rig.flow->panel()->isVisible());
 }
 
 // Without a poll: the bar follows what the recorder and its own model announce.
 TEST(FlowSync, FollowsTheRecorderAndTheBarAsTheyChange) {
   SyncRig rig;
-  FlowPanel& bar = *rig.flow->panel;
+  FlowPanel& bar = *rig.flow->panel();
   bar.setVisible(true);
   rig.flow->followState();
   rig.recorder->started.set(QDateTime::currentDateTime());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return rig.flow->bar.recOn() && !bar.isVisible(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rig.flow->bar().recOn() && !bar.isVisible(); }, 5000));
   // A dictation during the recording brings the bar back, its end takes it away.
-  rig.flow->bar.mode.set("listen");
+  rig.flow->bar().mode.set("listen");
   EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isVisible(); }, 5000));
-  rig.flow->bar.mode.set("main");
+  rig.flow->bar().mode.set("main");
   EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.isVisible(); }, 5000));
   rig.recorder->started.set(std::nullopt);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.flow->bar.recOn() && bar.isVisible(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.flow->bar().recOn() && bar.isVisible(); }, 5000));
   EXPECT_TRUE(rig.atItsPlace());
 }
 
 TEST(FlowSync, OnlyARealSizeChangePlacesTheBarAgain) {
   SyncRig rig;
-  FlowPanel& bar = *rig.flow->panel;
+  FlowPanel& bar = *rig.flow->panel();
   // Moved by hand at its right size: no reason to place it.
   rig.displace();
   const QRect moved = bar.geometry();

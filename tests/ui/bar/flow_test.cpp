@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include <signal.h>
 
@@ -18,6 +19,7 @@
 #include "flow/flow_cfg.h"
 #include "flow/flow_paths.h"
 #include "manual_after.h"
+#include "quiet_needs.h"
 #include "scoped_env.h"
 #include "standin.h"
 #include "temp_home.h"
@@ -26,6 +28,9 @@
 
 namespace nork {
 namespace {
+
+// Every collaborator of the bar is given: a bar made without one does not build.
+static_assert(!std::is_default_constructible_v<FlowNeeds>);
 
 class FlowOffscreen : public ::testing::Test {
  protected:
@@ -40,40 +45,40 @@ class FlowOffscreen : public ::testing::Test {
 };
 
 TEST_F(FlowOffscreen, BarSitsAtItsEdgeAndSnapsAfterADrag) {
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.makePanel();
-  ASSERT_TRUE(flow.panel);
-  EXPECT_TRUE(flow.panel->isVisible());
-  EXPECT_FALSE(flow.panel->windowFlags().testFlag(Qt::WindowTransparentForInput));
+  ASSERT_TRUE(flow.panel());
+  EXPECT_TRUE(flow.panel()->isVisible());
+  EXPECT_FALSE(flow.panel()->windowFlags().testFlag(Qt::WindowTransparentForInput));
   const int top = area.top() + qRound((area.height() - 260) * 0.35);
-  EXPECT_EQ(flow.panel->geometry(), QRect(area.left() - 2, top, 60, 260));
+  EXPECT_EQ(flow.panel()->geometry(), QRect(area.left() - 2, top, 60, 260));
 
   QCoreApplication::sendPostedEvents();
   clock.runUntil(0);
   // Dragged near the bottom edge, let go: the bar snaps there and the place is saved.
-  flow.panel->move(area.left() + 200, area.bottom() - 250);
-  QTest::mousePress(flow.panel->windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
-  QTest::mouseRelease(flow.panel->windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+  flow.panel()->move(area.left() + 200, area.bottom() - 250);
+  QTest::mousePress(flow.panel()->windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseRelease(flow.panel()->windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
   clock.runUntil(0);
-  EXPECT_EQ(flow.cfg.edge, "bottom");
-  EXPECT_EQ(flow.bar.edge(), "bottom");
-  EXPECT_NEAR(flow.cfg.at, 200.0 / (area.width() - 60), 1e-9);
-  EXPECT_EQ(flow.bar.at(), flow.cfg.at);
+  EXPECT_EQ(flow.cfg().edge, "bottom");
+  EXPECT_EQ(flow.bar().edge(), "bottom");
+  EXPECT_NEAR(flow.cfg().at, 200.0 / (area.width() - 60), 1e-9);
+  EXPECT_EQ(flow.bar().at(), flow.cfg().at);
   EXPECT_EQ(loadFlowCfg().edge, "bottom");
-  EXPECT_EQ(flow.panel->geometry().bottom(), area.bottom() + 2);
+  EXPECT_EQ(flow.panel()->geometry().bottom(), area.bottom() + 2);
 }
 
 // What a user clicks on the shown bar, through its window with the
 // controller's filters in place: each press reaches its tile once, or nothing,
 // and never moves the bar from its place.
 TEST_F(FlowOffscreen, ClicksOnTheShownBarReachTheirTileOnceAndLeaveItInPlace) {
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.makePanel();
-  auto* view = new BarView(flow.bar);
+  auto* view = new BarView(flow.bar());
   flow.setBarView(view);
   QStringList sent;
-  flow.bar.act = [&](const QString& id) { sent << id; };
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(flow.panel));
+  flow.bar().act = [&](const QString& id) { sent << id; };
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(flow.panel()));
   QCoreApplication::sendPostedEvents();
   clock.runUntil(0);
 
@@ -97,7 +102,7 @@ TEST_F(FlowOffscreen, ClicksOnTheShownBarReachTheirTileOnceAndLeaveItInPlace) {
   };
   const auto orb = [](const BarView::Layout& l) { return l.orb.center(); };
   QList<Row> rows;
-  flow.bar.open.set(true);
+  flow.bar().open.set(true);
   for (const BarItem& item : view->arrangement().items)
     if (!item.separator())
       rows.append(
@@ -121,23 +126,23 @@ TEST_F(FlowOffscreen, ClicksOnTheShownBarReachTheirTileOnceAndLeaveItInPlace) {
 
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what.toStdString());
-    flow.bar.open.set(row.open);
+    flow.bar().open.set(row.open);
     QCoreApplication::sendPostedEvents();
     clock.runUntil(clock.now());
-    const QRect placed = flow.panel->geometry();
+    const QRect placed = flow.panel()->geometry();
     const FlowCfg saved = loadFlowCfg();
     sent.clear();
 
     const QPointF at = row.at(view->arrangement());
     ASSERT_GE(at.x(), 0) << "no such place on the bar";
-    const QPoint inWindow = view->mapTo(flow.panel, at.toPoint());
-    QTest::mouseClick(flow.panel->windowHandle(), row.button, row.keys, inWindow);
+    const QPoint inWindow = view->mapTo(flow.panel(), at.toPoint());
+    QTest::mouseClick(flow.panel()->windowHandle(), row.button, row.keys, inWindow);
     QCoreApplication::sendPostedEvents();
     clock.runUntil(clock.now());
 
     EXPECT_EQ(sent, row.then == Then::sends ? QStringList{row.id} : QStringList{});
-    EXPECT_EQ(flow.bar.open(), row.openAfter);
-    EXPECT_EQ(flow.panel->geometry(), placed) << "the press moved the bar";
+    EXPECT_EQ(flow.bar().open(), row.openAfter);
+    EXPECT_EQ(flow.panel()->geometry(), placed) << "the press moved the bar";
     EXPECT_EQ(loadFlowCfg().edge, saved.edge);
     EXPECT_EQ(loadFlowCfg().at, saved.at);
   }
@@ -151,60 +156,60 @@ TEST_F(FlowOffscreen, BarKeepsItsPlaceAsItsContentGrows) {
   cfg.edge = "right";
   cfg.at = 1;
   saveFlowCfg(cfg);
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.makePanel();
-  EXPECT_EQ(flow.panel->geometry(), QRect(area.right() + 1 - 60 + 2, area.bottom() + 1 - 260, 60, 260));
+  EXPECT_EQ(flow.panel()->geometry(), QRect(area.right() + 1 - 60 + 2, area.bottom() + 1 - 260, 60, 260));
   auto* taller = new QWidget;
   taller->setFixedSize(80, 340);
   flow.setBarView(taller);
   QCoreApplication::sendPostedEvents();
   clock.runUntil(0);
-  EXPECT_EQ(flow.panel->geometry(), QRect(area.right() + 1 - 80 + 2, area.bottom() + 1 - 340, 80, 340));
+  EXPECT_EQ(flow.panel()->geometry(), QRect(area.right() + 1 - 80 + 2, area.bottom() + 1 - 340, 80, 340));
 }
 
 TEST_F(FlowOffscreen, HiddenBarIsMadeButNotShown) {
   FlowCfg off = loadFlowCfg();
   off.widget = false;
   saveFlowCfg(off);
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.makePanel();
-  ASSERT_TRUE(flow.panel);
-  EXPECT_FALSE(flow.panel->isVisible());
+  ASSERT_TRUE(flow.panel());
+  EXPECT_FALSE(flow.panel()->isVisible());
 }
 
 TEST_F(FlowOffscreen, NewestToastKeepsItsFullTime) {
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.makePanel();
   flow.flash("Перший — тост");
-  ASSERT_TRUE(flow.tipPanel);
-  EXPECT_TRUE(flow.tipPanel->isVisible());
-  EXPECT_TRUE(flow.tipPanel->windowFlags().testFlag(Qt::WindowTransparentForInput));
-  EXPECT_TRUE(flow.tipPanel->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+  ASSERT_TRUE(flow.tipPanel());
+  EXPECT_TRUE(flow.tipPanel()->isVisible());
+  EXPECT_TRUE(flow.tipPanel()->windowFlags().testFlag(Qt::WindowTransparentForInput));
+  EXPECT_TRUE(flow.tipPanel()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
   // Beside the bar on the left edge, 8 away, centred on it.
-  EXPECT_EQ(flow.tipPanel->x(), flow.panel->geometry().right() + 1 + 8);
-  EXPECT_NEAR(flow.tipPanel->geometry().center().y(), flow.panel->geometry().center().y(), 1);
+  EXPECT_EQ(flow.tipPanel()->x(), flow.panel()->geometry().right() + 1 + 8);
+  EXPECT_NEAR(flow.tipPanel()->geometry().center().y(), flow.panel()->geometry().center().y(), 1);
 
   clock.runUntil(1);
   flow.flash("Другий тост");
-  EXPECT_EQ(flow.bar.tip(), "Другий тост");
+  EXPECT_EQ(flow.bar().tip(), "Другий тост");
   clock.runUntil(3.5);
-  EXPECT_EQ(flow.bar.tip(), "Другий тост");
-  EXPECT_TRUE(flow.tipPanel->isVisible());
+  EXPECT_EQ(flow.bar().tip(), "Другий тост");
+  EXPECT_TRUE(flow.tipPanel()->isVisible());
   clock.runUntil(4);
-  EXPECT_EQ(flow.bar.tip(), "");
-  EXPECT_FALSE(flow.tipPanel->isVisible());
+  EXPECT_EQ(flow.bar().tip(), "");
+  EXPECT_FALSE(flow.tipPanel()->isVisible());
 }
 
 TEST_F(FlowOffscreen, SameTextEndsAtTheEarlierDeadline) {
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.flash("Скасовано", 5);
   clock.runUntil(3);
   flow.flash("Скасовано", 5);
   clock.runUntil(4.9);
-  EXPECT_EQ(flow.bar.tip(), "Скасовано");
+  EXPECT_EQ(flow.bar().tip(), "Скасовано");
   clock.runUntil(5);
-  EXPECT_EQ(flow.bar.tip(), "");
-  EXPECT_FALSE(flow.tipPanel->isVisible());
+  EXPECT_EQ(flow.bar().tip(), "");
+  EXPECT_FALSE(flow.tipPanel()->isVisible());
 }
 
 TEST_F(FlowOffscreen, StartMakesTheClipFolderAndRunsOnce) {
@@ -220,17 +225,17 @@ TEST_F(FlowOffscreen, StartMakesTheClipFolderAndRunsOnce) {
   cfg.edge = "right";
   cfg.at = 0.9;
   saveFlowCfg(cfg);
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.start();
   EXPECT_TRUE(flow.started());
-  EXPECT_EQ(flow.bar.edge(), "right");
-  EXPECT_EQ(flow.bar.at(), 0.9);
-  ASSERT_TRUE(flow.bar.act);
+  EXPECT_EQ(flow.bar().edge(), "right");
+  EXPECT_EQ(flow.bar().at(), 0.9);
+  ASSERT_TRUE(flow.bar().act);
   EXPECT_FALSE(QFile::exists(flowAudioDir() + "/20261101-101010-AB12.wav"));
   EXPECT_TRUE(QFile::exists(flowAudioDir() + "/свіжий кліп.wav"));
-  FlowPanel* first = flow.panel;
+  FlowPanel* first = flow.panel();
   flow.start();
-  EXPECT_EQ(flow.panel, first);
+  EXPECT_EQ(flow.panel(), first);
 }
 
 // Made and drawn, the controller writes nothing, so a picture of its views
@@ -250,19 +255,19 @@ TEST_F(FlowOffscreen, OnlyTheStartWritesTheUpgradedSettings) {
     if (c.file) saveFlowCfg(*c.file);
     const std::optional<QByteArray> before = test::bytesOf(flowCfgFile());
 
-    Flow flow(clock.after(), {});
+    Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
     const std::unique_ptr<QWidget> help(flow.helpView());
     const std::unique_ptr<QWidget> tour(flow.tourView(0));
     EXPECT_TRUE(test::bytesOf(flowCfgFile()) == before) << "the settings were written before the start";
-    EXPECT_EQ(flow.cfg.qt1, true);
-    EXPECT_EQ(flow.cfg.edge, c.file ? "right" : "left");
+    EXPECT_EQ(flow.cfg().qt1, true);
+    EXPECT_EQ(flow.cfg().edge, c.file ? "right" : "left");
 
     flow.start();
     const std::optional<QByteArray> after = test::bytesOf(flowCfgFile());
     ASSERT_TRUE(after.has_value());
-    EXPECT_EQ(decodeFlowCfg(*after), flow.cfg);
+    EXPECT_EQ(decodeFlowCfg(*after), flow.cfg());
     if (c.file) {
-      EXPECT_EQ(flow.cfg.dictionary, older.dictionary);
+      EXPECT_EQ(flow.cfg().dictionary, older.dictionary);
     }
     flow.stop();
   }
@@ -271,10 +276,10 @@ TEST_F(FlowOffscreen, OnlyTheStartWritesTheUpgradedSettings) {
 TEST_F(FlowOffscreen, FailingClipFolderDoesNotStopTheStart) {
   // A file where the clips' folder belongs.
   home.write(flowAudioDir().mid(home.path().size() + 1), "не папка");
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.start();
-  EXPECT_TRUE(flow.panel);
-  EXPECT_TRUE(flow.panel->isVisible());
+  EXPECT_TRUE(flow.panel());
+  EXPECT_TRUE(flow.panel()->isVisible());
 }
 
 }  // namespace

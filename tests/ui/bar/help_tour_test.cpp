@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "cfg_change.h"
 #include "core/dialogs.h"
 #include "flow/flow_cfg.h"
 #include "flow/flow_paths.h"
 #include "manual_after.h"
 #include "portable/portable.h"
+#include "quiet_needs.h"
 #include "temp_home.h"
 #include "ui/bar/flow.h"
 #include "ui/bar/help_card.h"
@@ -46,7 +48,7 @@ class HelpAndTour : public ::testing::Test {
 
 TEST_F(HelpAndTour, ColumnsOfAFreshSettingsFile) {
   brevusScript();
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   const HelpCols cols = flow.helpCols();
   const QStringList keyboard = spell(cols.keyboard);
   ASSERT_EQ(keyboard.size(), 12);
@@ -72,14 +74,16 @@ TEST_F(HelpAndTour, ColumnsOfAFreshSettingsFile) {
 }
 
 TEST_F(HelpAndTour, RowsReadTheirBindings) {
-  Flow flow(clock.after(), {});
-  flow.cfg.binds = {{"opt", "plain", false},
-                    {"щось", "plain", false},
-                    {"ctrl_opt", "style:стертий", false},
-                    {"mouse5", "plain", false, "hold"},
-                    {"ropt", "cmd", true, "toggle"},
-                    {"rcmd", "plain", false, "hold"},
-                    {"mouse4", "task", false}};
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
+  test::changeCfg(flow, [](FlowCfg& c) {
+    c.binds = {{"opt", "plain", false},
+               {"щось", "plain", false},
+               {"ctrl_opt", "style:стертий", false},
+               {"mouse5", "plain", false, "hold"},
+               {"ropt", "cmd", true, "toggle"},
+               {"rcmd", "plain", false, "hold"},
+               {"mouse4", "task", false}};
+  });
   const HelpCols cols = flow.helpCols();
   EXPECT_EQ(spell(cols.keyboard).mid(0, 3),
             QStringList({
@@ -90,16 +94,18 @@ TEST_F(HelpAndTour, RowsReadTheirBindings) {
   EXPECT_EQ(spell(cols.mouse),
             QStringList({"Верхня бічна = диктування · затисни #3", "Нижня бічна = швидка задача #6"}));
 
-  flow.cfg.binds.clear();
+  test::changeCfg(flow, [&](FlowCfg& c) { c.binds.clear(); });
   EXPECT_EQ(flow.helpCols().keyboard.size(), 5);
   EXPECT_EQ(spell(flow.helpCols().mouse), QStringList({"— = немає кнопок миші"}));
 }
 
 TEST_F(HelpAndTour, EditsGoToTheSettingsFile) {
-  Flow flow(clock.after(), {});
-  flow.cfg.binds = {{"ctrl_opt", "plain", true}, {"ctrl_cmd", "style:стертий", false}};
-  saveFlowCfg(flow.cfg);
-  const QString firstStyle = "style:" + flow.cfg.styles.first().id;
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
+  test::changeCfg(flow, [&](FlowCfg& c) {
+    c.binds = {{"ctrl_opt", "plain", true}, {"ctrl_cmd", "style:стертий", false}};
+  });
+  saveFlowCfg(flow.cfg());
+  const QString firstStyle = "style:" + flow.cfg().styles.first().id;
 
   flow.bindMode(0);  // dictation + Enter → the first style
   EXPECT_EQ(loadFlowCfg().binds[0], FlowBind("ctrl_opt", firstStyle, false));
@@ -113,9 +119,9 @@ TEST_F(HelpAndTour, EditsGoToTheSettingsFile) {
   flow.bindAdd(true);
   EXPECT_EQ(loadFlowCfg().binds.mid(3),
             QList<FlowBind>({{"mouse4", "plain", false, "auto"}, {"mouse5", "plain", false, "auto"}}));
-  EXPECT_TRUE(flow.bar.tip().isEmpty());
+  EXPECT_TRUE(flow.bar().tip().isEmpty());
   flow.bindAdd(true);
-  EXPECT_EQ(flow.bar.tip(), "Вільних клавіш більше немає");
+  EXPECT_EQ(flow.bar().tip(), "Вільних клавіш більше немає");
   EXPECT_EQ(loadFlowCfg().binds.size(), 5);
 
   flow.bindDel(9);  // a row of an older list: nothing
@@ -127,42 +133,48 @@ TEST_F(HelpAndTour, EditsGoToTheSettingsFile) {
 }
 
 TEST_F(HelpAndTour, KeyCapsCycleThroughTheFreeKeys) {
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   const QStringList all = Flow::kbOrder();
   // Fn never reaches an X11 program: it is not offered.
   EXPECT_FALSE(all.contains("fn"));
   // Six of seven taken: the cap alternates between its own key and the free one.
-  flow.cfg.binds.clear();
-  for (const QString& key : all.mid(0, 6)) flow.cfg.binds.append({key, "plain", false});
+  test::changeCfg(flow, [&](FlowCfg& c) {
+    c.binds.clear();
+    for (const QString& key : all.mid(0, 6)) c.binds.append({key, "plain", false});
+  });
   flow.bindKey(2);
-  EXPECT_EQ(flow.cfg.binds[2].key, "rcmd");
+  EXPECT_EQ(flow.cfg().binds[2].key, "rcmd");
   flow.bindKey(2);
-  EXPECT_EQ(flow.cfg.binds[2].key, all[2]);
+  EXPECT_EQ(flow.cfg().binds[2].key, all[2]);
   // All seven taken: the key stays, and there is no toast; adding one gets it.
-  flow.cfg.binds.append({"rcmd", "plain", false});
+  test::changeCfg(flow, [&](FlowCfg& c) { c.binds.append({"rcmd", "plain", false}); });
   flow.bindKey(2);
-  EXPECT_EQ(flow.cfg.binds[2].key, all[2]);
-  EXPECT_TRUE(flow.bar.tip().isEmpty());
+  EXPECT_EQ(flow.cfg().binds[2].key, all[2]);
+  EXPECT_TRUE(flow.bar().tip().isEmpty());
   flow.bindAdd(false);
-  EXPECT_EQ(flow.cfg.binds.size(), 7);
-  EXPECT_EQ(flow.bar.tip(), "Вільних клавіш більше немає");
+  EXPECT_EQ(flow.cfg().binds.size(), 7);
+  EXPECT_EQ(flow.bar().tip(), "Вільних клавіш більше немає");
   // A key outside the offered ones moves to the first free one.
-  flow.cfg.binds = {{"opt", "plain", false}, {"ctrl_opt", "plain", false}};
+  test::changeCfg(flow, [&](FlowCfg& c) {
+    c.binds = {{"opt", "plain", false}, {"ctrl_opt", "plain", false}};
+  });
   flow.bindKey(0);
-  EXPECT_EQ(flow.cfg.binds[0].key, "ctrl_cmd");
+  EXPECT_EQ(flow.cfg().binds[0].key, "ctrl_cmd");
 }
 
 TEST_F(HelpAndTour, TheHelpPanelShowsWithTheBarAndItsButtonsEdit) {
   bool settings = false;
-  FlowNeeds needs;
+  FlowNeeds needs = test::quietFlowNeeds();
   needs.openSettings = [&] { settings = true; };
-  Flow flow(clock.after(), std::move(needs));
-  flow.cfg.binds = {{"ctrl_opt", "plain", false}};
+  Flow flow(clock.after(), nullptr, std::move(needs));
+  test::changeCfg(flow, [&](FlowCfg& c) { c.binds = {{"ctrl_opt", "plain", false}}; });
   flow.makePanel();
   clock.runUntil(0.5);
-  ASSERT_TRUE(flow.helpPanel);
-  EXPECT_TRUE(flow.helpPanel->isVisible());
-  const auto buttons = [&](const char* name) { return flow.helpPanel->findChildren<QAbstractButton*>(name); };
+  ASSERT_TRUE(flow.helpPanel());
+  EXPECT_TRUE(flow.helpPanel()->isVisible());
+  const auto buttons = [&](const char* name) {
+    return flow.helpPanel()->findChildren<QAbstractButton*>(name);
+  };
   ASSERT_EQ(buttons("helpKey").size(), 7);  // one binding, five fixed rows, the empty mouse row
   buttons("helpKey")[0]->click();
   EXPECT_EQ(loadFlowCfg().binds[0].key, "ctrl_cmd");
@@ -176,26 +188,28 @@ TEST_F(HelpAndTour, TheHelpPanelShowsWithTheBarAndItsButtonsEdit) {
   EXPECT_TRUE(loadFlowCfg().binds.isEmpty());
   EXPECT_TRUE(buttons("helpDel").isEmpty());
 
-  flow.cfg.help = false;
+  test::changeCfg(flow, [&](FlowCfg& c) { c.help = false; });
   flow.showHelp();
-  EXPECT_FALSE(flow.helpPanel->isVisible());
-  flow.cfg.help = std::nullopt;
-  flow.cfg.widget = false;
+  EXPECT_FALSE(flow.helpPanel()->isVisible());
+  test::changeCfg(flow, [&](FlowCfg& c) {
+    c.help = std::nullopt;
+    c.widget = false;
+  });
   flow.showHelp();
-  EXPECT_FALSE(flow.helpPanel->isVisible());
+  EXPECT_FALSE(flow.helpPanel()->isVisible());
 }
 
 // The card's other buttons, clicked on the shown panel: each reaches its
 // editor or its part of the bar.
 TEST_F(HelpAndTour, TheShownPanelsButtonsReachTheController) {
-  Flow flow(clock.after(), {});
-  flow.cfg.binds = {{"ctrl_opt", "plain", false}};
-  saveFlowCfg(flow.cfg);
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
+  test::changeCfg(flow, [&](FlowCfg& c) { c.binds = {{"ctrl_opt", "plain", false}}; });
+  saveFlowCfg(flow.cfg());
   flow.makePanel();
   clock.runUntil(0.5);
-  ASSERT_TRUE(flow.helpPanel && flow.helpPanel->isVisible());
+  ASSERT_TRUE(flow.helpPanel() && flow.helpPanel()->isVisible());
   const auto click = [&](const char* column, const char* name) {
-    QWidget* in = *column ? flow.helpPanel->findChild<QWidget*>(column) : flow.helpPanel.data();
+    QWidget* in = *column ? flow.helpPanel()->findChild<QWidget*>(column) : flow.helpPanel();
     ASSERT_NE(in, nullptr) << column;
     auto* button = in->findChild<QAbstractButton*>(name);
     ASSERT_NE(button, nullptr) << name;
@@ -211,19 +225,20 @@ TEST_F(HelpAndTour, TheShownPanelsButtonsReachTheController) {
                                                   {"ctrl_cmd", "plain", false}}));
   // The panel follows: the mouse's column has its binding now.
   EXPECT_EQ(
-      flow.helpPanel->findChild<QWidget*>("helpMouse")->findChildren<QAbstractButton*>("helpDel").size(), 1);
+      flow.helpPanel()->findChild<QWidget*>("helpMouse")->findChildren<QAbstractButton*>("helpDel").size(),
+      1);
 
   click("", "helpTour");
-  EXPECT_EQ(flow.tourStep, 0);
+  EXPECT_EQ(flow.tourStep(), 0);
   clock.runUntil(1.0);
-  ASSERT_TRUE(flow.tourPanel);
-  EXPECT_TRUE(flow.tourPanel->isVisible());
+  ASSERT_TRUE(flow.tourPanel());
+  EXPECT_TRUE(flow.tourPanel()->isVisible());
   flow.endTour();
   flow.showHelp();  // the tour's first step put it away
 
   click("", "helpFold");
   EXPECT_EQ(loadFlowCfg().help, false);
-  EXPECT_FALSE(flow.helpPanel->isVisible());
+  EXPECT_FALSE(flow.helpPanel()->isVisible());
 }
 
 QStringList stepKeys(const Flow& flow, int i) {
@@ -231,18 +246,22 @@ QStringList stepKeys(const Flow& flow, int i) {
 }
 
 TEST_F(HelpAndTour, TourStepsNameTheBoundKeys) {
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   ASSERT_EQ(flow.tourSteps().size(), 8);
   EXPECT_EQ(stepKeys(flow, 1), QStringList({"Ctrl+Super", "Миша: нижня бічна"}));
   EXPECT_EQ(stepKeys(flow, 2), QStringList({"Ctrl+Super+Alt"}));
   EXPECT_EQ(stepKeys(flow, 3), QStringList({"Alt+Super+."}));
 
-  flow.cfg.binds = {{"mouse4", "plain", false}, {"ctrl_opt", "plain", true}};
+  test::changeCfg(flow, [&](FlowCfg& c) {
+    c.binds = {{"mouse4", "plain", false}, {"ctrl_opt", "plain", true}};
+  });
   EXPECT_EQ(stepKeys(flow, 1), QStringList({"Ctrl+Alt", "Миша: нижня бічна"}));
   // The first plain key decides even when it has no name.
-  flow.cfg.binds = {{"щось", "plain", false}, {"ctrl_opt", "plain", false}};
+  test::changeCfg(flow, [&](FlowCfg& c) {
+    c.binds = {{"щось", "plain", false}, {"ctrl_opt", "plain", false}};
+  });
   EXPECT_TRUE(stepKeys(flow, 1).isEmpty());
-  flow.cfg.binds.clear();
+  test::changeCfg(flow, [&](FlowCfg& c) { c.binds.clear(); });
   EXPECT_TRUE(stepKeys(flow, 1).isEmpty());
   EXPECT_TRUE(stepKeys(flow, 2).isEmpty());
   ASSERT_EQ(stepKeys(flow, 5).size(), 2);
@@ -253,7 +272,7 @@ TEST_F(HelpAndTour, TourStepsNameTheBoundKeys) {
 }
 
 TEST_F(HelpAndTour, CardsOfFirstAndLastStep) {
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   const auto button = [](QWidget* card, const char* name) { return card->findChild<QAbstractButton*>(name); };
   std::unique_ptr<QWidget> first(flow.tourView(0));
   EXPECT_EQ(first->width(), 330);
@@ -273,14 +292,14 @@ TEST_F(HelpAndTour, TheSheetsTourButtonClosesTheSheetBeforeTheTourStarts) {
   FlowCfg cfg = loadFlowCfg();
   cfg.tour = true;  // no first-run tour of its own
   saveFlowCfg(cfg);
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.makePanel();
   clock.runUntil(0.5);
   const QList<SettingsBlock> blocks = flow.settingsBlocks();
   ASSERT_EQ(blocks.size(), 1);
   EXPECT_EQ(blocks[0].place, "tourButton");
   int closedAtStep = 99;
-  std::unique_ptr<QWidget> button(blocks[0].make(SheetContext{[&] { closedAtStep = flow.tourStep; }, {}}));
+  std::unique_ptr<QWidget> button(blocks[0].make(SheetContext{[&] { closedAtStep = flow.tourStep(); }, {}}));
   auto* again = qobject_cast<QPushButton*>(button.get());
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->text(), "🎓 Пройти навчання знову");
@@ -290,7 +309,7 @@ TEST_F(HelpAndTour, TheSheetsTourButtonClosesTheSheetBeforeTheTourStarts) {
   QTest::mouseClick(again, Qt::LeftButton);
   EXPECT_EQ(closedAtStep, -1) << "the sheet closes before the tour";
   button.reset();  // the sheet is gone with its button; the tour still comes
-  ASSERT_TRUE(QTest::qWaitFor([&] { return flow.tourStep == 0; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return flow.tourStep() == 0; }, 3000));
   EXPECT_GE(since.elapsed(), 250);
 }
 
@@ -298,90 +317,90 @@ TEST_F(HelpAndTour, TheTourRunsBesideTheBarAndIsRecordedAtItsEnd) {
   FlowCfg cfg = loadFlowCfg();
   cfg.help = false;
   saveFlowCfg(cfg);
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.makePanel();
   clock.runUntil(2.0);  // the first run starts the tour by itself
-  ASSERT_EQ(flow.tourStep, 0);
-  ASSERT_TRUE(flow.tourPanel);
+  ASSERT_EQ(flow.tourStep(), 0);
+  ASSERT_TRUE(flow.tourPanel());
   clock.runUntil(2.5);
-  EXPECT_TRUE(flow.tourPanel->isVisible());
-  EXPECT_TRUE(flow.bar.open());
-  EXPECT_FALSE(flow.tourPanel->geometry().intersects(flow.panel->geometry()));
+  EXPECT_TRUE(flow.tourPanel()->isVisible());
+  EXPECT_TRUE(flow.bar().open());
+  EXPECT_FALSE(flow.tourPanel()->geometry().intersects(flow.panel()->geometry()));
 
   flow.tourGo(1);
-  EXPECT_EQ(flow.bar.hl(), "mic");
+  EXPECT_EQ(flow.bar().hl(), "mic");
   flow.tourGo(6);
-  EXPECT_EQ(flow.bar.hl(), "help");
+  EXPECT_EQ(flow.bar().hl(), "help");
   // The last step shows the help panel even when the user had folded it.
-  ASSERT_TRUE(flow.helpPanel);
-  EXPECT_TRUE(flow.helpPanel->isVisible());
+  ASSERT_TRUE(flow.helpPanel());
+  EXPECT_TRUE(flow.helpPanel()->isVisible());
   EXPECT_EQ(loadFlowCfg().help, true);
   clock.runUntil(3.5);
-  EXPECT_FALSE(flow.tourPanel->geometry().intersects(flow.helpPanel->geometry()));
-  flow.tourPanel->findChild<QAbstractButton*>("tourNext")->click();  // "Готово"
-  EXPECT_EQ(flow.tourStep, -1);
-  EXPECT_EQ(flow.bar.hl(), "");
-  EXPECT_FALSE(flow.tourPanel->isVisible());
+  EXPECT_FALSE(flow.tourPanel()->geometry().intersects(flow.helpPanel()->geometry()));
+  flow.tourPanel()->findChild<QAbstractButton*>("tourNext")->click();  // "Готово"
+  EXPECT_EQ(flow.tourStep(), -1);
+  EXPECT_EQ(flow.bar().hl(), "");
+  EXPECT_FALSE(flow.tourPanel()->isVisible());
   EXPECT_EQ(loadFlowCfg().tour, true);
 }
 
 // The login prompt is modal: a tour started beside it could not be clicked.
 // It comes once the prompt is answered, and a toast stays above its card.
 TEST_F(HelpAndTour, TheFirstTourWaitsForTheLoginPrompt) {
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   int stepWhileAsked = 99;
   const LoginPrompt previous = installLoginPrompt([&](const Alert&) -> std::optional<Credentials> {
     EXPECT_TRUE(Portable::shared().loginDue());
     flow.makePanel();
     clock.runUntil(3.0);  // the tour's time comes while the prompt is open
-    stepWhileAsked = flow.tourStep;
+    stepWhileAsked = flow.tourStep();
     return std::nullopt;  // "Пізніше"
   });
   Portable::shared().login();
   installLoginPrompt(previous);
   EXPECT_EQ(stepWhileAsked, -1);
   EXPECT_FALSE(Portable::shared().loginDue());
-  ASSERT_EQ(flow.tourStep, 0);
+  ASSERT_EQ(flow.tourStep(), 0);
 
   // A toast before the card is shown and one while it stands: neither lies under it.
   flow.flash("Перший запуск: модель розпізнавання 35%", 30);
   clock.runUntil(4.0);
-  ASSERT_TRUE(flow.tourPanel && flow.tourPanel->isVisible());
-  ASSERT_TRUE(flow.tipPanel && flow.tipPanel->isVisible());
-  EXPECT_FALSE(flow.tipPanel->geometry().intersects(flow.tourPanel->geometry()));
+  ASSERT_TRUE(flow.tourPanel() && flow.tourPanel()->isVisible());
+  ASSERT_TRUE(flow.tipPanel() && flow.tipPanel()->isVisible());
+  EXPECT_FALSE(flow.tipPanel()->geometry().intersects(flow.tourPanel()->geometry()));
   flow.flash("Модель не завантажилась: немає звʼязку з huggingface.co — повторю за хвилину", 30);
-  EXPECT_FALSE(flow.tipPanel->geometry().intersects(flow.tourPanel->geometry()));
+  EXPECT_FALSE(flow.tipPanel()->geometry().intersects(flow.tourPanel()->geometry()));
   flow.tourGo(1);
   clock.runUntil(5.0);
-  EXPECT_FALSE(flow.tipPanel->geometry().intersects(flow.tourPanel->geometry()));
+  EXPECT_FALSE(flow.tipPanel()->geometry().intersects(flow.tourPanel()->geometry()));
 }
 
 TEST_F(HelpAndTour, SkippingOrAHiddenBarEndsTheTour) {
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.makePanel();
   flow.startTour();
   flow.tourGo(3);
-  ASSERT_EQ(flow.tourStep, 3);
-  flow.tourPanel->findChild<QAbstractButton*>("tourSkip")->click();
-  EXPECT_EQ(flow.tourStep, -1);
+  ASSERT_EQ(flow.tourStep(), 3);
+  flow.tourPanel()->findChild<QAbstractButton*>("tourSkip")->click();
+  EXPECT_EQ(flow.tourStep(), -1);
   EXPECT_EQ(loadFlowCfg().tour, true);
-  EXPECT_TRUE(!flow.helpPanel || !flow.helpPanel->isVisible());
+  EXPECT_TRUE(!flow.helpPanel() || !flow.helpPanel()->isVisible());
 
   flow.startTour();
-  flow.panel->hide();
+  flow.panel()->hide();
   flow.tourGo(1);
-  EXPECT_EQ(flow.tourStep, -1);
+  EXPECT_EQ(flow.tourStep(), -1);
 }
 
 TEST_F(HelpAndTour, NoTourWithoutTheBar) {
   FlowCfg cfg = loadFlowCfg();
   cfg.widget = false;
   saveFlowCfg(cfg);
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.makePanel();
   clock.runUntil(3);
   flow.startTour();
-  EXPECT_EQ(flow.tourStep, -1);
+  EXPECT_EQ(flow.tourStep(), -1);
   EXPECT_FALSE(loadFlowCfg().tour.has_value());
 }
 

@@ -17,6 +17,7 @@
 #include "flow/edit_styles.h"
 #include "flow/flow_cfg.h"
 #include "manual_after.h"
+#include "quiet_needs.h"
 #include "record_printers.h"
 #include "standin.h"
 #include "temp_home.h"
@@ -333,7 +334,7 @@ class FlowCard : public ::testing::Test {
 };
 
 TEST_F(FlowCard, ShowsBesideTheBarWithTheKeyboardAndOrdersOut) {
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.makePanel();
   EXPECT_FALSE(flow.cardShown());
   EXPECT_FALSE(flow.cardFocused());
@@ -345,8 +346,8 @@ TEST_F(FlowCard, ShowsBesideTheBarWithTheKeyboardAndOrdersOut) {
   const QRect card = flow.card().panel->geometry();
   EXPECT_EQ(card.width(), 468);
   // Beside the bar on its left edge, not over it.
-  EXPECT_FALSE(card.intersects(flow.panel->geometry()));
-  EXPECT_GE(card.left(), flow.panel->geometry().right());
+  EXPECT_FALSE(card.intersects(flow.panel()->geometry()));
+  EXPECT_GE(card.left(), flow.panel()->geometry().right());
 
   // Another window takes the keyboard: the card is still shown, not focused.
   QWidget other;
@@ -361,12 +362,12 @@ TEST_F(FlowCard, ShowsBesideTheBarWithTheKeyboardAndOrdersOut) {
 }
 
 TEST_F(FlowCard, RevisionFailureToastsBesideTheBar) {
-  Flow flow(clock.after(), {});
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.makePanel();
   flow.cardShow(shownText, "Nork AI · Команда", false, std::nullopt);
   flow.cardRevise("Коротше");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.card().busy(); }, 20000));
-  EXPECT_EQ(flow.bar.tip(), "Nork AI не відповів");
+  EXPECT_EQ(flow.bar().tip(), "Nork AI не відповів");
   EXPECT_EQ(flow.card().text(), shownText);
 }
 

@@ -17,6 +17,7 @@
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "model/model.h"
+#include "quiet_needs.h"
 #include "result_checks.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
@@ -54,7 +55,7 @@ class Search : public ::testing::Test {
 
   // The main window as the program builds it.
   std::unique_ptr<Root> window() {
-    nork::DeskTools tools{nork::DeskNeeds{}};
+    nork::DeskTools tools{nullptr, nork::test::quietDeskNeeds()};
     std::unique_ptr<Root> root(nork::mainWindowView(*m, tools));
     root->resize(1180, 760);
     root->show();

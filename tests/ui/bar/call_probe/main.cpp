@@ -11,9 +11,11 @@
 #include <cstdio>
 
 #include "app/desk_tools.h"
+#include "cfg_change.h"
 #include "core/globals.h"
 #include "flow/call_probe.h"
 #include "hotkeys/fixed_hotkeys.h"
+#include "quiet_needs.h"
 #include "ui/bar/flow.h"
 
 namespace {
@@ -44,13 +46,15 @@ int main(int argc, char** argv) {
     poll.start(100);
     return QApplication::exec();
   }
-  nork::DeskTools tools{nork::DeskNeeds{}};
+  nork::DeskTools tools{nullptr, nork::test::quietDeskNeeds()};
   nork::Flow& flow = tools.flow();
-  flow.cfg.calls = true;
-  flow.cfg.sound = false;
+  nork::test::changeCfg(flow, [&](nork::FlowCfg& c) {
+    c.calls = true;
+    c.sound = false;
+  });
   QDateTime now = QDateTime::currentDateTime();
   bool recording = false;
-  nork::FlowCallSeams& s = flow.callSeams;
+  nork::FlowCallSeams s;
   s.now = [&now] { return now; };
   s.icon = [](const nork::FlowMicUser&) { return QIcon(); };
   s.title = [](qint64) { return QString(); };
@@ -60,6 +64,7 @@ int main(int argc, char** argv) {
     recording = true;
     say("record");
   };
+  flow.setCallSeams(s);
 
   nork::HotKeyTargets targets;
   // The bar's own key, as it offers it to the program.
@@ -74,6 +79,6 @@ int main(int argc, char** argv) {
   flow.callPoll(zoom);
   now = now.addSecs(6);
   flow.callPoll(zoom);
-  say(flow.callKeyRef ? "offered" : "no key");
+  say(flow.callKeyRef() ? "offered" : "no key");
   return QApplication::exec();
 }

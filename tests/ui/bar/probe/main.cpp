@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "flow/screen_rec.h"
 #include "platform/paste_desk.h"
+#include "quiet_needs.h"
 #include "ui/bar/flow.h"
 #include "ui/bar/result_card.h"
 
@@ -29,14 +30,14 @@ void say(const QString& line) {
 int main(int argc, char** argv) {
   nork::installGlobals(nork::computeGlobals(nork::startInputFromSystem()));
   QApplication application(argc, argv);
-  nork::DeskTools tools{nork::DeskNeeds{}};
+  nork::DeskTools tools{nullptr, nork::test::quietDeskNeeds()};
   nork::Flow& flow = tools.flow();
   flow.start();
-  QObject::connect(&flow.bar, &nork::BarModel::changed, [&](nork::BarField f) {
+  QObject::connect(&flow.bar(), &nork::BarModel::changed, [&](nork::BarField f) {
     if (f == nork::BarField::at)
-      say(QStringLiteral("edge %1 %2").arg(flow.bar.edge()).arg(flow.bar.at(), 0, 'f', 3));
+      say(QStringLiteral("edge %1 %2").arg(flow.bar().edge()).arg(flow.bar().at(), 0, 'f', 3));
   });
-  QTimer::singleShot(300, [&] { say("bar " + QString::number(flow.panel->winId())); });
+  QTimer::singleShot(300, [&] { say("bar " + QString::number(flow.panel()->winId())); });
   if (QCoreApplication::arguments().contains(QStringLiteral("card"))) {
     flow.card().paste = [](const QString& text) { say("paste " + text); };
     QTimer::singleShot(300, [&] {

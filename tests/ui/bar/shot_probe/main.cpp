@@ -11,8 +11,10 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "cfg_change.h"
 #include "core/globals.h"
 #include "library/attachments.h"
+#include "quiet_needs.h"
 #include "recorder/recorder.h"
 #include "recorder/recorder_doubles.h"
 #include "ui/bar/flow.h"
@@ -49,14 +51,15 @@ int main(int argc, char** argv) {
   clock.advance(59.9);
   recorder.pause();
 
-  nork::Flow flow(nork::mainLoopAfter(), {});
-  flow.cfg.tour = true;
-  flow.cfg.sound = false;
-  flow.recorder = &recorder;
+  nork::Flow flow(nork::mainLoopAfter(), &recorder, nork::test::quietFlowNeeds());
+  nork::test::changeCfg(flow, [&](nork::FlowCfg& c) {
+    c.tour = true;
+    c.sound = false;
+  });
   flow.makePanel();
   flow.flash(QStringLiteral("Тост, якого не буде на знімку"), 600);
   QTimer::singleShot(500, [&flow] {
-    const QRect r = flow.tipPanel->geometry();
+    const QRect r = flow.tipPanel()->geometry();
     say(QStringLiteral("toast %1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
   });
 
@@ -76,7 +79,7 @@ int main(int argc, char** argv) {
       say("file " + a.name);
       say("at " + QString::number(a.at.value_or(-1)));
     }
-    say("tip " + flow.bar.tip());
+    say("tip " + flow.bar().tip());
   });
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
   QObject::connect(&input, &QSocketNotifier::activated, [&] {
