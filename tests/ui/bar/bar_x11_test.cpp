@@ -2,7 +2,8 @@
 // edge, stays above another program's window, and a click on it leaves the
 // keyboard focus with that program; the AI result card takes the keyboard and
 // gives it back to the program it was made for; without a compositor the
-// orb and the cards beside the bar show the desktop around them, not black.
+// orb and the cards beside the bar show the desktop around them, not black,
+// and with one they stay whole.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -610,6 +611,37 @@ TEST_F(BarX11, WithoutACompositorTheOrbAndItsCardsShowTheDesktopAroundThem) {
   ASSERT_TRUE(waitFor([&] { return (tour = windowNamed("Nork · навчання")) != 0; }, 30000)) << "no tour card";
   EXPECT_TRUE(showsDesktopAround(tour, middle(tour), corners(tour), "tour_card_no_compositor"))
       << "at the tour card's corners";
+}
+
+// With a compositor the panels stay whole for smooth edges. The test holds
+// the compositor's selection and composites nothing, so the clear corners it
+// leaves show black here.
+TEST_F(BarX11, WithACompositorThePanelsAreNotCut) {
+  home.installGlobals();
+  paintDesktop();
+  const xcb_window_t owner = xcb_generate_id(x);
+  xcb_create_window(x, XCB_COPY_FROM_PARENT, owner, screen->root, -1, -1, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+  xcb_set_selection_owner(x, owner, x11Atom(x, "_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+  xcb_flush(x);
+  FlowCfg cfg = loadFlowCfg();
+  cfg.tour = true;
+  saveFlowCfg(cfg);
+  ASSERT_NE(startBar(), 0u);
+  xcb_window_t help = 0;
+  ASSERT_TRUE(waitFor([&] { return (help = windowNamed("Nork · клавіші")) != 0; }, 20000)) << "no keys panel";
+  QRect at;
+  QImage shot;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        at = rootRect(help);
+        shot = screenImage();
+        return !at.isEmpty() && (shot.pixel(at.center()) & 0xFFFFFF) != desktop &&
+               (shot.pixel(at.topLeft() + QPoint(1, 1)) & 0xFFFFFF) == 0;
+      },
+      20000))
+      << "the keys panel's corner shows #"
+      << QString::number(shot.pixel(at.topLeft() + QPoint(1, 1)) & 0xFFFFFF, 16).toStdString();
 }
 
 }  // namespace
