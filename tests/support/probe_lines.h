@@ -7,6 +7,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QString>
 #include <QtCore/QThread>
+#include <chrono>
 
 namespace nork::test {
 
@@ -34,6 +35,14 @@ bool pollUntil(Cond cond, int ms, int stepMs = 20) {
     QThread::msleep(stepMs);
   }
   return true;
+}
+
+// Milliseconds on the machine's steady clock, the same in every process, to
+// set a probe's trace beside the test's steps.
+inline QString traceClock() {
+  using namespace std::chrono;
+  return QString::number(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() %
+                         10000000);
 }
 
 inline void stopProbe(QProcess& probe) {

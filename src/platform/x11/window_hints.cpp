@@ -1,6 +1,8 @@
 #include "platform/x11/window_hints.h"
 
+#include "core/log.h"
 #include "platform/x11/atoms.h"
+#include "platform/x11/focus_notices.h"
 
 #include <xcb/xcb.h>
 #include <QByteArray>
@@ -189,24 +191,31 @@ void X11KeyboardWatch::restart() {
 
 std::optional<std::pair<bool, bool>> X11KeyboardWatch::look() {
   if (!c_ || xcb_connection_has_error(c_)) return std::nullopt;
-  xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
-  if (!focus) return std::nullopt;
-  const xcb_window_t at = focus->focus;
-  std::free(focus);
-  // The reply comes after every event sent before it: what is queued now is
-  // all that happened up to the look.
-  while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c_)) {
-    if ((event->response_type & 0x7f) == XCB_FOCUS_IN) {
-      const auto* in = reinterpret_cast<const xcb_focus_in_event_t*>(event);
-      // A grab of the keyboard coming or going is no focus of the window's.
-      const bool real = in->mode == XCB_NOTIFY_MODE_NORMAL || in->mode == XCB_NOTIFY_MODE_WHILE_GRABBED;
-      if (in->event == window_ && real && in->detail != XCB_NOTIFY_DETAIL_POINTER) had_ = true;
+  // Notices read in with the answer may have been made after it: then the
+  // answer is old, and the server is asked again.
+  for (int round = 0;; ++round) {
+    const xcb_get_input_focus_cookie_t asked = xcb_get_input_focus(c_);
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c_, asked, nullptr);
+    if (!focus) return std::nullopt;
+    const xcb_window_t at = focus->focus;
+    std::free(focus);
+    QList<FocusNotice> notices;
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c_)) {
+      const quint8 type = event->response_type & 0x7f;
+      if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT) {
+        const auto* e = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        notices.append({type == XCB_FOCUS_IN, e->mode, e->detail, e->event, event->full_sequence});
+      }
+      std::free(event);
     }
-    std::free(event);
+    const FocusNoticesRead read = readFocusNotices(notices, window_, asked.sequence);
+    had_ = had_ || read.had;
+    if (read.stale) qCDebug(lcPlatform) << "the keyboard moved after the answer; asked again";
+    if (read.stale && round < 3) continue;
+    const bool has = focusWithin(c_, at, window_);
+    had_ = had_ || has;
+    return std::make_pair(had_, has);
   }
-  const bool has = focusWithin(c_, at, window_);
-  had_ = had_ || has;
-  return std::make_pair(had_, has);
 }
 
 bool x11Compositing() {

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/bar/flow_panel.h"
 #include "ui/kit/look.h"
 
 namespace nork {
@@ -77,6 +78,29 @@ void BarCard::paintEvent(QPaintEvent*) {
   QPainterPath edge;
   edge.addRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), radius_ - half, radius_ - half);
   p.strokePath(edge, QPen(border_, borderWidth_));
+}
+
+void BarCard::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  keepShape();
+}
+
+void BarCard::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  keepShape();
+}
+
+void BarCard::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  keepShape();
+}
+
+void BarCard::keepShape() {
+  auto* panel = qobject_cast<FlowPanel*>(window());
+  if (!panel) return;
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(rect()), radius_, radius_);
+  panel->keepShape(QRegion(shape.toFillPolygon().toPolygon()).translated(mapTo(panel, QPoint(0, 0))));
 }
 
 }  // namespace nork

@@ -55,8 +55,14 @@ class BarCard : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
+  // Tells a panel of the bar that holds the card what it draws.
+  void keepShape();
+
   QColor fill_, border_;
   double borderWidth_, radius_;
 };

@@ -199,7 +199,8 @@ void BarView::resizeEvent(QResizeEvent* e) {
 }
 
 void BarView::keepMask() {
-  if (translucentWindows() || !window() || window() == this) return;
+  auto* panel = qobject_cast<FlowPanel*>(window());
+  if (!panel) return;
   const bool fading = closeClock_.isValid() && closeClock_.elapsed() < 1000 * fadeSeconds;
   QRegion wanted;
   if (full() || fading) {
@@ -209,12 +210,12 @@ void BarView::keepMask() {
   } else {
     const QRectF orb = arrangement().orb.adjusted(-3, -3, 3, 3);
     wanted = QRegion(orb.toAlignedRect(), QRegion::Ellipse);
-    if (mark_->isVisible()) wanted += mark_->geometry();
+    // The mark's widget is always there; only a pulse or ring in it draws,
+    // and round.
+    if (mark_->shown()) wanted += QRegion(mark_->geometry(), QRegion::Ellipse);
   }
-  wanted.translate(mapTo(window(), QPoint(0, 0)));
-  if (wanted == mask_) return;
-  mask_ = wanted;
-  window()->setMask(wanted);
+  wanted.translate(mapTo(panel, QPoint(0, 0)));
+  panel->keepShape(wanted);
 }
 
 void BarView::tick() {

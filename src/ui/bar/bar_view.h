@@ -16,6 +16,8 @@ class QTimer;
 
 namespace nork {
 
+class CallMark;
+
 class BarView : public QWidget {
   Q_OBJECT
  public:
@@ -56,8 +58,7 @@ class BarView : public QWidget {
   void pointer(QPointF at);
   void tick();
   void placeMark();
-  // Without a compositor the window's clear parts show black: it is cut to
-  // what is drawn.
+  // Tells the panel what is drawn, for its cut without a compositor.
   void keepMask();
 
   void paintCapsule(QPainter& p, const QRectF& r, double opacity) const;
@@ -71,8 +72,7 @@ class BarView : public QWidget {
   QElapsedTimer closeClock_;  // since the open bar began to fade out
   QString hot_;               // id of the tile under the mouse
   bool inside_ = false;       // the mouse is over the visible shell
-  QWidget* mark_;             // the call's pulse or ring over the orb
-  QRegion mask_;              // the cut last given to the window
+  CallMark* mark_;            // the call's pulse or ring over the orb
   // The screenshot key's label for its tile's tip: read once and on a change,
   // not on each of the many layouts a frame makes.
   QString shotKey_;

@@ -61,6 +61,27 @@ void FlowPanel::setIgnoresMouse(bool ignores) {
   setWindowFlag(Qt::WindowTransparentForInput, ignores);
 }
 
+void FlowPanel::keepShape(const QRegion& shape) {
+  if (shape == shape_) return;
+  shape_ = shape;
+  applyShape();
+}
+
+void FlowPanel::applyShape() {
+  const QRegion wanted = shape_.isEmpty() || translucentWindows() ? QRegion() : shape_;
+  if (wanted == mask()) return;
+  if (wanted.isEmpty())
+    clearMask();
+  else
+    setMask(wanted);
+}
+
+void FlowPanel::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // A compositor may have come or gone while the panel was hidden.
+  if (!shape_.isEmpty()) applyShape();
+}
+
 void FlowPanel::setMovableByBackground(bool movable) {
   if (movable == movable_) return;
   movable_ = movable;

@@ -6,6 +6,7 @@
 // same way but takes typing itself.
 
 #include <QPoint>
+#include <QRegion>
 #include <QWidget>
 #include <optional>
 
@@ -32,10 +33,16 @@ class FlowPanel : public QWidget {
   std::optional<QPoint> droppedAt() const { return dragged_ ? dropped_ : std::nullopt; }
   // Clicks pass through to whatever lies below.
   void setIgnoresMouse(bool ignores);
+  // What the panel draws, in its own coordinates. Without a compositor the
+  // window is cut to it, since its clear pixels would show black; with one it
+  // is left whole for smooth edges. Whether one runs is asked again when the
+  // shape changes and at each show.
+  void keepShape(const QRegion& shape);
 
  protected:
   FlowPanel(Qt::WindowFlags flags, const QString& title);
   bool event(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -45,6 +52,9 @@ class FlowPanel : public QWidget {
   bool dragging_ = false;
   bool dragged_ = false;
   std::optional<QPoint> dropped_;
+  QRegion shape_;
+
+  void applyShape();
 };
 
 class KeyPanel : public FlowPanel {

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "platform/window_hints.h"
 #include "ui/bar/flow.h"
 #include "ui/kit/boxes.h"
 
@@ -39,8 +38,8 @@ class ToastBody final : public QLabel {
 
   void resizeEvent(QResizeEvent* e) override {
     QLabel::resizeEvent(e);
-    // Without a compositor the corners would show black.
-    if (!translucentWindows()) window()->setMask(QRegion(shape().toFillPolygon().toPolygon()));
+    if (auto* panel = qobject_cast<FlowPanel*>(window()))
+      panel->keepShape(QRegion(shape().toFillPolygon().toPolygon()).translated(mapTo(panel, QPoint(0, 0))));
   }
 
  private:

@@ -17,7 +17,6 @@
 #include "core/async.h"
 #include "flow/edit_styles.h"
 #include "flow/flow_cfg.h"
-#include "platform/window_hints.h"
 #include "ui/bar/bar_palette.h"
 #include "ui/bar/flow_panel.h"
 #include "ui/kit/look.h"
@@ -336,11 +335,10 @@ void AICardView::paintEvent(QPaintEvent*) {
 
 void AICardView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  // Without a compositor the corners would show black.
-  if (qobject_cast<KeyPanel*>(window()) && !translucentWindows()) {
+  if (auto* panel = qobject_cast<KeyPanel*>(window())) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 16, 16);
-    window()->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    panel->keepShape(QRegion(shape.toFillPolygon().toPolygon()).translated(mapTo(panel, QPoint(0, 0))));
   }
 }
 

@@ -1,13 +1,16 @@
 // The bar on a private X server under a real window manager: it sits at its
 // edge, stays above another program's window, and a click on it leaves the
 // keyboard focus with that program; the AI result card takes the keyboard and
-// gives it back to the program it was made for.
+// gives it back to the program it was made for; without a compositor the
+// orb and the cards beside the bar show the desktop around them, not black,
+// and with one they stay whole.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
@@ -173,6 +176,79 @@ class BarX11 : public ::testing::Test {
     m.at.set(at);
     const BarView view(m);
     return view.arrangement().orb.center().toPoint();
+  }
+
+  // A managed window by its title; 0 while there is none.
+  xcb_window_t windowNamed(const QString& title) {
+    const xcb_atom_t name = x11Atom(x, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = x11Atom(x, "UTF8_STRING");
+    for (quint32 w : words(screen->root, "_NET_CLIENT_LIST")) {
+      xcb_get_property_reply_t* r =
+          xcb_get_property_reply(x, xcb_get_property(x, 0, w, name, utf8, 0, 256), nullptr);
+      const QString got = r ? QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(r)),
+                                                xcb_get_property_value_length(r))
+                            : QString();
+      std::free(r);
+      if (got == title) return w;
+    }
+    return 0;
+  }
+
+  // The screen as the user sees it: what the server shows on the root, our
+  // windows included.
+  QImage screenImage() {
+    const int w = screen->width_in_pixels, h = screen->height_in_pixels;
+    xcb_get_image_reply_t* r = xcb_get_image_reply(
+        x, xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, quint16(w), quint16(h), ~0u),
+        nullptr);
+    if (!r) return {};
+    QImage out = QImage(xcb_get_image_data(r), w, h, QImage::Format_RGB32).copy();
+    std::free(r);
+    return out;
+  }
+
+  // Gives the desktop a colour of its own, that no window of ours paints.
+  void paintDesktop() {
+    xcb_change_window_attributes(x, screen->root, XCB_CW_BACK_PIXEL, &desktop);
+    xcb_clear_area(x, 0, screen->root, 0, 0, 0, 0);
+    xcb_flush(x);
+  }
+  static constexpr quint32 desktop = 0x2E8B57;
+
+  // Waits until the window is drawn at `drawn` and shows the desktop at each
+  // of `outside` (in the window's coordinates); on failure says what those
+  // points showed. The screen goes into NORK_TEST_SNAPSHOTS as `name`.
+  ::testing::AssertionResult showsDesktopAround(xcb_window_t w, QPoint drawn, const QList<QPoint>& outside,
+                                                const QString& name) {
+    QImage shot;
+    QRect at;
+    const bool ok = waitFor(
+        [&] {
+          at = rootRect(w);
+          shot = screenImage();
+          if (at.isEmpty() || shot.isNull() || (shot.pixel(at.topLeft() + drawn) & 0xFFFFFF) == desktop)
+            return false;
+          return std::all_of(outside.begin(), outside.end(), [&](QPoint p) {
+            const QPoint q = at.topLeft() + p;
+            return !shot.rect().contains(q) || (shot.pixel(q) & 0xFFFFFF) == desktop;
+          });
+        },
+        20000);
+    if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty() && !shot.isNull())
+      shot.save(dir + "/" + name + ".png");
+    if (ok) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure();
+    failure << "window at " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height() << ":";
+    for (QPoint p : QList<QPoint>{drawn} + outside) {
+      const QPoint q = at.topLeft() + p;
+      if (shot.rect().contains(q))
+        failure << QString(" (%1,%2)=#%3")
+                       .arg(p.x())
+                       .arg(p.y())
+                       .arg(shot.pixel(q) & 0xFFFFFF, 6, 16, QChar('0'))
+                       .toStdString();
+    }
+    return failure;
   }
 
   // Starts the bar's program and waits for the bar's window.
@@ -489,6 +565,83 @@ TEST_F(BarX11, CardTakesTheKeyboardAndGivesItBackOnInsert) {
   EXPECT_NE(a->map_state, XCB_MAP_STATE_VIEWABLE);
   std::free(a);
   test::stopProbe(third);
+}
+
+// Without a compositor a window's clear pixels show black: the closed orb, the
+// keys panel and the tour card are cut to what they draw, and the desktop
+// shows around them.
+TEST_F(BarX11, WithoutACompositorTheOrbAndItsCardsShowTheDesktopAroundThem) {
+  home.installGlobals();
+  ASSERT_TRUE(words(screen->root, "_NET_SUPPORTING_WM_CHECK").size() == 1);
+  paintDesktop();
+  FlowCfg cfg = loadFlowCfg();
+  cfg.tour = true;
+  saveFlowCfg(cfg);
+  const xcb_window_t bar = startBar();
+  ASSERT_NE(bar, 0u);
+  const QRect start(-2, qRound((900 - 349) * 0.35), 80, 349);
+  ASSERT_TRUE(waitFor([&] { return rootRect(bar) == start; }));
+  // The call's mark over the orb is 48 square; with no call it draws nothing.
+  const QPoint orb = orbIn("left", 0.35);
+  QList<QPoint> aroundOrb;
+  for (QPoint corner : {QPoint(-18, -18), QPoint(18, -18), QPoint(-18, 18), QPoint(18, 18)})
+    aroundOrb << orb + corner;
+  aroundOrb << QPoint(orb.x(), 100) << QPoint(40, 300);
+  EXPECT_TRUE(showsDesktopAround(bar, orb, aroundOrb, "bar_orb_no_compositor")) << "around the closed orb";
+
+  // Round corners of 16.
+  const auto corners = [&](xcb_window_t w) {
+    const QSize size = rootRect(w).size();
+    return QList<QPoint>{
+        {1, 1}, {size.width() - 2, 1}, {1, size.height() - 2}, {size.width() - 2, size.height() - 2}};
+  };
+  const auto middle = [&](xcb_window_t w) { return QRect(QPoint(0, 0), rootRect(w).size()).center(); };
+  xcb_window_t help = 0;
+  ASSERT_TRUE(waitFor([&] { return (help = windowNamed("Nork · клавіші")) != 0; }, 20000)) << "no keys panel";
+  EXPECT_TRUE(showsDesktopAround(help, middle(help), corners(help), "keys_panel_no_compositor"))
+      << "at the keys panel's corners";
+  test::stopProbe(probe);
+
+  // A first start: the tour's card shows beside the bar.
+  cfg = loadFlowCfg();
+  cfg.tour.reset();
+  saveFlowCfg(cfg);
+  ASSERT_NE(startBar(), 0u);
+  xcb_window_t tour = 0;
+  ASSERT_TRUE(waitFor([&] { return (tour = windowNamed("Nork · навчання")) != 0; }, 30000)) << "no tour card";
+  EXPECT_TRUE(showsDesktopAround(tour, middle(tour), corners(tour), "tour_card_no_compositor"))
+      << "at the tour card's corners";
+}
+
+// With a compositor the panels stay whole for smooth edges. The test holds
+// the compositor's selection and composites nothing, so the clear corners it
+// leaves show black here.
+TEST_F(BarX11, WithACompositorThePanelsAreNotCut) {
+  home.installGlobals();
+  paintDesktop();
+  const xcb_window_t owner = xcb_generate_id(x);
+  xcb_create_window(x, XCB_COPY_FROM_PARENT, owner, screen->root, -1, -1, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+  xcb_set_selection_owner(x, owner, x11Atom(x, "_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+  xcb_flush(x);
+  FlowCfg cfg = loadFlowCfg();
+  cfg.tour = true;
+  saveFlowCfg(cfg);
+  ASSERT_NE(startBar(), 0u);
+  xcb_window_t help = 0;
+  ASSERT_TRUE(waitFor([&] { return (help = windowNamed("Nork · клавіші")) != 0; }, 20000)) << "no keys panel";
+  QRect at;
+  QImage shot;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        at = rootRect(help);
+        shot = screenImage();
+        return !at.isEmpty() && (shot.pixel(at.center()) & 0xFFFFFF) != desktop &&
+               (shot.pixel(at.topLeft() + QPoint(1, 1)) & 0xFFFFFF) == 0;
+      },
+      20000))
+      << "the keys panel's corner shows #"
+      << QString::number(shot.pixel(at.topLeft() + QPoint(1, 1)) & 0xFFFFFF, 16).toStdString();
 }
 
 }  // namespace

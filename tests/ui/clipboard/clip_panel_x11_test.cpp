@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <cstdio>
 
 #include "child_guard.h"
 #include "clipboard/clip_records.h"
@@ -37,10 +38,19 @@ class ClipPanelX11 : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The panel's own trace and the test's steps, on one clock: what a run
+    // that failed under load did, without logging that changes its timing.
+    if (HasFailure() && panel.state() == QProcess::Running) {
+      panel.write("trace\n");
+      for (QString l; !(l = test::waitForLine(panel, "trace ", 5000)).isEmpty() && l != "trace end";)
+        std::fprintf(stderr, "%s\n", l.toUtf8().constData());
+      for (const QString& l : steps) std::fprintf(stderr, "test %s\n", l.toUtf8().constData());
+    }
     for (QProcess* p : {&panel, &target, &wm}) test::stopProbe(*p);
   }
 
   QString xdotool(const QStringList& args) {
+    steps << test::traceClock() + " xdotool " + args.join(' ');
     QProcess p;
     p.setProcessEnvironment(env);
     p.start("xdotool", args);
@@ -57,6 +67,7 @@ class ClipPanelX11 : public ::testing::Test {
   test::Xvfb xvfb;
   QProcessEnvironment env;
   QProcess wm, panel, target;
+  QStringList steps;  // each xdotool call, with its time
 };
 
 ClipItem entry(const QString& id, const QString& text) {
@@ -70,11 +81,10 @@ ClipItem entry(const QString& id, const QString& text) {
 }
 
 // The hot key pressed soon after a hide, and a window manager slow to hand
-// the shown panel the keyboard, are the steps that fail on a busy machine.
-// Switched off: on two loaded cores it still fails about one run in ten
-// ("the panel never took the keyboard", or no "shown" after a quick second
-// press), and runs with logging on never fail, so the cause is not found.
-TEST_F(ClipPanelX11, DISABLED_TheHotKeyOpensThePanelAndReturnPastesIntoTheWindowBefore) {
+// the shown panel the keyboard, are the steps that fail on a busy machine:
+// the panel once took the keyboard coming to it, just after it asked the
+// server where the keyboard was, for the keyboard going away.
+TEST_F(ClipPanelX11, TheHotKeyOpensThePanelAndReturnPastesIntoTheWindowBefore) {
   ClipDB d;
   d.items = {entry("1", "Привіт — світ, це вставка"), entry("2", "Друге")};
   home.write("whisper/clipboard/clip.json", encodeClipDB(d));

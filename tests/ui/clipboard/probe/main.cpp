@@ -2,11 +2,14 @@
 // "panel": the clipboard history with its panel and hot key, as the
 // application wires them, and a window of its own; prints "ready <own window>"
 // once the key is grabbed, then "shown <target window or 0>" and "hidden" as
-// the panel comes and goes.
+// the panel comes and goes; a line on its input prints its trace.
 // "target": a window with a text field that another program pastes into;
 // prints "target <window id>", then "text <text>" on every change.
+#include <unistd.h>
 #include <QApplication>
 #include <QLineEdit>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -14,10 +17,12 @@
 
 #include "clipboard/clip.h"
 #include "core/globals.h"
+#include "core/log.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "hotkeys/hotkey_registry.h"
 #include "platform/clipboard_source.h"
 #include "platform/global_hotkeys.h"
+#include "probe_lines.h"
 #include "ui/clipboard/clip_panel.h"
 
 namespace {
@@ -27,7 +32,28 @@ void say(const QString& line) {
   std::fflush(stdout);
 }
 
+// The program's quiet diagnostics, kept in memory with their times and
+// printed as "trace <ms> <text>" lines when "trace" comes on standard input:
+// writing them out as they come would change the timing being traced.
+QStringList traceLines;
+
+void keepTrace(QtMsgType, const QMessageLogContext&, const QString& text) {
+  traceLines << nork::test::traceClock() + ' ' + text;
+}
+
 int panel() {
+  QLoggingCategory::setFilterRules(QStringLiteral("nork.clipboard.debug=true\nnork.platform.debug=true"));
+  qInstallMessageHandler(keepTrace);
+  auto* asked = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
+  QObject::connect(asked, &QSocketNotifier::activated, [asked] {
+    char line[64];
+    if (::read(STDIN_FILENO, line, sizeof line) <= 0) {
+      asked->setEnabled(false);  // the test has gone
+      return;
+    }
+    for (const QString& l : traceLines) say("trace " + l);
+    say("trace end");
+  });
   nork::Clip clip(nork::clipboardSource(), nork::globals().home + QStringLiteral("/whisper/clipboard"));
   nork::ClipPanel panel(clip);
   nork::HotKeyTargets targets;
@@ -41,6 +67,7 @@ int panel() {
   QObject::connect(watch, &QTimer::timeout, [&] {
     if (panel.visible() == shown) return;
     shown = panel.visible();
+    qCDebug(nork::lcClip) << (shown ? "the panel shows" : "the panel is hidden");
     say(shown ? "shown " + QString::number(clip.target ? clip.target->window : 0) : QStringLiteral("hidden"));
   });
   watch->start(20);
