@@ -2,6 +2,7 @@
 // history's program records one entry per copy, skips a concealed one, and
 // keeps its main thread free while a very large copy comes in.
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include "child_guard.h"
 #include "clipboard/clip_records.h"
 #include "core/stored_files.h"
+#include "platform/x11/atoms.h"
 #include "probe_lines.h"
 #include "temp_home.h"
 #include "xvfb.h"
@@ -172,6 +174,16 @@ TEST_F(ClipX11, AWindowsClassLeadsToNoFileOutsideTheApplicationsFolders) {
   wm->start("openbox", {"--sm-disable"});
   ASSERT_TRUE(wm->waitForStarted());
   copiers.push_back(std::move(wm));
+  // A window shown while the window manager still starts may never be given
+  // the keyboard: the copy waits for it to be there, however long that takes.
+  xcb_connection_t* x = xcb_connect(xvfb.display().toLatin1().constData(), nullptr);
+  const auto disconnect = qScopeGuard([x] { xcb_disconnect(x); });
+  ASSERT_FALSE(xcb_connection_has_error(x));
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+  ASSERT_TRUE(test::pollUntil(
+      [&] { return !x11Words(x, root, x11Atom(x, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).isEmpty(); },
+      120000))
+      << "openbox did not take the screen";
 
   auto window = std::make_unique<QProcess>();
   start(*window, {"shown-copy", "Текст із чужого вікна"}, {{"RESOURCE_NAME", climb}});
