@@ -2,6 +2,7 @@
 // history's program records one entry per copy, skips a concealed one, and
 // keeps its main thread free while a very large copy comes in.
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include "child_guard.h"
 #include "clipboard/clip_records.h"
 #include "core/stored_files.h"
+#include "platform/x11/atoms.h"
 #include "probe_lines.h"
 #include "temp_home.h"
 #include "xvfb.h"
@@ -107,19 +109,26 @@ TEST_F(ClipX11, AVeryLargeCopyDoesNotHoldTheMainThread) {
   // The pulse reports each wait over 200 ms. A read on the main thread would
   // hold it for about the whole read, however long a busy machine makes that.
   int worst = 0;
-  QString entry;
+  QString entry, leftOut;
   // Two loaded cores may take minutes to move 50 MB through the selection;
-  // the test's own limit (300 s) stays above this one.
+  // the test's own limit (300 s) stays above this one. A copy the history
+  // gives up on is said in its trail: no entry comes after that.
   QDeadlineTimer deadline(240000);
-  while (entry.isEmpty() && !deadline.hasExpired() && watcher.state() == QProcess::Running) {
+  while (entry.isEmpty() && leftOut.isEmpty() && !deadline.hasExpired() &&
+         watcher.state() == QProcess::Running) {
     while (watcher.canReadLine()) {
       const QString line = QString::fromUtf8(watcher.readLine()).trimmed();
       if (line.startsWith("tick ")) worst = std::max(worst, line.mid(5).toInt());
       if (line.startsWith("entry ")) entry = line;
+      if (line.contains("is left out")) leftOut = line;
     }
     watcher.waitForReadyRead(100);
   }
-  EXPECT_TRUE(entry.startsWith("entry text xxxx")) << entry.toStdString();
+  EXPECT_TRUE(entry.startsWith("entry text xxxx"))
+      << "after " << whole.elapsed() << " ms: "
+      << (!leftOut.isEmpty()                     ? leftOut.toStdString()
+          : watcher.state() != QProcess::Running ? std::string("the history's program ended")
+                                                 : std::string("no entry yet"));
   EXPECT_LT(worst, std::max<qint64>(1500, whole.elapsed() / 2))
       << "the main thread waited " << worst << " ms of " << whole.elapsed();
 }
@@ -128,7 +137,7 @@ TEST_F(ClipX11, AVeryLargeCopyDoesNotHoldTheMainThread) {
 // piece may take) still has it recorded; one that stops halfway is left out,
 // and the history's trail says so with the size.
 TEST_F(ClipX11, ASlowOwnersCopyIsRecordedAndAStalledOneIsSaidInTheTrail) {
-  copy({"slow", "4500", "Звіт із повільної програми — чернетка"});
+  copy({"slow", "11000", "Звіт із повільної програми — чернетка"});
   EXPECT_EQ(nextEntry(60000), "entry text Звіт із повільної програми — чернетка");
 
   copy({"stall", "0", "32"});
@@ -172,6 +181,16 @@ TEST_F(ClipX11, AWindowsClassLeadsToNoFileOutsideTheApplicationsFolders) {
   wm->start("openbox", {"--sm-disable"});
   ASSERT_TRUE(wm->waitForStarted());
   copiers.push_back(std::move(wm));
+  // A window shown while the window manager still starts may never be given
+  // the keyboard: the copy waits for it to be there, however long that takes.
+  xcb_connection_t* x = xcb_connect(xvfb.display().toLatin1().constData(), nullptr);
+  const auto disconnect = qScopeGuard([x] { xcb_disconnect(x); });
+  ASSERT_FALSE(xcb_connection_has_error(x));
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+  ASSERT_TRUE(test::pollUntil(
+      [&] { return !x11Words(x, root, x11Atom(x, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).isEmpty(); },
+      120000))
+      << "openbox did not take the screen";
 
   auto window = std::make_unique<QProcess>();
   start(*window, {"shown-copy", "Текст із чужого вікна"}, {{"RESOURCE_NAME", climb}});

@@ -136,14 +136,16 @@ TEST_F(HostileHub, EveryCallEndsInTimeWithinMemoryAndTheNextOneIsServed) {
 // A long text on a slow line takes longer than either limit and still
 // arrives: its bytes keep going out, and once they are, the answer comes in time.
 // Once the last byte is handed over, the loopback's own buffers still hold up
-// to a few megabytes of it (2.7 MB measured); the rate drains them well
-// within the answer's limit, and the body is long enough to outlast it.
+// to a few megabytes of it (2.7 MB measured), which the line drains before
+// the stand-in can answer: under the answer's limit at a third of the line's
+// rate, as a busy machine's timers let the line run, with the answer's
+// reading on top. The body is long enough to outlast the limit at full rate.
 TEST_F(HostileHub, ALongBodyOnASlowLineStillArrives) {
   HubLimits limits = quick;
-  limits.idleMs = 3000;
-  limits.deadlineMs = 4000;
+  limits.idleMs = 5000;
+  limits.deadlineMs = 10000;
   setHubLimits(limits);
-  installHubGlobals(home, "kalyn", stub.slowApiBase(2 << 20));
+  installHubGlobals(home, "kalyn", stub.slowApiBase(1 << 20));
   stub.on("/api/nork_meeting", HubReply::json(QJsonObject{{"meeting", QJsonObject{}}}));
   const QString transcript(6 << 20, QChar(u'ї'));  // 12 MB as UTF-8
 

@@ -26,9 +26,11 @@ constexpr qsizetype maxTextTransfer = qsizetype(8) << 20;
 constexpr qsizetype maxPictureTransfer = qsizetype(128) << 20;
 // The owner's first answer may need long: a program makes the whole copy
 // before it answers, which for a very large one on a busy machine took over
-// 3 s. Once it sends, each next piece must come within the shorter time.
+// 3 s. Once it sends, each next piece must come within the shorter time,
+// which still leaves room for an owner the system does not run for seconds
+// on end; a stalled owner holds only the reading thread that long.
 constexpr auto firstAnswerTime = std::chrono::seconds(20);
-constexpr auto pieceTime = std::chrono::seconds(3);
+constexpr auto pieceTime = std::chrono::seconds(10);
 
 xcb_connection_t* qtConnection() {
   auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());

@@ -374,10 +374,7 @@ TEST_F(BarX11, DragsByItsBackgroundAndSnapsToTheNearestEdge) {
 
 // The program is killed while it makes a video of the screen: started again,
 // it files the video with the meeting it was made for.
-// Switched off: run alone, or after the other bar tests under ctest, it
-// passes; after them in one process the probe's video shows no frames within
-// 60 s. That leftover state is not found yet.
-TEST_F(BarX11, DISABLED_AVideoOfAKilledProgramIsFiledAtTheNextStart) {
+TEST_F(BarX11, AVideoOfAKilledProgramIsFiledAtTheNextStart) {
   home.installGlobals();
   const QString stem = "2026-12-14 16-00 — Ретро — команда";
   ASSERT_NE(startBar({"video", stem}), 0u);

@@ -1,13 +1,16 @@
 // The split page on a real X server, where the screen keeps what was drawn
 // and a scroll moves pixels already there: after each wheel step the window
-// shows what a fresh paint of it draws, with no fade band carried along.
+// shows what a render of it on a blank picture draws, with no fade band
+// carried along and none left dark where the page fades out.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <cstdlib>
 
 #include "child_guard.h"
@@ -40,17 +43,21 @@ class SplitX11 : public ModelFixture {
     return out;
   }
 
-  // Asks the probe to `what` ("look" or "paint") and waits for it.
+  // Asks the probe to `what` ("look" or "render") and waits for it.
   bool ask(const char* what) {
     probe.write(QByteArray(what) + "\n");
     return !waitForLine(probe, "done", 20000).isEmpty();
   }
 
+  // A repaint of the window would not do: it draws over what the screen
+  // already holds, and a page that paints its own fill leaves the same dark
+  // band where the fade lets the old pixels through.
   bool sameAsFresh(const QString& what) {
     if (!ask("look")) return false;
     const QImage shown = onScreen();
-    if (!ask("paint")) return false;
-    const QImage fresh = onScreen();
+    QFile::remove(rendered);
+    if (!ask("render")) return false;
+    const QImage fresh = QImage(rendered).convertToFormat(QImage::Format_RGB32);
     const bool equal = !shown.isNull() && shown == fresh;
     if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !equal && !dir.isEmpty()) {
       shown.save(dir + "/split_x11_shown_" + what + ".png");
@@ -67,12 +74,14 @@ class SplitX11 : public ModelFixture {
   }
 
   Xvfb xvfb;
+  QTemporaryDir pictures;
+  const QString rendered = pictures.filePath("вікно — наново.png");
   QProcess probe;
   xcb_connection_t* x = nullptr;
   xcb_window_t root = 0, window = 0;
 };
 
-TEST_F(SplitX11, AfterEachWheelStepTheScreenShowsWhatAFreshPaintDraws) {
+TEST_F(SplitX11, AfterEachWheelStepTheScreenShowsWhatAFreshRenderDraws) {
   ASSERT_TRUE(xvfb.start("1280x900x24")) << "Xvfb did not start";
   const QString t = transcriber.transcript("2025-03-07 10-00 — Бюджет відділу", "[00:01] Олена: бюджет\n");
   QList<MeetItem> many;
@@ -87,10 +96,12 @@ TEST_F(SplitX11, AfterEachWheelStepTheScreenShowsWhatAFreshPaintDraws) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DISPLAY", xvfb.display());
   env.insert("QT_QPA_PLATFORM", "xcb");
+  // The tasks are filed under the workspace's folder.
+  env.insert("NORK_WORKSPACE", g().workspaceId);
   probe.setProcessEnvironment(env);
   probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   dieWithTest(probe);
-  probe.start(NORK_SPLIT_PROBE, {t});
+  probe.start(NORK_SPLIT_PROBE, {t, rendered});
   const QStringList ready = waitForLine(probe, "ready ", 30000).split(' ');
   ASSERT_EQ(ready.size(), 4) << "the page did not show";
   window = ready[1].toUInt();

@@ -4,7 +4,7 @@
 // it also shows the AI result card for the window in front, prints "focused
 // <card window>" once the card has the keyboard, and "paste <text>" when the
 // card hands its text over. With "video <stem>", it starts a video of the
-// screen for that meeting and prints "video <file>" once frames are in it.
+// screen for that meeting and prints "video <file>" once a frame is in it.
 // Runs until it is ended.
 #include <QApplication>
 #include <QTimer>
@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
     }
     auto* poll = new QTimer(&flow);
     QObject::connect(poll, &QTimer::timeout, [&flow, poll] {
-      if (flow.screen().frames() < 3) return;
+      // The first picture shows the video runs; later ones come as fast as
+      // the encoder keeps up, which a loaded machine slows to a crawl.
+      if (flow.screen().frames() < 1) return;
       poll->stop();
       say("video " + flow.screen().url);
     });

@@ -2,9 +2,11 @@
 // tab, for the transcript given as the argument. Prints "ready <window> <x>
 // <y>" (a point of the split page on the screen) once the window is shown,
 // "range <max>" whenever the page's scroll range changes and "scrolled
-// <value>" whenever the page scrolled. On its standard input,
-// "look" lets the window finish what it has to draw and "paint" repaints
-// all of it; each is answered with "done" once the X server has it.
+// <value>" whenever the page scrolled. On its standard input, "look" lets
+// the window finish what it has to draw, answered with "done" once the X
+// server has it, and "render" draws the whole window afresh into a picture
+// of its own, written to the PNG file named as the second argument, then
+// answers "done".
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #include <QApplication>
@@ -68,9 +70,12 @@ int main(int argc, char** argv) {
       input.setEnabled(false);
       return;
     }
-    if (QByteArray(buffer, int(n)).startsWith("paint")) page.repaint();
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     syncX();
+    // Drawn on nothing that was there before: what the window should show.
+    if (QByteArray(buffer, int(n)).startsWith("render") &&
+        !page.grab().save(QApplication::arguments().value(2)))
+      return;
     say(QStringLiteral("done"));
   });
   return QApplication::exec();
