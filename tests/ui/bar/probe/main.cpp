@@ -37,7 +37,12 @@ int main(int argc, char** argv) {
     if (f == nork::BarField::at)
       say(QStringLiteral("edge %1 %2").arg(flow.bar().edge()).arg(flow.bar().at(), 0, 'f', 3));
   });
-  QTimer::singleShot(300, [&] { say("bar " + QString::number(flow.panel()->winId())); });
+  // The test reads "bar" first and drops what comes before it.
+  bool barSaid = false;
+  QTimer::singleShot(300, [&] {
+    say("bar " + QString::number(flow.panel()->winId()));
+    barSaid = true;
+  });
   if (QCoreApplication::arguments().contains(QStringLiteral("card"))) {
     flow.card().paste = [](const QString& text) { say("paste " + text); };
     QTimer::singleShot(300, [&] {
@@ -59,10 +64,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     auto* poll = new QTimer(&flow);
-    QObject::connect(poll, &QTimer::timeout, [&flow, poll] {
+    QObject::connect(poll, &QTimer::timeout, [&flow, &barSaid, poll] {
       // The first picture shows the video runs; later ones come as fast as
       // the encoder keeps up, which a loaded machine slows to a crawl.
-      if (flow.screen().frames() < 1) return;
+      if (!barSaid || flow.screen().frames() < 1) return;
       poll->stop();
       say("video " + flow.screen().url);
     });
