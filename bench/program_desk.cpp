@@ -274,15 +274,19 @@ bool ProgramDesk::settledAt(const QRect& place) {
 }
 
 // The bar's window is cut to its face only once the face is drawn: the click
-// waits until the pointer is over the bar's window.
+// waits until the pointer is over the bar's window. The pointer comes onto
+// the point from beside it each time: "mousemove --sync" to where the pointer
+// already is waits for a move that never comes, so a second try, or a click
+// where the last one was, would find no window at all.
 bool ProgramDesk::clickAt(QPoint at) {
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < 30000) {
     QProcess move;
     move.setProcessEnvironment(env_);
-    move.start("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
-                           "getmouselocation", "--shell"});
+    move.start("xdotool",
+               {"mousemove", "--sync", QString::number(at.x() + 3), QString::number(at.y()), "mousemove",
+                "--sync", QString::number(at.x()), QString::number(at.y()), "getmouselocation", "--shell"});
     move.waitForFinished(10000);
     QProcess name;
     name.setProcessEnvironment(env_);
@@ -290,7 +294,15 @@ bool ProgramDesk::clickAt(QPoint at) {
         QString::fromUtf8(move.readAllStandardOutput()).section("WINDOW=", 1).section('\n', 0, 0);
     name.start("xdotool", {"getwindowname", window});
     name.waitForFinished(10000);
-    if (QString::fromUtf8(name.readAllStandardOutput()).trimmed() == QStringLiteral("Nork · панель")) {
+    under_ = QString::fromUtf8(name.readAllStandardOutput()).trimmed();
+    // A window manager's frame around the bar has no name of its own.
+    QProcess frame;
+    frame.setProcessEnvironment(env_);
+    frame.start("xwininfo", {"-children", "-id", window});
+    frame.waitForFinished(10000);
+    const bool framed =
+        QString::fromUtf8(frame.readAllStandardOutput()).contains(QStringLiteral("\"Nork · панель\""));
+    if (under_ == QStringLiteral("Nork · панель") || framed) {
       QProcess click;
       click.setProcessEnvironment(env_);
       click.start("xdotool", {"click", "1"});
@@ -305,7 +317,7 @@ bool ProgramDesk::startScreenVideo() {
   const test::BarFace main = test::barFace("main", true);
   const QRect mainAt = main.placedOn(screenSize);
   if (!settledAt(mainAt)) return fail("the bar is not at its place");
-  if (!clickAt(mainAt.topLeft() + main.orb())) return fail("no orb");
+  if (!clickAt(mainAt.topLeft() + main.orb())) return fail("no orb, but \"" + under_ + "\"");
   if (!clickAt(mainAt.topLeft() + main.tile("screen"))) return fail("the bar did not open");
   const test::BarFace pick = test::barFace("pick", false);
   const QRect pickAt = pick.placedOn(screenSize);
@@ -328,7 +340,7 @@ bool ProgramDesk::stopScreenVideo() {
   const test::BarFace main = test::barFace("main", true, true);
   const QRect mainAt = main.placedOn(screenSize);
   if (!settledAt(mainAt)) return fail("the bar did not come back");
-  if (!clickAt(mainAt.topLeft() + main.orb())) return fail("no orb");
+  if (!clickAt(mainAt.topLeft() + main.orb())) return fail("no orb, but \"" + under_ + "\"");
   if (!clickAt(mainAt.topLeft() + main.tile("screen"))) return fail("the bar did not open");
   QElapsedTimer clock;
   clock.start();
