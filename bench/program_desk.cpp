@@ -14,14 +14,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "bar_faces.h"
 #include "core/globals.h"
 #include "core/settings.h"
-#include "flow/bar_model.h"
-#include "flow/bar_place.h"
 #include "flow/flow_cfg.h"
 #include "flow/screen_files.h"
 #include "recorder/recording_names.h"
-#include "ui/bar/bar_view.h"
 
 namespace nork::bench {
 
@@ -29,6 +27,7 @@ namespace {
 
 constexpr int screenWidth = 1920;
 constexpr int screenHeight = 1080;
+constexpr QSize screenSize(screenWidth, screenHeight);
 
 // User plus system seconds from one /proc stat line.
 double statCpu(const QByteArray& line) {
@@ -54,32 +53,6 @@ bool waitForLine(QProcess& p, const QByteArray& line, int ms) {
     if (seen.contains(line)) return true;
   }
   return false;
-}
-
-// The bar as the program draws it in one of its faces.
-struct Face {
-  QSize size;
-  BarView::Layout layout;
-  QRect placed;
-  QPoint tile(const QString& id) const {
-    for (qsizetype i = 0; i < layout.items.size(); ++i)
-      if (layout.items[i].id == id) return layout.rects[i].center().toPoint();
-    return {};
-  }
-};
-
-Face face(const QString& mode, bool open, bool scrOn = false) {
-  const FlowCfg cfg = loadFlowCfg();
-  BarModel m;
-  m.edge.set(cfg.edge);
-  m.at.set(cfg.at);
-  m.mode.set(mode);
-  m.open.set(open);
-  m.scrOn.set(scrOn);
-  const BarView view(m);
-  const QSize size = view.sizeHint();
-  return {size, view.arrangement(),
-          barFrame(QRectF(0, 0, screenWidth, screenHeight), size, cfg.edge, cfg.at).toRect()};
 }
 
 }  // namespace
@@ -301,15 +274,19 @@ bool ProgramDesk::settledAt(const QRect& place) {
 }
 
 // The bar's window is cut to its face only once the face is drawn: the click
-// waits until the pointer is over the bar's window.
+// waits until the pointer is over the bar's window. The pointer comes onto
+// the point from beside it each time: "mousemove --sync" to where the pointer
+// already is waits for a move that never comes, so a second try, or a click
+// where the last one was, would find no window at all.
 bool ProgramDesk::clickAt(QPoint at) {
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < 30000) {
     QProcess move;
     move.setProcessEnvironment(env_);
-    move.start("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
-                           "getmouselocation", "--shell"});
+    move.start("xdotool",
+               {"mousemove", "--sync", QString::number(at.x() + 3), QString::number(at.y()), "mousemove",
+                "--sync", QString::number(at.x()), QString::number(at.y()), "getmouselocation", "--shell"});
     move.waitForFinished(10000);
     QProcess name;
     name.setProcessEnvironment(env_);
@@ -317,7 +294,15 @@ bool ProgramDesk::clickAt(QPoint at) {
         QString::fromUtf8(move.readAllStandardOutput()).section("WINDOW=", 1).section('\n', 0, 0);
     name.start("xdotool", {"getwindowname", window});
     name.waitForFinished(10000);
-    if (QString::fromUtf8(name.readAllStandardOutput()).trimmed() == QStringLiteral("Nork · панель")) {
+    under_ = QString::fromUtf8(name.readAllStandardOutput()).trimmed();
+    // A window manager's frame around the bar has no name of its own.
+    QProcess frame;
+    frame.setProcessEnvironment(env_);
+    frame.start("xwininfo", {"-children", "-id", window});
+    frame.waitForFinished(10000);
+    const bool framed =
+        QString::fromUtf8(frame.readAllStandardOutput()).contains(QStringLiteral("\"Nork · панель\""));
+    if (under_ == QStringLiteral("Nork · панель") || framed) {
       QProcess click;
       click.setProcessEnvironment(env_);
       click.start("xdotool", {"click", "1"});
@@ -329,13 +314,15 @@ bool ProgramDesk::clickAt(QPoint at) {
 }
 
 bool ProgramDesk::startScreenVideo() {
-  const Face main = face("main", true);
-  if (!settledAt(main.placed)) return fail("the bar is not at its place");
-  if (!clickAt(main.placed.topLeft() + main.layout.orb.center().toPoint())) return fail("no orb");
-  if (!clickAt(main.placed.topLeft() + main.tile("screen"))) return fail("the bar did not open");
-  const Face pick = face("pick", false);
-  if (!settledAt(pick.placed)) return fail("no choice of screen or window");
-  if (!clickAt(pick.placed.topLeft() + pick.tile("pk_screen"))) return fail("no screen in the choice");
+  const test::BarFace main = test::barFace("main", true);
+  const QRect mainAt = main.placedOn(screenSize);
+  if (!settledAt(mainAt)) return fail("the bar is not at its place");
+  if (!clickAt(mainAt.topLeft() + main.orb())) return fail("no orb, but \"" + under_ + "\"");
+  if (!clickAt(mainAt.topLeft() + main.tile("screen"))) return fail("the bar did not open");
+  const test::BarFace pick = test::barFace("pick", false);
+  const QRect pickAt = pick.placedOn(screenSize);
+  if (!settledAt(pickAt)) return fail("no choice of screen or window");
+  if (!clickAt(pickAt.topLeft() + pick.tile("pk_screen"))) return fail("no screen in the choice");
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < 60000) {
@@ -350,10 +337,11 @@ bool ProgramDesk::startScreenVideo() {
 // is stopped first, then the bar's lit screen tile ends the video.
 bool ProgramDesk::stopScreenVideo() {
   if (!stopRecording()) return fail("the recording did not stop");
-  const Face main = face("main", true, true);
-  if (!settledAt(main.placed)) return fail("the bar did not come back");
-  if (!clickAt(main.placed.topLeft() + main.layout.orb.center().toPoint())) return fail("no orb");
-  if (!clickAt(main.placed.topLeft() + main.tile("screen"))) return fail("the bar did not open");
+  const test::BarFace main = test::barFace("main", true, true);
+  const QRect mainAt = main.placedOn(screenSize);
+  if (!settledAt(mainAt)) return fail("the bar did not come back");
+  if (!clickAt(mainAt.topLeft() + main.orb())) return fail("no orb, but \"" + under_ + "\"");
+  if (!clickAt(mainAt.topLeft() + main.tile("screen"))) return fail("the bar did not open");
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < 60000) {

@@ -82,6 +82,7 @@ class ProgramDesk {
   QProcess x_, wm_, bus_, sound_, program_;
   QProcessEnvironment env_ = QProcessEnvironment::systemEnvironment();
   QString failure_;
+  QString under_;  // the name of the window the last click found under the pointer
 };
 
 }  // namespace nork::bench

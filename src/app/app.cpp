@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <QWindow>
+#include <utility>
 
 #include "ai/notify.h"
 #include "app/desk_tools.h"
@@ -75,6 +77,8 @@ App::~App() {
   // A recovery still joining has a moment to finish its file; what is left
   // then stays for the next start.
   AudioFinish::finishWithin(recovery_, AudioFinish::quitGraceMs);
+  // The stopped recording's finish was called off at quit: it lets go within a block.
+  AudioFinish::finishWithin(stopFinish_, 0);
 }
 
 void App::openWindow() {
@@ -131,12 +135,30 @@ bool App::requestQuit(QuitReason reason) {
   sessionEnding_ = false;
   if (reason == QuitReason::user && asking_) return false;
   asking_ = reason == QuitReason::user;
-  const bool now = shouldTerminate(*m_->recorder, reason);
+  const QuitDecision decided = shouldTerminate(*m_->recorder, reason);
   asking_ = false;
   if (quitting_) return true;  // a quit with a reason came while the question was up
-  if (!now) return false;
+  if (!decided.quit) return false;
   quitting_ = true;
-  exit_();
+  stopFinish_ = decided.finishing;
+  if (stopFinish_.isFinished()) {
+    exit_();
+    return true;
+  }
+  // The stopped recording's files are made on the pool while the windows
+  // stay responsive; the quit waits for them only so long.
+  const auto leave = [this] {
+    if (std::exchange(left_, true)) return;
+    if (!stopFinish_.isFinished()) AudioFinish::callOff();
+    exit_();
+  };
+  auto* finished = new QFutureWatcher<Result<QString>>(this);
+  connect(finished, &QFutureWatcherBase::finished, this, [leave, finished] {
+    finished->deleteLater();
+    leave();
+  });
+  QTimer::singleShot(stopQuitGraceMs_, this, leave);
+  finished->setFuture(stopFinish_);
   return true;
 }
 

@@ -80,6 +80,9 @@ class App : public QObject {
   bool requestQuit(QuitReason reason = QuitReason::user);
   // What ends the event loop once quitting is decided; tests replace it.
   void setExit(std::function<void()> exit) { exit_ = std::move(exit); }
+  // How long a quit waits for a stopped recording's files; tests lengthen it,
+  // since what is called off stays called off in this process.
+  void setStopQuitGrace(int ms) { stopQuitGraceMs_ = ms; }
 
   // Shows the main window again after it was closed or hidden, and every
   // window that "Сховати Nork" hid: what a start of a second copy asks for.
@@ -151,11 +154,14 @@ class App : public QObject {
   QTimer* frameSave_ = nullptr;
   TermSignal* term_ = nullptr;
   std::function<void()> exit_;
-  bool asking_ = false;              // the quit question is on screen
-  bool quitting_ = false;            // quitting is decided
-  bool sessionEnding_ = false;       // until the next quit request, whatever it decides
-  QList<QPointer<QWidget>> hidden_;  // what "Сховати Nork" hid
-  QFuture<QStringList> recovery_;    // the launch's recovery of broken recordings
+  bool asking_ = false;                  // the quit question is on screen
+  bool quitting_ = false;                // quitting is decided
+  bool sessionEnding_ = false;           // until the next quit request, whatever it decides
+  QList<QPointer<QWidget>> hidden_;      // what "Сховати Nork" hid
+  QFuture<QStringList> recovery_;        // the launch's recovery of broken recordings
+  QFuture<Result<QString>> stopFinish_;  // the files of a recording stopped to quit
+  bool left_ = false;                    // the quit's wait for them ended
+  int stopQuitGraceMs_ = stopQuitGraceMs;
 };
 
 }  // namespace nork

@@ -12,26 +12,27 @@
 #include "core/dialogs.h"
 #include "core/log.h"
 #include "core/result.h"
+#include "recorder/audio_finish.h"
 #include "recorder/recorder.h"
 
 namespace nork {
 
-bool shouldTerminate(Recorder& recorder, QuitReason reason) {
+QuitDecision shouldTerminate(Recorder& recorder, QuitReason reason) {
   if (!recorder.started()) {
     // A stopped recording still being joined is finished before the process goes.
     if (recorder.joining()) recorder.waitForFinish();
-    return true;
+    return {true, {}};
   }
-  if (reason == QuitReason::system) return true;
+  if (reason == QuitReason::system) return {true, {}};
   const int answer = askAlert({QStringLiteral("Іде запис наради"),
                                QStringLiteral("Зупинити запис і вийти з Nork?"),
                                {QStringLiteral("Лишитись"), QStringLiteral("Зупинити й вийти")}});
-  if (answer != 1) return false;
+  if (answer != 1) return {false, {}};
   // The chunks stay where the next start finds and joins them if this fails.
-  if (const auto halted = recorder.halt())
-    ignoreFailure(Recorder::finish(*halted, Recorder::tmpDir()), lcApp,
-                  "the recording was not joined at quit");
-  return true;
+  const auto halted = recorder.halt();
+  if (!halted) return {true, {}};
+  return {true, AudioFinish::finishLater(halted->chunks, halted->base, Recorder::tmpDir(), halted->audible,
+                                         halted->offset)};
 }
 
 void willTerminate(Recorder& recorder) {
@@ -51,8 +52,10 @@ void onTerm(int) {
   errno = saved;
 }
 
-// How long a SIGTERM may wait for the main thread to take it.
-constexpr int termGraceMs = 3000;
+// How long a SIGTERM may wait for the main thread to take it: the program
+// ends within 2 s of one even while the main thread is held, say by the web
+// engine starting up for a report.
+constexpr int termGraceMs = 1500;
 
 bool termWaiting(int timeoutMs) {
   pollfd fd{termFds[0], POLLIN, 0};

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -106,9 +107,13 @@ bool isUpdateAddress(const QUrl& url) {
 }
 
 Updater::Updater(std::function<bool()> quit) : quit_(std::move(quit)) {
-  // A download the quit cut short leaves nothing behind.
+  // A download the quit cut short leaves nothing behind, its folder neither
+  // when nothing else is in it (a waiting installation's script and package are).
   if (QCoreApplication::instance())
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Updater::cancel);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+      cancel();
+      if (!folder_.isEmpty()) QDir().rmdir(folder_);
+    });
   timer_.setInterval(checkEveryMs);
   connect(&timer_, &QTimer::timeout, this, [this] { (void)check(); });
 }

@@ -8,8 +8,6 @@
 #include <QTest>
 #include <memory>
 
-#include "flow/bar_model.h"
-#include "flow/bar_place.h"
 #include "flow/flow_cfg.h"
 
 namespace nork::test {
@@ -91,37 +89,15 @@ bool BarDesk::click(QPoint at) {
   return true;
 }
 
-BarDesk::Face BarDesk::face(const QString& mode, bool open) {
-  const FlowCfg cfg = loadFlowCfg();
-  BarModel m;
-  m.edge.set(cfg.edge);
-  m.at.set(cfg.at);
-  m.mode.set(mode);
-  m.open.set(open);
-  const BarView view(m);
-  return {view.sizeHint(), view.arrangement()};
-}
-
-QPoint BarDesk::tile(const Face& f, const QString& id) {
-  for (qsizetype i = 0; i < f.layout.items.size(); ++i)
-    if (f.layout.items[i].id == id) return f.layout.rects[i].center().toPoint();
-  return {};
-}
-
-QRect BarDesk::placed(const Face& f) {
-  const FlowCfg cfg = loadFlowCfg();
-  return barFrame(QRectF(0, 0, width, height), f.size, cfg.edge, cfg.at).toRect();
-}
-
 void BarDesk::clickMainTile(const QString& id) {
-  const Face main = face("main", true);
+  const BarFace main = barFace("main", true);
   const QRect place = placed(main);
   ASSERT_TRUE(settled([&](const QRect& r) { return r == place; }))
       << "the bar is not where it belongs: " << trail();
   // The window has the open bar's size from the start and the orb keeps its
   // place as the bar opens.
-  ASSERT_TRUE(click(bar->topLeft() + main.layout.orb.center().toPoint())) << "the orb is not there";
-  ASSERT_TRUE(click(bar->topLeft() + tile(main, id))) << "the bar did not open";
+  ASSERT_TRUE(click(bar->topLeft() + main.orb())) << "the orb is not there";
+  ASSERT_TRUE(click(bar->topLeft() + main.tile(id))) << "the bar did not open";
 }
 
 }  // namespace nork::test

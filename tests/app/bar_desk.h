@@ -17,9 +17,9 @@
 #include <QRect>
 #include <QString>
 
+#include "bar_faces.h"
 #include "pulse_daemon.h"
 #include "temp_home.h"
-#include "ui/bar/bar_view.h"
 #include "xvfb.h"
 
 namespace nork::test {
@@ -49,15 +49,8 @@ class BarDesk : public ::testing::Test {
   // until the server finds the bar under the pointer.
   bool click(QPoint at);
 
-  // The bar as the program draws it, in one of its faces.
-  struct Face {
-    QSize size;
-    BarView::Layout layout;
-  };
-  static Face face(const QString& mode, bool open);
-  static QPoint tile(const Face& f, const QString& id);
-  // Where the program places the bar of that face.
-  static QRect placed(const Face& f);
+  // Where the program places the bar of that face on this screen.
+  static QRect placed(const BarFace& f) { return f.placedOn({width, height}); }
 
   // Once the bar stands at its place: opens it at its orb and clicks the
   // tile `id` of the open main face.

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -12,14 +16,18 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 #include "app/app.h"
 #include "app/live_panel_window.h"
 #include "audio_fixtures.h"
 #include "core/globals.h"
+#include "file_fixture.h"
 #include "hub_stub.h"
 #include "large_clip_history.h"
 #include "machine_pace.h"
@@ -96,14 +104,88 @@ TEST_F(Quitting, DuringARecordingAsksAndOnlyTheSecondButtonQuits) {
   // "Зупинити й вийти": the recording's audio is joined before the process may end.
   test::ScriptedDialogs alerts;
   alerts.alertAnswer = 1;
+  app->setStopQuitGrace(60000);
+  bool joinedAtExit = false;
+  app->setExit([&] {
+    ++exits;
+    joinedAtExit = QFileInfo::exists(joined());
+  });
   EXPECT_TRUE(app->requestQuit());
-  EXPECT_EQ(exits, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return exits == 1; }, 30000));
+  EXPECT_TRUE(joinedAtExit);
   const auto audio = test::decodeAudio(joined());
   ASSERT_TRUE(audio.has_value()) << joined().toStdString();
   EXPECT_NEAR(audio->pcm.seconds(), 2.0, 0.1);
   EXPECT_FALSE(QFileInfo::exists(app->model().recorder->partURL(1)));
   EXPECT_TRUE(app->requestQuit()) << "decided once";
   EXPECT_EQ(exits, 1);
+}
+
+// "Зупинити й вийти" joins the recording off the main thread: the program
+// goes on answering while the join waits for its last chunk, and ends once
+// the recording's audio is made. The chunk is a pipe the test fills only once
+// the quit request has returned, so a join on the main thread would hold the
+// request until the writer gives up.
+TEST_F(Quitting, StopAndQuitJoinsTheRecordingWhileTheProgramGoesOnAnswering) {
+  recordChunk();
+  Recorder& r = *app->model().recorder;
+  r.part.set(2);
+  const QString second = r.partURL(2);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(second).constData(), 0600), 0);
+  const QString source = home.file("друга частина — запис.aac");
+  test::writeAudio(source, ffmpeg::AudioFormat::Adts, test::tone(44100, 1, 1.0, 660, 0.3));
+  const QByteArray rest = test::bytesOf(source).value_or(QByteArray());
+  ASSERT_FALSE(rest.isEmpty());
+  std::atomic<bool> go = false;
+  std::thread writer([&] {
+    const QDeadlineTimer limit(20000);
+    int fd = -1;
+    // The reader opens the pipe only when the join reaches it.
+    while (fd < 0 && !limit.hasExpired()) {
+      fd = ::open(QFile::encodeName(second).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) QThread::msleep(10);
+    }
+    while (!go && !limit.hasExpired()) QThread::msleep(10);
+    if (fd < 0) return;
+    ::fcntl(fd, F_SETFL, 0);
+    for (qsizetype at = 0; at < rest.size();) {
+      const ssize_t n = ::write(fd, rest.constData() + at, size_t(rest.size() - at));
+      if (n <= 0) break;
+      at += n;
+    }
+    ::close(fd);
+  });
+  const auto join = qScopeGuard([&] {
+    go = true;
+    writer.join();
+  });
+
+  test::ScriptedDialogs alerts;
+  alerts.alertAnswer = 1;
+  app->setStopQuitGrace(60000);
+  bool joinedAtExit = false;
+  app->setExit([&] {
+    ++exits;
+    joinedAtExit = QFileInfo::exists(joined());
+  });
+  QElapsedTimer asked;
+  asked.start();
+  EXPECT_TRUE(app->requestQuit());
+  const qint64 answeredMs = asked.elapsed();
+  EXPECT_LT(answeredMs, 1000) << "the quit request held the main thread " << answeredMs << " ms";
+  EXPECT_EQ(exits, 0) << "ended before the recording's audio was made";
+  // The main loop runs meanwhile: a timer of the window's fires.
+  bool answered = false;
+  QTimer::singleShot(0, app->window(), [&] { answered = true; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+  go = true;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return exits == 1; }, 30000));
+  EXPECT_TRUE(joinedAtExit);
+  const auto audio = test::decodeAudio(joined());
+  ASSERT_TRUE(audio.has_value()) << joined().toStdString();
+  EXPECT_NEAR(audio->pcm.seconds(), 3.0, 0.15);
+  EXPECT_FALSE(QFileInfo::exists(r.partURL(1)));
+  EXPECT_FALSE(QFileInfo::exists(second));
 }
 
 TEST_F(Quitting, SigtermDuringARecordingQuitsWithoutAsking) {

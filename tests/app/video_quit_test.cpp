@@ -41,11 +41,11 @@ TEST_F(VideoAtQuit, SigtermFinishesAndFilesARunningVideo) {
   clickMainTile("screen");
   if (HasFatalFailure()) return;
   // The choice is shorter: the bar is placed again at its size.
-  const Face pick = face("pick", false);
+  const test::BarFace pick = test::barFace("pick", false);
   const QRect picking = placed(pick);
   ASSERT_TRUE(settled([&](const QRect& r) { return r == picking; }))
       << "the bar did not offer the choice: " << trail();
-  ASSERT_TRUE(click(bar->topLeft() + tile(pick, "pk_screen"))) << "the choice is not there";
+  ASSERT_TRUE(click(bar->topLeft() + pick.tile("pk_screen"))) << "the choice is not there";
 
   // The video is written in fragments: some are on disk before the end.
   const auto running = [&]() -> QString {

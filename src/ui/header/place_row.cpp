@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/constants.h"
@@ -140,15 +139,9 @@ PlaceRow::PlaceRow(Model& m, const TranscriptPath& t, bool live, QWidget* parent
           {ModelField::lib, ModelField::items, ModelField::tick, ModelField::titles, ModelField::importing,
            ModelField::working},
           this, [this] { refresh(); });
-  if (!live_) {
-    // The unsplit chip follows the issue count, which is counted anew every two seconds.
-    issueTimer_ = new QTimer(this);
-    issueTimer_->setInterval(2000);
-    connect(issueTimer_, &QTimer::timeout, this, [this] {
-      if (isVisible()) refresh();
-    });
-    issueTimer_->start();
-  }
+  // The unsplit chip follows the issue count, which changes only with what the
+  // observed fields announce (items, and the tick that every job's write
+  // bumps): no poll, so a meeting left open costs nothing while it waits.
   refresh();
 }
 

@@ -19,8 +19,6 @@
 #include "ui/header/quick_task.h"
 #include "ui/kit/popover.h"
 
-class QTimer;
-
 namespace nork {
 
 class FitRow;
@@ -102,7 +100,6 @@ class PlaceRow : public QWidget {
   QPointer<Popover> taskPopover_;
   QPointer<QWidget> taskButton_;
   QPointer<QuickTaskForm> quickTask_;
-  QTimer* issueTimer_ = nullptr;
 };
 
 }  // namespace nork
