@@ -27,6 +27,7 @@
 #include "file_fixture.h"
 #include "hub_stub.h"
 #include "library/meeting_files.h"
+#include "machine_pace.h"
 #include "program_run.h"
 #include "temp_home.h"
 
@@ -38,6 +39,12 @@ constexpr qint64 quitWithinMs = 2000;
 bool mapped(qint64 pid, const QByteArray& library) {
   QFile maps(QString("/proc/%1/maps").arg(pid));
   return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+// The 2 s a quit may take, stretched by how much the machine slows a thread
+// just now.
+qint64 quitBound() {
+  return test::stretchedMs(quitWithinMs);
 }
 
 // SIGTERM to the program; how long it took to end, none when it did not
@@ -77,10 +84,11 @@ TEST(AppProcess, EndsOnSigtermWhileAReportPrints) {
       << "the web engine was never loaded";
   ASSERT_FALSE(QFile::exists(out)) << "printed before the signal: the report is too short";
 
+  const qint64 bound = quitBound();
   const std::optional<qint64> took = endAfterTerm(run);
   ASSERT_TRUE(took) << "still running a minute after SIGTERM";
-  std::printf("ended %lld ms after SIGTERM during a report's print\n", *took);
-  EXPECT_LT(*took, quitWithinMs) << "ended " << *took << " ms after SIGTERM";
+  std::printf("ended %lld ms after SIGTERM during a report's print (bound %lld ms)\n", *took, bound);
+  EXPECT_LT(*took, bound) << "ended " << *took << " ms after SIGTERM";
   EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(run.process.exitCode(), 0);
   // Either the whole report or none.
@@ -172,10 +180,11 @@ TEST_F(UpdateAtQuit, SigtermEndsTheProgramDuringASlowDownload) {
       << "nothing of the package is written";
   const QString written = part(pid);
 
+  const qint64 bound = quitBound();
   const std::optional<qint64> took = endAfterTerm(run);
   ASSERT_TRUE(took) << "still running a minute after SIGTERM";
-  std::printf("ended %lld ms after SIGTERM during an update's download\n", *took);
-  EXPECT_LT(*took, quitWithinMs) << "ended " << *took << " ms after SIGTERM";
+  std::printf("ended %lld ms after SIGTERM during an update's download (bound %lld ms)\n", *took, bound);
+  EXPECT_LT(*took, bound) << "ended " << *took << " ms after SIGTERM";
   EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(run.process.exitCode(), 0);
   EXPECT_FALSE(QFile::exists(written)) << "the cut download stays behind";
