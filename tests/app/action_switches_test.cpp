@@ -357,11 +357,19 @@ TEST(ActionSwitches, TheBoardPictureIsTheTableWhateverModeWasUsedLast) {
     const int board = picture.width() / 4;
     return picture.copy(board, 0, picture.width() - board, picture.height());
   };
-  const QImage table = board("table");
+  // The picture is taken a fixed 1.5 s after the start, which a loaded
+  // machine can reach before the table has its tasks: a pair that differs is
+  // taken again, a board that opens on another mode differs every time.
+  QImage table = board("table");
   ASSERT_FALSE(table.isNull());
   for (const QString mode : {"kanban", "calendar", "proto"}) {
     SCOPED_TRACE(mode.toStdString());
-    EXPECT_TRUE(board(mode) == table) << "the board is not the table";
+    bool same = board(mode) == table;
+    for (int again = 0; again < 2 && !same; ++again) {
+      table = board("table");
+      same = board(mode) == table;
+    }
+    EXPECT_TRUE(same) << "the board is not the table";
   }
 }
 
