@@ -552,7 +552,8 @@ TEST_F(QuickTaskTest, AVoiceThatWentOutWholeIsNeverSentAgain) {
     EXPECT_EQ(ask({{"do", "chat"}, {"j", QJsonObject{{"op", "start"}}}}),
               QJsonObject({{"ok", true}, {"rec", false}}));
     if (c.putBack) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return voicesSent(hub) == 1; }, 30000));
+      // The cut-off case sends 24 MB again, which two loaded cores take a while over.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return voicesSent(hub) == 1; }, 120000));
     }
     EXPECT_EQ(voicesSent(hub), 1);
     EXPECT_FALSE(task.pendingWav().has_value());
