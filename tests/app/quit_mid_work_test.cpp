@@ -78,7 +78,8 @@ TEST(AppProcess, EndsOnSigtermWhileAReportPrints) {
   env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
   test::ProgramRun run(env, false, {"--pdf-test", out});
   ASSERT_TRUE(run.started());
-  ASSERT_TRUE(run.waitForStage("ready")) << run.stages().join(' ').toStdString();
+  // The web engine starts before "ready"; two loaded cores take minutes over it.
+  ASSERT_TRUE(run.waitForStage("ready", 240000)) << run.stages().join(' ').toStdString();
   const qint64 pid = run.process.processId();
   ASSERT_TRUE(QTest::qWaitFor([&] { return mapped(pid, "libQt6WebEngineCore"); }, 60000))
       << "the web engine was never loaded";
