@@ -2,7 +2,6 @@
 
 #include <QCameraDevice>
 #include <QMediaDevices>
-#include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <utility>
