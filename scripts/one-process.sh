@@ -51,6 +51,12 @@ run_whole() {
     verdict="$verdict, log: build/one-process-logs/$exe.log"
   fi
   left=$(grep -lzx "$mark" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 | tr '\n' ' ' || true)
+  # A child that ends by itself a moment later (a called-off script's last
+  # short sleep) is not left running: look again after it has had the time.
+  if [[ -n $left ]]; then
+    sleep 2
+    left=$(grep -lzx "$mark" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 | tr '\n' ' ' || true)
+  fi
   if [[ -n $left ]]; then
     verdict="$verdict, left running: $(for p in $left; do tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | cut -c1-80; echo -n '; '; done)"
     # shellcheck disable=SC2086
