@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtMath>
 #include <memory>
 
 #include "core/dialogs.h"
@@ -35,8 +36,13 @@ constexpr quint32 kEscape = 53, kReturn = 36, kEnter = 76;
 // How long the "shown on" line waits for the window manager to hand an
 // overlay the keyboard.
 constexpr int keyWaitMs = 1000;
-// What the screen takes to repaint where the program's own windows were.
+// What the screen takes to repaint where the program's own windows were. A
+// busy machine's programs take longer: until every such place looks other
+// than it did with the window on it, the picture is taken again, for at most
+// `settleTries` more looks.
 constexpr int repaintMs = 200;
+constexpr int settleMs = 100;
+constexpr int settleTries = 10;
 
 struct PositionKey {
   quint32 code;
@@ -81,6 +87,27 @@ bool floatsOverTheScreen(const QWidget* w) {
   const Qt::WindowType type = w->windowType();
   return type == Qt::Popup || type == Qt::ToolTip ||
          (type == Qt::Tool && (w->windowFlags() & floating) == floating);
+}
+
+// Whether every place looks other in `now` than in `before`: without a
+// compositor what a hidden window covered shows its last pixels until the
+// program beneath repaints there.
+bool repaintedAt(const QList<Shot::Capture>& now, const QList<Shot::Capture>& before,
+                 const QList<Shot::Place>& places) {
+  if (now.size() != before.size()) return true;
+  for (qsizetype i = 0; i < now.size(); ++i) {
+    const QRect frame = now[i].screen->geometry();
+    const qreal scale = now[i].scale;
+    for (const Shot::Place& place : places) {
+      if (place.screen != now[i].screen) continue;
+      const QRect on = place.rect.intersected(frame).translated(-frame.topLeft());
+      if (on.isEmpty()) continue;
+      const QRect pixels(QPoint(qFloor(on.x() * scale), qFloor(on.y() * scale)),
+                         QSize(qCeil(on.width() * scale), qCeil(on.height() * scale)));
+      if (now[i].image.copy(pixels) == before[i].image.copy(pixels)) return false;
+    }
+  }
+  return true;
 }
 
 QString rectText(const QRect& r) {
@@ -139,18 +166,39 @@ void Shot::begin(bool quick) {
   // part of the picture: hidden for the grab, back once the overlays close.
   // Its ordinary windows are on the screen like any other program's and stay.
   // The screen needs a moment to repaint beneath what was hidden.
-  bool hidSome = false;
+  QList<Place> places;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && floatsOverTheScreen(w)) places << Place{w->screen(), w->frameGeometry()};
+  const QPointer<QScreen> under(screen);
+  if (places.isEmpty()) {
+    QTimer::singleShot(0, this, [this, under] { settle(under, {}, std::nullopt, 0); });
+    return;
+  }
+  std::optional<QList<Capture>> withWindows = captureScreens();
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && floatsOverTheScreen(w)) {
       hidden_ << w;
       w->hide();
-      hidSome = true;
     }
-  const QPointer<QScreen> under(screen);
-  QTimer::singleShot(hidSome ? repaintMs : 0, this, [this, under] {
-    if (under) captureAll(under);
-    if (panels_.isEmpty()) showOwnWindows();
+  QTimer::singleShot(repaintMs, this, [this, under, places, withWindows = std::move(withWindows)]() mutable {
+    settle(under, places, std::move(withWindows), settleTries);
   });
+}
+
+void Shot::settle(QPointer<QScreen> under, const QList<Place>& places,
+                  std::optional<QList<Capture>> withWindows, int triesLeft) {
+  std::optional<QList<Capture>> now = captureScreens();
+  const bool repainted = !now || !withWindows || repaintedAt(*now, *withWindows, places);
+  if (repainted || triesLeft <= 0) {
+    if (!repainted) shotLog(QStringLiteral("taken before the screen was repainted where the bar was"));
+    if (under) captureAll(under, now);
+    if (panels_.isEmpty()) showOwnWindows();
+    return;
+  }
+  QTimer::singleShot(settleMs, this,
+                     [this, under, places, withWindows = std::move(withWindows), triesLeft]() mutable {
+                       settle(under, places, std::move(withWindows), triesLeft - 1);
+                     });
 }
 
 void Shot::showOwnWindows() {
@@ -158,8 +206,7 @@ void Shot::showOwnWindows() {
     if (w) w->show();
 }
 
-void Shot::captureAll(QScreen* pointerScreen) {
-  const std::optional<QList<Capture>> captures = captureScreens();
+void Shot::captureAll(QScreen* pointerScreen, const std::optional<QList<Capture>>& captures) {
   if (!captures) {
     shotLog(QStringLiteral("capture error: the screen could not be read"));
     flash(

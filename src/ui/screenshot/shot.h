@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QRectF>
 #include <functional>
 #include <optional>
@@ -34,6 +35,12 @@ class Shot : public QObject, public DeskTool {
     QScreen* screen = nullptr;
     QImage image;
     qreal scale = 1;
+  };
+
+  // Where a window hidden for the capture was: each screen has its own coordinates.
+  struct Place {
+    QScreen* screen = nullptr;
+    QRect rect;
   };
 
   // Registers the hot keys "shotclip" and "shot", logs the status of "shot",
@@ -68,7 +75,11 @@ class Shot : public QObject, public DeskTool {
 
  private:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void captureAll(QScreen* pointerScreen);
+  // Takes the pictures once the hidden windows' `places` no longer look as
+  // they did `withWindows` on them, or when no tries are left.
+  void settle(QPointer<QScreen> under, const QList<Place>& places, std::optional<QList<Capture>> withWindows,
+              int triesLeft);
+  void captureAll(QScreen* pointerScreen, const std::optional<QList<Capture>>& captures);
   void show(const Capture& capture, bool active);
   // Makes the panel the one that takes the keys; the stacking changes only with `raise`.
   void takeKeys(QWidget* panel, bool raise = true);

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QTest>
+#include <QWidget>
 
 #include "core/dialogs.h"
 #include "core/settings.h"
@@ -132,6 +133,46 @@ TEST_F(ShotTest, AFailedCaptureTellsWhyAndOpensNothing) {
       << "the reason on Linux, no system's settings path";
   EXPECT_TRUE(shot.panels().isEmpty());
   EXPECT_TRUE(log().contains("capture error: "));
+}
+
+// Without a compositor the place of a hidden bar keeps its last pixels until
+// the program beneath repaints, which takes a busy machine longer: the editor
+// gets the repainted screen, and one that never repaints still opens.
+TEST_F(ShotTest, TheEditorWaitsUntilTheScreenIsRepaintedWhereTheBarWas) {
+  struct Case {
+    const char* what;
+    int staleLooks;  // looks after the hide that still show the bar
+    int looks;       // the pictures taken in all, the one with the bar first
+    bool repainted;
+  };
+  const Case cases[] = {
+      {"repainted at once", 0, 2, true},
+      {"repainted on the fourth look", 3, 5, true},
+      {"never repainted", 1000, 12, false},
+  };
+  QWidget bar(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  const QRect place(100, 100, 80, 60);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(shotLogPath());
+    bar.setGeometry(place);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    int looks = 0;
+    shot.captureScreens = [&]() -> std::optional<QList<Shot::Capture>> {
+      QScreen* screen = QGuiApplication::primaryScreen();
+      QImage image = paintedScreen(screen->geometry().size());
+      if (looks++ <= c.staleLooks) image.fill(Qt::red);  // the bar's last pixels, and more
+      return QList<Shot::Capture>{{screen, image, 1}};
+    };
+    ASSERT_TRUE(open());
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_EQ(looks, c.looks);
+    EXPECT_EQ(active().image.pixelColor(place.center()) != QColor(Qt::red), c.repainted);
+    EXPECT_EQ(log().contains("taken before the screen was repainted where the bar was\n"), !c.repainted);
+    shot.finish("cancel");
+    EXPECT_TRUE(bar.isVisible());
+  }
 }
 
 TEST_F(ShotTest, EscapeDropsTheTextFirstAndThenCancels) {

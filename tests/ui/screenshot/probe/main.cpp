@@ -13,6 +13,7 @@
 // outside says "picked X,Y WxH" with the selection it made, then clears it
 // for the next one.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPalette>
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/screen_capture.h"
 #include "screenshot/shot_model.h"
@@ -142,10 +144,19 @@ int main(int argc, char** argv) {
   if (argc > 1 && QByteArray(argv[1]) == "live") {
     shot.start();
     after(300, [] { ::raise(SIGUSR1); });
-    after(3000, [&] {
+    const auto pictureOf = [](qsizetype i) {
+      return QImage(nork::liveShotFolder() + QStringLiteral("/nork-shot-live-%1.png").arg(i));
+    };
+    const auto taken = [&] {
+      for (qsizetype i = 0; i < QGuiApplication::screens().size(); ++i)
+        if (pictureOf(i).isNull()) return false;
+      return true;
+    };
+    // The live check photographs the overlays a little after they show, later on a busy machine.
+    until(20000, taken, [&] {
       say(QStringLiteral("panels %1").arg(shot.panels().size()));
       for (qsizetype i = 0; i < QGuiApplication::screens().size(); ++i) {
-        const QImage picture(nork::liveShotFolder() + QStringLiteral("/nork-shot-live-%1.png").arg(i));
+        const QImage picture = pictureOf(i);
         say(picture.isNull()
                 ? QStringLiteral("live %1 missing").arg(i)
                 : QStringLiteral("live %1 %2x%3").arg(i).arg(picture.width()).arg(picture.height()));
@@ -181,68 +192,92 @@ int main(int argc, char** argv) {
     if (toast) toast->setVisible(shown);
   };
 
-  std::optional<QList<Shot::Capture>> before, withOwn;
-  after(500, [&] {
+  // The references wait for the screen: a busy machine paints the bar, and
+  // repaints the other program's window where it was, later. With the bar
+  // shown the screen is still for a while; once it is hidden its place shows
+  // something else, and the screen is still again.
+  std::optional<QList<Shot::Capture>> before, withOwn, previous;
+  const QPoint barMiddle = bar.geometry().center();
+  const auto same = [](const std::optional<QList<Shot::Capture>>& a,
+                       const std::optional<QList<Shot::Capture>>& b) {
+    if (!a || !b || a->isEmpty() || a->size() != b->size()) return false;
+    for (qsizetype i = 0; i < a->size(); ++i)
+      if (a->at(i).image != b->at(i).image) return false;
+    return true;
+  };
+  int stillLooks = 0;
+  QElapsedTimer shown;
+  shown.start();
+  const auto barShown = [&] {
+    previous = std::exchange(withOwn, shot.captureScreens());
+    stillLooks = same(withOwn, previous) ? stillLooks + 1 : 0;
+    return shown.elapsed() >= 500 && stillLooks >= 3;
+  };
+  const auto barGoneAndStill = [&] {
+    previous = std::exchange(before, shot.captureScreens());
+    return same(before, previous) &&
+           before->first().image.pixelColor(barMiddle) != withOwn->first().image.pixelColor(barMiddle);
+  };
+  until(15000, barShown, [&] {
     const QList<QRectF> windows = shot.windowsOf(QGuiApplication::primaryScreen());
     say(QStringLiteral("windows %1").arg(windows.size()));
     for (const QRectF& w : windows)
       say(QStringLiteral("window %1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height()));
-    withOwn = shot.captureScreens();
     floating(false);
-  });
-  // The editors show the screens with the program's own window and without
-  // the bar and its toast, which are hidden for the capture and back once the
-  // overlays close.
-  after(1000, [&] {
-    before = shot.captureScreens();
-    floating(true);
-    say(QStringLiteral("floating seen=%1")
-            .arg(yes(before && withOwn && !before->isEmpty() &&
-                     before->first().image != withOwn->first().image)));
-    if (!before || !withOwn) {
-      say("capture failed");
-      QApplication::exit(1);
-      return;
-    }
-    for (const Shot::Capture& c : *before) {
-      const QSize pixels = c.screen->geometry().size() * c.screen->devicePixelRatio();
-      say(QStringLiteral("screen %1x%2 capture %3x%4")
-              .arg(pixels.width())
-              .arg(pixels.height())
-              .arg(c.image.width())
-              .arg(c.image.height()));
-    }
-    after(300, [&] {
-      shot.begin(false);
-      after(800, [&] {
-        say(QStringLiteral("panels %1").arg(shot.panels().size()));
-        say(QStringLiteral("own shown=%1").arg(yes(own.isVisible())));
-        say(QStringLiteral("bar hidden=%1").arg(yes(!bar.isVisible())));
-        say(QStringLiteral("toast hidden=%1").arg(yes(toast && !toast->isVisible())));
-        // The pointer's screen opens last: each editor is matched with its screen's capture.
-        for (qsizetype i = 0; i < before->size(); ++i) {
-          bool untouched = false;
-          for (const nork::ShotModel* m : shot.models())
-            untouched = untouched || m->image == before->at(i).image;
-          say(QStringLiteral("editor %1 untouched=%2").arg(i).arg(yes(untouched)));
-        }
-        // The overlays cover every screen once they are painted; once closed,
-        // the screens are as they were with the own window on them.
-        untilEveryScreen(
-            [&] { return screensAgainst(shot, QStringLiteral("covered %1=%2"), *before, false); },
-            [&] {
-              shot.finish(QStringLiteral("cancel"));
-              say(QStringLiteral("own back=%1").arg(yes(own.isVisible())));
-              say(QStringLiteral("bar back=%1").arg(yes(bar.isVisible())));
-              say(QStringLiteral("toast back=%1").arg(yes(toast && toast->isVisible())));
-              say(QStringLiteral("collapsed stays=%1").arg(yes(!help.isVisible())));
-              untilEveryScreen(
-                  [&] { return screensAgainst(shot, QStringLiteral("closed %1 same=%2"), *withOwn, true); },
-                  [] {
-                    say("done");
-                    QApplication::exit(0);
-                  });
-            });
+    // The editors show the screens with the program's own window and without
+    // the bar and its toast, which are hidden for the capture and back once the
+    // overlays close.
+    until(15000, barGoneAndStill, [&] {
+      floating(true);
+      say(QStringLiteral("floating seen=%1")
+              .arg(yes(before && withOwn && !before->isEmpty() &&
+                       before->first().image != withOwn->first().image)));
+      if (!before || !withOwn) {
+        say("capture failed");
+        QApplication::exit(1);
+        return;
+      }
+      for (const Shot::Capture& c : *before) {
+        const QSize pixels = c.screen->geometry().size() * c.screen->devicePixelRatio();
+        say(QStringLiteral("screen %1x%2 capture %3x%4")
+                .arg(pixels.width())
+                .arg(pixels.height())
+                .arg(c.image.width())
+                .arg(c.image.height()));
+      }
+      after(300, [&] {
+        shot.begin(false);
+        const auto opened = [&] { return shot.panels().size() == QGuiApplication::screens().size(); };
+        until(15000, opened, [&] {
+          say(QStringLiteral("panels %1").arg(shot.panels().size()));
+          say(QStringLiteral("own shown=%1").arg(yes(own.isVisible())));
+          say(QStringLiteral("bar hidden=%1").arg(yes(!bar.isVisible())));
+          say(QStringLiteral("toast hidden=%1").arg(yes(toast && !toast->isVisible())));
+          // The pointer's screen opens last: each editor is matched with its screen's capture.
+          for (qsizetype i = 0; i < before->size(); ++i) {
+            bool untouched = false;
+            for (const nork::ShotModel* m : shot.models())
+              untouched = untouched || m->image == before->at(i).image;
+            say(QStringLiteral("editor %1 untouched=%2").arg(i).arg(yes(untouched)));
+          }
+          // The overlays cover every screen once they are painted; once closed,
+          // the screens are as they were with the own window on them.
+          untilEveryScreen(
+              [&] { return screensAgainst(shot, QStringLiteral("covered %1=%2"), *before, false); },
+              [&] {
+                shot.finish(QStringLiteral("cancel"));
+                say(QStringLiteral("own back=%1").arg(yes(own.isVisible())));
+                say(QStringLiteral("bar back=%1").arg(yes(bar.isVisible())));
+                say(QStringLiteral("toast back=%1").arg(yes(toast && toast->isVisible())));
+                say(QStringLiteral("collapsed stays=%1").arg(yes(!help.isVisible())));
+                untilEveryScreen(
+                    [&] { return screensAgainst(shot, QStringLiteral("closed %1 same=%2"), *withOwn, true); },
+                    [] {
+                      say("done");
+                      QApplication::exit(0);
+                    });
+              });
+        });
       });
     });
   });
