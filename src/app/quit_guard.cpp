@@ -56,6 +56,7 @@ void onTerm(int) {
 // ends within 2 s of one even while the main thread is held, say by the web
 // engine starting up for a report.
 constexpr int termGraceMs = 1500;
+constexpr int termLetGoMs = 300;
 
 bool termWaiting(int timeoutMs) {
   pollfd fd{termFds[0], POLLIN, 0};
@@ -70,7 +71,11 @@ void watchTerm() {
     if (!termWaiting(-1)) continue;
     const QDeadlineTimer grace(termGraceMs);
     while (termWaiting(0) && !grace.hasExpired()) ::usleep(20'000);
-    if (termWaiting(0)) ::_exit(0);
+    if (termWaiting(0)) {
+      // A mix under way drops its half-made file first, as at a quit.
+      AudioFinish::callOffAndWait(termLetGoMs);
+      ::_exit(0);
+    }
   }
 }
 

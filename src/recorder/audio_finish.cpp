@@ -1,6 +1,7 @@
 #include "recorder/audio_finish.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -30,6 +31,16 @@
 namespace nork::AudioFinish {
 
 namespace {
+
+std::atomic<bool> offCalled{false};
+// Finishes under way, for a process that must end without waiting on them.
+std::atomic<int> underWay{0};
+struct UnderWay {
+  UnderWay() { underWay.fetch_add(1); }
+  ~UnderWay() { underWay.fetch_sub(1); }
+  UnderWay(const UnderWay&) = delete;
+  UnderWay& operator=(const UnderWay&) = delete;
+};
 
 constexpr qint64 copyBlock = 1 << 20;
 // About 1.5 s at a time: few calls into the decoders, little memory.
@@ -261,6 +272,7 @@ Done mix(const QString& mic, const QString& sys, double offset, const QString& d
 
 Result<QString> finish(const QStringList& chunks, const QString& base, const QString& tmp, bool audible,
                        double offset) {
+  const UnderWay counted;
   const QString mic = under(tmp, base + ".mic.aac");
   const QString sys = under(tmp, base + ".sys.caf");
   const QString info = sysInfoPath(tmp, base);
@@ -405,12 +417,14 @@ QFuture<QStringList> recoverLater() {
   return QtConcurrent::run(&finishLeftovers, leftovers());
 }
 
-namespace {
-std::atomic<bool> offCalled{false};
-}  // namespace
-
 void callOff() {
   offCalled.store(true);
+}
+
+void callOffAndWait(int ms) {
+  callOff();
+  const QDeadlineTimer grace(ms);
+  while (underWay.load() > 0 && !grace.hasExpired()) QThread::msleep(10);
 }
 
 bool calledOff() {

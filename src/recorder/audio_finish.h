@@ -91,6 +91,10 @@ constexpr int quitGraceMs = 500;
 // next launch's recovery.
 void callOff();
 bool calledOff();
+// For a process about to end without its quit (its main thread never took the
+// signal): calls the finishing off and waits at most `ms` for the joins and
+// mixes under way to let go, so no half-made file is left for the next start.
+void callOffAndWait(int ms);
 
 // Waits for `future` at most `graceMs`; then calls the finishing off and
 // waits for it to let go (a block's time).
