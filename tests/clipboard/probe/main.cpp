@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -45,6 +46,7 @@
 #include "core/globals.h"
 #include "platform/clipboard_source.h"
 #include "platform/paste_desk.h"
+#include "platform/x11/atoms.h"
 #include "ui/clipboard/clip_card_paint.h"
 
 namespace {
@@ -130,9 +132,19 @@ int shownCopy(const QString& text) {
   edit.setWindowTitle(QStringLiteral("Чуже вікно"));
   edit.resize(420, 40);
   edit.show();
+  // The history asks the window manager which window is in front; a busy one
+  // says so a while after the window has the keyboard.
+  xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+  const auto disconnect = qScopeGuard([x] { xcb_disconnect(x); });
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+  const xcb_atom_t active = nork::x11Atom(x, "_NET_ACTIVE_WINDOW");
+  const auto inFront = [&] {
+    const QList<quint32> named = nork::x11Words(x, root, active, XCB_ATOM_WINDOW);
+    return !named.isEmpty() && named.first() == edit.winId();
+  };
   QTimer check;
   QObject::connect(&check, &QTimer::timeout, [&] {
-    if (!edit.isActiveWindow()) return;
+    if (!edit.isActiveWindow() || !inFront()) return;
     check.stop();
     QApplication::clipboard()->setText(text);
     say("copied");
