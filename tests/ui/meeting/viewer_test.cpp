@@ -394,7 +394,9 @@ TEST_F(ViewerTest, VideoWithACyrillicNamePlays) {
   ASSERT_EQ(v->content(), ViewerContent::media);
   QPointer<QMediaPlayer> player = v->contentWidget()->findChild<QMediaPlayer*>();
   ASSERT_NE(player, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 300; }, 20000)) << "the video never moved";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 300; }, 20000))
+      << "the video never moved: position " << player->position() << ", status " << int(player->mediaStatus())
+      << ", state " << int(player->playbackState()) << ", error " << player->errorString().toStdString();
   m->viewer.set(std::nullopt);
   ASSERT_TRUE(player);
   EXPECT_EQ(player->playbackState(), QMediaPlayer::PausedState);
