@@ -12,6 +12,8 @@
 #include <sched.h>
 #include <unistd.h>
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "bar_faces.h"
@@ -73,6 +75,20 @@ QList<QPair<QString, double>> threadCpu(qint64 pid) {
   QList<QPair<QString, double>> out;
   for (auto it = byName.begin(); it != byName.end(); ++it) out.append({it.key(), it.value()});
   return out;
+}
+
+void printThreads(const QList<QPair<QString, double>>& before, const QList<QPair<QString, double>>& after,
+                  double wall) {
+  QList<QPair<double, QString>> spent;
+  for (const auto& [name, cpu] : after) {
+    double was = 0;
+    for (const auto& [n, c] : before)
+      if (n == name) was = c;
+    if (cpu - was > 0.005) spent.append({cpu - was, name});
+  }
+  std::sort(spent.begin(), spent.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [cpu, name] : spent)
+    std::printf("  thread %-16s %5.2f %% of a core\n", name.toUtf8().constData(), 100.0 * cpu / wall);
 }
 
 void useOwnHome(QProcessEnvironment& env, const QString& home) {
@@ -352,9 +368,24 @@ bool ProgramDesk::stopScreenVideo() {
 }
 
 double ProgramDesk::idleCpu(int seconds) {
+  // A watcher of the program over the idle time: "{pid}" in it is the program's.
+  QProcess watcher;
+  if (QString watch = qEnvironmentVariable("NORK_BENCH_WATCH"); !watch.isEmpty()) {
+    QStringList words = QProcess::splitCommand(watch.replace("{pid}", QString::number(pid())));
+    watcher.start(words.takeFirst(), words);
+    watcher.waitForStarted();
+    QThread::sleep(1);  // the watcher's own start is not the program's
+  }
+  const auto threads = threadCpu(pid());
   const double before = processCpu(pid());
   QThread::sleep(seconds);
-  return processCpu(pid()) - before;
+  const double spent = processCpu(pid()) - before;
+  printThreads(threads, threadCpu(pid()), seconds);
+  if (watcher.state() != QProcess::NotRunning) {
+    ::kill(pid_t(watcher.processId()), SIGINT);
+    watcher.waitForFinished(30000);
+  }
+  return spent;
 }
 
 }  // namespace nork::bench

@@ -22,6 +22,10 @@ namespace nork::bench {
 double processCpu(qint64 pid);
 // Each thread of `pid` by name (threads of one name summed), in CPU seconds.
 QList<QPair<QString, double>> threadCpu(qint64 pid);
+// Prints each thread's share of `wall` seconds between the two counts,
+// heaviest first: where the time went.
+void printThreads(const QList<QPair<QString, double>>& before, const QList<QPair<QString, double>>& after,
+                  double wall);
 // `env` pointed at a home of the program's own under `home`, its XDG folders
 // made there.
 void useOwnHome(QProcessEnvironment& env, const QString& home);
@@ -68,7 +72,9 @@ class ProgramDesk {
   // Clicks the screen tile of the bar shown again, which ends the video.
   bool stopScreenVideo();
 
-  // CPU seconds of the program over `seconds` of doing nothing here.
+  // CPU seconds of the program over `seconds` of doing nothing here, each
+  // thread's share printed. NORK_BENCH_WATCH may name a command to run over
+  // that time, "{pid}" in it the program's ("strace -f -tt -o … -p {pid}").
   double idleCpu(int seconds);
 
  private:

@@ -33,21 +33,6 @@ QStringList envList(const QProcessEnvironment& env) {
   return env.toStringList();
 }
 
-// Prints each thread's share, heaviest first, where the time went.
-void printThreads(const QList<QPair<QString, double>>& before, const QList<QPair<QString, double>>& after,
-                  double wall) {
-  QList<QPair<double, QString>> spent;
-  for (const auto& [name, cpu] : after) {
-    double was = 0;
-    for (const auto& [n, c] : before)
-      if (n == name) was = c;
-    if (cpu - was > 0.005) spent.append({cpu - was, name});
-  }
-  std::sort(spent.begin(), spent.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (const auto& [cpu, name] : spent)
-    std::printf("  thread %-16s %5.2f %% of a core\n", name.toUtf8().constData(), 100.0 * cpu / wall);
-}
-
 void BM_RecordProgram(benchmark::State& state) {
   const bool stressed = state.range(0) != 0;
   state.SetLabel(stressed ? "beside stress-ng --cpu 2" : "quiet");
@@ -136,7 +121,7 @@ void BM_RecordProgram(benchmark::State& state) {
         "load average %.1f\n",
         stressed ? "beside stress-ng --cpu 2" : "quiet", programPct, ffmpegPct, ratio, goalRatio,
         ratio <= goalRatio ? "ok" : "ABOVE", load);
-    printThreads(threadsBefore, nork::bench::threadCpu(desk.pid()), wall);
+    nork::bench::printThreads(threadsBefore, nork::bench::threadCpu(desk.pid()), wall);
     std::fflush(stdout);
   }
   if (stressed) {
