@@ -21,6 +21,7 @@
 #include "core/settings.h"
 #include "flow/flow_cfg.h"
 #include "flow/screen_files.h"
+#include "portable/model_download.h"
 #include "recorder/recording_names.h"
 
 namespace nork::bench {
@@ -209,8 +210,16 @@ bool ProgramDesk::start(const DeskSetup& setup) {
     auth.close();
     auth.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
   }
-  // Their hub is a loopback port nobody answers on, so nothing leaves this machine.
+  // The speech model in place, as on a machine that has recorded before: no
+  // first-run download (with its retries and their notices) in the figures.
+  const QString model = modelSource().dest;
+  QDir().mkpath(QFileInfo(model).path());
+  if (QFile stand(model); !stand.open(QIODevice::WriteOnly) || stand.write("stand-in model") <= 0)
+    return fail("no stand-in speech model could be placed");
+  // Their hub and the model's host are a loopback port nobody answers on, so
+  // nothing leaves this machine.
   env_.insert("NORK_HUB", "http://127.0.0.1:9/api/");
+  env_.insert("NORK_TEST_MODEL_URL", "http://127.0.0.1:9/model.bin");
 
   env_.insert("NORK_TEST_STAGES", "1");
   program_.setProcessEnvironment(env_);
