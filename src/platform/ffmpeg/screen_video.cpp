@@ -560,6 +560,13 @@ struct ScreenVideo::Impl {
   // instead of whole seconds at once; a grab that came late skips its ticks.
   void grabLoop() {
     using Clock = std::chrono::steady_clock;
+    // The first grab pays for the picture's pages and the scaler's tables, a
+    // few ticks' time: it is done before the clock starts, so the video does
+    // not begin with a gap, and its picture is filled again later.
+    if (AVFrame* warm = grab()) {
+      std::lock_guard guard(shotsLock);
+      spareFrames.push_back(warm);
+    }
     const Clock::time_point t0 = Clock::now();
     qint64 next = 0;
     double credit = 0;
