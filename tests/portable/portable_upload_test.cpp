@@ -8,6 +8,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtTest/QTest>
+#include <algorithm>
 
 #include "core/globals.h"
 #include "portable/portable.h"
@@ -16,6 +17,7 @@
 #include "portable/upload.h"
 #include "support/file_fixture.h"
 #include "support/hub_stub.h"
+#include "support/machine_pace.h"
 #include "support/temp_home.h"
 
 namespace nork::test {
@@ -257,13 +259,17 @@ TEST_F(PortableUploadTest, QueueLinesKeepTheHubMeetingAsTheHubNamedIt) {
 // A long recording on a slow line: the upload lasts longer than either limit,
 // and it finishes because its bytes keep moving. Once the last byte is handed
 // over, the loopback's own buffers still hold a few megabytes of it; the rate
-// drains them well within the answer's limit, and the body outlasts it.
+// drains them well within the answer's limit, and the body outlasts it. A
+// slow machine stretches the limits and slows the line alike: a loaded core
+// can hold the stand-in hub still for longer than 3 s.
 TEST_F(PortableUploadTest, AnUploadSlowerThanEveryLimitFinishesWhileItsBytesKeepMoving) {
+  const double stretch = std::clamp(test::machineStretch(), 1.0, 4.0);
+  const auto stretched = [stretch](int ms) { return int(ms * stretch); };
   PortableLimits quick;
-  quick.call = {3000, 4000};
-  quick.audio = {3000, 4000};
+  quick.call = {stretched(3000), stretched(4000)};
+  quick.audio = quick.call;
   setPortableLimits(quick);
-  home.installGlobals("kalyn", hub.slowApiBase(2 << 20));
+  home.installGlobals("kalyn", hub.slowApiBase(qint64((2 << 20) / stretch)));
   const QByteArray audio(12 << 20, 'd');
   enqueue(audio);
   scriptHub(shaOf(audio));
@@ -275,7 +281,7 @@ TEST_F(PortableUploadTest, AnUploadSlowerThanEveryLimitFinishesWhileItsBytesKeep
   EXPECT_EQ(hub.requestsTo("/api/nork_audio").value(0).body.size(), audio.size());
   EXPECT_FALSE(QFile::exists(audioPath()));
   EXPECT_EQ(queueBytes(), "");
-  EXPECT_GT(clock.elapsed(), 4000) << "the line was not slow enough to show anything";
+  EXPECT_GT(clock.elapsed(), stretched(4000)) << "the line was not slow enough to show anything";
 }
 
 TEST_F(PortableUploadTest, QueueLinesThatCannotBeSentAndTheFileLeftAlone) {
