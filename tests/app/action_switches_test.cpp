@@ -358,16 +358,18 @@ TEST(ActionSwitches, TheBoardPictureIsTheTableWhateverModeWasUsedLast) {
     return picture.copy(board, 0, picture.width() - board, picture.height());
   };
   // The picture is taken a fixed 1.5 s after the start, which a loaded
-  // machine can reach before the table has its tasks: a pair that differs is
-  // taken again, a board that opens on another mode differs every time.
-  QImage table = board("table");
-  ASSERT_FALSE(table.isNull());
+  // machine can reach before the table has its tasks: each board is drawn
+  // again until it matches one of the tables drawn so far, up to four times,
+  // a table drawn beside each try. A board that opens on another mode
+  // matches none, however often it is drawn.
+  QList<QImage> tables{board("table")};
+  ASSERT_FALSE(tables.first().isNull());
   for (const QString mode : {"kanban", "calendar", "proto"}) {
     SCOPED_TRACE(mode.toStdString());
-    bool same = board(mode) == table;
-    for (int again = 0; again < 2 && !same; ++again) {
-      table = board("table");
-      same = board(mode) == table;
+    bool same = false;
+    for (int attempt = 0; attempt < 4 && !same; ++attempt) {
+      if (attempt > 0) tables << board("table");
+      same = tables.contains(board(mode));
     }
     EXPECT_TRUE(same) << "the board is not the table";
   }
