@@ -41,6 +41,10 @@
 namespace nork {
 namespace {
 
+// How long a program's start may take: minutes on a loaded machine, a second
+// or two on a free one.
+constexpr int startMs = 120000;
+
 using test::LockHolder;
 
 const QString busyKey = QStringLiteral("комбінація зайнята:");
@@ -179,10 +183,11 @@ TEST(SingleInstance, ASecondStartShowsTheRunningCopyAndEnds) {
     env.insert("NORK_HUB", firstHub.apiBase());
     Nork first(env);
 
-    // Up: its window shown, its hub ping sent, its door open.
+    // Up: its window shown, its hub ping sent, its door open. A start on two
+    // loaded cores takes longer than 20 s.
     xcb_window_t window = XCB_NONE;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = screen.shown("Nork")) != XCB_NONE; }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !firstHub.requests().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = screen.shown("Nork")) != XCB_NONE; }, startMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !firstHub.requests().isEmpty(); }, startMs));
     QDBusConnection watcher = bus.connect("watcher");
     if (withBus)
       ASSERT_TRUE(QTest::qWaitFor(
@@ -199,14 +204,14 @@ TEST(SingleInstance, ASecondStartShowsTheRunningCopyAndEnds) {
       env.insert("XDG_RUNTIME_DIR", runtimeFolder(home.file("other-run")));
     }
     Nork second(env);
-    ASSERT_TRUE(second.p.waitForFinished(20000));
+    ASSERT_TRUE(second.p.waitForFinished(startMs));
     const QString out = QString::fromUtf8(second.p.readAllStandardOutput());
     const QString err = QString::fromUtf8(second.p.readAllStandardError());
     EXPECT_EQ(second.p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.p.exitCode(), 0) << err.toStdString();
     EXPECT_FALSE(out.contains(busyKey)) << out.toStdString();
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.shown("Nork") != XCB_NONE; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.shown("Nork") != XCB_NONE; }, 30000));
     EXPECT_TRUE(secondHub.requests().isEmpty());
     EXPECT_EQ(first.p.state(), QProcess::Running);
     EXPECT_FALSE(QString::fromUtf8(first.p.readAllStandardOutput()).contains(busyKey));
@@ -225,7 +230,7 @@ TEST(SingleInstance, AStartThatReachesNobodyLeavesTheRecordingAlone) {
   firstEnv.insert("NORK_HUB", hub.apiBase());
   Nork first(firstEnv);
   // Up, its own launch over: the hub ping comes after the recovery.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !hub.requests().isEmpty(); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !hub.requests().isEmpty(); }, startMs));
   ASSERT_TRUE(QFileInfo::exists(instanceSocketPath()));
   ASSERT_TRUE(lockHeldAt(instanceLockPath()));
 
