@@ -166,20 +166,23 @@ void Shot::begin(bool quick) {
   // part of the picture: hidden for the grab, back once the overlays close.
   // Its ordinary windows are on the screen like any other program's and stay.
   // The screen needs a moment to repaint beneath what was hidden.
+  QList<QWidget*> floating;
   QList<Place> places;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && floatsOverTheScreen(w)) places << Place{w->screen(), w->frameGeometry()};
+    if (w->isVisible() && floatsOverTheScreen(w)) {
+      floating << w;
+      places << Place{w->screen(), w->frameGeometry()};
+    }
   const QPointer<QScreen> under(screen);
   if (places.isEmpty()) {
     QTimer::singleShot(0, this, [this, under] { settle(under, {}, std::nullopt, 0); });
     return;
   }
   std::optional<QList<Capture>> withWindows = captureScreens();
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && floatsOverTheScreen(w)) {
-      hidden_ << w;
-      w->hide();
-    }
+  for (QWidget* w : floating) {
+    hidden_ << w;
+    w->hide();
+  }
   QTimer::singleShot(repaintMs, this, [this, under, places, withWindows = std::move(withWindows)]() mutable {
     settle(under, places, std::move(withWindows), settleTries);
   });
