@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  g++ cmake ninja-build ccache pkg-config make git lld
+  clang g++ cmake ninja-build ccache pkg-config make git lld
   # the reader check and the format check
   python3 clang-format
   # Qt and coroutines

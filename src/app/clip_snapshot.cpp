@@ -78,7 +78,7 @@ void clipSnapshotTest(const QString& folder) {
   window->move(-5000, 0);
   window->show();
 
-  QTimer::singleShot(1000, window, [window, bar, clip, store, folder] {
+  QTimer::singleShot(1000, window, [bar, clip, store, folder] {
     const QDir out(folder);
     const auto draw = [&](const QString& name) {
       // Layout requests climb one level per pass.

@@ -277,8 +277,9 @@ class HubServer final : public QAbstractHttpServer {
   void release(const QString& gate) {
     for (const auto& [socket, held] : held_.take(gate)) {
       if (!socket) continue;
-      QTimer::singleShot(qMax(0, held.first.delayMs), socket.data(),
-                         [socket = socket.data(), held] { answer(socket, held.first, held.second); });
+      QTimer::singleShot(qMax(0, held.first.delayMs), socket.data(), [socket = socket.data(), reply = held] {
+        answer(socket, reply.first, reply.second);
+      });
     }
   }
 

@@ -76,7 +76,7 @@ QStringList rowsUnlikeAfterLayout(QListView& shown, QListView& fresh, const QStr
   // A list lays its rows out anew a moment after a resize; wait for it, not
   // for a time.
   QStringList unlike;
-  QTest::qWaitFor([&] { return (unlike = rowsUnlike(shown, fresh)).isEmpty(); }, 5000);
+  (void)QTest::qWaitFor([&] { return (unlike = rowsUnlike(shown, fresh)).isEmpty(); }, 5000);
   return rowsUnlike(shown, fresh, name);
 }
 

@@ -148,7 +148,7 @@ AllTasks::AllTasks(Model& m, QWidget* parent)
                                              {QStringLiteral("Протокол наради"), kProto}};
   for (const auto& [text, value] : modes) {
     auto* pill = new Pill(
-        text, false, [this, value] { m_.taskMode.set(value); }, this);
+        text, false, [this, mode = value] { m_.taskMode.set(mode); }, this);
     modes_ << pill;
     modeBar->addWidget(pill);
   }
@@ -161,7 +161,7 @@ AllTasks::AllTasks(Model& m, QWidget* parent)
                                                  {QStringLiteral("За зустріччю"), QStringLiteral("meet")}};
   for (const auto& [text, value] : groupings) {
     auto* pill = new Pill(
-        text, false, [this, value] { m_.taskGroup.set(value); }, groupBox_);
+        text, false, [this, group = value] { m_.taskGroup.set(group); }, groupBox_);
     groupings_ << pill;
     groupRow->addWidget(pill);
   }

@@ -57,6 +57,7 @@ class Shot : public QObject, public DeskTool {
   void activate(ShotModel* m);
   // "cancel", "clip", "folder" or "link"; anything else counts as "clip".
   void finish(const QString& action);
+  using DeskTool::finish;
   void close();
   // Photographs the screen as it looks now into liveShotFolder(), as
   // "nork-shot-live-" + its number + ".png".

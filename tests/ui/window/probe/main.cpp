@@ -41,8 +41,8 @@ nork::FolderRow* folderRow(nork::Sidebar& side, const QString& title) {
 // out, and the hub's answer changes the sidebar below it.
 void settle(nork::MeetingList& list, int row, QWidget* target) {
   const auto where = [&] {
-    return QPair(list.viewport()->mapToGlobal(list.visualRect(list.model()->index(row, 0)).center()),
-                 target->mapToGlobal(target->rect().center()));
+    return std::pair(list.viewport()->mapToGlobal(list.visualRect(list.model()->index(row, 0)).center()),
+                     target->mapToGlobal(target->rect().center()));
   };
   auto last = where();
   int same = 0;
