@@ -197,7 +197,9 @@ struct Painted {
 // Every picture of the file as RGB rows.
 QList<QByteArray> pictures(const QString& file, QSize size) {
   QProcess ffmpeg;
-  ffmpeg.start("ffmpeg", {"-v", "error", "-i", file, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  // As stored: no picture repeated or dropped to fit a frame rate.
+  ffmpeg.start("ffmpeg", {"-v", "error", "-i", file, "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt",
+                          "rgb24", "-"});
   EXPECT_TRUE(ffmpeg.waitForFinished(60000));
   const QByteArray all = ffmpeg.readAllStandardOutput();
   const qsizetype one = qsizetype(size.width()) * size.height() * 3;
@@ -259,6 +261,57 @@ TEST(ScreenVideoWindow, RecordsTheWindowAloneAndFollowsIt) {
       EXPECT_TRUE(reddish(shots[i], 160, 60)) << "picture " << i << ": right half";
     }
   }
+}
+
+// A still screen is converted once and handed to the encoder again: the file
+// still has a picture for every tick, and a change after a long still stretch
+// is in the next one.
+TEST(ScreenVideoStill, EveryTickHasAPictureAndAChangeAfterStillnessShows) {
+  constexpr quint32 blue = 0x2244aa, red = 0xdd2222, green = 0x22aa22;
+  QTemporaryDir dir;
+  test::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.start("320x240x24"));
+  Painted screen(xvfb.display());
+  const auto paint = [&](quint32 colour) {
+    xcb_change_window_attributes(screen.x, screen.root, XCB_CW_BACK_PIXEL, &colour);
+    xcb_clear_area(screen.x, 0, screen.root, 0, 0, 0, 0);
+    screen.sync();
+  };
+  paint(blue);
+  const QString file = dir.filePath("Нерухомий екран — синій, червоний, зелений.mp4");
+  ScreenVideo video;
+  QString error;
+  ASSERT_TRUE(video.start(xvfb.display(), {}, file, &error)) << error.toStdString();
+  const auto past = [&](qint64 ticks) {
+    return QTest::qWaitFor([&] { return video.stats().frames + video.stats().dropped >= ticks; }, 30000);
+  };
+  ASSERT_TRUE(past(20));
+  paint(red);
+  const qint64 redFrom = video.stats().frames + 3;  // a grab under way may still be blue
+  ASSERT_TRUE(past(45));
+  const qint64 redTo = video.stats().frames;
+  paint(green);
+  ASSERT_TRUE(past(70));
+  video.stop();
+  EXPECT_EQ(video.failure(), QString());
+
+  const QList<QByteArray> shots = pictures(file, video.size());
+  EXPECT_EQ(shots.size(), video.stats().frames);
+  const auto colourAt = [](const QByteArray& rgb, quint32 colour) {
+    // Away from the middle, where the pointer is painted.
+    const auto* p = reinterpret_cast<const uchar*>(rgb.constData()) + (40 * 320 + 40) * 3;
+    const int want[] = {int(colour >> 16), int((colour >> 8) & 0xff), int(colour & 0xff)};
+    for (int i = 0; i < 3; ++i)
+      if (std::abs(p[i] - want[i]) > 24) {
+        ADD_FAILURE() << "rgb " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+        return false;
+      }
+    return true;
+  };
+  ASSERT_GE(shots.size(), 60);
+  EXPECT_TRUE(colourAt(shots.first(), blue));
+  for (qint64 i = redFrom; i < redTo; ++i) EXPECT_TRUE(colourAt(shots[i], red)) << "picture " << i;
+  EXPECT_TRUE(colourAt(shots.last(), green));
 }
 
 TEST(ScreenVideo, AnUnreachableDisplayFailsWithAMessageAndLeavesNoFile) {

@@ -138,9 +138,15 @@ struct ScreenVideo::Impl {
   bool cursor = false;
   // Memory shared with the X server, which writes each picture straight into
   // it; none when the server cannot share it (a display on another machine):
-  // the pixels then travel through the connection.
-  xcb_shm_seg_t shmSeg = 0;
-  uint8_t* shmPixels = nullptr;
+  // the pixels then travel through the connection. Two pieces, taken in
+  // turn, so each picture can be compared with the one before.
+  struct Shared {
+    xcb_shm_seg_t seg = 0;
+    uint8_t* pixels = nullptr;
+  };
+  Shared shared[2];
+  int shmTurn = 0;
+  bool sharing() const { return shared[1].pixels; }
   QRect area;
   QSize out;
   // A window video: the window, and its contents' pixmap while the server
@@ -204,10 +210,12 @@ struct ScreenVideo::Impl {
     av_packet_free(&packet);
     if (pixmap && x) xcb_free_pixmap(x, pixmap);
     pixmap = 0;
-    if (shmPixels) {
-      if (x) xcb_shm_detach(x, shmSeg);
-      shmdt(shmPixels);
-      shmPixels = nullptr;
+    lastPicture = nullptr;
+    for (Shared& piece : shared) {
+      if (!piece.pixels) continue;
+      if (x) xcb_shm_detach(x, piece.seg);
+      shmdt(piece.pixels);
+      piece = {};
     }
     if (x) xcb_disconnect(x);
     x = nullptr;
@@ -248,8 +256,15 @@ struct ScreenVideo::Impl {
     Reply<xcb_shm_query_version_reply_t> version(
         xcb_shm_query_version_reply(x, xcb_shm_query_version(x), nullptr));
     if (!version) return;
+    for (Shared& piece : shared)
+      if (!(piece = attachShared()).pixels) return;
+  }
+
+  // A piece of memory the size of a picture, shared with the server; none
+  // when it will not take it.
+  Shared attachShared() {
     const int id = shmget(IPC_PRIVATE, size_t(out.width()) * size_t(out.height()) * 4, IPC_CREAT | 0600);
-    if (id < 0) return;
+    if (id < 0) return {};
     void* at = shmat(id, nullptr, 0);
     const xcb_shm_seg_t seg = xcb_generate_id(x);
     Reply<xcb_generic_error_t> refused(at == reinterpret_cast<void*>(-1)
@@ -258,13 +273,12 @@ struct ScreenVideo::Impl {
     // Marked for removal at once: the memory goes when both sides let go of
     // it, also when the program ends without a word.
     shmctl(id, IPC_RMID, nullptr);
-    if (at == reinterpret_cast<void*>(-1)) return;
+    if (at == reinterpret_cast<void*>(-1)) return {};
     if (refused) {
       shmdt(at);
-      return;
+      return {};
     }
-    shmSeg = seg;
-    shmPixels = static_cast<uint8_t*>(at);
+    return {seg, static_cast<uint8_t*>(at)};
   }
 
   bool openCodecs(const QString& file, QString* error) {
@@ -435,14 +449,14 @@ struct ScreenVideo::Impl {
     const int rowBytes = width * 4;
     const uint8_t* from = nullptr;
     Reply<xcb_get_image_reply_t> image;
-    if (shmPixels) {
+    if (sharing()) {
       Reply<xcb_shm_get_image_reply_t> written(
           xcb_shm_get_image_reply(x,
                                   xcb_shm_get_image(x, pixmap, 0, 0, uint16_t(width), uint16_t(height), ~0u,
-                                                    XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg, 0),
+                                                    XCB_IMAGE_FORMAT_Z_PIXMAP, shared[0].seg, 0),
                                   nullptr));
       if (!written) return false;
-      from = shmPixels;
+      from = shared[0].pixels;
     } else {
       image.reset(xcb_get_image_reply(
           x,
@@ -467,14 +481,19 @@ struct ScreenVideo::Impl {
       if (contents) return encodeable(canvas.data(), stride);
     }
     Reply<xcb_get_image_reply_t> image;
-    uint8_t* pixels = shmPixels;
+    uint8_t* pixels = nullptr;
+    const uint8_t* before = nullptr;
     const auto left = static_cast<int16_t>(area.x());
     const auto top = static_cast<int16_t>(area.y());
     const auto width = static_cast<uint16_t>(out.width());
     const auto height = static_cast<uint16_t>(out.height());
-    if (shmPixels) {
+    if (sharing()) {
+      const Shared& now = shared[shmTurn];
+      before = shared[shmTurn ^ 1].pixels;
+      shmTurn ^= 1;
+      pixels = now.pixels;
       Reply<xcb_shm_get_image_reply_t> written(xcb_shm_get_image_reply(
-          x, xcb_shm_get_image(x, root, left, top, width, height, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg, 0),
+          x, xcb_shm_get_image(x, root, left, top, width, height, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, now.seg, 0),
           nullptr));
       if (!written) return fail(QStringLiteral("grab: the screen could not be read")), nullptr;
     } else {
@@ -485,12 +504,16 @@ struct ScreenVideo::Impl {
       if (xcb_get_image_data_length(image.get()) < stride * out.height())
         return fail(QStringLiteral("grab: unexpected pixel format")), nullptr;
     }
-    return encodeable(pixels, stride);
+    return encodeable(pixels, stride, before);
   }
 
   // The grabbed pixels, pointer painted in, as a picture for the encoder.
-  AVFrame* encodeable(uint8_t* pixels, int stride) {
+  // Pixels the same as `before`, the grab just ahead of them, are not
+  // converted again: the last picture is copied, at a tenth of the cost.
+  AVFrame* encodeable(uint8_t* pixels, int stride, const uint8_t* before = nullptr) {
     if (cursor) paintCursor(pixels, stride);
+    const bool same =
+        before && lastPicture && std::memcmp(pixels, before, size_t(stride) * size_t(out.height())) == 0;
     // A picture the encoder is done with is filled again: a fresh one would
     // cost the kernel a few megabytes of new pages thirty times a second.
     AVFrame* frame = nullptr;
@@ -501,7 +524,10 @@ struct ScreenVideo::Impl {
         spareFrames.pop_back();
       }
     }
-    if (frame && av_frame_make_writable(frame) < 0) av_frame_free(&frame);
+    if (frame && av_frame_make_writable(frame) < 0) {
+      if (frame == lastPicture) lastPicture = nullptr;
+      av_frame_free(&frame);
+    }
     if (!frame) {
       frame = av_frame_alloc();
       frame->format = AV_PIX_FMT_YUV420P;
@@ -512,9 +538,16 @@ struct ScreenVideo::Impl {
         return fail(QStringLiteral("encoder: out of memory")), nullptr;
       }
     }
+    if (same && lastPicture) {
+      // The encoder only reads its pictures, so the last one can be read
+      // here while it still works on it.
+      if (frame != lastPicture) av_frame_copy(frame, lastPicture);
+      return frame;
+    }
     const uint8_t* planes[1] = {pixels};
     const int strides[1] = {stride};
     sws_scale(scaler, planes, strides, 0, out.height(), frame->data, frame->linesize);
+    lastPicture = frame;
     return frame;
   }
 
@@ -551,6 +584,9 @@ struct ScreenVideo::Impl {
   std::condition_variable shotsReady;
   std::deque<Shot> shots;
   std::vector<AVFrame*> spareFrames;  // encoded pictures to fill again
+  // The newest converted picture, one of the encoder's or the spares: filled
+  // again only as a newer one.
+  AVFrame* lastPicture = nullptr;
   bool grabbing = true;
   qint64 lastTick = 0;
 
