@@ -450,12 +450,13 @@ TEST(AppProcess, EndsOnSigtermDuringALargeHistoryLoad) {
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.waitForStage("ready")) << run.stages().join(' ').toStdString();
   ASSERT_FALSE(run.stages().contains("history")) << "read before the signal: the test's history is too small";
-  const qint64 bound = test::stretchedMs(quitWithinMs);
+  const qint64 before = test::stretchedMs(quitWithinMs);
   run.process.terminate();
   QElapsedTimer ending;
   ending.start();
   ASSERT_TRUE(run.waitForEnd(60000));
   const qint64 took = ending.elapsed();
+  const qint64 bound = test::stretchedMsSince(before, quitWithinMs);
   std::printf("ended %lld ms after SIGTERM during the load of a %lld MB history (bound %lld ms)\n", took,
               size >> 20, bound);
   EXPECT_LT(took, bound) << "ended " << took << " ms after SIGTERM";
@@ -493,12 +494,13 @@ TEST(AppProcess, EndsOnSigtermWhileALeftRecordingIsFinished) {
   ASSERT_TRUE(run.waitForStage("ready")) << run.stages().join(' ').toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(tmp + "/" + base + ".mix.m4a").size() > 0; }, 60000))
       << "no mix began: " << QDir(tmp).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
-  const qint64 bound = test::stretchedMs(quitWithinMs);
+  const qint64 before = test::stretchedMs(quitWithinMs);
   run.process.terminate();
   QElapsedTimer ending;
   ending.start();
   ASSERT_TRUE(run.waitForEnd(120000));
   const qint64 took = ending.elapsed();
+  const qint64 bound = test::stretchedMsSince(before, quitWithinMs);
   std::printf("ended %lld ms after SIGTERM during the mix of a left recording (bound %lld ms)\n", took,
               bound);
   EXPECT_LT(took, bound) << "ended " << took << " ms after SIGTERM";

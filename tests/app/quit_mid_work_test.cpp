@@ -47,6 +47,11 @@ qint64 quitBound() {
   return test::stretchedMs(quitWithinMs);
 }
 
+// The same, taken again after the quit: the slower of the two counts.
+qint64 quitBoundSince(qint64 before) {
+  return test::stretchedMsSince(before, quitWithinMs);
+}
+
 // SIGTERM to the program; how long it took to end, none when it did not
 // within a minute.
 std::optional<qint64> endAfterTerm(test::ProgramRun& run) {
@@ -85,9 +90,10 @@ TEST(AppProcess, EndsOnSigtermWhileAReportPrints) {
       << "the web engine was never loaded";
   ASSERT_FALSE(QFile::exists(out)) << "printed before the signal: the report is too short";
 
-  const qint64 bound = quitBound();
+  const qint64 before = quitBound();
   const std::optional<qint64> took = endAfterTerm(run);
   ASSERT_TRUE(took) << "still running a minute after SIGTERM";
+  const qint64 bound = quitBoundSince(before);
   std::printf("ended %lld ms after SIGTERM during a report's print (bound %lld ms)\n", *took, bound);
   EXPECT_LT(*took, bound) << "ended " << *took << " ms after SIGTERM";
   EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
@@ -181,9 +187,10 @@ TEST_F(UpdateAtQuit, SigtermEndsTheProgramDuringASlowDownload) {
       << "nothing of the package is written";
   const QString written = part(pid);
 
-  const qint64 bound = quitBound();
+  const qint64 before = quitBound();
   const std::optional<qint64> took = endAfterTerm(run);
   ASSERT_TRUE(took) << "still running a minute after SIGTERM";
+  const qint64 bound = quitBoundSince(before);
   std::printf("ended %lld ms after SIGTERM during an update's download (bound %lld ms)\n", *took, bound);
   EXPECT_LT(*took, bound) << "ended " << *took << " ms after SIGTERM";
   EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);

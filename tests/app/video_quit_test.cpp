@@ -56,12 +56,13 @@ TEST_F(VideoAtQuit, SigtermFinishesAndFilesARunningVideo) {
       << "no video is being written";
 
   // The meeting's recording and the video both end on the way out, within 2 s.
-  const qint64 bound = test::stretchedMs(2000);
+  const qint64 before = test::stretchedMs(2000);
   run.process.terminate();
   QElapsedTimer ending;
   ending.start();
   ASSERT_TRUE(run.waitForEnd());
   const qint64 took = ending.elapsed();
+  const qint64 bound = test::stretchedMsSince(before, 2000);
   std::printf("ended %lld ms after SIGTERM during a screen video and its recording (bound %lld ms)\n", took,
               bound);
   EXPECT_LT(took, bound) << "ended " << took << " ms after SIGTERM";

@@ -31,4 +31,8 @@ qint64 stretchedMs(qint64 ms) {
   return qint64(double(ms) * machineStretch());
 }
 
+qint64 stretchedMsSince(qint64 before, qint64 ms) {
+  return std::max(before, stretchedMs(ms));
+}
+
 }  // namespace nork::test

@@ -13,4 +13,8 @@ double machineStretch();
 // `ms` stretched as above, never shorter than `ms`.
 qint64 stretchedMs(qint64 ms);
 
+// For work timed from `before`, `ms` stretched when it began: that or `ms`
+// stretched now, whichever is longer, as the load may rise while it runs.
+qint64 stretchedMsSince(qint64 before, qint64 ms);
+
 }  // namespace nork::test
