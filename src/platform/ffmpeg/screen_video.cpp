@@ -138,15 +138,29 @@ struct ScreenVideo::Impl {
   bool cursor = false;
   // Memory shared with the X server, which writes each picture straight into
   // it; none when the server cannot share it (a display on another machine):
-  // the pixels then travel through the connection. Two pieces, taken in
-  // turn, so each picture can be compared with the one before.
+  // the pixels then travel through the connection. A busy server may still
+  // be writing the pictures of the next ticks while one is converted, and the
+  // picture before it is kept to compare with.
   struct Shared {
     xcb_shm_seg_t seg = 0;
     uint8_t* pixels = nullptr;
   };
-  Shared shared[2];
-  int shmTurn = 0;
-  bool sharing() const { return shared[1].pixels; }
+  static constexpr int kPieces = 4;
+  Shared shared[kPieces];
+  bool pieceBusy[kPieces] = {};  // under shotsLock
+  int previousPiece = -1;        // the picture before, on the encoder's side
+  bool sharing() const { return shared[kPieces - 1].pixels; }
+  // A tick's picture asked of the server and waiting for the encoder, with
+  // the sound due by then.
+  struct Shot {
+    qint64 pts = 0;
+    qint64 soundUntil = 0;
+    int piece = -1;  // the shared piece the server writes the screen into
+    bool asked = false;
+    xcb_shm_get_image_cookie_t shm{};
+    xcb_get_image_cookie_t image{};
+    xcb_xfixes_get_cursor_image_cookie_t pointer{};
+  };
   QRect area;
   QSize out;
   // A window video: the window, and its contents' pixmap while the server
@@ -177,10 +191,12 @@ struct ScreenVideo::Impl {
   std::atomic<bool> stopping{false};
   std::atomic<bool> running{false};
   std::atomic<bool> broken{false};
+  std::atomic<bool> unreadable{false};
   std::atomic<qint64> frames{0};
   std::atomic<qint64> dropped{0};
   std::atomic<qint64> longestGap{0};
-  // Seconds the encoder spends on a picture, smoothed; 0 before the first.
+  // Seconds the encoder spends on a picture, smoothed from 0: the first
+  // picture also pays for the encoder's setup, which is not its pace.
   std::atomic<double> encodeCost{0};
   mutable std::mutex failureLock;
   QString failure;
@@ -389,11 +405,9 @@ struct ScreenVideo::Impl {
   }
 
   // Paints the pointer's picture (premultiplied ARGB) over the grabbed pixels.
-  void paintCursor(uint8_t* pixels, int stride) {
-    Reply<xcb_xfixes_get_cursor_image_reply_t> image(
-        xcb_xfixes_get_cursor_image_reply(x, xcb_xfixes_get_cursor_image(x), nullptr));
+  void paintCursor(uint8_t* pixels, int stride, const xcb_xfixes_get_cursor_image_reply_t* image) {
     if (!image) return;
-    const uint32_t* argb = xcb_xfixes_get_cursor_image_cursor_image(image.get());
+    const uint32_t* argb = xcb_xfixes_get_cursor_image_cursor_image(image);
     const int left = image->x - image->xhot - area.x();
     const int top = image->y - image->yhot - area.y();
     for (int row = 0; row < image->height; ++row) {
@@ -472,46 +486,95 @@ struct ScreenVideo::Impl {
     return true;
   }
 
-  // The screen as a picture for the encoder, pointer painted in; none on failure.
-  AVFrame* grab() {
-    const int stride = out.width() * 4;
-    if (target) {
-      // A window that is gone or hidden for a moment leaves its last picture.
-      if (followWindow() && contents) grabContents();
-      if (contents) return encodeable(canvas.data(), stride);
-    }
-    Reply<xcb_get_image_reply_t> image;
-    uint8_t* pixels = nullptr;
-    const uint8_t* before = nullptr;
+  // Asks the server for the screen and the pointer at once, without waiting:
+  // the answers are read by picture(), so a server slow to answer delays the
+  // pictures, not the clock that asks for them.
+  void ask(Shot& shot) {
+    if (cursor) shot.pointer = xcb_xfixes_get_cursor_image(x);
     const auto left = static_cast<int16_t>(area.x());
     const auto top = static_cast<int16_t>(area.y());
     const auto width = static_cast<uint16_t>(out.width());
     const auto height = static_cast<uint16_t>(out.height());
-    if (sharing()) {
-      const Shared& now = shared[shmTurn];
-      before = shared[shmTurn ^ 1].pixels;
-      shmTurn ^= 1;
-      pixels = now.pixels;
-      Reply<xcb_shm_get_image_reply_t> written(xcb_shm_get_image_reply(
-          x, xcb_shm_get_image(x, root, left, top, width, height, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, now.seg, 0),
-          nullptr));
-      if (!written) return fail(QStringLiteral("grab: the screen could not be read")), nullptr;
-    } else {
-      image.reset(xcb_get_image_reply(
-          x, xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, left, top, width, height, ~0u), nullptr));
-      if (!image) return fail(QStringLiteral("grab: the screen could not be read")), nullptr;
-      pixels = xcb_get_image_data(image.get());
-      if (xcb_get_image_data_length(image.get()) < stride * out.height())
-        return fail(QStringLiteral("grab: unexpected pixel format")), nullptr;
+    if (shot.piece >= 0)
+      shot.shm = xcb_shm_get_image(x, root, left, top, width, height, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                   shared[shot.piece].seg, 0);
+    else
+      shot.image = xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, left, top, width, height, ~0u);
+    xcb_flush(x);
+    shot.asked = true;
+  }
+
+  // A shared piece nobody uses, taken; -1 when all are. Under shotsLock.
+  int takePiece() {
+    for (int i = 0; i < kPieces; ++i)
+      if (!pieceBusy[i]) return pieceBusy[i] = true, i;
+    return -1;
+  }
+
+  void releasePiece(int piece) {
+    if (piece < 0) return;
+    std::lock_guard guard(shotsLock);
+    pieceBusy[piece] = false;
+  }
+
+  // The answers to a shot no longer wanted, dropped unread.
+  void forget(const Shot& shot) {
+    if (!shot.asked) return;
+    if (cursor) xcb_discard_reply(x, shot.pointer.sequence);
+    xcb_discard_reply(x, shot.piece >= 0 ? shot.shm.sequence : shot.image.sequence);
+    releasePiece(shot.piece);
+  }
+
+  // The shot's screen as a picture for the encoder, pointer painted in; none
+  // on failure. A window is followed here, when its shot comes to be read.
+  AVFrame* picture(Shot& shot) {
+    const int stride = out.width() * 4;
+    if (!shot.asked) {
+      if (target) {
+        // A window that is gone or hidden for a moment leaves its last picture.
+        if (followWindow() && contents) grabContents();
+        if (contents) {
+          Reply<xcb_xfixes_get_cursor_image_reply_t> pointer(
+              cursor ? xcb_xfixes_get_cursor_image_reply(x, xcb_xfixes_get_cursor_image(x), nullptr)
+                     : nullptr);
+          return encodeable(canvas.data(), stride, pointer.get());
+        }
+      }
+      if (sharing()) {
+        std::lock_guard guard(shotsLock);
+        shot.piece = takePiece();
+      }
+      ask(shot);
     }
-    return encodeable(pixels, stride, before);
+    Reply<xcb_xfixes_get_cursor_image_reply_t> pointer(
+        cursor ? xcb_xfixes_get_cursor_image_reply(x, shot.pointer, nullptr) : nullptr);
+    if (shot.piece >= 0) {
+      Reply<xcb_shm_get_image_reply_t> written(xcb_shm_get_image_reply(x, shot.shm, nullptr));
+      if (!written) {
+        releasePiece(shot.piece);
+        return fail(QStringLiteral("grab: the screen could not be read")), nullptr;
+      }
+      const uint8_t* before = previousPiece >= 0 ? shared[previousPiece].pixels : nullptr;
+      AVFrame* frame = encodeable(shared[shot.piece].pixels, stride, pointer.get(), before);
+      // This picture is the one the next is compared with.
+      releasePiece(previousPiece);
+      previousPiece = shot.piece;
+      return frame;
+    }
+    Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(x, shot.image, nullptr));
+    if (!image) return fail(QStringLiteral("grab: the screen could not be read")), nullptr;
+    if (xcb_get_image_data_length(image.get()) < stride * out.height())
+      return fail(QStringLiteral("grab: unexpected pixel format")), nullptr;
+    return encodeable(xcb_get_image_data(image.get()), stride, pointer.get());
   }
 
   // The grabbed pixels, pointer painted in, as a picture for the encoder.
   // Pixels the same as `before`, the grab just ahead of them, are not
   // converted again: the last picture is copied, at a tenth of the cost.
-  AVFrame* encodeable(uint8_t* pixels, int stride, const uint8_t* before = nullptr) {
-    if (cursor) paintCursor(pixels, stride);
+  AVFrame* encodeable(uint8_t* pixels, int stride, const xcb_xfixes_get_cursor_image_reply_t* pointer,
+                      const uint8_t* before = nullptr) {
+    answered = std::chrono::steady_clock::now();
+    paintCursor(pixels, stride, pointer);
     const bool same =
         before && lastPicture && std::memcmp(pixels, before, size_t(stride) * size_t(out.height())) == 0;
     // A picture the encoder is done with is filled again: a fresh one would
@@ -575,38 +638,39 @@ struct ScreenVideo::Impl {
     return true;
   }
 
-  // A grabbed picture waiting for the encoder, with the sound due by then.
-  struct Shot {
+  // A converted picture waiting for the encoder.
+  struct Picture {
     AVFrame* frame;
     qint64 soundUntil;
   };
+  static constexpr size_t kPicturesWaiting = 3;
   std::mutex shotsLock;
-  std::condition_variable shotsReady;
+  std::condition_variable queued;  // any of the queues below changed
   std::deque<Shot> shots;
+  std::deque<Picture> pictures;
   std::vector<AVFrame*> spareFrames;  // encoded pictures to fill again
   // The newest converted picture, one of the encoder's or the spares: filled
   // again only as a newer one.
   AVFrame* lastPicture = nullptr;
+  std::chrono::steady_clock::time_point answered;  // when the picture's pixels came
   bool grabbing = true;
+  bool converting = true;
   qint64 lastTick = 0;
+  // Seconds the conversion takes a picture, smoothed like the encoder's.
+  std::atomic<double> convertCost{0};
 
-  // Grabs on the 30 fps clock while the encoder works on earlier pictures. An
-  // encoder slower than the clock gets only the share of ticks it can keep
-  // up with, spread evenly, so single pictures go missing here and there
-  // instead of whole seconds at once; a grab that came late skips its ticks.
+  // Asks for the screen on the 30 fps clock while earlier pictures are
+  // converted and encoded. A conversion or an encoder slower than the clock
+  // gets only the share of ticks it can keep up with, spread evenly, so
+  // single pictures go missing here and there instead of whole seconds at
+  // once; a tick the clock's thread woke too late for is skipped. A window is
+  // followed where its shot is converted, so its shots are only marked here.
   void grabLoop() {
     using Clock = std::chrono::steady_clock;
-    // The first grab pays for the picture's pages and the scaler's tables, a
-    // few ticks' time: it is done before the clock starts, so the video does
-    // not begin with a gap, and its picture is filled again later.
-    if (AVFrame* warm = grab()) {
-      std::lock_guard guard(shotsLock);
-      spareFrames.push_back(warm);
-    }
     const Clock::time_point t0 = Clock::now();
     qint64 next = 0;
     double credit = 0;
-    while (!stopping.load() && !broken.load()) {
+    while (!stopping.load() && !broken.load() && !unreadable.load()) {
       const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
       const auto due = static_cast<qint64>(elapsed * fps);
       if (due < next) {
@@ -621,63 +685,112 @@ struct ScreenVideo::Impl {
         continue;
       }
       credit -= 1;
-      AVFrame* frame = grab();
-      if (!frame) break;
-      frame->pts = due;
-      std::lock_guard guard(shotsLock);
-      if (shots.size() >= 3) {
-        dropped.fetch_add(1);
-        spareFrames.push_back(frame);
-      } else {
-        shots.push_back(Shot{frame, static_cast<qint64>(elapsed * kRate)});
+      Shot shot;
+      shot.pts = due;
+      shot.soundUntil = static_cast<qint64>(elapsed * kRate);
+      {
+        std::lock_guard guard(shotsLock);
+        if (shots.size() >= kPieces - 1 || (!target && sharing() && (shot.piece = takePiece()) < 0)) {
+          dropped.fetch_add(1);
+          continue;
+        }
       }
-      shotsReady.notify_one();
+      if (!target) ask(shot);
+      std::lock_guard guard(shotsLock);
+      shots.push_back(shot);
+      queued.notify_all();
     }
     std::lock_guard guard(shotsLock);
     grabbing = false;
     lastTick = next;
-    shotsReady.notify_one();
+    queued.notify_all();
   }
 
-  // The share of the 30 fps ticks the encoder keeps up with, leaving it a
-  // tenth of its time to spare; 1 while it is fast enough.
+  // Reads each shot's answer and converts it while the encoder works on the
+  // pictures before it, so a slow moment of one does not stop the other.
+  void convertLoop() {
+    using Clock = std::chrono::steady_clock;
+    for (;;) {
+      std::unique_lock lock(shotsLock);
+      queued.wait(lock, [this] { return !shots.empty() || !grabbing; });
+      if (shots.empty()) break;
+      Shot shot = shots.front();
+      shots.pop_front();
+      lock.unlock();
+      if (broken.load() || unreadable.load()) {
+        forget(shot);
+        continue;
+      }
+      AVFrame* frame = picture(shot);
+      if (!frame) {
+        unreadable.store(true);
+        continue;
+      }
+      frame->pts = shot.pts;
+      // The wait for the server is not the conversion's cost.
+      const double took = std::chrono::duration<double>(Clock::now() - answered).count();
+      convertCost.store(0.9 * convertCost.load() + 0.1 * took);
+      lock.lock();
+      queued.wait(lock, [this] { return pictures.size() < kPicturesWaiting || broken.load(); });
+      pictures.push_back(Picture{frame, shot.soundUntil});
+      queued.notify_all();
+    }
+    std::lock_guard guard(shotsLock);
+    converting = false;
+    queued.notify_all();
+  }
+
+  // The share of the 30 fps ticks the conversion and the encoder keep up
+  // with, leaving them a tenth of their time to spare; 1 while both are fast
+  // enough.
   double encoderShare() const {
-    const double cost = encodeCost.load();
+    const double cost = std::max(encodeCost.load(), convertCost.load());
     return cost > 0 ? std::min(1.0, 0.9 / (cost * fps)) : 1.0;
   }
 
   void run() {
     using Clock = std::chrono::steady_clock;
+    // The first picture pays for its pages and the scaler's tables, a few
+    // ticks' time: it is taken before the clock starts, so the video does not
+    // begin with a gap, and its frame is filled again later.
+    Shot warm;
+    if (AVFrame* frame = picture(warm))
+      spareFrames.push_back(frame);
+    else
+      unreadable.store(true);
     std::thread grabber([this] { grabLoop(); });
+    std::thread converter([this] { convertLoop(); });
     bool ok = true;
     qint64 lastPts = -1;
     for (;;) {
       std::unique_lock lock(shotsLock);
-      shotsReady.wait(lock, [this] { return !shots.empty() || !grabbing; });
-      if (shots.empty()) break;
-      Shot shot = shots.front();
-      shots.pop_front();
+      queued.wait(lock, [this] { return !pictures.empty() || !converting; });
+      if (pictures.empty()) break;
+      const Picture ready = pictures.front();
+      pictures.pop_front();
+      queued.notify_all();
       lock.unlock();
       if (ok) {
         const Clock::time_point began = Clock::now();
-        const qint64 pts = shot.frame->pts;
-        const int sent = avcodec_send_frame(video, shot.frame);
+        const qint64 pts = ready.frame->pts;
+        const int sent = avcodec_send_frame(video, ready.frame);
         if (sent < 0) fail(QStringLiteral("encoder: ") + avError(sent));
-        ok = sent >= 0 && drain(video, videoStream) && encodeSound(shot.soundUntil);
+        ok = sent >= 0 && drain(video, videoStream) && encodeSound(ready.soundUntil);
         if (ok) {
           frames.fetch_add(1);
           if (lastPts >= 0) longestGap.store(std::max(longestGap.load(), pts - lastPts));
           lastPts = pts;
           const double took = std::chrono::duration<double>(Clock::now() - began).count();
-          const double was = encodeCost.load();
-          encodeCost.store(was > 0 ? 0.9 * was + 0.1 * took : took);
+          encodeCost.store(0.9 * encodeCost.load() + 0.1 * took);
         }
         if (!ok) broken.store(true);
       }
-      std::lock_guard guard(shotsLock);
-      spareFrames.push_back(shot.frame);
+      lock.lock();
+      spareFrames.push_back(ready.frame);
+      queued.notify_all();
     }
     grabber.join();
+    converter.join();
     mic.close();
     system.close();
     // The file ends where the last picture's time ends.
