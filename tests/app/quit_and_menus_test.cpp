@@ -30,7 +30,6 @@
 #include "file_fixture.h"
 #include "hub_stub.h"
 #include "large_clip_history.h"
-#include "machine_pace.h"
 #include "model/model.h"
 #include "platform/mic_chunk_writer.h"
 #include "program_run.h"
@@ -450,18 +449,8 @@ TEST(AppProcess, EndsOnSigtermDuringALargeHistoryLoad) {
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.waitForStage("ready")) << run.stages().join(' ').toStdString();
   ASSERT_FALSE(run.stages().contains("history")) << "read before the signal: the test's history is too small";
-  const qint64 before = test::stretchedMs(quitWithinMs);
-  run.process.terminate();
-  QElapsedTimer ending;
-  ending.start();
-  ASSERT_TRUE(run.waitForEnd(60000));
-  const qint64 took = ending.elapsed();
-  const qint64 bound = test::stretchedMsSince(before, quitWithinMs);
-  std::printf("ended %lld ms after SIGTERM during the load of a %lld MB history (bound %lld ms)\n", took,
-              size >> 20, bound);
-  EXPECT_LT(took, bound) << "ended " << took << " ms after SIGTERM";
-  EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(run.process.exitCode(), 0);
+  const std::string during = "the load of a " + std::to_string(size >> 20) + " MB history";
+  EXPECT_TRUE(test::endsOnSigtermWithin(run, quitWithinMs, during.c_str()));
   EXPECT_FALSE(run.waitForStage("history", 0)) << "the reading ended before the program";
   EXPECT_EQ(QFileInfo(path).size(), size);
 }
@@ -494,18 +483,7 @@ TEST(AppProcess, EndsOnSigtermWhileALeftRecordingIsFinished) {
   ASSERT_TRUE(run.waitForStage("ready")) << run.stages().join(' ').toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(tmp + "/" + base + ".mix.m4a").size() > 0; }, 60000))
       << "no mix began: " << QDir(tmp).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
-  const qint64 before = test::stretchedMs(quitWithinMs);
-  run.process.terminate();
-  QElapsedTimer ending;
-  ending.start();
-  ASSERT_TRUE(run.waitForEnd(120000));
-  const qint64 took = ending.elapsed();
-  const qint64 bound = test::stretchedMsSince(before, quitWithinMs);
-  std::printf("ended %lld ms after SIGTERM during the mix of a left recording (bound %lld ms)\n", took,
-              bound);
-  EXPECT_LT(took, bound) << "ended " << took << " ms after SIGTERM";
-  EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(run.process.exitCode(), 0);
+  EXPECT_TRUE(test::endsOnSigtermWithin(run, quitWithinMs, "the mix of a left recording", 120000));
   const QStringList left = QDir(tmp).entryList(QDir::Files | QDir::Hidden);
   EXPECT_TRUE(left.contains(base + ".mic.aac")) << left.join(", ").toStdString();
   EXPECT_TRUE(left.contains(base + ".sys.caf")) << left.join(", ").toStdString();

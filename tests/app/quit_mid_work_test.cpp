@@ -15,7 +15,6 @@
 #include <QColor>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -27,7 +26,6 @@
 #include "file_fixture.h"
 #include "hub_stub.h"
 #include "library/meeting_files.h"
-#include "machine_pace.h"
 #include "program_run.h"
 #include "temp_home.h"
 
@@ -39,27 +37,6 @@ constexpr qint64 quitWithinMs = 2000;
 bool mapped(qint64 pid, const QByteArray& library) {
   QFile maps(QString("/proc/%1/maps").arg(pid));
   return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
-
-// The 2 s a quit may take, stretched by how much the machine slows a thread
-// just now.
-qint64 quitBound() {
-  return test::stretchedMs(quitWithinMs);
-}
-
-// The same, taken again after the quit: the slower of the two counts.
-qint64 quitBoundSince(qint64 before) {
-  return test::stretchedMsSince(before, quitWithinMs);
-}
-
-// SIGTERM to the program; how long it took to end, none when it did not
-// within a minute.
-std::optional<qint64> endAfterTerm(test::ProgramRun& run) {
-  run.process.terminate();
-  QElapsedTimer ending;
-  ending.start();
-  if (!run.waitForEnd(60000)) return std::nullopt;
-  return ending.elapsed();
 }
 
 // "--pdf-test" prints the test meeting's report through the web engine, the
@@ -90,14 +67,7 @@ TEST(AppProcess, EndsOnSigtermWhileAReportPrints) {
       << "the web engine was never loaded";
   ASSERT_FALSE(QFile::exists(out)) << "printed before the signal: the report is too short";
 
-  const qint64 before = quitBound();
-  const std::optional<qint64> took = endAfterTerm(run);
-  ASSERT_TRUE(took) << "still running a minute after SIGTERM";
-  const qint64 bound = quitBoundSince(before);
-  std::printf("ended %lld ms after SIGTERM during a report's print (bound %lld ms)\n", *took, bound);
-  EXPECT_LT(*took, bound) << "ended " << *took << " ms after SIGTERM";
-  EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(run.process.exitCode(), 0);
+  EXPECT_TRUE(test::endsOnSigtermWithin(run, quitWithinMs, "a report's print"));
   // Either the whole report or none.
   if (QFile::exists(out)) EXPECT_TRUE(test::bytesOf(out).value_or("").startsWith("%PDF"));
 }
@@ -187,14 +157,7 @@ TEST_F(UpdateAtQuit, SigtermEndsTheProgramDuringASlowDownload) {
       << "nothing of the package is written";
   const QString written = part(pid);
 
-  const qint64 before = quitBound();
-  const std::optional<qint64> took = endAfterTerm(run);
-  ASSERT_TRUE(took) << "still running a minute after SIGTERM";
-  const qint64 bound = quitBoundSince(before);
-  std::printf("ended %lld ms after SIGTERM during an update's download (bound %lld ms)\n", *took, bound);
-  EXPECT_LT(*took, bound) << "ended " << *took << " ms after SIGTERM";
-  EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(run.process.exitCode(), 0);
+  EXPECT_TRUE(test::endsOnSigtermWithin(run, quitWithinMs, "an update's download"));
   EXPECT_FALSE(QFile::exists(written)) << "the cut download stays behind";
 }
 

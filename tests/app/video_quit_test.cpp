@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -17,7 +16,6 @@
 #include "bar_desk.h"
 #include "core/globals.h"
 #include "flow/screen_files.h"
-#include "machine_pace.h"
 #include "program_run.h"
 
 namespace nork {
@@ -56,18 +54,7 @@ TEST_F(VideoAtQuit, SigtermFinishesAndFilesARunningVideo) {
       << "no video is being written";
 
   // The meeting's recording and the video both end on the way out, within 2 s.
-  const qint64 before = test::stretchedMs(2000);
-  run.process.terminate();
-  QElapsedTimer ending;
-  ending.start();
-  ASSERT_TRUE(run.waitForEnd());
-  const qint64 took = ending.elapsed();
-  const qint64 bound = test::stretchedMsSince(before, 2000);
-  std::printf("ended %lld ms after SIGTERM during a screen video and its recording (bound %lld ms)\n", took,
-              bound);
-  EXPECT_LT(took, bound) << "ended " << took << " ms after SIGTERM";
-  EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(run.process.exitCode(), 0);
+  EXPECT_TRUE(test::endsOnSigtermWithin(run, 2000, "a screen video and its recording"));
 
   QStringList filed;
   for (QDirIterator it(globals().attachDir, {"Запис екрана*.mp4"}, QDir::Files, QDirIterator::Subdirectories);

@@ -1,9 +1,14 @@
 #include "program_run.h"
 
+#include <gtest/gtest.h>
+
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <csignal>
+#include <cstdio>
 
 #include "child_guard.h"
+#include "machine_pace.h"
 
 namespace nork::test {
 
@@ -45,6 +50,23 @@ bool ProgramRun::waitForStage(const QString& stage, int timeoutMs) {
     if (deadline.hasExpired() || process.state() == QProcess::NotRunning) return false;
     process.waitForReadyRead(int(qBound(qint64(1), deadline.remainingTime(), qint64(100))));
   }
+}
+
+testing::AssertionResult endsOnSigtermWithin(ProgramRun& run, qint64 withinMs, const char* during,
+                                             int waitMs) {
+  const qint64 before = stretchedMs(withinMs);
+  run.process.terminate();
+  QElapsedTimer ending;
+  ending.start();
+  if (!run.waitForEnd(waitMs))
+    return testing::AssertionFailure() << "still running " << waitMs / 1000 << " s after SIGTERM";
+  const qint64 took = ending.elapsed();
+  const qint64 bound = stretchedMsSince(before, withinMs);
+  std::printf("ended %lld ms after SIGTERM during %s (bound %lld ms)\n", took, during, bound);
+  if (took >= bound) return testing::AssertionFailure() << "ended " << took << " ms after SIGTERM";
+  if (run.process.exitStatus() != QProcess::NormalExit || run.process.exitCode() != 0)
+    return testing::AssertionFailure() << "did not end cleanly: exit code " << run.process.exitCode();
+  return testing::AssertionSuccess();
 }
 
 }  // namespace nork::test

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace testing {
+class AssertionResult;
+}
+
 namespace nork::test {
 
 // The real program, started as a user would on the offscreen platform, with
@@ -36,5 +40,11 @@ class ProgramRun {
   QStringList stages_;
   QByteArray pending_;
 };
+
+// SIGTERM to the program, which is to end cleanly within `withinMs`,
+// stretched by the machine's pace taken before the signal and again after
+// the end, whichever is slower. Prints the time it took `during` its work.
+testing::AssertionResult endsOnSigtermWithin(ProgramRun& run, qint64 withinMs, const char* during,
+                                             int waitMs = 60000);
 
 }  // namespace nork::test
