@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 #include <memory>
+#include <span>
 
 namespace nork {
 
@@ -29,6 +30,13 @@ class ScreenVideo {
 
   // H.264 in 4:2:0 wants even sides: an odd side loses its last pixel.
   static QSize evenSize(QSize size);
+
+  // An encoder held up leaves out one of the pictures waiting for it, at
+  // ticks `waiting`, to make room for one at `newest`; `encoded` is the tick
+  // it took last. The one whose loss leaves the shortest gap goes, the later
+  // of two alike, so a stall costs single pictures spread over it instead of
+  // a run of the newest ones. Its index in `waiting`.
+  static size_t leftOut(qint64 encoded, std::span<const qint64> waiting, qint64 newest);
 
   // Records `area` (root window pixels; empty: the whole screen) of the X
   // display `display` (empty: $DISPLAY) into `file`. Sound is taken from the

@@ -314,6 +314,41 @@ TEST(ScreenVideoStill, EveryTickHasAPictureAndAChangeAfterStillnessShows) {
   EXPECT_TRUE(colourAt(shots.last(), green));
 }
 
+// Which waiting picture an encoder that is held up leaves out for a new one.
+TEST(ScreenVideoThinning, TheLossLeavingTheShortestGapGoesTheLaterOfTwoAlike) {
+  struct Case {
+    qint64 encoded;
+    std::vector<qint64> waiting;
+    qint64 newest;
+    size_t out;
+  } cases[] = {
+      {9, {10, 11, 12, 13, 14}, 15, 4},  // all alike: the newest waiting
+      {9, {10, 11, 14, 17, 20}, 21, 0},  // only the oldest leaves two ticks
+      {9, {11, 13, 14, 16, 18}, 20, 2},  // two alike in the middle: the later
+      {20, {21, 22}, 40, 0},             // not the one before a long wait
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ScreenVideo::leftOut(c.encoded, c.waiting, c.newest), c.out)
+        << "encoded " << c.encoded << ", newest " << c.newest;
+}
+
+// The encoder stops for a third of a second while pictures keep coming: what
+// it finds after leaves no two ticks missed in a row, where leaving out each
+// newest picture would lose the whole stall but its first five.
+TEST(ScreenVideoThinning, AStalledEncoderLosesNoTwoTicksInARow) {
+  constexpr size_t waitingAtMost = 5;
+  std::vector<qint64> waiting;
+  for (qint64 tick = 1; tick <= 10; ++tick) {
+    if (waiting.size() == waitingAtMost)
+      waiting.erase(waiting.begin() + std::ptrdiff_t(ScreenVideo::leftOut(0, waiting, tick)));
+    waiting.push_back(tick);
+  }
+  std::vector<qint64> file{0};
+  file.insert(file.end(), waiting.begin(), waiting.end());
+  file.push_back(11);
+  for (size_t i = 1; i < file.size(); ++i) EXPECT_LE(file[i] - file[i - 1], 2) << "before tick " << file[i];
+}
+
 TEST(ScreenVideo, AnUnreachableDisplayFailsWithAMessageAndLeavesNoFile) {
   QTemporaryDir dir;
   const QString file = dir.filePath("відео.mp4");

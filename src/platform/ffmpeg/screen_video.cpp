@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -643,7 +644,9 @@ struct ScreenVideo::Impl {
     AVFrame* frame;
     qint64 soundUntil;
   };
-  static constexpr size_t kPicturesWaiting = 3;
+  // Five pictures (15 MB at full HD) spread a stall of the encoder of up to a
+  // third of a second without two ticks missed in a row.
+  static constexpr size_t kPicturesWaiting = 5;
   std::mutex shotsLock;
   std::condition_variable queued;  // any of the queues below changed
   std::deque<Shot> shots;
@@ -656,6 +659,7 @@ struct ScreenVideo::Impl {
   bool grabbing = true;
   bool converting = true;
   qint64 lastTick = 0;
+  qint64 encodingPts = -1;  // the picture the encoder took last
   // Seconds the conversion takes a picture, smoothed like the encoder's.
   std::atomic<double> convertCost{0};
 
@@ -679,7 +683,7 @@ struct ScreenVideo::Impl {
       }
       dropped.fetch_add(due - next);
       next = due + 1;
-      credit = std::min(1.0, credit + encoderShare());
+      credit = std::min(1.0, credit + keptUpShare());
       if (credit < 1 - 1e-9) {
         dropped.fetch_add(1);
         continue;
@@ -731,7 +735,7 @@ struct ScreenVideo::Impl {
       const double took = std::chrono::duration<double>(Clock::now() - answered).count();
       convertCost.store(0.9 * convertCost.load() + 0.1 * took);
       lock.lock();
-      queued.wait(lock, [this] { return pictures.size() < kPicturesWaiting || broken.load(); });
+      if (pictures.size() >= kPicturesWaiting) thin(frame->pts);
       pictures.push_back(Picture{frame, shot.soundUntil});
       queued.notify_all();
     }
@@ -740,10 +744,21 @@ struct ScreenVideo::Impl {
     queued.notify_all();
   }
 
+  // Room for a picture at `newest` while the encoder is held up. Under
+  // shotsLock.
+  void thin(qint64 newest) {
+    qint64 waiting[kPicturesWaiting];
+    for (size_t i = 0; i < kPicturesWaiting; ++i) waiting[i] = pictures[i].frame->pts;
+    const size_t out = ScreenVideo::leftOut(encodingPts, waiting, newest);
+    spareFrames.push_back(pictures[out].frame);
+    pictures.erase(pictures.begin() + std::ptrdiff_t(out));
+    dropped.fetch_add(1);
+  }
+
   // The share of the 30 fps ticks the conversion and the encoder keep up
   // with, leaving them a tenth of their time to spare; 1 while both are fast
   // enough.
-  double encoderShare() const {
+  double keptUpShare() const {
     const double cost = std::max(encodeCost.load(), convertCost.load());
     return cost > 0 ? std::min(1.0, 0.9 / (cost * fps)) : 1.0;
   }
@@ -768,6 +783,7 @@ struct ScreenVideo::Impl {
       if (pictures.empty()) break;
       const Picture ready = pictures.front();
       pictures.pop_front();
+      encodingPts = ready.frame->pts;
       queued.notify_all();
       lock.unlock();
       if (ok) {
@@ -814,6 +830,17 @@ ScreenVideo::~ScreenVideo() {
 
 QSize ScreenVideo::evenSize(QSize size) {
   return QSize(std::max(0, size.width()) & ~1, std::max(0, size.height()) & ~1);
+}
+
+size_t ScreenVideo::leftOut(qint64 encoded, std::span<const qint64> waiting, qint64 newest) {
+  size_t best = 0;
+  qint64 shortest = std::numeric_limits<qint64>::max();
+  for (size_t i = 0; i < waiting.size(); ++i) {
+    const qint64 before = i > 0 ? waiting[i - 1] : encoded;
+    const qint64 after = i + 1 < waiting.size() ? waiting[i + 1] : newest;
+    if (after - before <= shortest) shortest = after - before, best = i;
+  }
+  return best;
 }
 
 bool ScreenVideo::start(const QString& display, const QRect& area, const QString& file, QString* error) {
