@@ -569,6 +569,23 @@ struct ScreenVideo::Impl {
     return encodeable(xcb_get_image_data(image.get()), stride, pointer.get());
   }
 
+  // A picture for the encoder with its pages in place; none without memory.
+  AVFrame* newPicture() const {
+    AVFrame* frame = av_frame_alloc();
+    if (!frame) return nullptr;
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = out.width();
+    frame->height = out.height();
+    if (av_frame_get_buffer(frame, 0) < 0) {
+      av_frame_free(&frame);
+      return nullptr;
+    }
+    for (int plane = 0; plane < 3; ++plane)
+      std::memset(frame->data[plane], 0,
+                  size_t(frame->linesize[plane]) * size_t(plane ? (out.height() + 1) / 2 : out.height()));
+    return frame;
+  }
+
   // The grabbed pixels, pointer painted in, as a picture for the encoder.
   // Pixels the same as `before`, the grab just ahead of them, are not
   // converted again: the last picture is copied, at a tenth of the cost.
@@ -592,16 +609,7 @@ struct ScreenVideo::Impl {
       if (frame == lastPicture) lastPicture = nullptr;
       av_frame_free(&frame);
     }
-    if (!frame) {
-      frame = av_frame_alloc();
-      frame->format = AV_PIX_FMT_YUV420P;
-      frame->width = out.width();
-      frame->height = out.height();
-      if (av_frame_get_buffer(frame, 0) < 0) {
-        av_frame_free(&frame);
-        return fail(QStringLiteral("encoder: out of memory")), nullptr;
-      }
-    }
+    if (!frame && !(frame = newPicture())) return fail(QStringLiteral("encoder: out of memory")), nullptr;
     if (same && lastPicture) {
       // The encoder only reads its pictures, so the last one can be read
       // here while it still works on it.
@@ -765,14 +773,23 @@ struct ScreenVideo::Impl {
 
   void run() {
     using Clock = std::chrono::steady_clock;
-    // The first picture pays for its pages and the scaler's tables, a few
-    // ticks' time: it is taken before the clock starts, so the video does not
-    // begin with a gap, and its frame is filled again later.
+    // What the first pictures would pay for, a tick or two each on a starved
+    // core, is paid before the clock starts, so the video does not begin with
+    // a gap: the pages of the shared pieces and of every picture the queues
+    // hold, and the scaler's tables, through a first picture whose frame is
+    // filled again later.
+    for (Shared& piece : shared)
+      if (piece.pixels) std::memset(piece.pixels, 0, size_t(out.width()) * size_t(out.height()) * 4);
     Shot warm;
     if (AVFrame* frame = picture(warm))
       spareFrames.push_back(frame);
     else
       unreadable.store(true);
+    while (spareFrames.size() < kPicturesWaiting + 2)
+      if (AVFrame* frame = newPicture())
+        spareFrames.push_back(frame);
+      else
+        break;
     std::thread grabber([this] { grabLoop(); });
     std::thread converter([this] { convertLoop(); });
     bool ok = true;
