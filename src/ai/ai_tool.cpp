@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QPromise>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -170,7 +171,17 @@ QString aiFailureText(const QString& out, const QString& err) {
   return text;
 }
 
+namespace {
+int asksRunning = 0;
+}  // namespace
+
+int aiAsksRunning() {
+  return asksRunning;
+}
+
 QCoro::Task<Result<QString>> askClaude(QString prompt, QByteArray input) {
+  ++asksRunning;
+  const auto counted = qScopeGuard([] { --asksRunning; });
   const AiToolLimits limits = aiToolLimits();
   QFuture<RunFiles> preparing = QtConcurrent::run(aiPool(), [input] { return prepare(input); });
   const RunFiles files = co_await preparing;

@@ -45,6 +45,9 @@ QThreadPool* aiPool();
 // an event loop.
 QCoro::Task<Result<QString>> askClaude(QString prompt, QByteArray input);
 
+// How many askClaude calls have not ended yet (the main thread's count).
+int aiAsksRunning();
+
 // The failure text of a run that printed `out` and `err`: both joined and
 // trimmed, the tool's name replaced, or "Nork AI не відповів" when empty.
 QString aiFailureText(const QString& out, const QString& err);

@@ -106,7 +106,10 @@ class Filing : public ModelFixture {
     setNotifier(&notes);
     t = transcriber.transcript(kStem, "[00:01] Оля: бюджет\n");
   }
-  void TearDown() override { setNotifier(nullptr); }
+  void TearDown() override {
+    ModelFixture::TearDown();
+    setNotifier(nullptr);
+  }
 
   std::shared_ptr<SyncState> loaded() {
     auto s = SyncState::make(t);

@@ -27,7 +27,10 @@ class Listen : public ModelFixture {
     emptyHeard();
   }
   // The folder lives as long as the process: what a test put there goes with it.
-  void TearDown() override { emptyHeard(); }
+  void TearDown() override {
+    ModelFixture::TearDown();
+    emptyHeard();
+  }
 
   static void emptyHeard() {
     const QDir dir(heardDir());

@@ -38,7 +38,10 @@ class SyncCycle : public ModelFixture {
     hub.setPeople(QJsonArray{QJsonObject{{"id", 7}, {"name", "Оля"}}});
     limits_ = hubLimits();
   }
-  void TearDown() override { setHubLimits(limits_); }
+  void TearDown() override {
+    ModelFixture::TearDown();
+    setHubLimits(limits_);
+  }
 
   void cycle() { QCoro::waitFor(m->autoSync()); }
   int sent(const QString& action) const { return stub.requestsTo("/api/" + action).size(); }

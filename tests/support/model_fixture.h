@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <memory>
 
+#include "ai/ai_tool.h"
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "model/model.h"
@@ -90,6 +92,12 @@ class ModelFixture : public ::testing::Test {
     m = std::make_unique<Model>();
     jobs = std::make_unique<CountingJobs>(*m);
     m->autoJobs = jobs.get();
+  }
+
+  // A job of the AI tool a test started and did not wait for ends here, in its
+  // own home: left running it would call the next test's tool.
+  void TearDown() override {
+    EXPECT_TRUE(QTest::qWaitFor([] { return aiAsksRunning() == 0; }, 30000)) << "an AI job outlived its test";
   }
 
   const Globals& g() const { return globals(); }

@@ -323,8 +323,15 @@ TEST_F(MeetingBodyTest, FiveOpenTasksAreFineSixAreTooMany) {
   EXPECT_EQ(m->tab(), MeetingTab::split);
   EXPECT_FALSE(d->slot("banners")->isVisible());
   m->tab.set(MeetingTab::transcript);
+  StandIn tool = StandIn::install(g().claude, {StandIn::step("[[0, 1]]")});
   QTest::mouseClick(d->banners()->mergeButton(), Qt::LeftButton);
   EXPECT_EQ(m->tab(), MeetingTab::split);
+  // The proposal runs on for the split to show; it ends here, not in the next test.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m->mergeIdeas().contains(txt); }, 30000));
+  ASSERT_EQ(m->mergeIdeas().value(txt).size(), 1);
+  EXPECT_EQ(m->mergeIdeas().value(txt).first().size(), 2);
+  EXPECT_FALSE(m->ideasBusy().contains(txt));
+  EXPECT_EQ(tool.calls().size(), 1);
 }
 
 TEST_F(MeetingBodyTest, BadlyFormedSummaryCountsATaskInBothRows) {

@@ -25,6 +25,7 @@ namespace {
 class SplitX11 : public ModelFixture {
  protected:
   void TearDown() override {
+    ModelFixture::TearDown();
     stopProbe(probe);
     if (x) xcb_disconnect(x);
   }
