@@ -1,8 +1,10 @@
 #include "platform/screen_video.h"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <sys/uio.h>
+#include <unistd.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
@@ -569,6 +571,17 @@ struct ScreenVideo::Impl {
     return encodeable(xcb_get_image_data(image.get()), stride, pointer.get());
   }
 
+  // Puts the pages under [at, at + size) in place in one call where the
+  // kernel can, a fault per page otherwise.
+  static void makePages(uint8_t* at, size_t size) {
+    const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t first = reinterpret_cast<uintptr_t>(at) & ~(page - 1);
+    if (::madvise(reinterpret_cast<void*>(first), reinterpret_cast<uintptr_t>(at) + size - first,
+                  MADV_POPULATE_WRITE) == 0)
+      return;
+    std::memset(at, 0, size);
+  }
+
   // A picture for the encoder with its pages in place; none without memory.
   AVFrame* newPicture() const {
     AVFrame* frame = av_frame_alloc();
@@ -581,8 +594,8 @@ struct ScreenVideo::Impl {
       return nullptr;
     }
     for (int plane = 0; plane < 3; ++plane)
-      std::memset(frame->data[plane], 0,
-                  size_t(frame->linesize[plane]) * size_t(plane ? (out.height() + 1) / 2 : out.height()));
+      makePages(frame->data[plane],
+                size_t(frame->linesize[plane]) * size_t(plane ? (out.height() + 1) / 2 : out.height()));
     return frame;
   }
 
@@ -779,7 +792,7 @@ struct ScreenVideo::Impl {
     // hold, and the scaler's tables, through a first picture whose frame is
     // filled again later.
     for (Shared& piece : shared)
-      if (piece.pixels) std::memset(piece.pixels, 0, size_t(out.width()) * size_t(out.height()) * 4);
+      if (piece.pixels) makePages(piece.pixels, size_t(out.width()) * size_t(out.height()) * 4);
     Shot warm;
     if (AVFrame* frame = picture(warm))
       spareFrames.push_back(frame);
