@@ -8,6 +8,7 @@
 #include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -30,6 +31,12 @@ class ScreenVideo {
 
   // H.264 in 4:2:0 wants even sides: an odd side loses its last pixel.
   static QSize evenSize(QSize size);
+
+  // Grabbed pixels (32 bits each, blue in the low byte) as the encoder's
+  // picture: 4:2:0, BT.601 in the video range, each colour sample the mean of
+  // its square of four. Sides even; `stride` and `strides` in bytes.
+  static void toPicture(const uint8_t* bgr0, int stride, QSize size, uint8_t* const planes[3],
+                        const int strides[3]);
 
   // An encoder held up leaves out one of the pictures waiting for it, at
   // ticks `waiting`, to make room for one at `newest`; `encoded` is the tick

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <vector>
 
 #include "audio_fixtures.h"
 #include "platform/screen_video.h"
@@ -347,6 +348,53 @@ TEST(ScreenVideoThinning, AStalledEncoderLosesNoTwoTicksInARow) {
   file.insert(file.end(), waiting.begin(), waiting.end());
   file.push_back(11);
   for (size_t i = 1; i < file.size(); ++i) EXPECT_LE(file[i] - file[i - 1], 2) << "before tick " << file[i];
+}
+
+// The grabbed pixels as the encoder's picture: known colours land on their
+// BT.601 video-range values, each colour sample is the mean of its square,
+// and rows keep their place past the padding at the end of each line.
+TEST(ScreenVideoPicture, ColoursRowsAndSquaresLandWhereTheyBelong) {
+  struct Case {
+    uint32_t pixel;  // 0x00RRGGBB
+    int y, u, v;
+  } cases[] = {
+      {0xffffff, 235, 128, 128}, {0x000000, 16, 128, 128}, {0xff0000, 82, 90, 240},
+      {0x00ff00, 144, 54, 34},   {0x0000ff, 41, 240, 110}, {0xc9761f, 130, 78, 170},
+  };
+  constexpr int width = 6, height = 4, stride = width * 4 + 8;
+  for (const Case& c : cases) {
+    std::vector<uint32_t> pixels(size_t(stride / 4 * height), c.pixel);
+    std::vector<uint8_t> y(width * height), u(width * height / 4), v(width * height / 4);
+    uint8_t* const planes[3] = {y.data(), u.data(), v.data()};
+    const int strides[3] = {width, width / 2, width / 2};
+    ScreenVideo::toPicture(reinterpret_cast<const uint8_t*>(pixels.data()), stride, {width, height}, planes,
+                           strides);
+    const auto hex = QString::number(c.pixel, 16).toStdString();
+    EXPECT_EQ(y.front(), c.y) << hex;
+    EXPECT_EQ(y.back(), c.y) << hex;
+    EXPECT_EQ(u.back(), c.u) << hex;
+    EXPECT_EQ(v.back(), c.v) << hex;
+  }
+
+  // A white square beside a black one, one row of the second line in red.
+  std::vector<uint32_t> pixels(size_t(stride / 4 * height), 0);
+  const auto at = [&](int x, int row) -> uint32_t& { return pixels[size_t(row * stride / 4 + x)]; };
+  for (int row = 0; row < 2; ++row) at(0, row) = at(1, row) = 0xffffff;
+  for (int x = 0; x < width; ++x) at(x, 3) = 0xff0000;
+  std::vector<uint8_t> y(width * height), u(width * height / 4), v(width * height / 4);
+  uint8_t* const planes[3] = {y.data(), u.data(), v.data()};
+  const int strides[3] = {width, width / 2, width / 2};
+  ScreenVideo::toPicture(reinterpret_cast<const uint8_t*>(pixels.data()), stride, {width, height}, planes,
+                         strides);
+  EXPECT_EQ(y[0], 235);
+  EXPECT_EQ(y[2], 16);
+  EXPECT_EQ(y[width + 1], 235);
+  EXPECT_EQ(y[2 * width], 16);
+  EXPECT_EQ(y[3 * width + 5], 82);
+  EXPECT_EQ(u[0], 128);
+  EXPECT_EQ(u[1], 128);
+  // Half red, half black: the mean of the two.
+  EXPECT_EQ(v[width / 2 + 2], 128 + (240 - 128) / 2);
 }
 
 TEST(ScreenVideo, AnUnreachableDisplayFailsWithAMessageAndLeavesNoFile) {

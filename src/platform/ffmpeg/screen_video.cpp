@@ -28,12 +28,52 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include "platform/pulse/pulse_capture.h"
 
 namespace nork {
+
+namespace {
+
+// BT.601 in the video range, in integers; each run vectorizes.
+[[gnu::always_inline]] inline void lumaRow(const uint32_t* pixels, uint8_t* luma, int width) {
+  for (int x = 0; x < width; ++x) {
+    const uint32_t p = pixels[x];
+    const int r = int((p >> 16) & 255), g = int((p >> 8) & 255), b = int(p & 255);
+    luma[x] = uint8_t(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
+  }
+}
+
+// The colour of each square of four pixels, from the sum of the four.
+[[gnu::always_inline]] inline void chromaRow(const uint32_t* top, const uint32_t* bottom, uint8_t* u,
+                                             uint8_t* v, int half) {
+  for (int x = 0; x < half; ++x) {
+    const uint32_t p0 = top[2 * x], p1 = top[2 * x + 1], p2 = bottom[2 * x], p3 = bottom[2 * x + 1];
+    const int r =
+        int((p0 >> 16) & 255) + int((p1 >> 16) & 255) + int((p2 >> 16) & 255) + int((p3 >> 16) & 255);
+    const int g = int((p0 >> 8) & 255) + int((p1 >> 8) & 255) + int((p2 >> 8) & 255) + int((p3 >> 8) & 255);
+    const int b = int(p0 & 255) + int(p1 & 255) + int(p2 & 255) + int(p3 & 255);
+    u[x] = uint8_t(((-38 * r - 74 * g + 112 * b + 512) >> 10) + 128);
+    v[x] = uint8_t(((112 * r - 94 * g - 18 * b + 512) >> 10) + 128);
+  }
+}
+
+// A copy for processors with AVX2 and one for the rest, chosen at load time.
+__attribute__((target_clones("avx2", "default"))) void toI420(const uint8_t* bgr0, int stride, QSize size,
+                                                              uint8_t* const planes[3],
+                                                              const int strides[3]) {
+  for (int y = 0; y + 1 < size.height(); y += 2) {
+    const auto* top = reinterpret_cast<const uint32_t*>(bgr0 + size_t(y) * size_t(stride));
+    const auto* bottom = reinterpret_cast<const uint32_t*>(bgr0 + size_t(y + 1) * size_t(stride));
+    lumaRow(top, planes[0] + size_t(y) * size_t(strides[0]), size.width());
+    lumaRow(bottom, planes[0] + size_t(y + 1) * size_t(strides[0]), size.width());
+    chromaRow(top, bottom, planes[1] + size_t(y / 2) * size_t(strides[1]),
+              planes[2] + size_t(y / 2) * size_t(strides[2]), size.width() / 2);
+  }
+}
+
+}  // namespace
 
 namespace {
 
@@ -178,7 +218,6 @@ struct ScreenVideo::Impl {
   AVCodecContext* sound = nullptr;
   AVStream* videoStream = nullptr;
   AVStream* soundStream = nullptr;
-  SwsContext* scaler = nullptr;
   AVFrame* chunk = nullptr;
   AVPacket* packet = nullptr;
   bool headerWritten = false;
@@ -221,8 +260,6 @@ struct ScreenVideo::Impl {
     }
     avcodec_free_context(&video);
     avcodec_free_context(&sound);
-    sws_freeContext(scaler);
-    scaler = nullptr;
     av_frame_free(&chunk);
     for (AVFrame*& spare : spareFrames) av_frame_free(&spare);
     spareFrames.clear();
@@ -353,11 +390,9 @@ struct ScreenVideo::Impl {
         (ret = avcodec_parameters_from_context(soundStream->codecpar, sound)) < 0)
       return setError(error, ret);
 
-    scaler = sws_getContext(out.width(), out.height(), AV_PIX_FMT_BGR0, out.width(), out.height(),
-                            AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
     chunk = av_frame_alloc();
     packet = av_packet_alloc();
-    if (!scaler || !chunk || !packet) return setError(error, AVERROR(ENOMEM));
+    if (!chunk || !packet) return setError(error, AVERROR(ENOMEM));
     chunk->format = AV_SAMPLE_FMT_FLTP;
     chunk->nb_samples = sound->frame_size > 0 ? sound->frame_size : 1024;
     chunk->sample_rate = kRate;
@@ -629,9 +664,7 @@ struct ScreenVideo::Impl {
       if (frame != lastPicture) av_frame_copy(frame, lastPicture);
       return frame;
     }
-    const uint8_t* planes[1] = {pixels};
-    const int strides[1] = {stride};
-    sws_scale(scaler, planes, strides, 0, out.height(), frame->data, frame->linesize);
+    ScreenVideo::toPicture(pixels, stride, out, frame->data, frame->linesize);
     lastPicture = frame;
     return frame;
   }
@@ -789,8 +822,7 @@ struct ScreenVideo::Impl {
     // What the first pictures would pay for, a tick or two each on a starved
     // core, is paid before the clock starts, so the video does not begin with
     // a gap: the pages of the shared pieces and of every picture the queues
-    // hold, and the scaler's tables, through a first picture whose frame is
-    // filled again later.
+    // hold, through a first picture whose frame is filled again later.
     for (Shared& piece : shared)
       if (piece.pixels) makePages(piece.pixels, size_t(out.width()) * size_t(out.height()) * 4);
     Shot warm;
@@ -856,6 +888,11 @@ ScreenVideo::ScreenVideo() = default;
 
 ScreenVideo::~ScreenVideo() {
   stop();
+}
+
+void ScreenVideo::toPicture(const uint8_t* bgr0, int stride, QSize size, uint8_t* const planes[3],
+                            const int strides[3]) {
+  toI420(bgr0, stride, size, planes, strides);
 }
 
 QSize ScreenVideo::evenSize(QSize size) {
