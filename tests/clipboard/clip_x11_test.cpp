@@ -60,10 +60,10 @@ class ClipX11 : public ::testing::Test {
   }
 
   // Another program takes the clipboard and keeps it; the one before lets go.
-  void copy(const QStringList& args) {
+  void copy(const QStringList& args, int ms = 20000) {
     auto p = std::make_unique<QProcess>();
     start(*p, QStringList{"copy"} + args);
-    ASSERT_FALSE(test::waitForLine(*p, "copied", 20000).isEmpty()) << p->readAllStandardError().constData();
+    ASSERT_FALSE(test::waitForLine(*p, "copied", ms).isEmpty()) << p->readAllStandardError().constData();
     copiers.push_back(std::move(p));
   }
 
@@ -105,15 +105,15 @@ TEST_F(ClipX11, RecordsTextPicturesAndFilesAndSkipsConcealedCopies) {
 TEST_F(ClipX11, AVeryLargeCopyDoesNotHoldTheMainThread) {
   QElapsedTimer whole;
   whole.start();
-  copy({"big", "50"});
+  // Two loaded cores may take minutes to make 50 MB of text and to move it
+  // through the selection; the test's own limit (300 s) stays above this one.
+  // A copy the history gives up on is said in its trail: no entry comes after that.
+  QDeadlineTimer deadline(240000);
+  copy({"big", "50"}, int(deadline.remainingTime()));
   // The pulse reports each wait over 200 ms. A read on the main thread would
   // hold it for about the whole read, however long a busy machine makes that.
   int worst = 0;
   QString entry, leftOut;
-  // Two loaded cores may take minutes to move 50 MB through the selection;
-  // the test's own limit (300 s) stays above this one. A copy the history
-  // gives up on is said in its trail: no entry comes after that.
-  QDeadlineTimer deadline(240000);
   while (entry.isEmpty() && leftOut.isEmpty() && !deadline.hasExpired() &&
          watcher.state() == QProcess::Running) {
     while (watcher.canReadLine()) {
