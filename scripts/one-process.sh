@@ -36,12 +36,14 @@ run_whole() {
   seed=$((RANDOM % 90000 + 1))
   start=$(date +%s)
   env "$mark" TMPDIR="$dir" QT_QPA_PLATFORM=offscreen TZ=Europe/Kiev timeout -k 30 "$own" "tests/$exe" \
-    --gtest_shuffle --gtest_random_seed="$seed" --gtest_repeat=2 --gtest_brief=1 </dev/null >"$scratch/$exe.log" 2>&1 ||
+    --gtest_shuffle --gtest_random_seed="$seed" --gtest_repeat=2 </dev/null >"$scratch/$exe.log" 2>&1 ||
     rc=$?
   if ((rc == 0)); then
     verdict="passed in $(($(date +%s) - start)) s"
   elif ((rc == 124 || rc == 137)); then
-    verdict="FAILED: still running after $own s (seed $seed, then $((seed + 1)))"
+    # The full log names each test as it starts: the last one begun is the one that hung.
+    verdict="FAILED: still running after $own s in $(grep -E '^\[ RUN +\]' "$scratch/$exe.log" | tail -1 |
+      sed -E 's/^\[ RUN +\] //') (seed $seed, then $((seed + 1)))"
   else
     verdict="FAILED after $(($(date +%s) - start)) s (seed $seed, then $((seed + 1)))"
   fi

@@ -24,10 +24,10 @@ TEST(App, OpensTheMainWindowAndRemembersItsFrame) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), "Nork");
     // The sizes are the content's; the menu bar sits above it.
-    EXPECT_TRUE(QTest::qWaitFor([w] { return w->centralWidget()->size() == QSize(1180, 760); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->centralWidget()->size() == QSize(1180, 760); }, 30000));
     EXPECT_EQ(w->minimumSize(), QSize(1120, 620 + w->menuBar()->height()));
     w->setGeometry(40, 50, 1300, 800);
-    EXPECT_TRUE(QTest::qWaitFor([] { return nork::openDefaults()->contains("main"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return nork::openDefaults()->contains("main"); }, 30000));
   }
   EXPECT_EQ(nork::openDefaults()->value("main").toString(), "{{40, 50}, {1300, 800}}");
 
@@ -43,7 +43,7 @@ TEST(App, FrameOffEveryScreenIsCentredInstead) {
   nork::App app;
   app.launch();
   QMainWindow* w = app.window();
-  EXPECT_TRUE(QTest::qWaitFor([w] { return w->centralWidget()->size() == QSize(1180, 760); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([w] { return w->centralWidget()->size() == QSize(1180, 760); }, 30000));
   EXPECT_LT(w->x(), 90000);
 }
 

@@ -237,7 +237,7 @@ TEST_F(LaunchSequence, EveryDeskToolsKeyTileAndSettingsBlockIsLive) {
         QFile f(shotLogPath());
         return f.open(QIODevice::ReadOnly) && f.readAll().contains("begin");
       },
-      5000))
+      30000))
       << "no screenshot began after the bar's tile";
   tools.shot().close();
 

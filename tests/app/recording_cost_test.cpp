@@ -47,11 +47,16 @@ qint64 mainThreadSwitches(qint64 pid) {
 class RecordingCost : public test::BarDesk {
  protected:
   void SetUp() override {
-    if (QStandardPaths::findExecutable("strace").isEmpty()) GTEST_SKIP() << "strace is not installed";
+    if (QStandardPaths::findExecutable("strace").isEmpty()) GTEST_FAIL() << "strace is not installed (scripts/deps.sh installs it)";
     BarDesk::SetUp();
     if (HasFatalFailure()) return;
     env.insert("NORK_HUB", hub.apiBase());
   }
+
+  // What strace said while attaching: a kernel that forbids tracing is a
+  // machine that truly lacks the means; any other failure is the test's.
+  QByteArray straceSaid;
+  bool straceForbidden() const { return straceSaid.contains("Operation not permitted"); }
 
   // The chunk being written, once it has some seconds of sound in it.
   QString chunk() const {
@@ -68,7 +73,8 @@ class RecordingCost : public test::BarDesk {
     QProcess strace;
     strace.start("strace", {"-f", "-e", "trace=%file", "-o", out, "-p", QString::number(pid)});
     if (!strace.waitForStarted(30000)) return std::nullopt;
-    QByteArray said;
+    QByteArray& said = straceSaid;
+    said.clear();
     if (!QTest::qWaitFor(
             [&] {
               said += strace.readAllStandardError();
@@ -98,7 +104,8 @@ class RecordingCost : public test::BarDesk {
     strace.setProcessChannelMode(QProcess::SeparateChannels);
     strace.start("strace", {"-f", "-c", "-e", "trace=%file", "-o", out, "-p", QString::number(pid)});
     if (!strace.waitForStarted(30000)) return std::nullopt;
-    QByteArray said;
+    QByteArray& said = straceSaid;
+    said.clear();
     if (!QTest::qWaitFor(
             [&] {
               said += strace.readAllStandardError();
@@ -155,7 +162,8 @@ TEST_F(RecordingCost, TenSecondsOfRecordingTouchTheFileSystemLittleAndLetTheMain
   EXPECT_LE(wakeUps, wakeUpsBound) << "the main thread woke " << wakeUps << " times in 10 s";
 
   const auto calls = fileCalls(pid);
-  if (!calls) GTEST_SKIP() << "strace cannot watch the program here";
+  if (!calls && straceForbidden()) GTEST_SKIP() << "the kernel forbids strace here: " << straceSaid.toStdString();
+  ASSERT_TRUE(calls) << "strace could not watch the program: " << straceSaid.toStdString();
   EXPECT_LE(calls->first, fileCallsBound) << calls->second.toStdString();
   std::printf("in %d ms of recording: %lld file-system calls, %lld main-thread wake-ups\n", windowMs,
               calls->first, wakeUps);
@@ -205,7 +213,8 @@ TEST_F(RecordingCost, AStoppedRecordingLeavesTheMainThreadAsleep) {
   }
   EXPECT_LE(wakeUps, idleWakeUpsBound) << "the main thread woke " << wakeUps << " times in 10 s";
   const auto calls = meetingFileCalls(pid);
-  if (!calls) GTEST_SKIP() << "strace cannot watch the program here";
+  if (!calls && straceForbidden()) GTEST_SKIP() << "the kernel forbids strace here: " << straceSaid.toStdString();
+  ASSERT_TRUE(calls) << "strace could not watch the program: " << straceSaid.toStdString();
   std::printf(
       "in %d ms after a recording: %lld reads of a meeting's tasks or suggestions, %lld main-thread "
       "wake-ups\n",

@@ -30,7 +30,7 @@ class ClipPasteX11 : public ::testing::Test {
 
   void SetUp() override {
     for (const char* tool : {"openbox", "xmessage", "setxkbmap", "xclip"})
-      if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+      if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_FAIL() << tool << " is not installed (scripts/deps.sh installs it)";
     home.installGlobals();
     ASSERT_TRUE(xvfb.start("1024x768x24")) << "Xvfb did not start";
     x = xcb_connect(xvfb.display().toLatin1().constData(), nullptr);
@@ -210,7 +210,7 @@ TEST_F(ClipPasteX11, ATerminalGetsItsPasteKeyAndOneWithoutAnyIsLeftToTheUser) {
   ASSERT_TRUE(waitFor([&] { return !pasteLog().isEmpty(); }));
   EXPECT_TRUE(pasteLog().endsWith(" вставка скасована: у цій програмі немає клавіші вставки, ціль=XTerm\n"))
       << pasteLog().toStdString();
-  EXPECT_TRUE(test::waitForLine(target, "text ", 1000).isEmpty()) << "nothing typed into it";
+  EXPECT_TRUE(test::lineWithin(target, "text ", 1000).isEmpty()) << "nothing typed into it";
   QProcess read;
   start(read, "xclip", {"-o", "-selection", "clipboard"});
   ASSERT_TRUE(read.waitForFinished(20000));

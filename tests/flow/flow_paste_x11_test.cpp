@@ -27,7 +27,7 @@ class FlowPasteX11 : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"openbox", "xclip"})
-      if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+      if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_FAIL() << tool << " is not installed (scripts/deps.sh installs it)";
     ASSERT_TRUE(xvfb.start("1024x768x24")) << "Xvfb did not start";
     x = xcb_connect(xvfb.display().toLatin1().constData(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(x));
@@ -129,7 +129,7 @@ TEST_F(FlowPasteX11, PastesIntoTheFocusedFieldThroughHeldModifiers) {
     EXPECT_FALSE(held(leftAlt)) << "the held modifier was let go first";
     EXPECT_EQ(clipboard(), text);
     if (!enter) {
-      EXPECT_TRUE(test::waitForLine(probe, "return ", 500).isEmpty());
+      EXPECT_TRUE(test::lineWithin(probe, "return ", 500).isEmpty());
     }
     test::stopProbe(probe);
   }

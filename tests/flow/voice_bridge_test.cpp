@@ -263,7 +263,7 @@ TEST(VoiceBridge, AnEndlessAnswerIsStoppedAtTheCap) {
 
 TEST(VoiceBridge, RealSpeechProgramTakesTheArguments) {
   const QString espeak = QStringLiteral("/usr/bin/espeak-ng");
-  if (!QFile::exists(espeak)) GTEST_SKIP() << "espeak-ng is not installed";
+  if (!QFile::exists(espeak)) GTEST_FAIL() << "espeak-ng is not installed (scripts/deps.sh installs it)";
   test::TempHome home;
   const QString wav = home.file("відповідь — голос.wav");
   QProcess proc;

@@ -125,7 +125,7 @@ TEST(HubStub, QueuedAnswersComeFirstThenTheStandingOneThenFallbacks) {
 
 TEST(HubStub, AnswersWhileTheMainThreadIsBlocked) {
   const QString curl = QStandardPaths::findExecutable("curl");
-  if (curl.isEmpty()) GTEST_SKIP() << "curl is not installed";
+  if (curl.isEmpty()) GTEST_FAIL() << "curl is not installed (scripts/deps.sh installs it)";
 
   HubStub hub;
   hub.on("/api/nork_shot", HubReply::json(QJsonObject{{"url", "https://x/1.png"}}));

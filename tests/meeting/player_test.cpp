@@ -180,7 +180,7 @@ class PlaybackTest : public PlayerTest {
   void SetUp() override {
     PlayerTest::SetUp();
     if (!PulseDaemon::installed())
-      GTEST_SKIP() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
+      GTEST_FAIL() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
     ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
   }
   PulseDaemon pulse;

@@ -24,7 +24,7 @@ namespace {
 TEST(PdfAsRoot, TheReportIsPrintedAndTheRecordingGoesOn) {
   if (geteuid() != 0) GTEST_SKIP() << "only a program run as root meets the engine's refusal";
   if (!PulseDaemon::installed())
-    GTEST_SKIP() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
+    GTEST_FAIL() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
   PulseDaemon pulse;
   ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
   TempHome home;

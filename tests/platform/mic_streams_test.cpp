@@ -29,9 +29,9 @@ bool holds(const MicStreams& streams, const QString& binary, qint64 pid) {
 
 TEST(MicStreams, ARecordingProgramIsSeenComingAndGoingWithoutAPoll) {
   if (!PulseDaemon::installed())
-    GTEST_SKIP() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
+    GTEST_FAIL() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
   if (QStandardPaths::findExecutable("parec").isEmpty())
-    GTEST_SKIP() << "no parec (scripts/deps.sh installs pulseaudio-utils)";
+    GTEST_FAIL() << "no parec (scripts/deps.sh installs pulseaudio-utils)";
   TempHome home;
   PulseDaemon pulse;
   ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();

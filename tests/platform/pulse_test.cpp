@@ -26,7 +26,7 @@ class PulseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!PulseDaemon::installed())
-      GTEST_SKIP() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
+      GTEST_FAIL() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
     ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
     toneWav = home.file("tone.wav");
     writeAudio(toneWav, ffmpeg::AudioFormat::Wav16, tone(44100, 1, 1.0, 440, 0.5));

@@ -34,7 +34,7 @@ class RecorderPulseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!PulseDaemon::installed())
-      GTEST_SKIP() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
+      GTEST_FAIL() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
     ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
     home.installGlobals();
     // Chunks of one second: "partMinutes" 1, with a test minute of one second.

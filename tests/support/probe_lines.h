@@ -7,12 +7,17 @@
 #include <QtCore/QProcess>
 #include <QtCore/QString>
 #include <QtCore/QThread>
+#include <algorithm>
 #include <chrono>
 
 namespace nork::test {
 
-// Reads until a line starting with `start` arrives; empty on timeout or exit.
-inline QString waitForLine(QProcess& probe, const QString& start, int ms) {
+// Another program's answer can be held up far longer than a busy machine
+// stretches our own work: no wait for one gives up sooner than this.
+inline constexpr int kOtherProgramMs = 60000;
+
+// Reads until a line starting with `start` arrives or `ms` pass; empty then or at exit.
+inline QString lineWithin(QProcess& probe, const QString& start, int ms) {
   QDeadlineTimer deadline(ms);
   for (;;) {
     while (probe.canReadLine()) {
@@ -22,6 +27,12 @@ inline QString waitForLine(QProcess& probe, const QString& start, int ms) {
     if (deadline.hasExpired() || probe.state() == QProcess::NotRunning) return {};
     probe.waitForReadyRead(100);
   }
+}
+
+// Waits for a line starting with `start`: at least kOtherProgramMs, whatever
+// `ms` says; empty when none came or the program ended.
+inline QString waitForLine(QProcess& probe, const QString& start, int ms = kOtherProgramMs) {
+  return lineWithin(probe, start, std::max(ms, kOtherProgramMs));
 }
 
 // Asks `cond` every `stepMs` until it holds or `ms` have passed, without

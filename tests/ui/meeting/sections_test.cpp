@@ -4,6 +4,8 @@
 // on the page while the recorder writes the same files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -277,12 +279,14 @@ TEST_F(SectionsTest, ANoteMadeWhileTheRecorderWritesTheSameFilesIsKept) {
   auto b = block();
   auto box = std::make_unique<NotesBox>(*m, txt);
   ASSERT_EQ(b->cards().size(), 0) << "no section marks yet";
-  r.nextSection();  // needs time past the first second; mark a section by hand otherwise
-  if (b->cards().isEmpty()) {
+  // Needs time past the first second; mark a section by hand otherwise. The
+  // recorder's own marks decide, not the block, which shows them only at the next tick.
+  r.nextSection();
+  if (std::none_of(r.marks().begin(), r.marks().end(), [](const Mark& k) { return k.kind == "section"; })) {
     r.marks.update([](QList<Mark>& l) { l.append(Mark{.kind = "section", .t = 30, .text = std::nullopt}); });
     r.saveLive();
-    m->tick.set(m->tick() + 1);
   }
+  m->tick.set(m->tick() + 1);
   ASSERT_EQ(b->cards().size(), 2);
   b->cards()[0]->field()->setText("зі сторінки");
   QTest::keyClick(b->cards()[0]->field(), Qt::Key_Return);

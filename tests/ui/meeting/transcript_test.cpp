@@ -505,7 +505,7 @@ TEST_F(TranscriptViewTest, AChangedTurnKeepsTheReaderWhereHeWas) {
 TEST_F(TranscriptViewTest, ATimeClickSeeksAndStartsPlayback) {
   // Playback needs a sound server: the media backend fails without one.
   if (!PulseDaemon::installed())
-    GTEST_SKIP() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
+    GTEST_FAIL() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
   PulseDaemon pulse;
   ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
   shaped("[00:01] Олена: перша\n[00:02] Андрій: друга\n[кінець] Андрій: третя\n");

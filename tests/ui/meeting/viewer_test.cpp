@@ -351,7 +351,7 @@ TEST_F(ViewerTest, PdfFrame) {
 // next recording opened plays again.
 TEST_F(ViewerTest, AudioPlaysWhileShownAndAfterTheSoundServerCameBack) {
   if (!PulseDaemon::installed())
-    GTEST_SKIP() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
+    GTEST_FAIL() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
   auto pulse = std::make_unique<PulseDaemon>();
   ASSERT_TRUE(pulse->start()) << pulse->failure().toStdString();
   // An attachment named as users name them: Qt's backend cannot open such a path by itself.
@@ -382,7 +382,7 @@ TEST_F(ViewerTest, AudioPlaysWhileShownAndAfterTheSoundServerCameBack) {
 
 // A video plays through Qt's player, read from a file the viewer opened.
 TEST_F(ViewerTest, VideoWithACyrillicNamePlays) {
-  if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_SKIP() << "no ffmpeg";
+  if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_FAIL() << "no ffmpeg (scripts/deps.sh installs it)";
   const QString video = home.file("files/Відео — екран/Запис екрана 15-30.mp4");
   QDir().mkpath(QFileInfo(video).path());
   ASSERT_EQ(

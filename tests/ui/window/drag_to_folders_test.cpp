@@ -24,7 +24,7 @@ TEST(DragToFolders, AMeetingDraggedOntoAFolderIsFiledAndOntoAllRecordsUnfiled) {
   test::TempHome home;
   home.installGlobals("kalyn");
   test::Xvfb xvfb;
-  if (!xvfb.start("1400x900x24")) GTEST_SKIP() << "Xvfb did not start";
+  if (!xvfb.start("1400x900x24")) GTEST_FAIL() << "Xvfb did not start";
 
   const QString today = QDate::currentDate().toString("yyyy-MM-dd");
   const QString name = today + " 09-00 — Нарада відділу продажу.txt";
