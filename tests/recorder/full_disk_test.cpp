@@ -193,7 +193,7 @@ const QList<Writer> writers = {
                                env.dir("whisper/kalyn/audio/tmp"), false, 0);
        const QStringList left =
            QDir(env.dir("whisper/kalyn/audio/tmp")).entryList(QDir::Files | QDir::Hidden);
-       EXPECT_EQ(left.filter(".join-").size(), 0) << left.join(", ");
+       EXPECT_EQ(left.filter(".join-").size(), 0) << left.join(", ").toStdString();
        return done.ok();
      }},
     {"screen video", 64 << 10,
@@ -289,7 +289,7 @@ TEST_P(FullDiskTest, FailsAndKeepsWhatWasFinishedBefore) {
   QList<QByteArray> bytes;
   for (const QString& path : finished) {
     bytes << test::readBytes(path);
-    ASSERT_FALSE(bytes.last().isEmpty()) << path;
+    ASSERT_FALSE(bytes.last().isEmpty()) << path.toStdString();
   }
   bool succeeded = true;
   {
@@ -298,7 +298,7 @@ TEST_P(FullDiskTest, FailsAndKeepsWhatWasFinishedBefore) {
   }
   EXPECT_FALSE(succeeded) << "a write the disk refused was reported as done";
   for (qsizetype i = 0; i < finished.size(); ++i)
-    EXPECT_EQ(test::readBytes(finished[i]), bytes[i]) << finished[i] << " changed";
+    EXPECT_EQ(test::readBytes(finished[i]), bytes[i]) << finished[i].toStdString() << " changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FullDiskTest, ::testing::ValuesIn(writers),
