@@ -196,29 +196,31 @@ const QList<Writer> writers = {
        EXPECT_EQ(left.filter(".join-").size(), 0) << left.join(", ").toStdString();
        return done.ok();
      }},
-    {"screen video", 64 << 10,
+    {"screen video", 4 << 10,
      [](Env& env) {
-       // The display starts before the disk fills: its server is a child, which
-       // would inherit the limit.
+       // The display and the second video start before the disk fills: the
+       // server is a child, which would inherit the limit, and the shared
+       // memory of the grabs is sized by the same limit.
        auto xvfb = std::make_shared<test::Xvfb>();
        EXPECT_TRUE(xvfb->start("320x240x24"));
        env.held.push_back(xvfb);
        const QString earlier = env.dir("Відео") + "/Запис екрана — перший.mp4";
-       ScreenVideo video;
-       EXPECT_TRUE(video.start(xvfb->display(), {}, earlier, nullptr));
-       EXPECT_TRUE(QTest::qWaitFor([&] { return video.stats().frames >= 10; }, 20000));
-       video.stop();
-       EXPECT_EQ(video.failure(), QString());
+       ScreenVideo first;
+       EXPECT_TRUE(first.start(xvfb->display(), {}, earlier, nullptr));
+       EXPECT_TRUE(QTest::qWaitFor([&] { return first.stats().frames >= 10; }, 20000));
+       first.stop();
+       EXPECT_EQ(first.failure(), QString());
+       auto second = std::make_shared<ScreenVideo>();
+       EXPECT_TRUE(
+           second->start(xvfb->display(), {}, env.dir("Відео") + "/Запис екрана — другий.mp4", nullptr));
+       env.held.push_back(second);
        return QStringList{earlier};
      },
      [](Env& env) {
-       auto xvfb = std::static_pointer_cast<test::Xvfb>(env.held.front());
-       ScreenVideo video;
-       EXPECT_TRUE(
-           video.start(xvfb->display(), {}, env.dir("Відео") + "/Запис екрана — другий.mp4", nullptr));
-       EXPECT_TRUE(QTest::qWaitFor([&] { return !video.failure().isEmpty(); }, 30000));
-       video.stop();
-       return video.failure().isEmpty();
+       auto video = std::static_pointer_cast<ScreenVideo>(env.held.back());
+       EXPECT_TRUE(QTest::qWaitFor([&] { return !video->failure().isEmpty(); }, 30000));
+       video->stop();
+       return video->failure().isEmpty();
      }},
     {"clipboard history", 4 << 10,
      [](Env& env) {
