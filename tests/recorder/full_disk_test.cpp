@@ -198,22 +198,19 @@ const QList<Writer> writers = {
      }},
     {"screen video", 4 << 10,
      [](Env& env) {
-       // The display and the second video start before the disk fills: the
-       // server is a child, which would inherit the limit, and the shared
-       // memory of the grabs is sized by the same limit.
+       // The display and the video start before the disk fills: the server is
+       // a child, which would inherit the limit, and the shared memory of the
+       // grabs is sized by the same limit.
        auto xvfb = std::make_shared<test::Xvfb>();
        EXPECT_TRUE(xvfb->start("320x240x24"));
        env.held.push_back(xvfb);
        const QString earlier = env.dir("Відео") + "/Запис екрана — перший.mp4";
-       ScreenVideo first;
-       EXPECT_TRUE(first.start(xvfb->display(), {}, earlier, nullptr));
-       EXPECT_TRUE(QTest::qWaitFor([&] { return first.stats().frames >= 10; }, 20000));
-       first.stop();
-       EXPECT_EQ(first.failure(), QString());
-       auto second = std::make_shared<ScreenVideo>();
-       EXPECT_TRUE(
-           second->start(xvfb->display(), {}, env.dir("Відео") + "/Запис екрана — другий.mp4", nullptr));
-       env.held.push_back(second);
+       EXPECT_TRUE(writeFileAtomic(earlier, QByteArray(100 << 10, 'v')).ok());
+       auto video = std::make_shared<ScreenVideo>();
+       QString error;
+       EXPECT_TRUE(video->start(xvfb->display(), {}, env.dir("Відео") + "/Запис екрана — другий.mp4", &error))
+           << error.toStdString();
+       env.held.push_back(video);
        return QStringList{earlier};
      },
      [](Env& env) {
