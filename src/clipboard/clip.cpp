@@ -97,7 +97,10 @@ void Clip::start() {
   timer_ = new QTimer(this);
   timer_->setInterval(500);
   connect(timer_, &QTimer::timeout, this, &Clip::poll);
-  connect(&saver_, &ClipSaver::written, this, &Clip::dropOutOfBound);
+  // A write the disk refused leaves the history in memory as it was.
+  connect(&saver_, &ClipSaver::written, this, [this](const QStringList& dropped, bool saved) {
+    if (saved) dropOutOfBound(dropped);
+  });
   // A large history takes a while to read: never on the main thread, and
   // the watcher runs meanwhile.
   const auto loading = asyncRun([path = dir_ + QStringLiteral("/clip.json"), stop = stopLoad_,

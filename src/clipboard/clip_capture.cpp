@@ -88,7 +88,13 @@ std::optional<ClipItem> picture(ClipboardReading& reading, const FrontApp& front
   pending.add(name);
   const QString path = QDir(imgDir).filePath(name);
   if (!QFileInfo::exists(path)) {
-    ignoreFailure(writeFileAtomic(path, png), lcClip, "write a clipboard picture");
+    // An entry whose picture is not on disk would show nothing and paste
+    // nothing: a picture that could not be written (a full disk) is not kept.
+    if (const Done written = writeFileAtomic(path, png); !written) {
+      qCWarning(lcClip).noquote() << "the copied picture is not kept:" << written.error();
+      pending.remove(name);
+      return std::nullopt;
+    }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
   }
   ClipItem item = fresh(front);

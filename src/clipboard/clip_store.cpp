@@ -120,11 +120,14 @@ void ClipSaver::startWrite() {
       qCWarning(lcClip) << "the data folder is gone; the history is not saved";
       return;
     }
-    ignoreFailure(writeFileAtomic(path, bytes, root), lcClip, "write clip.json");
+    // A failed write (a full disk) leaves the file before it as it was; the
+    // next save writes the whole history again.
+    const Done saved = writeFileAtomic(path, bytes, root);
+    if (!saved) qCWarning(lcClip).noquote() << "the history is not saved:" << saved.error();
     // What the user copied is theirs alone; a rewrite keeps the mode.
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QMetaObject::invokeMethod(
-        this, [this, dropped] { Q_EMIT written(dropped); }, Qt::QueuedConnection);
+        this, [this, dropped, ok = saved.ok()] { Q_EMIT written(dropped, ok); }, Qt::QueuedConnection);
   });
 }
 

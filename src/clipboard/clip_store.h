@@ -58,9 +58,9 @@ class ClipSaver : public QObject {
   void setBound(qint64 bytes) { bound_ = bytes; }
 
  Q_SIGNALS:
-  // A write ended (whether or not the disk took it); `dropped`: the entries
+  // A write ended; `saved` whether the disk took it; `dropped`: the entries
   // left out to keep the store within its bound.
-  void written(const QStringList& dropped);
+  void written(const QStringList& dropped, bool saved);
 
  private:
   void startWrite();

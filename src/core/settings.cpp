@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include "core/defaults.h"
+#include "core/log.h"
 
 namespace nork {
 
@@ -59,9 +60,16 @@ QVariant storedSetting(const QString& key) {
   return storedDefault(key);
 }
 
-void storeSetting(const QString& key, const QVariant& value) {
-  openDefaults()->setValue(key, value);
+bool storeSetting(const QString& key, const QVariant& value) {
+  const auto defaults = openDefaults();
+  defaults->setValue(key, value);
+  // Written now, so a refusal (a full disk) is known here. The file before
+  // stays whole, and the value lives in memory until a later write takes it.
+  defaults->sync();
   defaultsChanged();
+  if (defaults->status() == QSettings::NoError) return true;
+  qCDebug(lcCore).noquote() << "setting kept in memory only, the file refused it:" << key;
+  return false;
 }
 
 QVariant settingValue(const QString& v) {

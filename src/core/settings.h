@@ -25,7 +25,8 @@ std::optional<TextSet> readSetting(const QVariant& v, TextSet*);
 std::optional<TextMap> readSetting(const QVariant& v, TextMap*);
 
 QVariant storedSetting(const QString& key);
-void storeSetting(const QString& key, const QVariant& value);
+// False when the file did not take it (the value is then kept in memory).
+bool storeSetting(const QString& key, const QVariant& value);
 
 QVariant settingValue(const QString& v);
 QVariant settingValue(double v);
@@ -41,7 +42,7 @@ struct Setting {
 
   std::optional<T> stored() const { return readSetting(storedSetting(key), static_cast<T*>(nullptr)); }
   T value() const { return stored().value_or(fallback); }
-  void set(const T& v) const { storeSetting(key, settingValue(v)); }
+  bool set(const T& v) const { return storeSetting(key, settingValue(v)); }
 };
 
 namespace settings {

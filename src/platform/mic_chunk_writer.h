@@ -27,6 +27,9 @@ class ChunkWriter {
   virtual void stop() = 0;
   // Recording now: not paused, not stopped, and the sound server still delivers.
   virtual bool isRecording() const = 0;
+  // The file stopped taking sound because the disk is full; what reached it
+  // before stays.
+  virtual bool diskFull() const { return false; }
 };
 
 using ChunkWriterFactory = std::function<std::unique_ptr<ChunkWriter>(const QString& path)>;

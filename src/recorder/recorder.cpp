@@ -38,6 +38,7 @@ struct Recorder::Pending {
   quint64 generation = 0;
   QString stem, name;
   bool done = false;
+  bool diskFull = false;  // stopped because the disk is full
 };
 
 Recorder::Recorder(RecorderSeams seams) : seams_(std::move(seams)) {
@@ -235,6 +236,7 @@ void Recorder::stop() {
   pending->generation = generation_;
   pending->stem = stem;
   pending->name = name;
+  pending->diskFull = std::exchange(stoppedForFullDisk_, false);
   const auto finishLater = seams_.finishLater ? seams_.finishLater : &AudioFinish::finishLater;
   pending->future = finishLater(halted->chunks, halted->base, tmpDir(), halted->audible, halted->offset);
   pending_ << pending;
@@ -256,6 +258,10 @@ void Recorder::finished(const std::shared_ptr<Pending>& pending) {
   Finished done{pending->stem, pending->name, {}};
   if (result)
     done.name = *result;
+  else if (pending->diskFull)
+    // The join needs room too: the chunks then wait for the next start.
+    done.error = QStringLiteral(
+        "Диск заповнений: запис зупинено. Збережені частини лишаються й зведуться при наступному запуску");
   else
     done.error = result.error();
   if (!done.error.isEmpty()) error.set(done.error);

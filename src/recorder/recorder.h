@@ -179,8 +179,9 @@ class Recorder : public QObject, private Announcer<RecorderField> {
   QDateTime now() const;
 
   RecorderSeams seams_;
-  quint64 generation_ = 0;  // one per begun recording
-  bool asking_ = false;     // a microphone question is out
+  quint64 generation_ = 0;           // one per begun recording
+  bool asking_ = false;              // a microphone question is out
+  bool stoppedForFullDisk_ = false;  // the next stop is the guard's, for a full disk
   std::shared_ptr<SysTap> startingTap_;
   QList<std::shared_ptr<Pending>> pending_;
 };

@@ -17,6 +17,8 @@ namespace {
 constexpr qint64 lowDisk = 999'999'999;
 constexpr qint64 silenceDelayMs = 15'000;
 
+const QString diskFullText = QStringLiteral("Диск заповнений: запис зупинено, збережені частини лишаються.");
+
 QString clockText(const QDateTime& at) {
   return QLocale().toString(at.time(), QLocale::ShortFormat);
 }
@@ -85,8 +87,19 @@ void Recorder::watch() {
   }
   if (sys) {
     QThreadPool::globalInstance()->start([tap = sys] { tap->follow(); });
-    sysState.set(sys->peak() >= SysTap::audibleLevel ? QStringLiteral("Пишеться і звук системи")
-                                                     : QStringLiteral("Звуку системи поки немає"));
+    if (sys->diskFull())
+      sysState.set(QStringLiteral("Звук системи не пишеться: диск заповнений"));
+    else
+      sysState.set(sys->peak() >= SysTap::audibleLevel ? QStringLiteral("Пишеться і звук системи")
+                                                       : QStringLiteral("Звуку системи поки немає"));
+  }
+  if (rec->diskFull()) {
+    // Every new chunk would fail the same way while the clock went on: the
+    // recording stops, and what was written stays and is joined.
+    error.set(diskFullText);
+    stoppedForFullDisk_ = true;
+    stop();
+    return;
   }
   if (!rec->isRecording()) {
     warning.set(QStringLiteral("Запис переривався ") + clockText(at) +

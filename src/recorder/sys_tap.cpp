@@ -146,12 +146,12 @@ void SysTap::take(const float* samples, qint64 frames) {
     const std::vector<float> silence(size_t(silenceBlock) * channels, 0.0f);
     while (missing > 0) {
       const qint64 n = std::min(missing, silenceBlock);
-      if (!file_->write(silence.data(), n)) return;
+      if (!file_->write(silence.data(), n)) return noteFailure();
       frames_ += n;
       missing -= n;
     }
   }
-  if (!file_->write(samples, frames)) return;
+  if (!file_->write(samples, frames)) return noteFailure();
   frames_ += frames;
   // Scanned only until the track is audible: after that the peak is settled.
   float peak = peak_.load();
@@ -159,6 +159,12 @@ void SysTap::take(const float* samples, qint64 frames) {
     for (qint64 i = 0; i < frames * channels; ++i) peak = std::max(peak, std::fabs(samples[i]));
     peak_ = peak;
   }
+}
+
+// Called with queue_ held. The track keeps what reached the disk; later
+// buffers are dropped by the writer at once.
+void SysTap::noteFailure() {
+  if (file_ && file_->diskFull()) diskFull_ = true;
 }
 
 std::optional<QDateTime> SysTap::first() const {

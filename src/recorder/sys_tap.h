@@ -61,6 +61,8 @@ class SysTap {
   qint64 frames() const;
   double shift() const;
   bool running() const;
+  // The track stopped growing because the disk is full.
+  bool diskFull() const { return diskFull_.load(); }
 
  private:
   bool startLocked();
@@ -69,6 +71,7 @@ class SysTap {
   // Ends what enter() began; tears down what was built when a stop came meanwhile.
   bool leave(bool capturing);
   void writeInfo();
+  void noteFailure();
 
   const QString url_;
   const QString infoPath_;
@@ -96,6 +99,7 @@ class SysTap {
   bool hold_ = false;
   double shift_ = 0;
   std::atomic<float> peak_{0.0f};
+  std::atomic<bool> diskFull_{false};
 };
 
 }  // namespace nork

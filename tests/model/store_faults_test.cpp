@@ -11,10 +11,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 
-#include <csignal>
 #include <functional>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +20,7 @@
 #include "core/globals.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
+#include "full_disk.h"
 #include "library/attachments.h"
 #include "library/meeting_files.h"
 #include "library/sections.h"
@@ -35,23 +34,6 @@ namespace {
 
 using nork::globals;
 using nork::Model;
-
-// Writes that grow a file fail with EFBIG, as they would on a full disk,
-// while the object lives.
-class FullDisk {
- public:
-  FullDisk() {
-    std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit none = saved_;
-    none.rlim_cur = 0;
-    ::setrlimit(RLIMIT_FSIZE, &none);
-  }
-  ~FullDisk() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
 
 // Every name, kind, link target and content under a folder.
 QByteArray folderHash(const QString& dir) {
@@ -250,7 +232,7 @@ TEST_P(StoreFaults, OldBytesStayOrAreKeptAsideAndNothingOutsideChanges) {
     Model m;
     QString failed;
     if (c.fault == Fault::FullDisk) {
-      FullDisk full;
+      const nork::test::FullDisk full(0);
       failed = store.save(m, t, 2);
     } else {
       failed = store.save(m, t, 2);

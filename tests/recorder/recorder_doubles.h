@@ -38,6 +38,7 @@ struct WriterLog {
   int failRecords = 0;        // the next this many record() calls fail
   bool silent = false;        // chunks stay empty
   bool interrupted = false;   // the running writer stops by itself
+  bool diskFull = false;      // the running writer's disk is full
   int records = 0;            // record() calls that succeeded
 };
 
@@ -64,7 +65,8 @@ class FakeWriter final : public ChunkWriter {
   }
   void pause() override { recording_ = false; }
   void stop() override { recording_ = false; }
-  bool isRecording() const override { return recording_ && !log_->interrupted; }
+  bool isRecording() const override { return recording_ && !log_->interrupted && !log_->diskFull; }
+  bool diskFull() const override { return recording_ && log_->diskFull; }
 
  private:
   QString path_;

@@ -294,6 +294,40 @@ TEST_F(RecorderTest, GuardWarnsOfLowDiskSilenceAndAnInterruptedChunk) {
   EXPECT_EQ(halted->chunks, (QStringList{r->partURL(1), r->partURL(2)}));
 }
 
+// A full disk ends the recording at the next guard pass instead of opening a
+// new chunk every pass while the clock runs on; the chunks written so far are
+// joined, and the user is told why, also when the join itself finds no room.
+TEST_F(RecorderTest, AFullDiskStopsTheRecordingAndKeepsItsChunks) {
+  const QString full = "Диск заповнений: запис зупинено, збережені частини лишаються.";
+  auto r = recording();
+  clock.advance(600);
+  r->nextPart();
+  ASSERT_EQ(r->part(), 2);
+  writers->diskFull = true;
+  r->watch();
+  EXPECT_FALSE(r->started()) << "stopped";
+  EXPECT_EQ(r->error(), full);
+  EXPECT_EQ(writers->made.size(), 2) << "no chunk opened after the disk filled";
+  ASSERT_TRUE(settle([&] { return !r->joining(); }));
+  EXPECT_EQ(r->error(), full) << "a join that succeeded keeps the reason";
+  EXPECT_EQ(readBytes(globals().audioDir + "/" + kBase + ".aac"),
+            "[" + QFileInfo(r->partURL(1)).fileName().toUtf8() + "][" +
+                QFileInfo(r->partURL(2)).fileName().toUtf8() + "]");
+
+  // The join finds no room either: the chunks wait for the next start.
+  clock.advance(60);
+  writers->diskFull = false;
+  r->toggle();
+  ASSERT_TRUE(settle([&] { return r->started().has_value(); }));
+  writers->diskFull = true;
+  QFile::remove(r->partURL(1));
+  r->watch();
+  ASSERT_TRUE(settle([&] { return !r->joining(); }));
+  EXPECT_EQ(
+      r->error(),
+      "Диск заповнений: запис зупинено. Збережені частини лишаються й зведуться при наступному запуску");
+}
+
 TEST_F(RecorderTest, HaltListsChunksAndClearsTheRunningState) {
   auto r = recording();
   r->pause();

@@ -419,6 +419,10 @@ struct AudioWriter::Impl {
   int frameSize = 0;
   bool smallLastFrame = false;
   bool finished = false;
+  // A write or encode failed: nothing more is taken in or buffered, and
+  // finish only closes the file.
+  bool failed = false;
+  int error = 0;  // the library's code of the first failure, when it gave one
   int64_t pts = 0;
   std::vector<float> pending;  // interleaved frames not yet encoded
   size_t pendingAt = 0;        // first sample of `pending` not yet encoded
@@ -430,7 +434,6 @@ struct AudioWriter::Impl {
   int64_t nextPiece = 0;  // stream frame where the next piece's kept part begins
   std::deque<std::unique_ptr<Piece>> inFlight;
   std::vector<std::vector<float>> spare;  // sample buffers of pieces written out, for reuse
-  bool pieceFailed = false;
 
   ~Impl() {
     inFlight.clear();
@@ -444,28 +447,42 @@ struct AudioWriter::Impl {
 
   bool inPieces() const { return threads > 1; }
 
+  bool fail(int code) {
+    if (!failed) error = code;
+    failed = true;
+    pending.clear();
+    pendingAt = 0;
+    return false;
+  }
+
   bool writePacket(AVPacket* p) {
     av_packet_rescale_ts(p, encoder->time_base, stream->time_base);
     p->stream_index = stream->index;
-    return av_interleaved_write_frame(format, p) >= 0;
+    const int wrote = av_interleaved_write_frame(format, p);
+    if (wrote < 0) return fail(format->pb && format->pb->error < 0 ? format->pb->error : wrote);
+    return true;
   }
 
   bool drain() {
     for (;;) {
       const int got = avcodec_receive_packet(encoder, packet);
       if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
-      if (got < 0 || !writePacket(packet)) return false;
+      if (got < 0) return fail(got);
+      if (!writePacket(packet)) return false;
     }
   }
 
+  // One encoder frame: never more frames than the frame's buffer holds.
   bool encode(const float* samples, int frames) {
-    if (av_frame_make_writable(frame) < 0) return false;
+    if (failed || frames <= 0 || frames > frameSize) return fail(AVERROR(EINVAL));
+    if (const int ret = av_frame_make_writable(frame); ret < 0) return fail(ret);
     frame->nb_samples = frames;
     const uint8_t* in = reinterpret_cast<const uint8_t*>(samples);
-    if (swr_convert(converter, frame->data, frames, &in, frames) != frames) return false;
+    if (swr_convert(converter, frame->data, frames, &in, frames) != frames) return fail(AVERROR(EINVAL));
     frame->pts = pts;
     pts += frames;
-    return avcodec_send_frame(encoder, frame) >= 0 && drain();
+    if (const int ret = avcodec_send_frame(encoder, frame); ret < 0) return fail(ret);
+    return drain();
   }
 
   // ---- pieces
@@ -505,13 +522,14 @@ struct AudioWriter::Impl {
     std::unique_ptr<Piece> piece = std::move(inFlight.front());
     inFlight.pop_front();
     bool ok = piece->done.get();
+    if (!ok && !failed) fail(AVERROR(EINVAL));
     for (AVPacket*& p : piece->packets) {
-      ok = ok && writePacket(p);
+      // After a failed write the rest is dropped, not written.
+      ok = ok && !failed && writePacket(p);
       av_packet_free(&p);
     }
     piece->packets.clear();
     spare.push_back(std::move(piece->samples));
-    if (!ok) pieceFailed = true;
     return ok;
   }
 
@@ -520,13 +538,14 @@ struct AudioWriter::Impl {
     const int64_t lead = kLeadFrames * frameSize;
     const int64_t tail = kTailFrames * frameSize;
     const int64_t have = pendingStart + int64_t(pending.size()) / channels;
-    bool ok = true;
+    bool ok = !failed;
     while (ok && nextPiece + pieceFrames + tail <= have) {
       const int64_t from = std::max<int64_t>(0, nextPiece - lead);
       const int64_t end = nextPiece + pieceFrames;
       ok = startPiece(from, end + tail, nextPiece == 0 ? INT64_MIN : nextPiece, end);
       nextPiece = end;
     }
+    if (failed) return fail(error);
     const int64_t keepFrom = std::max<int64_t>(0, nextPiece - lead);
     if (keepFrom > pendingStart) {
       pending.erase(pending.begin(), pending.begin() + qsizetype((keepFrom - pendingStart) * channels));
@@ -537,15 +556,15 @@ struct AudioWriter::Impl {
 
   bool finishPieces() {
     const int64_t have = pendingStart + int64_t(pending.size()) / channels;
-    bool ok = true;
-    if (have > nextPiece || nextPiece == 0) {
+    bool ok = !failed;
+    if (ok && (have > nextPiece || nextPiece == 0)) {
       const int64_t from = std::max<int64_t>(0, nextPiece - kLeadFrames * frameSize);
       ok = startPiece(from, have, nextPiece == 0 ? INT64_MIN : nextPiece, INT64_MAX);
     }
     while (ok && !inFlight.empty()) ok = writeOldestPiece();
     inFlight.clear();
     pending.clear();
-    return ok && !pieceFailed;
+    return ok && !failed;
   }
 };
 
@@ -641,15 +660,16 @@ bool AudioWriter::open(const QString& path, AudioFormat kind, int rate, int chan
 }
 
 bool AudioWriter::write(const float* interleaved, qint64 frames) {
-  if (!d_ || d_->finished || frames < 0) return false;
+  if (!d_ || d_->finished || d_->failed || frames < 0) return false;
   Impl& d = *d_;
   const int ch = d.channels;
   d.pending.insert(d.pending.end(), interleaved, interleaved + frames * ch);
   if (d.inPieces()) return d.startReadyPieces();
   const size_t frameSamples = size_t(d.frameSize) * size_t(ch);
-  bool ok = true;
-  while (ok && d.pending.size() - d.pendingAt >= frameSamples) {
-    ok = d.encode(d.pending.data() + d.pendingAt, d.frameSize);
+  // Whole frames only; what is left is less than a frame. A failure drops
+  // everything pending, so nothing piles up behind a full disk.
+  while (d.pending.size() - d.pendingAt >= frameSamples) {
+    if (!d.encode(d.pending.data() + d.pendingAt, d.frameSize)) return false;
     d.pendingAt += frameSamples;
   }
   // Moved down only now and then, so that many small writes cost no more than a few large ones.
@@ -657,38 +677,64 @@ bool AudioWriter::write(const float* interleaved, qint64 frames) {
     d.pending.erase(d.pending.begin(), d.pending.begin() + qsizetype(d.pendingAt));
     d.pendingAt = 0;
   }
-  return ok;
+  return true;
 }
 
 bool AudioWriter::flush() {
-  if (!d_ || d_->finished || !d_->format->pb) return false;
+  if (!d_ || d_->finished || d_->failed || !d_->format->pb) return false;
   avio_flush(d_->format->pb);
-  return d_->format->pb->error == 0;
+  if (d_->format->pb->error < 0) return d_->fail(d_->format->pb->error);
+  return true;
 }
 
 bool AudioWriter::finish() {
   if (!d_ || d_->finished) return false;
   Impl& d = *d_;
   d.finished = true;
-  bool ok = true;
+  bool ok = !d.failed;
   if (d.inPieces()) {
-    ok = d.finishPieces();
-  } else {
-    if (d.pending.size() > d.pendingAt) {
-      int frames = int((d.pending.size() - d.pendingAt) / size_t(d.channels));
-      if (!d.smallLastFrame) {
-        d.pending.resize(d.pendingAt + size_t(d.frameSize) * size_t(d.channels), 0.0f);
+    // Waits for the pieces under way even after a failure: they read its buffers.
+    ok = d.finishPieces() && ok;
+  } else if (ok) {
+    const size_t frameSamples = size_t(d.frameSize) * size_t(d.channels);
+    // Less than a frame is left; coded in frames all the same, so the last
+    // never holds more than its buffer.
+    while (ok && d.pending.size() > d.pendingAt) {
+      const size_t left = d.pending.size() - d.pendingAt;
+      int frames = int(std::min(left, frameSamples) / size_t(d.channels));
+      if (frames < d.frameSize && !d.smallLastFrame) {
+        d.pending.resize(d.pendingAt + frameSamples, 0.0f);
         frames = d.frameSize;
       }
       ok = d.encode(d.pending.data() + d.pendingAt, frames);
+      d.pendingAt += size_t(frames) * size_t(d.channels);
     }
     d.pending.clear();
     d.pendingAt = 0;
-    ok = ok && avcodec_send_frame(d.encoder, nullptr) >= 0 && d.drain();
+    if (ok) {
+      const int sent = avcodec_send_frame(d.encoder, nullptr);
+      ok = sent >= 0 ? d.drain() : d.fail(sent);
+    }
   }
-  ok = ok && av_write_trailer(d.format) >= 0;
-  const bool closed = avio_closep(&d.format->pb) >= 0;
-  return ok && closed;
+  // After a failure the file is only closed: what reached the disk stays as
+  // it is, and a muxer that lost its writes is asked for nothing more.
+  if (ok) {
+    const int trailer = av_write_trailer(d.format);
+    if (trailer < 0) ok = d.fail(d.format->pb && d.format->pb->error < 0 ? d.format->pb->error : trailer);
+  }
+  const int closed = avio_closep(&d.format->pb);
+  if (closed < 0 && ok) ok = d.fail(closed);
+  return ok;
+}
+
+bool AudioWriter::failed() const {
+  return d_ && d_->failed;
+}
+
+bool AudioWriter::diskFull() const {
+  if (!d_ || !d_->failed) return false;
+  const int e = d_->error;
+  return e == AVERROR(ENOSPC) || e == AVERROR(EFBIG) || e == AVERROR(EDQUOT);
 }
 
 }  // namespace nork::ffmpeg

@@ -72,12 +72,18 @@ class AudioWriter {
 
   // Creates (or truncates) the file. `bitRate` 0 picks one for AAC by channel count.
   bool open(const QString& path, AudioFormat format, int rate, int channels, int bitRate = 0);
+  // False once a write has failed: from then on nothing is taken in or held,
+  // and finish() only closes the file with what reached the disk.
   bool write(const float* interleaved, qint64 frames);
   // Pushes what has been encoded so far to the file, so that readers (and a
   // crash) see it; frames still waiting for a whole encoder frame stay pending.
   bool flush();
   // Flushes the encoder and completes the file; without it the file is unfinished.
   bool finish();
+  // A write, flush or encode failed.
+  bool failed() const;
+  // It failed because the disk (or the file size the process may write) is full.
+  bool diskFull() const;
 
  private:
   struct Impl;

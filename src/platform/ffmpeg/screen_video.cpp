@@ -245,6 +245,8 @@ struct ScreenVideo::Impl {
 
   ~Impl() { release(); }
 
+  bool writeFailed = false;  // the worker's own: the file took no more
+
   void fail(const QString& what) {
     std::lock_guard guard(failureLock);
     if (failure.isEmpty()) failure = what;
@@ -438,7 +440,10 @@ struct ScreenVideo::Impl {
       av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
       packet->stream_index = stream->index;
       const int wrote = av_interleaved_write_frame(format, packet);
-      if (wrote < 0) return fail(QStringLiteral("write: ") + avError(wrote)), false;
+      if (wrote < 0) {
+        writeFailed = true;
+        return fail(QStringLiteral("write: ") + avError(wrote)), false;
+      }
     }
   }
 
@@ -871,15 +876,21 @@ struct ScreenVideo::Impl {
     converter.join();
     mic.close();
     system.close();
-    // The file ends where the last picture's time ends.
+    // The file ends where the last picture's time ends. After a failed write
+    // (a full disk) nothing more reaches the file: it is only closed, and the
+    // failure stays the first one.
     if (ok) encodeSound(lastTick * kRate / fps);
-    avcodec_send_frame(video, nullptr);
-    drain(video, videoStream);
-    avcodec_send_frame(sound, nullptr);
-    drain(sound, soundStream);
-    const int trailer = av_write_trailer(format);
-    if (trailer < 0) fail(QStringLiteral("write: ") + avError(trailer));
-    avio_closep(&format->pb);
+    if (!writeFailed) {
+      avcodec_send_frame(video, nullptr);
+      drain(video, videoStream);
+      avcodec_send_frame(sound, nullptr);
+      drain(sound, soundStream);
+    }
+    if (!writeFailed) {
+      const int trailer = av_write_trailer(format);
+      if (trailer < 0) fail(QStringLiteral("write: ") + avError(trailer));
+    }
+    if (avio_closep(&format->pb) < 0) fail(QStringLiteral("write: the file could not be closed"));
     running.store(false);
   }
 };

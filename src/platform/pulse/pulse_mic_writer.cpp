@@ -97,6 +97,7 @@ class PulseMicWriter final : public ChunkWriter {
   }
 
   bool isRecording() const override { return recording_ && !capture_.failed() && !writeFailed_; }
+  bool diskFull() const override { return diskFull_; }
 
  private:
   void code() {
@@ -109,11 +110,19 @@ class PulseMicWriter final : public ChunkWriter {
         batch.swap(queued_);
       }
       const qint64 frames = qint64(batch.size() / micChannels);
-      if (!writer_.write(batch.data(), frames)) writeFailed_ = true;
-      sinceFlush_ += frames;
-      if (sinceFlush_ >= micRate / 2) {
-        sinceFlush_ = 0;
-        if (!writer_.flush()) writeFailed_ = true;
+      // After a failure the sound is dropped here: the writer holds nothing
+      // more, and the recorder moves on or stops.
+      if (!writeFailed_) {
+        bool ok = writer_.write(batch.data(), frames);
+        sinceFlush_ += frames;
+        if (ok && sinceFlush_ >= micRate / 2) {
+          sinceFlush_ = 0;
+          ok = writer_.flush();
+        }
+        if (!ok) {
+          diskFull_ = writer_.diskFull();
+          writeFailed_ = true;
+        }
       }
       batch.clear();
     }
@@ -134,6 +143,7 @@ class PulseMicWriter final : public ChunkWriter {
   pulse::Capture capture_;
   std::atomic<bool> recording_{false};
   std::atomic<bool> writeFailed_{false};
+  std::atomic<bool> diskFull_{false};  // set before writeFailed_
   bool prepared_ = false;
   bool stopped_ = false;
   bool everRecorded_ = false;
