@@ -353,7 +353,7 @@ TEST_F(Board, ARestingRowShowsWhatItsLiveRowShows) {
                                 "та акти звірки за квартал для бухгалтерії відділу постачання")
                                 .split(' ');
   QList<MeetItem> items;
-  for (const int count : {4, 6, 9, 12, 16, 21, 27}) {
+  for (const int count : {2, 3, 4, 6, 9, 12, 16, 21, 27}) {
     MeetItem item("task", true, words.mid(0, count).join(' '), "", "Олена Петренко-Коваль", "10.03.2026",
                   "manual");
     item.hubRow = 41;
@@ -362,12 +362,13 @@ TEST_F(Board, ARestingRowShowsWhatItsLiveRowShows) {
   items << MeetItem("task", true, words.mid(0, 9).join(' '), "", "Ігор", "10.03.2026", "manual");
   ASSERT_OK(m->saveItems(budget, items));
 
-  const int card = int(chatWidth);
-  for (const int window : {1180, 1500, 1520 + card}) {
-    const int width = window - int(sideWidth) - (window > 1520 ? card : 0);
+  // The board beside the sidebar in a window 1180 and 1500 wide, and beside
+  // the sidebar and the card in one 1520 wide.
+  for (const int width :
+       {1180 - int(sideWidth), 1500 - int(sideWidth), 1520 - int(sideWidth) - int(chatWidth)}) {
     SCOPED_TRACE(width);
     auto board = std::make_unique<AllTasks>(*m);
-    board->resize(width, 1400);
+    board->resize(width, 3000);
     board->show();
     settle(*board);
     QListView* list = board->table()->list();
