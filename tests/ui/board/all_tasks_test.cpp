@@ -39,6 +39,7 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/fold_head.h"
+#include "ui/kit/in_hub.h"
 #include "ui/kit/popover.h"
 #include "ui/kit/text_button.h"
 
@@ -416,7 +417,7 @@ TEST_F(Board, ARestingRowShowsWhatItsLiveRowShows) {
       lineCounts.insert(text.height() / fm.lineSpacing());
       if (item.hubRow) {
         ASSERT_TRUE(row->inHub()->isVisible());
-        const QPoint at = row->inHub()->mapTo(title, QPoint(0, 0));
+        const QPoint at = row->inHub()->mapTo(row, QPoint(0, 0)) - title->mapTo(row, QPoint(0, 0));
         EXPECT_EQ(at.x(), text.width() + 6);
         EXPECT_LT(at.y(), fm.lineSpacing()) << "beside the first line";
       } else {
