@@ -45,6 +45,8 @@ QStringList unnamed() {
   QStringList out;
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (!window->isVisible()) continue;
+    // The floating bar's panels are walked by the bar's own tests.
+    if (window->inherits("nork::FlowPanel")) continue;
     QList<QWidget*> all = window->findChildren<QWidget*>();
     all.prepend(window);
     for (QWidget* w : all) {

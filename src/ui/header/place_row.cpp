@@ -416,6 +416,7 @@ QWidget* PlaceRow::buildHero(const Shown& s) {
     auto* pick = new Pick(plusChip(inNoFolder ? QStringLiteral("Папка") : QString()), folderItems, parent);
     pick->setObjectName(QStringLiteral("addFolder"));
     pick->setToolTip(QStringLiteral("Папки"));
+    named(pick, QStringLiteral("Папки"));
     return {pick};
   };
   auto* folderRow = new FitChips(
@@ -438,6 +439,7 @@ QWidget* PlaceRow::buildHero(const Shown& s) {
         [this](QMenu& menu) { fillLinkItems(menu, m_, t_); }, actions);
     context->setObjectName(QStringLiteral("context"));
     context->setToolTip(QStringLiteral("Підключити попередні зустрічі як контекст для Nork AI"));
+    named(context, QStringLiteral("Підключити попередні зустрічі як контекст для Nork AI"));
     line->addWidget(context);
     if (s.tasks > 0) {
       auto* tasks = new GlassChip(QStringLiteral("checklist"), 11, QString::number(s.tasks), actions);
