@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFutureWatcher>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPalette>
@@ -38,7 +39,6 @@ namespace nork {
 
 namespace {
 constexpr QSize kWindowSize{1180, 760};
-constexpr QSize kMinimumSize{1120, 620};
 const QString kDock = QStringLiteral("dock");
 
 // The screen the user works on: the one holding the focused window, else the
@@ -85,7 +85,9 @@ void App::openWindow() {
   root_ = mainWindowView(*m_, *tools_);
   window_->setCentralWidget(root_);
   window_->setWindowTitle(QStringLiteral("Nork"));
-  window_->setMinimumSize(withMenuBar(kMinimumSize));
+  // No minimum of its own: the window's follows the root's, which widens
+  // while the card or the chat is open.
+  window_->layout()->activate();
   placeWindow();
   window_->installEventFilter(this);
   window_->show();

@@ -22,6 +22,7 @@
 #include "core/globals.h"
 #include "ui/kit/look.h"
 #include "ui/kit/qt_dialogs.h"
+#include "updater/version.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
   QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Nork"));
-  QApplication::setApplicationVersion(QStringLiteral(NORK_VERSION));
+  // One version: the one the settings show and the update check compares.
+  QApplication::setApplicationVersion(nork::norkVersion);
   nork::setLook(application);
   nork::installQtTranslations(application);
   stage("application");

@@ -7,9 +7,9 @@
 #include <QWidget>
 
 #include "core/log.h"
-#include "core/settings.h"
 #include "model/model.h"
 #include "model/model_chat.h"
+#include "model/view_saves.h"
 #include "tasks/board_groups.h"
 #include "ui/window/all_tasks_button.h"
 
@@ -35,6 +35,8 @@ std::optional<SnapshotPlan> snapshotPlan(const QStringList& args) {
 }
 
 void runSnapshot(Model& m, QWidget* content, const SnapshotPlan& plan) {
+  // The screen is set up for the picture only: the user's saved choices stay.
+  saveViewChoices(m, false);
   switch (plan.screen.value_or(0)) {
     case 9:
       m.syncing.set(true);
@@ -50,7 +52,6 @@ void runSnapshot(Model& m, QWidget* content, const SnapshotPlan& plan) {
       // board opens on the table.
       m.taskMode.set(boardMode::table);
       m.taskGroup.set(QStringLiteral("meet"));
-      settings::taskGroup.set(m.taskGroup());
       m.openTasks(std::nullopt);
       break;
     case 13:
@@ -70,6 +71,7 @@ void runSnapshot(Model& m, QWidget* content, const SnapshotPlan& plan) {
       m.tab.set(MeetingTab(plan.screen.value_or(0)));
       break;
   }
+  saveViewChoices(m, true);
   if (!plan.question.isEmpty() && m.selected()) ask(m, *m.selected(), plan.question);
   const QPointer<QWidget> target(content);
   const QString out = plan.out;

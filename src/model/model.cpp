@@ -9,6 +9,7 @@
 #include "core/defaults.h"
 #include "core/json_decode.h"
 #include "core/meeting_id.h"
+#include "model/view_saves.h"
 
 namespace nork {
 
@@ -31,9 +32,7 @@ Model::Model() {
     settings::flipped.set(flipped());  // stored sorted: the order carries no meaning
   });
   wsNames.setFollowUp([this](const TextMap&) { settings::wsNames.set(wsNames()); });
-  calScope.setFollowUp([this](const QString&) { settings::calScope.set(calScope()); });
-  taskGroup.setFollowUp([this](const QString&) { settings::taskGroup.set(taskGroup()); });
-  taskMode.setFollowUp([this](const QString&) { settings::taskMode.set(taskMode()); });
+  saveViewChoices(*this, true);
   loadPlayer = [this](const QString& file) { player->load(file); };
   // Every writer of a meeting's files moves `tick` (an AI job that wrote
   // problems, tasks or speakers among them): the next count is made afresh,
@@ -42,6 +41,16 @@ Model::Model() {
 }
 
 Model::~Model() = default;
+
+void saveViewChoices(Model& m, bool on) {
+  if (!on) {
+    for (auto* field : {&m.calScope, &m.taskGroup, &m.taskMode}) field->setFollowUp({});
+    return;
+  }
+  m.calScope.setFollowUp([&m](const QString&) { settings::calScope.set(m.calScope()); });
+  m.taskGroup.setFollowUp([&m](const QString&) { settings::taskGroup.set(m.taskGroup()); });
+  m.taskMode.setFollowUp([&m](const QString&) { settings::taskMode.set(m.taskMode()); });
+}
 
 void Model::announce(ModelField field) {
   Q_EMIT changed(field);

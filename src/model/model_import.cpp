@@ -7,12 +7,14 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
+#include "ai/notify.h"
 #include "core/constants.h"
 #include "core/dialogs.h"
 #include "core/file_moves.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/meeting_id.h"
+#include "core/settings.h"
 #include "core/stored_files.h"
 #include "library/document_text.h"
 #include "library/import.h"
@@ -60,6 +62,16 @@ QCoro::Task<void> importDocument(QPointer<Model> m, QString path, QString name, 
   if (!saved) {
     m->importError.set(name + QString::fromUtf16(kNotSaved));
     co_return;
+  }
+
+  // A document is imported, not recognised: it is announced as such here,
+  // and the periodic check counts it as announced.
+  const Setting<QStringList> seen = globals().isKalyn ? settings::seenKalyn : settings::seen;
+  QStringList announced = seen.value();
+  if (!announced.contains(fileNameOf(file))) {
+    announced << fileNameOf(file);
+    seen.set(announced);
+    notify(QStringLiteral("Документ імпортовано"), stem, file, true);
   }
 
   m->reload();

@@ -8,6 +8,8 @@
 #include "app/app.h"
 #include "app/rect_text.h"
 #include "core/defaults.h"
+#include "core/globals.h"
+#include "model/model.h"
 #include "program_run.h"
 #include "temp_home.h"
 
@@ -34,6 +36,34 @@ TEST(App, OpensTheMainWindowAndRemembersItsFrame) {
   nork::App again;
   again.launch();
   EXPECT_EQ(again.window()->geometry(), QRect(40, 50, 1300, 800));
+}
+
+// The window's minimum is the root's with the menu bar over it: opening the
+// task card widens the root's (as far as the screen allows), and the window
+// follows, so the card is never cut at the window's right edge.
+TEST(App, TheWindowsMinimumFollowsTheRootsWithTheCardOpen) {
+  nork::test::TempHome home;
+  home.installGlobals();
+  nork::App app;
+  app.launch();
+  QMainWindow* w = app.window();
+  QWidget* root = w->centralWidget();
+  const auto withBar = [w](QSize s) { return s + QSize(0, w->menuBar()->height()); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return root->size() == QSize(1180, 760); }, 3000));
+  EXPECT_EQ(w->minimumSize(), withBar(QSize(1120, 620)));
+
+  app.model().card.set(nork::CardRef{nork::globals().looseTasks, "немає-такої"});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w->minimumSize() == withBar(root->minimumSize()); }, 3000))
+      << w->minimumWidth() << " for a root of " << root->minimumWidth();
+  // This test's screen is narrower than the card needs; the root on a wide
+  // screen asks 1520, and the window widens to it.
+  root->setMinimumSize(1520, 620);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w->minimumSize() == withBar(QSize(1520, 620)); }, 3000));
+  EXPECT_GE(w->width(), 1520);
+  EXPECT_GE(root->width(), 1520);
+
+  app.model().card.set(std::nullopt);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w->minimumSize() == withBar(QSize(1120, 620)); }, 3000));
 }
 
 TEST(App, FrameOffEveryScreenIsCentredInstead) {

@@ -460,6 +460,26 @@ TEST_F(PeriodicCheck, AnnouncesEachNewTranscriptOnceNewestFirst) {
   EXPECT_EQ(written(), was);
 }
 
+// An imported text document is announced as imported, once: the next check
+// does not announce it again as a new recognised recording.
+TEST_F(PeriodicCheck, AnImportedDocumentIsAnnouncedAsImported) {
+  install();
+  start();
+  const QString outside = home.file("Звіт — квартал.txt");
+  writeFile(outside, "Підсумки кварталу: продажі зросли.");
+  m().importFiles({QUrl::fromLocalFile(outside)});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m().items().isEmpty(); }, 10000));
+  const QString t = m().items().first();
+  app->check();
+  settleNotices();
+  // Other work on the new meeting (its title by the AI tool) may have its say too.
+  QStringList arrivals;
+  for (const test::NotifyCall& call : notices())
+    if (call.body == stemOf(t)) arrivals << call.summary;
+  EXPECT_EQ(arrivals, QStringList{"Документ імпортовано"});
+  EXPECT_TRUE(storedList("seenKalyn").contains(fileNameOf(t)));
+}
+
 using NotificationAnswers = AppFixture;
 
 TEST_F(NotificationAnswers, OpenTheListedMeetingOnItsOverview) {

@@ -36,6 +36,79 @@ class TitleCell : public QAbstractButton {
   void paintEvent(QPaintEvent*) override {}
 };
 
+// Where the title's lines and the hub mark go in a title line `width` wide:
+// the title wraps in what the mark leaves, the mark stands 6 after the
+// title's text on its first baseline.
+struct TitlePlaces {
+  QRect title;
+  QPoint mark;
+  int height = 0;
+};
+
+constexpr int markGap = 6;
+
+TitlePlaces titlePlaces(const QFont& font, const QString& title, int width, QSize mark) {
+  const QFontMetrics fm(font);
+  const int room = std::max(1, width - (mark.isValid() ? markGap + mark.width() : 0));
+  const QRect text = fm.boundingRect(QRect(0, 0, room, 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, title);
+  TitlePlaces out;
+  out.title = QRect(0, 0, room, std::max(text.height(), fm.height()));
+  out.height = out.title.height();
+  if (mark.isValid()) {
+    // The mark's text sits 2 below its top edge (its padding).
+    const int markBaseline = inHubLook().padding.top() + QFontMetrics(inHubLook().font).ascent();
+    int y = fm.ascent() - markBaseline;
+    if (y < 0) {
+      out.title.translate(0, -y);
+      y = 0;
+    }
+    out.mark = QPoint(std::min(text.width(), room) + markGap, y);
+    out.height = std::max(out.title.bottom() + 1, y + mark.height());
+  }
+  return out;
+}
+
+// The title's first line: the title wrapping over as many lines as it needs
+// and, beside its text, the hub mark. Laid out by hand: a box layout stretches
+// the title over the whole cell and keeps its height from an earlier text
+// while the row is a hidden stamp.
+class TitleLine : public QWidget {
+ public:
+  TitleLine(QLabel* title, InHub* mark, QWidget* parent) : QWidget(parent), title_(title), mark_(mark) {
+    title_->setParent(this);
+    mark_->setParent(this);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+
+  QSize markSize() const { return mark_->isVisibleTo(this) ? mark_->sizeHint() : QSize(); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    return titlePlaces(title_->font(), title_->text(), width, markSize()).height;
+  }
+  QSize sizeHint() const override { return {200, heightForWidth(200)}; }
+  QSize minimumSizeHint() const override { return {40, QFontMetrics(title_->font()).height()}; }
+  // After a new text or mark: the places and the height asked again.
+  void relayout() {
+    updateGeometry();
+    place();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+
+ private:
+  void place() {
+    const TitlePlaces at = titlePlaces(title_->font(), title_->text(), width(), markSize());
+    title_->setGeometry(at.title);
+    mark_->setGeometry(QRect(at.mark, mark_->sizeHint()));
+  }
+
+  QLabel* title_;
+  InHub* mark_;
+};
+
 void setColor(QLabel* label, const QColor& color) {
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, color);
@@ -68,16 +141,14 @@ AllRow::AllRow(Model& m, const TranscriptPath& t, const MeetItem& item, QWidget*
   title_->setAttribute(Qt::WA_TransparentForMouseEvents);
   inHub_ = new InHub(titleCell_);
   inHub_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  titleLine_ = new TitleLine(title_, inHub_, titleCell_);
+  titleLine_->setAttribute(Qt::WA_TransparentForMouseEvents);
   detail_ = new WrappedText(2, kitFont(12), ink2, titleCell_);
   detail_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* first = new QHBoxLayout;
-  first->setSpacing(6);
-  first->addWidget(title_, 1, Qt::AlignTop);
-  first->addWidget(inHub_, 0, Qt::AlignTop);
   auto* stack = new QVBoxLayout(titleCell_);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(2);
-  stack->addLayout(first);
+  stack->addWidget(titleLine_);
   stack->addWidget(detail_);
   connect(titleCell_, &QAbstractButton::clicked, this, [this] { m_.card.set(CardRef{t_, item_.id}); });
 
@@ -106,6 +177,7 @@ void AllRow::set(const TranscriptPath& t, const MeetItem& item) {
   item_ = item;
   pick_->setId(item.id);
   title_->setText(item.title);
+  titleCell_->setAccessibleName(item.title);
   setColor(title_, item.state() == state::done ? muted : ink);
   inHub_->setVisible(item.hubRow.has_value());
   detail_->setText(item.detail);
@@ -118,7 +190,11 @@ void AllRow::set(const TranscriptPath& t, const MeetItem& item) {
   meeting_->setText(QFontMetrics(meeting_->font()).elidedText(meeting, Qt::ElideRight, meetingWidth));
   meeting_->setToolTip(meeting.toHtmlEscaped());
   meeting_->setCursor(loose ? Qt::ArrowCursor : Qt::PointingHandCursor);
-  // The layout is asked again for the height the new texts need.
+  // The layouts are asked again for the heights the new texts need. A hidden
+  // stamp's children tell no layout of their change, so each is told here.
+  static_cast<TitleLine*>(titleLine_)->relayout();
+  titleCell_->layout()->invalidate();
+  titleCell_->updateGeometry();
   if (layout()) layout()->invalidate();
 }
 
@@ -133,12 +209,9 @@ int AllRow::heightFor(const MeetItem& item, int width) const {
   const int fields = fields_;
   const int cell = width - 2 * padX - pick_->sizeHint().width() - 5 * spacing - whoWidth - dueWidth -
                    stateWidth - meetingWidth;
-  const int titleWidth = std::max(1, cell - (item.hubRow ? 6 + inHub_->sizeHint().width() : 0));
-  const QFontMetrics fm(title_->font());
-  int text = fm.boundingRect(QRect(0, 0, titleWidth, 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, item.title)
-                 .height();
-  text = std::max(text, fm.height());
-  if (item.hubRow) text = std::max(text, inHub_->sizeHint().height());
+  int text =
+      titlePlaces(title_->font(), item.title, std::max(1, cell), item.hubRow ? inHub_->sizeHint() : QSize())
+          .height;
   if (!item.detail.isEmpty()) {
     const QFontMetricsF dm(detail_->font());
     text += 2 + int(std::ceil(wrappedLines(item.detail, detail_->font(), std::max(1, cell), 2).size() *

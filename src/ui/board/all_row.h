@@ -66,6 +66,7 @@ class AllRow : public QWidget {
   PickBox* pick_;
   QAbstractButton* titleCell_;
   QLabel* title_;
+  QWidget* titleLine_;
   WrappedText* detail_;
   InHub* inHub_;
   WhoField* who_;

@@ -168,6 +168,7 @@ GrowingEdit* cardEdit(int fewest, int most, const QString& placeholder, const QF
                       QWidget* parent) {
   auto* edit = new GrowingEdit(fewest, most, parent);
   edit->setPlaceholderText(placeholder);
+  edit->setAccessibleName(edit->placeholderText());
   edit->setFont(font);
   QPalette pal = edit->palette();
   pal.setColor(QPalette::Text, ink);

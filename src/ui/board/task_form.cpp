@@ -38,14 +38,17 @@ TaskForm::TaskForm(Model& m, const TaskFormStart& start, std::function<void()> c
   name_ = new QLineEdit(start.name, this);
   name_->setObjectName(QStringLiteral("name"));
   name_->setPlaceholderText(QStringLiteral("Назва"));
+  name_->setAccessibleName(name_->placeholderText());
   detail_ = new GrowingEdit(2, 5, this);
   detail_->setObjectName(QStringLiteral("detail"));
   detail_->setPlaceholderText(QStringLiteral("Опис, необовʼязково"));
+  detail_->setAccessibleName(detail_->placeholderText());
   detail_->setPlainText(start.detail);
 
   who_ = new QLineEdit(start.who.value_or(defaultWho), this);
   who_->setObjectName(QStringLiteral("who"));
   who_->setPlaceholderText(QStringLiteral("Відповідальний"));
+  who_->setAccessibleName(who_->placeholderText());
   people_ = new QToolButton(this);
   people_->setObjectName(QStringLiteral("people"));
   people_->setIcon(symbol(QStringLiteral("person.crop.circle")));

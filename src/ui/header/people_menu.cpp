@@ -1,6 +1,8 @@
 #include "ui/header/people_menu.h"
 
+#include <QFontMetrics>
 #include <QMenu>
+#include <QStyle>
 
 #include "model/model.h"
 #include "ui/window/place_menu.h"
@@ -29,13 +31,25 @@ void fillGroupsSubmenu(QMenu& menu, Model& m, const TranscriptPath& t) {
   menu.addAction(QStringLiteral("Нова група з поточних учасників…"), &menu, [&m, t] { m.newGroup(t); });
 }
 
+// A section title, with the menu made wide enough for it: a menu is sized
+// to its entries, and the style counts a section's title in none of them.
+void addWholeSection(QMenu& menu, const QString& title) {
+  menu.addSection(title);
+  const QStyle* style = menu.style();
+  const int frame = style->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, &menu) +
+                    style->pixelMetric(QStyle::PM_MenuHMargin, nullptr, &menu);
+  const int textMargin = 8;  // the style's own inset of the title, with room to spare
+  const int wanted = QFontMetrics(menu.font()).horizontalAdvance(title) + 2 * (frame + textMargin);
+  menu.setMinimumWidth(std::max(menu.minimumWidth(), wanted));
+}
+
 }  // namespace
 
 void fillPeopleMenu(QMenu& menu, Model& m, const TranscriptPath& t) {
   const QStringList people = m.placement(t).people;
   const QStringList groups = m.groupNames();
   if (!groups.isEmpty()) {
-    menu.addSection(QStringLiteral("Групи — позначити всіх"));
+    addWholeSection(menu, QStringLiteral("Групи — позначити всіх"));
     for (const QString& group : groups) {
       const QString title = group + QStringLiteral(" (") + QString::number(m.members(group).size()) + ')';
       menu.addAction(checked(m.groupOn(t, group), title), &menu,

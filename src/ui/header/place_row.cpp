@@ -260,31 +260,38 @@ QWidget* PlaceRow::buildPlain(const Shown& s) {
   auto* flow = new FlowRow(box, FlowRowParams{6, false});
   auto people = [this](QMenu& menu) { fillPeopleMenu(menu, m_, t_); };
   auto chip = [box](const QString& text) { return new TextChip(text, true, box); };
+  // A chip that opens a menu, named by the words it shows.
+  auto menuChip = [box, chip](const QString& text, const Pick::Fill& fill) {
+    auto* pick = new Pick(chip(text), fill, box);
+    named(pick, text);
+    return pick;
+  };
 
   for (int i = 0; i < s.participants.size(); ++i) {
     const QString& name = s.participants[i];
     if (i == 0)
       flow->addWidget(chip(QStringLiteral("Учасники: ") + name));
     else
-      flow->addWidget(new Pick(chip(name), people, box));
+      flow->addWidget(menuChip(name, people));
   }
-  flow->addWidget(new Pick(chip(QStringLiteral("＋ Учасник")), people, box));
+  flow->addWidget(menuChip(QStringLiteral("＋ Учасник"), people));
 
   const QStringList linked = s.placement.linked.value_or(QStringList());
   const QString context = linked.isEmpty() ? QStringLiteral("＋ Контекст")
                                            : QStringLiteral("Контекст · ") + QString::number(linked.size());
-  flow->addWidget(new Pick(
-      chip(context), [this](QMenu& menu) { fillLinkItems(menu, m_, t_); }, box));
+  flow->addWidget(menuChip(context, [this](QMenu& menu) { fillLinkItems(menu, m_, t_); }));
 
   auto folders = [this](QMenu& menu) { fillFolderItems(menu, m_, t_); };
-  for (const Folder& f : s.folders)
-    flow->addWidget(new Pick(chip(QStringLiteral("▸ ") + f.name), folders, box));
-  if (s.placement.folders.isEmpty())
-    flow->addWidget(new Pick(chip(QStringLiteral("＋ Папка")), folders, box));
+  for (const Folder& f : s.folders) flow->addWidget(menuChip(QStringLiteral("▸ ") + f.name, folders));
+  if (s.placement.folders.isEmpty()) flow->addWidget(menuChip(QStringLiteral("＋ Папка"), folders));
 
   auto tags = [this](QMenu& menu) { fillTagItems(menu, m_, t_, [this] { openNewTag(); }); };
-  for (const Tag& tag : s.tags) flow->addWidget(new Pick(new TagChip(tag, true, false, {}, box), tags, box));
-  if (s.placement.tags.isEmpty()) flow->addWidget(new Pick(chip(QStringLiteral("＋ Тег")), tags, box));
+  for (const Tag& tag : s.tags) {
+    auto* pick = new Pick(new TagChip(tag, true, false, {}, box), tags, box);
+    named(pick, QStringLiteral("#") + tag.name);
+    flow->addWidget(pick);
+  }
+  if (s.placement.tags.isEmpty()) flow->addWidget(menuChip(QStringLiteral("＋ Тег"), tags));
   return box;
 }
 
@@ -409,6 +416,7 @@ QWidget* PlaceRow::buildHero(const Shown& s) {
     auto* pick = new Pick(plusChip(inNoFolder ? QStringLiteral("Папка") : QString()), folderItems, parent);
     pick->setObjectName(QStringLiteral("addFolder"));
     pick->setToolTip(QStringLiteral("Папки"));
+    named(pick, QStringLiteral("Папки"));
     return {pick};
   };
   auto* folderRow = new FitChips(
@@ -431,6 +439,7 @@ QWidget* PlaceRow::buildHero(const Shown& s) {
         [this](QMenu& menu) { fillLinkItems(menu, m_, t_); }, actions);
     context->setObjectName(QStringLiteral("context"));
     context->setToolTip(QStringLiteral("Підключити попередні зустрічі як контекст для Nork AI"));
+    named(context, QStringLiteral("Підключити попередні зустрічі як контекст для Nork AI"));
     line->addWidget(context);
     if (s.tasks > 0) {
       auto* tasks = new GlassChip(QStringLiteral("checklist"), 11, QString::number(s.tasks), actions);

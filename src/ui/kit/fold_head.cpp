@@ -51,6 +51,9 @@ void FoldHead::set(const QString& title, int count, bool open, int bad) {
   bad_ = bad;
   setToolTip(bad_ >= 1 ? QStringLiteral("Неправильно оформлених зустрічей: ") + QString::number(bad_)
                        : QString());
+  // Folded or open, a screen reader says the group and its count.
+  setAccessibleName(title_ + QStringLiteral(" · ") + QString::number(count_) +
+                    (open_ ? QString() : QStringLiteral(" (згорнуто)")));
   if (resized) updateGeometry();
   update();
 }

@@ -12,6 +12,7 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/surfaces.h"
+#include "ui/kit/tip.h"
 
 namespace nork {
 
@@ -151,7 +152,7 @@ RemoveX::RemoveX(QWidget* chip, std::function<void()> remove)
     badge_ = new Badge(chip->parentWidget());
     badge_->setObjectName(QStringLiteral("removeX"));
     badge_->setFixedSize(14, 14);
-    badge_->setToolTip(QStringLiteral("Прибрати"));
+    setTip(badge_, QStringLiteral("Прибрати"));
     badge_->setCursor(Qt::ArrowCursor);
     badge_->setAutoRaise(true);
     badge_->setFocusPolicy(Qt::NoFocus);

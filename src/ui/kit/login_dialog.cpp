@@ -29,10 +29,12 @@ LoginDialog::LoginDialog(const Alert& alert, QWidget* parent) : QDialog(parent) 
   login_ = new QLineEdit(this);
   login_->setObjectName(QStringLiteral("loginField"));
   login_->setPlaceholderText(QStringLiteral("Логін"));
+  login_->setAccessibleName(login_->placeholderText());
   login_->setFixedSize(260, 24);
   password_ = new QLineEdit(this);
   password_->setObjectName(QStringLiteral("passwordField"));
   password_->setPlaceholderText(QStringLiteral("Пароль"));
+  password_->setAccessibleName(password_->placeholderText());
   password_->setEchoMode(QLineEdit::Password);
   password_->setFixedSize(260, 24);
 

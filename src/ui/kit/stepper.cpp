@@ -27,6 +27,8 @@ Stepper::Stepper(int min, int max, int value, std::function<QString(int)> label,
   }
   up_->setArrowType(Qt::UpArrow);
   down_->setArrowType(Qt::DownArrow);
+  up_->setAccessibleName(QStringLiteral("Більше"));
+  down_->setAccessibleName(QStringLiteral("Менше"));
   row->addLayout(arrows);
   row->addStretch(1);
   connect(up_, &QToolButton::clicked, this, [this] { stepUp(); });

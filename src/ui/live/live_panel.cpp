@@ -142,6 +142,7 @@ LivePanel::LivePanel(Recorder& r, Model& m, LivePanelViews views, LiveClock cloc
   title_ = new QLineEdit(titleBlock_);
   title_->setObjectName(QStringLiteral("title"));
   title_->setPlaceholderText(QStringLiteral("Назва зустрічі"));
+  title_->setAccessibleName(title_->placeholderText());
   title_->setFont(kitFont(13));
   connect(title_, &QLineEdit::textEdited, this, &LivePanel::titleEdited);
   titleStack->addWidget(title_);
@@ -446,6 +447,7 @@ void LivePanel::refreshNotes() {
   const QString text = view >= 0 && view < all.size() ? all[view] : QString();
   notes_->setPlaceholderText(QStringLiteral("Нотатки розділу ") + QString::number(view + 1) +
                              QStringLiteral("…"));
+  notes_->setAccessibleName(QStringLiteral("Нотатки розділу ") + QString::number(view + 1));
   // The editor's own edits come back equal; only a change from elsewhere is set.
   if (notes_->toPlainText() == text) return;
   settingNotes_ = true;

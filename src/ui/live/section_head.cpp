@@ -61,6 +61,7 @@ SectionHead::SectionHead(Recorder& r, LiveClock clock, QWidget* parent)
   name_ = new QLineEdit(this);
   name_->setObjectName(QStringLiteral("sectionName"));
   name_->setPlaceholderText(QStringLiteral("Назва розділу, можна пізніше"));
+  name_->setAccessibleName(name_->placeholderText());
   name_->setFont(kitFont(12));
   connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) { r_.nameSec(r_.view(), text); });
   nameRow->addWidget(name_, 1);

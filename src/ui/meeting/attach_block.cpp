@@ -19,6 +19,7 @@
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/text_button.h"
+#include "ui/kit/tip.h"
 
 namespace nork {
 
@@ -170,7 +171,7 @@ AttachRow::AttachRow(Model& m, const TranscriptPath& t, const Attachment& a, boo
   task_->hide();
   auto* remove = new SymbolButton(QStringLiteral("xmark"), 9, muted, QSize(18, 18), this);
   remove->setObjectName(QStringLiteral("attachRemove"));
-  remove->setToolTip(QStringLiteral("Прибрати"));
+  setTip(remove, QStringLiteral("Прибрати"));
   connect(remove, &QAbstractButton::clicked, this, [this] { m_.removeAttachment(t_, a_); });
   remove_ = remove;
   line_->addWidget(name_, 0, Qt::AlignVCenter);
@@ -211,7 +212,7 @@ void AttachRow::syncIcon() {
   if (icon_ && photo && wasPhoto) {
     auto* chevron = static_cast<SymbolButton*>(icon_);
     chevron->setSymbol(open_ ? "chevron.down" : "chevron.right");
-    chevron->setToolTip(open_ ? QStringLiteral("Згорнути фото") : QStringLiteral("Показати фото тут"));
+    setTip(chevron, open_ ? QStringLiteral("Згорнути фото") : QStringLiteral("Показати фото тут"));
     return;
   }
   if (icon_) {
@@ -221,7 +222,7 @@ void AttachRow::syncIcon() {
   if (photo) {
     auto* chevron = new SymbolButton(open_ ? "chevron.down" : "chevron.right", 10, navy, QSize(16, 18), this);
     chevron->setObjectName(QStringLiteral("attachChevron"));
-    chevron->setToolTip(open_ ? QStringLiteral("Згорнути фото") : QStringLiteral("Показати фото тут"));
+    setTip(chevron, open_ ? QStringLiteral("Згорнути фото") : QStringLiteral("Показати фото тут"));
     connect(chevron, &QAbstractButton::clicked, this, [this] { setOpen(!open_); });
     icon_ = chevron;
   } else {

@@ -177,6 +177,7 @@ ChatView::ChatView(Model& m, TranscriptPath txt, const QString& draft, QWidget* 
   row->setSpacing(8);
   field_ = new QLineEdit(input);
   field_->setPlaceholderText(QStringLiteral("Напишіть питання по зустрічі…"));
+  field_->setAccessibleName(field_->placeholderText());
   field_->setFont(kitFont(14));
   field_->setMinimumHeight(30);
   field_->setStyleSheet(

@@ -26,6 +26,7 @@
 #include "ui/kit/look.h"
 #include "ui/kit/places.h"
 #include "ui/kit/surfaces.h"
+#include "ui/kit/tip.h"
 #include "ui/kit/wrapped_text.h"
 #include "ui/meeting/banners.h"
 #include "ui/meeting/full_title.h"
@@ -93,7 +94,7 @@ class TitleButton : public QAbstractButton {
     row->addWidget(pencil, 0, Qt::AlignTop);
     row->addStretch(1);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Змінити назву"));
+    setTip(this, QStringLiteral("Змінити назву"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   }
   WrappedText* label;
@@ -136,7 +137,7 @@ class KindButton : public QAbstractButton {
  public:
   explicit KindButton(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Змінити тип зустрічі"));
+    setTip(this, QStringLiteral("Змінити тип зустрічі"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
   QSize sizeHint() const override { return chipSize(text(), kindTagLook(text(), true)); }

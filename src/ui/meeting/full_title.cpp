@@ -9,6 +9,7 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/kit/text_button.h"
+#include "ui/kit/tip.h"
 
 namespace nork {
 
@@ -23,7 +24,7 @@ FullTitle::FullTitle(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   column->addLayout(buttons);
 
   add_ = new TextButton(QStringLiteral("＋ Повна назва"), font, color, this);
-  add_->setToolTip(QStringLiteral("Детальна назва під короткою"));
+  setTip(add_, QStringLiteral("Детальна назва під короткою"));
   connect(add_, &QAbstractButton::clicked, this, [this] { edit(QString()); });
   fold_ = new TextButton(QStringLiteral("Повна назва"), font, color, this);
   connect(fold_, &QAbstractButton::clicked, this, [this] {

@@ -17,6 +17,7 @@
 #include "ui/kit/popover.h"
 #include "ui/kit/small_spinner.h"
 #include "ui/kit/surfaces.h"
+#include "ui/kit/tip.h"
 #include "ui/meeting/face_button.h"
 #include "ui/pdf/pdf_chooser.h"
 
@@ -59,7 +60,7 @@ HeadButtons::HeadButtons(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   remove_ = new FaceButton(
       trash, [this] { m_.remove(txt_); }, this);
   remove_->setObjectName(QStringLiteral("remove"));
-  remove_->setToolTip(QStringLiteral("Видалити зустріч: у карантин на 7 днів"));
+  setTip(remove_, QStringLiteral("Видалити зустріч: у карантин на 7 днів"));
   row->addWidget(remove_);
 
   pdf_ = new FaceButton(
@@ -151,7 +152,7 @@ GenerateAll::GenerateAll(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   button_ = new FaceButton(
       sparkles, [this] { generateAll(m_, txt_); }, this);
   button_->setObjectName(QStringLiteral("sparkles"));
-  button_->setToolTip(QStringLiteral("Згенерувати все"));
+  setTip(button_, QStringLiteral("Згенерувати все"));
   lift(button_, 1, corner);
   box->addWidget(button_);
 

@@ -29,6 +29,7 @@
 #include "ui/kit/shapes.h"
 #include "ui/kit/small_spinner.h"
 #include "ui/kit/text_button.h"
+#include "ui/kit/tip.h"
 #include "ui/meeting/prose.h"
 #include "ui/meeting/task_merge.h"
 
@@ -111,7 +112,7 @@ ItemCard::ItemCard(Model& m, const TranscriptPath& txt, const MeetItem& item, in
   spinner_ = new SmallSpinner(this);
   head->addWidget(spinner_);
   auto* rework = glyph(QStringLiteral("↻"), kitFont(14, QFont::DemiBold), navy, this);
-  rework->setToolTip(QStringLiteral("Переформувати"));
+  setTip(rework, QStringLiteral("Переформувати"));
   connect(rework, &QAbstractButton::clicked, this, [this] { openRework(); });
   reworkButton_ = rework;
   head->addWidget(rework);
@@ -228,6 +229,7 @@ void ItemCard::openRework() {
         plainLabel(QStringLiteral("Що взяти до уваги"), kitFont(13, QFont::DemiBold), navy, pop));
     hint_ = new GrowingEdit(3, 6, pop);
     hint_->setPlaceholderText(QStringLiteral("Можна лишити порожнім"));
+    hint_->setAccessibleName(hint_->placeholderText());
     hint_->setFont(kitFont(13));
     column->addWidget(hint_);
     column->addWidget(new Action(

@@ -193,6 +193,7 @@ SectionNotes::SectionNotes(Model& m, const TranscriptPath& txt, QWidget* parent)
   field_ = new QLineEdit(fieldBox);
   field_->setFont(kitFont(12));
   field_->setPlaceholderText(QStringLiteral("＋ Примітка (до розділу краще з блоку «Розділи»)"));
+  field_->setAccessibleName(field_->placeholderText());
   fieldLayout->addWidget(field_);
   layout->addWidget(fieldBox);
   connect(field_, &QLineEdit::returnPressed, this, [this] { add(); });

@@ -19,6 +19,7 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
+#include "ui/kit/tip.h"
 
 namespace nork {
 
@@ -46,7 +47,7 @@ class PendingTaskRow : public QWidget {
       cross->setIcon(QIcon(glyph));
       cross->setIconSize(QSize(10, 10));
     }
-    cross->setToolTip(QStringLiteral("Прибрати"));
+    setTip(cross, QStringLiteral("Прибрати"));
     cross->setCursor(Qt::PointingHandCursor);
     connect(cross, &QToolButton::clicked, this, std::move(remove));
     row(this, {{column({title_, row({who_, due_, Stretch{}}, 8)}, 2), 1}, Space{4}, {cross, 0, Qt::AlignTop}},
@@ -80,6 +81,7 @@ PendingTasks::PendingTasks(Model& m, const TranscriptPath& t, const QString& tex
   heading->setContentsMargins(0, 14, 0, 0);
   field_ = new QLineEdit(text, this);
   field_->setPlaceholderText(QStringLiteral("Що зробити"));
+  field_->setAccessibleName(field_->placeholderText());
   field_->setFont(kitFont(13));
   connect(field_, &QLineEdit::returnPressed, this, [this] { add(); });
   auto* adding = new Action(

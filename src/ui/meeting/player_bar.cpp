@@ -17,6 +17,7 @@
 #include "ui/kit/hover.h"
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
+#include "ui/kit/tip.h"
 
 namespace nork {
 
@@ -60,7 +61,7 @@ GlyphButton::Look playLook(bool playing) {
 GlyphButton* iconButton(const QString& symbol, const QString& help, std::function<void()> action,
                         QWidget* parent) {
   auto* b = new GlyphButton({symbol, 13, navy}, std::move(action), parent);
-  b->setToolTip(help);
+  setTip(b, help);
   hoverFill(b);
   return b;
 }
@@ -177,7 +178,7 @@ PlayerBar::PlayerBar(Player& player, QWidget* parent) : QWidget(parent), p_(play
 void PlayerBar::refresh() {
   const bool playing = p_.playing();
   play_->setLook(playLook(playing));
-  play_->setToolTip(playing ? QStringLiteral("Пауза") : QStringLiteral("Слухати запис"));
+  setTip(play_, playing ? QStringLiteral("Пауза") : QStringLiteral("Слухати запис"));
   setClock(position_, timecode(p_.time()));
   setClock(length_, timecode(p_.length()));
   failure_->setText(p_.failure());

@@ -20,6 +20,7 @@
 #include "ui/kit/growing_edit.h"
 #include "ui/kit/look.h"
 #include "ui/kit/popover.h"
+#include "ui/kit/tip.h"
 
 namespace nork {
 
@@ -258,7 +259,7 @@ class GapButton : public QAbstractButton {
   GapButton(const QString& raw, QWidget* content, std::function<void(const QString&)> save, QWidget* parent)
       : QAbstractButton(parent), raw_(raw), save_(std::move(save)) {
     setObjectName(QStringLiteral("gapLine"));
-    setToolTip(QStringLiteral("Дописати контекст"));
+    setTip(this, QStringLiteral("Дописати контекст"));
     setCursor(Qt::PointingHandCursor);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
@@ -310,6 +311,7 @@ class GapButton : public QAbstractButton {
     note_ = new GrowingEdit(2, 5, popover_);
     note_->setObjectName(QStringLiteral("gapNote"));
     note_->setPlaceholderText(QStringLiteral("Наприклад: це сказав Тарх"));
+    note_->setAccessibleName(note_->placeholderText());
     note_->setFont(kitFont(13));
     note_->setTabChangesFocus(true);
     box->addWidget(note_);

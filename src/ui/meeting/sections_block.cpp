@@ -23,6 +23,7 @@
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/small_spinner.h"
+#include "ui/kit/tip.h"
 #include "ui/meeting/note_writes.h"
 #include "ui/meeting/notes_box.h"
 
@@ -253,7 +254,7 @@ SectionCard::SectionCard(Model& m, const TranscriptPath& txt, const SectionShare
   rename_->setAutoRaise(true);
   rename_->setIcon(QIcon(symbolPixmap(QStringLiteral("pencil"), 11, muted, devicePixelRatioF())));
   rename_->setIconSize(QSize(11, 11));
-  rename_->setToolTip(QStringLiteral("Змінити назву розділу"));
+  setTip(rename_, QStringLiteral("Змінити назву розділу"));
   rename_->setCursor(Qt::PointingHandCursor);
   rename_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 2px; }"));
   connect(rename_, &QToolButton::clicked, this, [this] { rename(); });
@@ -284,6 +285,7 @@ SectionCard::SectionCard(Model& m, const TranscriptPath& txt, const SectionShare
   field_ = new QLineEdit(rightCol);
   field_->setFont(kitFont(12));
   field_->setPlaceholderText(QStringLiteral("＋ Примітка до цього розділу"));
+  field_->setAccessibleName(field_->placeholderText());
   connect(field_, &QLineEdit::returnPressed, this, [this] { addDraft(); });
   right->addWidget(field_);
   auto* textBox = new QWidget(rightCol);

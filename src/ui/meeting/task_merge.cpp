@@ -24,6 +24,7 @@
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/small_spinner.h"
+#include "ui/kit/tip.h"
 
 namespace nork {
 
@@ -33,7 +34,7 @@ PickBox::PickBox(Model& m, const QString& id, QWidget* parent) : QAbstractButton
   setObjectName(QStringLiteral("pick"));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);
-  setToolTip(QStringLiteral("Вибрати, щоб обʼєднати з іншими"));
+  setTip(this, QStringLiteral("Вибрати, щоб обʼєднати з іншими"));
   connect(this, &QAbstractButton::clicked, this, [this] {
     m_.picked.update([&](TextSet& s) {
       if (!s.remove(id_)) s.insert(id_);
@@ -161,6 +162,7 @@ namespace {
 QLineEdit* field(const QString& placeholder, const QString& text, QWidget* parent) {
   auto* edit = new QLineEdit(text, parent);
   edit->setPlaceholderText(placeholder);
+  edit->setAccessibleName(edit->placeholderText());
   edit->setFont(kitFont(13));
   return edit;
 }
@@ -180,6 +182,7 @@ JoinSheet::JoinSheet(Model& m, const JoinDraft& draft, QWidget* parent) : QDialo
 
   detail_ = new GrowingEdit(3, 7, this);
   detail_->setPlaceholderText(QStringLiteral("Що зробити"));
+  detail_->setAccessibleName(detail_->placeholderText());
   detail_->setFont(kitFont(13));
   detail_->setPlainText(d_.detail);
   column->addWidget(detail_);

@@ -193,6 +193,7 @@ void TasksView::openAdd() {
     column->addLayout(picker);
     addText_ = new GrowingEdit(3, 6, pop);
     addText_->setPlaceholderText(QStringLiteral("Що має бути в записі"));
+    addText_->setAccessibleName(addText_->placeholderText());
     addText_->setFont(kitFont(13));
     column->addWidget(addText_);
     column->addWidget(new Action(

@@ -42,6 +42,7 @@ PlanForm::PlanForm(Model& m, QString day, std::function<void()> close, const QDa
 
   title_ = new QLineEdit(this);
   title_->setPlaceholderText(QStringLiteral("Назва"));
+  title_->setAccessibleName(title_->placeholderText());
   column->addWidget(title_);
 
   auto* timeRow = new QHBoxLayout;
@@ -55,6 +56,7 @@ PlanForm::PlanForm(Model& m, QString day, std::function<void()> close, const QDa
 
   note_ = new GrowingEdit(2, 5, this);
   note_->setPlaceholderText(QStringLiteral("Нотатка, учасники, необовʼязково"));
+  note_->setAccessibleName(note_->placeholderText());
   column->addWidget(note_);
 
   hint_ = plainLabel(hintText(globals().isKalyn), kitFont(11), muted, this);

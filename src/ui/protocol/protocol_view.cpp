@@ -96,6 +96,7 @@ QLineEdit* lineField(const QString& name, const QString& placeholder, const QStr
   auto* field = new QLineEdit(value, parent);
   field->setObjectName(name);
   field->setPlaceholderText(placeholder);
+  field->setAccessibleName(field->placeholderText());
   field->setFont(kitFont(12));
   return field;
 }

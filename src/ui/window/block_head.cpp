@@ -7,6 +7,7 @@
 
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
+#include "ui/kit/tip.h"
 
 namespace nork {
 
@@ -34,7 +35,7 @@ void FoldButton::set(bool folded, const QString& note) {
   const bool resized = note != note_;
   folded_ = folded;
   note_ = note;
-  setToolTip(folded ? QStringLiteral("Розгорнути") : QStringLiteral("Згорнути"));
+  setTip(this, folded ? QStringLiteral("Розгорнути") : QStringLiteral("Згорнути"));
   if (resized) updateGeometry();
   update();
 }
@@ -77,7 +78,7 @@ void FoldButton::paintEvent(QPaintEvent*) {
 
 PlusButton::PlusButton(const QString& help, QWidget* parent) : QAbstractButton(parent) {
   setText(QStringLiteral("＋"));
-  setToolTip(help);
+  setTip(this, help);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -62,6 +62,7 @@ NewTag::NewTag(Model& m, const std::optional<TranscriptPath>& attach, std::funct
   column->addWidget(title);
 
   name_->setPlaceholderText(QStringLiteral("Назва"));
+  name_->setAccessibleName(name_->placeholderText());
   name_->setFont(kitFont(13));
   column->addWidget(name_);
 

@@ -194,6 +194,10 @@ void Root::refresh() {
     area_ = area;
     pageKey_ = key;
   }
+  // Recordings waiting in the sidebar are not an empty library.
+  if (area == MainArea::empty)
+    if (auto* text = page_->findChild<QLabel*>(QStringLiteral("emptyText")))
+      text->setVisible(m_.pending().isEmpty());
 
   const bool card = m_.card().has_value();
   const Pane pane = paneOf(card, m_.chatOpen(), selected.has_value(), selected && m_.isPending(*selected));

@@ -14,6 +14,7 @@
 #include "ui/kit/hover.h"
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
+#include "ui/kit/tip.h"
 
 namespace nork {
 
@@ -58,7 +59,7 @@ void toggleSearch(Model& m) {
 SearchIcon::SearchIcon(Model& m, QWidget* parent) : QAbstractButton(parent), m_(m) {
   setFixedSize(40, 38);
   setCursor(Qt::PointingHandCursor);
-  setToolTip(QStringLiteral("Пошук по всій базі, Ctrl+F"));
+  setTip(this, QStringLiteral("Пошук по всій базі, Ctrl+F"));
   hoverGlow(this);
   connect(this, &QAbstractButton::clicked, this, [this] { toggleSearch(m_); });
   shortcut_ = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), this);
@@ -98,6 +99,7 @@ SearchField::SearchField(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   edit_->setFrame(false);
   edit_->setFont(kitFont(13));
   edit_->setPlaceholderText(QStringLiteral("Пошук по всій базі"));
+  edit_->setAccessibleName(edit_->placeholderText());
   edit_->setStyleSheet(
       QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: %1; }")
           .arg(ink.name()));
@@ -107,7 +109,7 @@ SearchField::SearchField(Model& m, QWidget* parent) : QWidget(parent), m_(m) {
   connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) { m_.query.set(text); });
 
   close_ = new PlainSymbol(QStringLiteral("xmark.circle.fill"), 14, muted, this);
-  close_->setToolTip(QStringLiteral("Згорнути пошук"));
+  setTip(close_, QStringLiteral("Згорнути пошук"));
   connect(close_, &QAbstractButton::clicked, this, [this] {
     m_.query.set(QString());
     m_.searchOpen.set(false);

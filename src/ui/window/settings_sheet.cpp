@@ -35,6 +35,7 @@
 #include "ui/kit/places.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/stepper.h"
+#include "ui/kit/tip.h"
 #include "ui/screenshot/shot_settings.h"
 #include "ui/window/hub_status.h"
 
@@ -405,8 +406,10 @@ QWidget* SettingsSheet::rightColumn() {
 
   quarantine->content->addWidget(
       text(QStringLiteral("Зустріч у карантині ") + QString::number(trashDays) +
-               QStringLiteral(" днів, видалене аудіо 1 годину. Бекап щодня в iCloud, "
-                              "без аудіо."),
+               // No cloud backs the texts up here: the sentence says where they stay.
+               QStringLiteral(" днів, видалене аудіо 1 годину. Резервних копій програма не робить: "
+                              "тексти лише в теці ") +
+               tildePath(globals().folder) + QLatin1Char('.'),
            11, QFont::Normal, muted, quarantine));
   blocks->addWidget(quarantine);
   blocks->addStretch(1);
@@ -436,7 +439,7 @@ QWidget* SettingsSheet::area(const QString& id, const QString& badge, const QStr
   pencil->setAutoRaise(true);
   pencil->setIcon(QIcon(symbolPixmap(QStringLiteral("pencil"), 10, muted, devicePixelRatioF())));
   pencil->setIconSize(QSize(10, 10));
-  pencil->setToolTip(QStringLiteral("Змінити назву"));
+  setTip(pencil, QStringLiteral("Змінити назву"));
   pencil->setObjectName(QStringLiteral("rename-") + id);
   connect(pencil, &QToolButton::clicked, this, [this, id] { m_.renameWorkspace(id); });
   head->addWidget(pencil, 0, Qt::AlignVCenter);

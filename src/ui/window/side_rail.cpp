@@ -13,6 +13,7 @@
 #include "ui/kit/hover.h"
 #include "ui/kit/look.h"
 #include "ui/kit/surfaces.h"
+#include "ui/kit/tip.h"
 #include "ui/window/all_tasks_button.h"
 #include "ui/window/layout_rules.h"
 #include "ui/window/open_task_count.h"
@@ -60,7 +61,7 @@ QWidget* makeLogo(int side, double points, QWidget* parent) {
 RailTile::RailTile(const QString& symbol, const QString& tip, QColor tint, QWidget* parent)
     : QAbstractButton(parent), symbol_(symbol), tint_(tint) {
   setFixedSize(40, 40);
-  setToolTip(tip);
+  setTip(this, tip);
   setCursor(Qt::PointingHandCursor);
   lift(this, 1, 6);
   hoverGlow(this);
@@ -70,7 +71,7 @@ void RailTile::set(const QString& symbol, const QString& tip, bool on) {
   if (symbol == symbol_ && tip == toolTip() && on == on_) return;
   symbol_ = symbol;
   on_ = on;
-  setToolTip(tip);
+  setTip(this, tip);
   update();
 }
 
@@ -88,7 +89,7 @@ SymbolButton::SymbolButton(const QString& symbol, QColor color, QSize size, cons
                            QWidget* parent)
     : QAbstractButton(parent), symbol_(symbol), color_(color), size_(size) {
   setFixedSize(size);
-  setToolTip(tip);
+  setTip(this, tip);
   setCursor(Qt::PointingHandCursor);
   hoverFill(this);
 }

@@ -298,6 +298,8 @@ void Sidebar::refreshTrash() {
 void Sidebar::resizeEvent(QResizeEvent*) {
   // 38 above (the title bar's room), 16 below, 16 before and 8 after the pane.
   pane_->setGeometry(16, 38, width - 24, std::max(0, height() - 54));
+  // On a short window the open quarantine leaves the library most of the room.
+  trashArea_->setMaximumHeight(std::min(180, pane_->height() / 5));
   const bool tall = pane_->height() > tallAbove;
   if (tall != tall_) {
     tall_ = tall;

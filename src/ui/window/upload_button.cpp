@@ -8,14 +8,15 @@
 #include "ui/kit/look.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/surfaces.h"
+#include "ui/kit/tip.h"
 
 namespace nork {
 
 UploadButton::UploadButton(Model& m, QWidget* parent) : QAbstractButton(parent) {
   setFixedSize(40, 39);
   setCursor(Qt::PointingHandCursor);
-  setToolTip(
-      QStringLiteral("Завантажити файл: аудіо, відео, TXT, PDF або Word. Можна просто перетягнути у вікно"));
+  setTip(this, QStringLiteral(
+                   "Завантажити файл: аудіо, відео, TXT, PDF або Word. Можна просто перетягнути у вікно"));
   lift(this, 1, 6);
   hoverGlow(this);
   connect(this, &QAbstractButton::clicked, this, [&m] { m.chooseFiles(); });

@@ -39,6 +39,7 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/fold_head.h"
+#include "ui/kit/in_hub.h"
 #include "ui/kit/popover.h"
 #include "ui/kit/text_button.h"
 
@@ -338,6 +339,92 @@ TEST_F(Board, AWrappedTitleBesideTheHubMarkKeepsItsLastLine) {
                     << " of height, has " << title->height() << " in a row " << row->height() << " high";
       return;
     }
+  }
+}
+
+// A resting row of the table is painted from a hidden copy of the row: it
+// shows exactly what the live row under the pointer shows, wrapped title
+// whole, at the board's width beside the sidebar (window 1180 and 1500 wide)
+// and beside the open card (window 1520 wide). The hub mark stands 6 after
+// the title's text, on its first line.
+TEST_F(Board, ARestingRowShowsWhatItsLiveRowShows) {
+  const QStringList words = QString(
+                                "Узгодити логістику на січень і лютий з постачальниками — «Опт» і «Роздріб», "
+                                "склад у Броварах, перевізники з Одеси, Львова й Харкова, рахунки, накладні "
+                                "та акти звірки за квартал для бухгалтерії відділу постачання")
+                                .split(' ');
+  QList<MeetItem> items;
+  for (const int count : {2, 3, 4, 6, 9, 12, 16, 21, 27}) {
+    MeetItem item("task", true, words.mid(0, count).join(' '), "", "Олена Петренко-Коваль", "10.03.2026",
+                  "manual");
+    item.hubRow = 41;
+    items << item;
+  }
+  items << MeetItem("task", true, words.mid(0, 9).join(' '), "", "Ігор", "10.03.2026", "manual");
+  ASSERT_OK(m->saveItems(budget, items));
+
+  // The board beside the sidebar in a window 1180 and 1500 wide, and beside
+  // the sidebar and the card in one 1520 wide.
+  for (const int width :
+       {1180 - int(sideWidth), 1500 - int(sideWidth), 1520 - int(sideWidth) - int(chatWidth)}) {
+    SCOPED_TRACE(width);
+    auto board = std::make_unique<AllTasks>(*m);
+    board->resize(width, 3000);
+    board->show();
+    settle(*board);
+    QListView* list = board->table()->list();
+    const auto place = [&](const MeetItem& item) {
+      return list->visualRect(
+          list->model()->index(board->table()->lines()->find(budget + "\n" + item.id), 0));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return place(items.last()).width() == list->viewport()->width(); }));
+    // The pointer is nowhere near: every row rests.
+    const QImage resting = list->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal ratio = resting.devicePixelRatio();
+    QSet<int> lineCounts;
+    for (const MeetItem& item : items) {
+      SCOPED_TRACE(item.title.toStdString());
+      const QRect rect = place(item);
+      AllRow* row = board->table()->row(budget, item.id);
+      ASSERT_NE(row, nullptr);
+      QCoreApplication::processEvents();
+      const QImage live = list->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+      const QRect pixels(rect.topLeft() * ratio, rect.size() * ratio);
+      const QImage a = resting.copy(pixels), b = live.copy(pixels);
+      int strong = 0;
+      for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+          const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+          if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                        std::abs(qBlue(p) - qBlue(q))}) > 64)
+            ++strong;
+        }
+      if (strong > 8) {
+        if (const QString dir = qEnvironmentVariable("NORK_TEST_SNAPSHOTS"); !dir.isEmpty()) {
+          a.save(QString("%1/resting-%2-%3.png").arg(dir).arg(width).arg(item.title.size()));
+          b.save(QString("%1/live-%2-%3.png").arg(dir).arg(width).arg(item.title.size()));
+        }
+        ADD_FAILURE() << strong << " pixels of the resting row differ from its live row";
+      }
+
+      // The live row itself: the title whole, the mark 6 after its text.
+      QLabel* title = row->titleLabel();
+      const QFontMetrics fm(title->font());
+      const QRect text =
+          fm.boundingRect(QRect(0, 0, title->width(), 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, item.title);
+      EXPECT_GE(title->height(), text.height());
+      EXPECT_TRUE(row->rect().contains(QRect(title->mapTo(row, QPoint(0, 0)), title->size())));
+      lineCounts.insert(text.height() / fm.lineSpacing());
+      if (item.hubRow) {
+        ASSERT_TRUE(row->inHub()->isVisible());
+        const QPoint at = row->inHub()->mapTo(row, QPoint(0, 0)) - title->mapTo(row, QPoint(0, 0));
+        EXPECT_EQ(at.x(), text.width() + 6);
+        EXPECT_LT(at.y(), fm.lineSpacing()) << "beside the first line";
+      } else {
+        EXPECT_FALSE(row->inHub()->isVisible());
+      }
+    }
+    EXPECT_TRUE(lineCounts.contains(2) && lineCounts.contains(3)) << "titles of two and three lines";
   }
 }
 

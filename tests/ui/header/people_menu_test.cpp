@@ -1,4 +1,8 @@
 #include "ui/header/people_menu.h"
+
+#include <QStyle>
+#include <QTest>
+
 #include "core/constants.h"
 #include "header_fixture.h"
 
@@ -48,6 +52,23 @@ TEST_F(PeopleMenu, ListsGroupsInAlphabetOrderThenKnownPeopleThenTheirActions) {
   // A member who is no known person (Тарас) counts, but has no entry.
   EXPECT_EQ(titles(*entry(*groups, "Бухгалтерія")->menu()),
             QStringList({"✓ Олена", "✓ Андрій", "олена", "—", "Видалити групу «Бухгалтерія»"}));
+}
+
+// The groups' section title is shown whole: the menu, sized to its entries,
+// is as wide as the title and the style's insets around it.
+TEST_F(PeopleMenu, TheSectionTitleIsNotCut) {
+  m->lib.update([&](Library& l) { l.people = QStringList{"Ія"}; });
+  QMenu menu;
+  fillPeopleMenu(menu, *m, t);
+  menu.popup(QPoint(0, 0));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+  const QStyle* style = menu.style();
+  const int frame = style->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, &menu) +
+                    style->pixelMetric(QStyle::PM_MenuHMargin, nullptr, &menu);
+  const int inset = 5;  // the style's margin on each side of a section title
+  const int room = menu.width() - 2 * (frame + inset);
+  EXPECT_GE(room, QFontMetrics(menu.font()).horizontalAdvance("Групи — позначити всіх"));
+  menu.close();
 }
 
 TEST_F(PeopleMenu, EachChoiceChangesTheMeetingOrTheGroupsAndIsSaved) {

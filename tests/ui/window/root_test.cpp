@@ -47,6 +47,14 @@ TEST_F(RootTest, MainAreaFollowsTheModelAndKeepsTheMeetingPageForEveryMeeting) {
   root.resize(1180, 760);
   EXPECT_EQ(root.area(), MainArea::empty);
   EXPECT_EQ(root.page()->findChild<QLabel*>("emptyText")->text(), "Ще немає записів");
+  EXPECT_TRUE(root.page()->findChild<QLabel*>("emptyText")->isVisibleTo(&root));
+  // A recording waiting for recognition in the sidebar: the library is not empty.
+  m->importing.set({{"2025-03-14 12-00 — Запис", "Запис", "x.m4a"}});
+  root.refresh();
+  EXPECT_FALSE(root.page()->findChild<QLabel*>("emptyText")->isVisibleTo(&root));
+  m->importing.set({});
+  root.refresh();
+  EXPECT_TRUE(root.page()->findChild<QLabel*>("emptyText")->isVisibleTo(&root));
   const QString t = nork::globals().folder + "/2025-03-14 09-00 — Нарада.txt";
   const QString other = nork::globals().folder + "/2025-03-15 10-00 — Звіт.txt";
   m->selected.set(t);

@@ -252,6 +252,32 @@ TEST_F(SidebarTest, QuarantineCountsShowsEmptyAndCountsDown) {
 // Folders, tags and meetings scroll as one list: thirty folders keep their
 // rows whole and push the meetings down, where a scroll of that list (the
 // wheel over the meetings too) brings them into sight.
+// At the window's least height, the open quarantine beside recordings that
+// wait for recognition leaves the library the larger share: its rows stay in
+// sight and the quarantine scrolls its own.
+TEST_F(SidebarTest, AtTheLeastHeightTheOpenQuarantineLeavesTheLibraryTheLargerShare) {
+  meeting("2025-03-14 09-00 — Нарада відділу");
+  auto m = model();
+  m->importing.set(
+      {{"2025-03-14 12-00 — Запис", "Запис", "x.m4a"}, {"2025-03-14 13-00 — Другий", "Другий", "y.m4a"}});
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  QList<nork::TrashItem> trash;
+  for (int i = 0; i < 6; ++i)
+    trash.append({QString("2025-03-0%1 10-00 — Видалена нарада").arg(i + 1), now, 86400.0});
+  m->trash.set(trash);
+  m->showTrash.set(true);
+  setLook(*qApp);
+  Sidebar side(*m, [](bool) {});
+  side.resize(Sidebar::width, 620);
+  side.show();
+  side.refresh();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(side.trashBlock()->isVisible());
+  EXPECT_GT(side.library()->viewport()->height(), side.trashBlock()->height());
+  EXPECT_GE(side.library()->viewport()->height(), 3 * 44) << "room for three rows at least";
+  EXPECT_TRUE(side.trashBlock()->verticalScrollBar()->isVisible());
+}
+
 TEST_F(SidebarTest, ThirtyFoldersAndTheMeetingsScrollAsOneList) {
   for (int h = 9; h < 13; ++h)
     meeting(QString("2025-03-14 %1-00 — Нарада відділу %1").arg(h, 2, 10, QChar('0')));

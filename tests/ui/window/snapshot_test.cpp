@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTest>
+#include <QWidget>
 
 #include "app/snapshot.h"
+#include "core/defaults.h"
 #include "core/globals.h"
+#include "core/settings.h"
 #include "file_fixture.h"
+#include "model/model.h"
 #include "program_run.h"
 #include "temp_home.h"
 
@@ -72,6 +77,68 @@ TEST(SnapshotRun, WritesThePictureOfTheWindow) {
     picture.save(QString(keep));
   run.process.terminate();
   ASSERT_TRUE(run.waitForEnd());
+}
+
+// A picture switch sets its screen on the model for this run only: the
+// user's saved board mode, grouping and calendar scope stay as they were,
+// and a later choice of the user's is saved again.
+TEST(SnapshotRun, SetsItsScreenWithoutSavingTheUsersChoices) {
+  nork::test::TempHome home;
+  home.installGlobals();
+  namespace settings = nork::settings;
+  settings::taskMode.set("kanban");
+  settings::taskGroup.set("date");
+  settings::calScope.set("week");
+  const QString file = nork::defaultsPath();
+  const auto bytes = [&] {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray before = bytes();
+  ASSERT_FALSE(before.isEmpty());
+
+  struct Case {
+    int screen;
+    std::function<bool(const nork::Model&)> shown;
+  };
+  const QList<Case> cases{
+      {12,
+       [](const nork::Model& m) {
+         return m.taskMode() == "table" && m.taskGroup() == "meet" && m.showAll();
+       }},
+      {13, [](const nork::Model& m) { return m.calScope() == "month" && m.showCal(); }},
+      {14, [](const nork::Model& m) { return m.calScope() == "week" && m.showCal(); }},
+      {15, [](const nork::Model& m) { return m.calScope() == "day" && m.showCal(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    nork::Model m;
+    ASSERT_EQ(m.taskMode(), "kanban");
+    QWidget content;
+    content.resize(40, 30);
+    nork::SnapshotPlan plan;
+    plan.out = home.file("знімок " + QString::number(c.screen) + ".png");
+    plan.screen = c.screen;
+    plan.waitMs = 0;
+    nork::runSnapshot(m, &content, plan);
+    EXPECT_TRUE(c.shown(m));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(plan.out); }, 5000));
+    EXPECT_EQ(bytes(), before) << "the picture saved a choice";
+    EXPECT_EQ(settings::taskMode.value(), "kanban");
+    EXPECT_EQ(settings::taskGroup.value(), "date");
+    EXPECT_EQ(settings::calScope.value(), "week");
+  }
+
+  // The user's own choices after a picture are saved as ever.
+  nork::Model m;
+  QWidget content;
+  nork::runSnapshot(m, &content, {home.file("знімок.png"), 12, {}, 60000});
+  m.taskMode.set("proto");
+  m.taskGroup.set("date");
+  m.calScope.set("day");
+  EXPECT_EQ(settings::taskMode.value(), "proto");
+  EXPECT_EQ(settings::taskGroup.value(), "date");
+  EXPECT_EQ(settings::calScope.value(), "day");
 }
 
 }  // namespace
