@@ -20,6 +20,7 @@
 #include "ui/bar/bar_palette.h"
 #include "ui/bar/flow_panel.h"
 #include "ui/kit/look.h"
+#include "ui/kit/plain_edit.h"
 #include "ui/kit/small_spinner.h"
 #include "ui/kit/text_button.h"
 
@@ -238,7 +239,7 @@ AICardView::AICardView(AICard& card, QWidget* parent) : QWidget(parent), c_(card
   auto* box = new EditorBox(this);
   auto* boxLayout = new QVBoxLayout(box);
   boxLayout->setContentsMargins(1, 1, 1, 1);
-  editor_ = new QPlainTextEdit(box);
+  editor_ = new PlainEdit(box);
   editor_->setFrameShape(QFrame::NoFrame);
   editor_->setFont(kitFont(13.5));
   editor_->document()->setDocumentMargin(7);

@@ -17,6 +17,7 @@
 #include "ui/clipboard/clip_panel_palette.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
+#include "ui/kit/plain_edit.h"
 #include "ui/kit/shapes.h"
 
 namespace nork {
@@ -99,7 +100,7 @@ ClipPreview::ClipPreview(Clip& clip, QWidget* parent)
       meta_(plainLabel(QString(), kitFont(12), CC::dim(), card_)),
       recognize_(new RecognizeButton(card_)),
       keys_(plainLabel(QStringLiteral("пробіл — закрити · ↩ вставити"), kitFont(11), CC::dim(), card_)),
-      text_(new QPlainTextEdit(card_)),
+      text_(new PlainEdit(card_)),
       picture_(new ClipPictureView(card_)) {
   setAttribute(Qt::WA_NoSystemBackground);
   icon_->setFixedSize(16, 16);

@@ -19,6 +19,7 @@
 #include "ui/kit/chips.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
+#include "ui/kit/plain_edit.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/small_spinner.h"
 #include "ui/kit/surfaces.h"
@@ -115,7 +116,7 @@ QString buttonText(const std::optional<Meeting>& chosen) {
 // ---- Field
 
 Field::Field(const QString& label, int lines, std::function<void(const QString&)> edited, QWidget* parent)
-    : QWidget(parent), edit_(new QPlainTextEdit(this)), lines_(lines) {
+    : QWidget(parent), edit_(new PlainEdit(this)), lines_(lines) {
   setObjectName(label);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -7,19 +7,19 @@
 namespace nork {
 
 GrowingEdit::GrowingEdit(int fewest, int most, QWidget* parent)
-    : QPlainTextEdit(parent), fewest_(fewest), most_(most) {
+    : PlainEdit(parent), fewest_(fewest), most_(most) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
   fit();
 }
 
 void GrowingEdit::changeEvent(QEvent* event) {
-  QPlainTextEdit::changeEvent(event);
+  PlainEdit::changeEvent(event);
   if (event->type() == QEvent::FontChange) fit();
 }
 
 void GrowingEdit::resizeEvent(QResizeEvent* event) {
-  QPlainTextEdit::resizeEvent(event);
+  PlainEdit::resizeEvent(event);
   if (event->size().width() != event->oldSize().width()) fit();
 }
 

@@ -2,13 +2,13 @@
 
 // A plain text field whose height follows its text: at least `fewest` lines
 // high, growing line by line (wrapped lines count) up to `most`, then
-// scrolling. It never scrolls sideways.
+// scrolling. It never scrolls sideways. Pastes as every plain field does.
 
-#include <QPlainTextEdit>
+#include "ui/kit/plain_edit.h"
 
 namespace nork {
 
-class GrowingEdit : public QPlainTextEdit {
+class GrowingEdit : public PlainEdit {
  public:
   GrowingEdit(int fewest, int most, QWidget* parent = nullptr);
 

@@ -25,6 +25,7 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/dot.h"
 #include "ui/kit/look.h"
+#include "ui/kit/plain_edit.h"
 #include "ui/kit/shown_ticks.h"
 #include "ui/live/panel_key.h"
 #include "ui/live/people_rows.h"
@@ -226,7 +227,7 @@ LivePanel::LivePanel(Recorder& r, Model& m, LivePanelViews views, LiveClock cloc
   notesBox_->setMinimumHeight(90);
   auto* notesLayout = new QVBoxLayout(notesBox_);
   notesLayout->setContentsMargins(4, 4, 4, 4);
-  notes_ = new QPlainTextEdit(notesBox_);
+  notes_ = new PlainEdit(notesBox_);
   notes_->setObjectName(QStringLiteral("notes"));
   notes_->setFont(kitFont(13));
   notes_->setFrameShape(QFrame::NoFrame);

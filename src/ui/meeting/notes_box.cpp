@@ -22,6 +22,7 @@
 #include "recorder/recorder.h"
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
+#include "ui/kit/plain_edit.h"
 #include "ui/meeting/note_writes.h"
 #include "ui/meeting/section_share.h"
 
@@ -48,7 +49,7 @@ QLabel* wrapped(const QString& text, const QFont& font, const QColor& color, QWi
 // ---------------------------------------------------------------- free notes
 
 NotesView::NotesView(Model& m, const TranscriptPath& txt, QWidget* parent)
-    : QWidget(parent), m_(m), txt_(txt), editor_(new QPlainTextEdit(this)) {
+    : QWidget(parent), m_(m), txt_(txt), editor_(new PlainEdit(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(editor_);

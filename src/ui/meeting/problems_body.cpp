@@ -15,6 +15,7 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/fold_head.h"
 #include "ui/kit/look.h"
+#include "ui/kit/plain_edit.h"
 #include "ui/kit/popover.h"
 #include "ui/kit/small_spinner.h"
 #include "ui/kit/text_button.h"
@@ -255,7 +256,7 @@ void ProblemTools::openForm() {
     box->addWidget(plainLabel(title_ ? QStringLiteral("Змінити проблему") : QStringLiteral("Нова проблема"),
                               kitFont(13, QFont::DemiBold), navy, popover_));
     box->addWidget(plainLabel(QStringLiteral("Назва проблеми між ** **"), kitFont(11), muted, popover_));
-    editor_ = new QPlainTextEdit(popover_);
+    editor_ = new PlainEdit(popover_);
     editor_->setObjectName(QStringLiteral("problemText"));
     editor_->setFont(kitFont(13));
     editor_->setFixedSize(420, 160);

@@ -7,7 +7,7 @@
 
 namespace nork {
 
-ReadOnlyText::ReadOnlyText(const QString& text, QWidget* parent) : QPlainTextEdit(parent) {
+ReadOnlyText::ReadOnlyText(const QString& text, QWidget* parent) : PlainEdit(parent) {
   setReadOnly(true);
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   setFrameShape(QFrame::NoFrame);
@@ -35,7 +35,7 @@ void ReadOnlyText::toStart() {
 }
 
 void ReadOnlyText::showEvent(QShowEvent* event) {
-  QPlainTextEdit::showEvent(event);
+  PlainEdit::showEvent(event);
   if (!startWhenShown_) return;
   startWhenShown_ = false;
   toStart();

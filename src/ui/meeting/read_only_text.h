@@ -4,11 +4,11 @@
 // Setting the text it already shows changes nothing, so the reader's scroll
 // position and selection survive every refresh of the page.
 
-#include <QPlainTextEdit>
+#include "ui/kit/plain_edit.h"
 
 namespace nork {
 
-class ReadOnlyText : public QPlainTextEdit {
+class ReadOnlyText : public PlainEdit {
  public:
   explicit ReadOnlyText(const QString& text = {}, QWidget* parent = nullptr);
   // A different text replaces the shown one and scrolls to its beginning.

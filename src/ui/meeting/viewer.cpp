@@ -39,6 +39,7 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/fade.h"
 #include "ui/kit/look.h"
+#include "ui/kit/plain_edit.h"
 #include "ui/kit/shapes.h"
 #include "ui/meeting/web_frame.h"
 
@@ -552,7 +553,7 @@ void FileViewer::makeContent() {
       }
       break;
     case ViewerContent::text: {
-      auto* text = new QPlainTextEdit(this);
+      auto* text = new PlainEdit(this);
       text->setAttribute(Qt::WA_NoMousePropagation);
       text->setReadOnly(true);
       text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
