@@ -176,6 +176,8 @@ void Clip::poll() {
   source_.read([self, front, imgDir = imgDir(), pending = pending_](ClipboardReading& reading) {
     std::optional<ClipItem> item = captureClip(reading, front, imgDir, *pending);
     if (!item) return;
+    // The user has this copy again should its program quit before the next one.
+    reading.keepIfOwnerGoes();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [self, pending, item = std::move(*item)] {

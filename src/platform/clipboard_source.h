@@ -24,6 +24,10 @@ class ClipboardReading {
   virtual QStringList types() = 0;
   // Empty when the type is not offered or its transfer failed.
   virtual QByteArray data(const QString& type) = 0;
+  // What this reading fetched stays on offer should its owner go away before
+  // another copy comes, as a desktop's clipboard keeps the copy of a program
+  // that quits. Only for a copy the user is to have again: a recorded one.
+  virtual void keepIfOwnerGoes() {}
 };
 
 struct FrontApp {
@@ -36,7 +40,10 @@ class ClipboardSource {
   virtual ~ClipboardSource() = default;
   // Moves with every change of the clipboard's owner or contents.
   virtual quint64 changeCount() const = 0;
-  // Runs `job` off the main thread; jobs run one at a time, in order.
+  // Runs `job` off the main thread; jobs run one at a time, in order. The
+  // newest copy wins: a job asked before a later change of the clipboard is
+  // called off (its reading answers nothing from then on), and every job is
+  // bounded in time, so a slow or silent owner holds no later copy back.
   virtual void read(std::function<void(ClipboardReading&)> job) = 0;
   virtual FrontApp frontApp() const = 0;
   // Puts `data` on the clipboard (taking it), on the main thread; the count

@@ -9,7 +9,15 @@
 // "files <path>...", "picture <w> <h>", "big <megabytes>"; "slow <ms> <text>"
 // takes that long to make its copy each time it is asked, as a busy program
 // does; "stall 0 <megabytes>" answers and then hangs before the first piece.
-// "files <path>...", "picture <w> <h>", "big <megabytes>".
+// "own <how> <text>": a program that owns the clipboard through the bare
+// protocol, as Qt never behaves; it offers the text as UTF8_STRING, prints
+// "copied", then "asked" when a reader first asks for the text, and takes
+// "clear" (let go of the clipboard, staying alive) on its standard input.
+// <how> is "once" (answers the text once, then quits, as `xclip -loops 1`
+// does), "keep" (answers always), "targets" (answers the list of types and
+// never the text), "drip <ms>" (sends the text incrementally, one byte each
+// <ms>), "incr-stop" (announces an incremental transfer and sends nothing) or
+// "secret" (answers always, and marks the copy as a password manager does).
 // "shown-copy <text>": the same from a window of its own that has the
 // keyboard (its class taken from RESOURCE_NAME, as any X program's).
 // "target [class]": another program's window with a line edit; prints "ready"
@@ -24,6 +32,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -37,7 +46,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
+#include <optional>
 
+#include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -185,6 +196,147 @@ int copy(const QStringList& args) {
   return QApplication::exec();
 }
 
+class RawOwner {
+ public:
+  RawOwner(QString how, int dripMs, QByteArray text)
+      : how_(std::move(how)), dripMs_(dripMs), text_(std::move(text)), c_(xcb_connect(nullptr, nullptr)) {}
+  ~RawOwner() { xcb_disconnect(c_); }
+
+  int run() {
+    if (xcb_connection_has_error(c_)) return 3;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    window_ = xcb_generate_id(c_);
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+    clipboard_ = nork::x11Atom(c_, "CLIPBOARD");
+    targets_ = nork::x11Atom(c_, "TARGETS");
+    utf8_ = nork::x11Atom(c_, "UTF8_STRING");
+    incr_ = nork::x11Atom(c_, "INCR");
+    hint_ = nork::x11Atom(c_, "x-kde-passwordManagerHint");
+    // The selection is taken at a real server time, as the protocol asks.
+    xcb_change_property(c_, XCB_PROP_MODE_APPEND, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(c_);
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    while (xcb_generic_event_t* e = xcb_wait_for_event(c_)) {
+      const bool stamp = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+      if (stamp) time = reinterpret_cast<xcb_property_notify_event_t*>(e)->time;
+      std::free(e);
+      if (stamp) break;
+    }
+    xcb_set_selection_owner(c_, window_, clipboard_, time);
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, clipboard_), nullptr);
+    const bool owned = owner && owner->owner == window_;
+    std::free(owner);
+    if (!owned) return 4;
+    say("copied");
+    for (;;) {
+      int wait = -1;
+      if (due_) wait = int(std::max<qint64>(0, due_->remainingTime()));
+      pollfd fds[2] = {{xcb_get_file_descriptor(c_), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+      ::poll(fds, 2, wait);
+      if (fds[1].revents & POLLIN) {
+        char line[64] = {};
+        const ssize_t got = ::read(STDIN_FILENO, line, sizeof line - 1);
+        if (got > 0 && QByteArray(line).startsWith("clear")) {
+          xcb_set_selection_owner(c_, XCB_WINDOW_NONE, clipboard_, XCB_CURRENT_TIME);
+          xcb_flush(c_);
+          say("cleared");
+        }
+      }
+      if (due_ && due_->hasExpired()) sendPiece();
+      while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+        const bool done = handle(e);
+        std::free(e);
+        if (done) return 0;
+      }
+      if (xcb_connection_has_error(c_)) return 5;
+    }
+  }
+
+ private:
+  // True once the program is to end.
+  bool handle(xcb_generic_event_t* e) {
+    const uint8_t type = e->response_type & 0x7f;
+    if (type == XCB_PROPERTY_NOTIFY) {
+      const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+      // The reader took the last piece: the next one follows after a while.
+      if (p->window == requestor_ && p->atom == property_ && p->state == XCB_PROPERTY_DELETE &&
+          how_ == QLatin1String("drip") && sent_ <= text_.size())
+        due_ = QDeadlineTimer(dripMs_);
+      return false;
+    }
+    if (type != XCB_SELECTION_REQUEST) return false;
+    const auto* r = reinterpret_cast<xcb_selection_request_event_t*>(e);
+    xcb_atom_t property = r->property == XCB_ATOM_NONE ? r->target : r->property;
+    if (r->target == targets_) {
+      const xcb_atom_t offered[] = {targets_, utf8_, hint_};
+      xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r->requestor, property, XCB_ATOM_ATOM, 32,
+                          how_ == QLatin1String("secret") ? 3 : 2, offered);
+    } else if (r->target == hint_ && how_ == QLatin1String("secret")) {
+      xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r->requestor, property, XCB_ATOM_STRING, 8, 6, "secret");
+    } else if (r->target == utf8_) {
+      if (!asked_) say("asked");
+      asked_ = true;
+      if (how_ == QLatin1String("targets")) return false;
+      if (how_ == QLatin1String("drip") || how_ == QLatin1String("incr-stop")) {
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c_, r->requestor, XCB_CW_EVENT_MASK, &events);
+        const uint32_t size = uint32_t(text_.size());
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r->requestor, property, incr_, 32, 1, &size);
+        requestor_ = r->requestor;
+        property_ = property;
+        sent_ = 0;
+        due_.reset();
+      } else {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r->requestor, property, utf8_, 8,
+                            uint32_t(text_.size()), text_.constData());
+      }
+    } else {
+      property = XCB_ATOM_NONE;
+    }
+    xcb_selection_notify_event_t answer{};
+    answer.response_type = XCB_SELECTION_NOTIFY;
+    answer.time = r->time;
+    answer.requestor = r->requestor;
+    answer.selection = r->selection;
+    answer.target = r->target;
+    answer.property = property;
+    xcb_send_event(c_, 0, r->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&answer));
+    xcb_flush(c_);
+    return r->target == utf8_ && how_ == QLatin1String("once");
+  }
+
+  // One byte of the text, or the empty piece that ends it.
+  void sendPiece() {
+    due_.reset();
+    const QByteArray piece = text_.mid(sent_, 1);
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor_, property_, utf8_, 8, uint32_t(piece.size()),
+                        piece.constData());
+    xcb_flush(c_);
+    sent_ += piece.isEmpty() ? 1 : piece.size();
+  }
+
+  QString how_;
+  int dripMs_;
+  QByteArray text_;
+  xcb_connection_t* c_;
+  xcb_window_t window_ = 0, requestor_ = 0;
+  xcb_atom_t clipboard_ = 0, targets_ = 0, utf8_ = 0, incr_ = 0, hint_ = 0, property_ = 0;
+  bool asked_ = false;
+  qsizetype sent_ = 0;
+  std::optional<QDeadlineTimer> due_;
+};
+
+int own(const QStringList& args) {
+  const QString how = args.value(0);
+  if (how == "drip") return RawOwner(how, args.value(1).toInt(), args.value(2).toUtf8()).run();
+  if (how == "once" || how == "keep" || how == "targets" || how == "incr-stop" || how == "secret")
+    return RawOwner(how, 0, args.value(1).toUtf8()).run();
+  return 2;
+}
+
 // A terminal's keys on a line edit, by key position (V is X keycode 55).
 class TerminalKeys : public QObject {
  protected:
@@ -270,6 +422,7 @@ int main(int argc, char** argv) {
   const QStringList args = QApplication::arguments().mid(1);
   if (args.value(0) == "watch") return watch();
   if (args.value(0) == "copy") return copy(args.mid(1));
+  if (args.value(0) == "own") return own(args.mid(1));
   if (args.value(0) == "shown-copy") return shownCopy(args.value(1));
   if (args.value(0) == "target") return target(args.value(1));
   if (args.value(0) == "paste") return paste(args.value(1));
