@@ -16,7 +16,7 @@ import sys
 
 EXTENSIONS = {
     "c", "cc", "cp", "cpp", "cxx", "c++", "h", "hh", "hp", "hpp", "hxx", "h++",
-    "inl", "ipp", "tpp", "tcc", "txx", "ixx", "cppm", "ccm", "cxxm", "mpp", "m", "mm",
+    "inl", "ipp", "tpp", "tcc", "txx", "ixx", "cppm", "ccm", "cxxm", "mpp", "m", "mm", "inc",
 }
 
 # Every place allowed one kind of read, and why. "*" allows every kind.
@@ -53,6 +53,7 @@ MESSAGES = {
     "settings": "settings read from a file by path: use readFile and parse the bytes",
     "stream": "a stream over a file opened by path: use openRegular",
     "readall": "a whole read: use ReplyBody or readFile",
+    "size": "a read whose size the other side decides: use ReplyBody, ProgramRun or readFile",
     "child": "a child program read whole: use ProgramRun",
 }
 
@@ -60,8 +61,20 @@ MESSAGES = {
 # argument may instead be something else (a size, a device, another picture).
 PICTURE_TYPES = {"QImage", "QPixmap", "QIcon", "QBitmap", "QImageReader", "QMovie", "QSvgRenderer",
                  "QPicture"}
-LOADERS = PICTURE_TYPES | {"QTranslator"}
-FILE_TYPES = {"QFile"}
+LOADERS = PICTURE_TYPES | {"QTranslator", "QPdfDocument"}
+# QLockFile reads what an earlier holder wrote into the file it is given.
+FILE_TYPES = {"QFile", "QLockFile"}
+# The most a read of a stated size may take at once: the largest store cap.
+SIZE_CAP = 64 << 20
+# Names in a read's size that leave the bound to the other side or to nothing.
+UNBOUNDED_SIZES = {"bytesAvailable", "size", "numeric_limits", "max", "INT_MAX", "LLONG_MAX", "SIZE_MAX",
+                   "INT64_MAX", "UINT_MAX", "ULLONG_MAX"}
+BOUNDING_CALLS = {"qMin", "min", "qBound", "clamp"}
+# What a stream made on one of these reads is already in memory.
+IN_MEMORY = {"QByteArray", "QString", "QBuffer", "QStringView", "QByteArrayView"}
+# Wrappers around a resource's name that keep it one.
+RESOURCE_WRAPPERS = {"QStringLiteral", "QString", "QLatin1String", "QLatin1StringView", "QStringView",
+                     "QByteArrayLiteral", "QUrl", "fromLatin1", "fromUtf8", "u"}
 STD_STREAMS = {"ifstream", "fstream", "ofstream", "filebuf", "basic_ifstream", "basic_fstream",
                "basic_ofstream", "basic_filebuf", "wifstream", "wfstream", "wofstream"}
 # Types that are never a path: an argument declared as one of these is fine.
@@ -187,6 +200,21 @@ def tokenize(src):
 OPENERS = {"(": ")", "{": "}", "[": "]"}
 
 
+def unwrap_namespace(toks):
+    """QT_PREPEND_NAMESPACE(QFile) names QFile itself."""
+    out, k = [], 0
+    while k < len(toks):
+        t = toks[k]
+        if (t.kind == "id" and t.text in ("QT_PREPEND_NAMESPACE", "QT_MANGLE_NAMESPACE") and k + 3 < len(toks)
+                and toks[k + 1].text == "(" and toks[k + 2].kind == "id" and toks[k + 3].text == ")"):
+            out.append(Tok("id", toks[k + 2].text, t.line))
+            k += 4
+            continue
+        out.append(t)
+        k += 1
+    return out
+
+
 def group(toks, i):
     """For the bracket at i: its arguments split at top-level commas, and the
     index of the closing bracket."""
@@ -243,6 +271,7 @@ class Unit:
                 self.decls.setdefault(name, set()).update(types)
             self.objects |= extra_decls.objects
         self.resources = set()
+        self.device_streams = set()  # QDataStream / QTextStream made on a device
 
     def collect(self, toks):
         denied = FILE_TYPES | STD_STREAMS | PICTURE_TYPES | {"QSettings", "QSaveFile", "QTextStream",
@@ -310,7 +339,58 @@ class Unit:
 
 
 def is_resource(arg):
-    return any(t.kind == "res" for t in arg)
+    """The argument names one of the program's own resources: it begins with a
+    ":/..." literal (perhaps wrapped) and chooses nothing else by a condition."""
+    if any(t.kind == "op" and t.text == "?" for t in arg):
+        return False
+    for t in arg:
+        if t.kind == "res":
+            return True
+        if t.kind == "op" and t.text in ("(", "{", "::"):
+            continue
+        if t.kind == "id" and t.text in RESOURCE_WRAPPERS:
+            continue
+        return False
+    return False
+
+
+def constant_value(arg):
+    """The value of a size written with numbers alone (1 << 30, 64 * 1024), or None."""
+    text = []
+    for t in arg:
+        if t.kind == "num":
+            digits = re.sub(r"[uUlL]+$", "", t.text.replace("'", ""))
+            if not re.fullmatch(r"(0[xX][0-9a-fA-F]+|[0-9]+)", digits):
+                return None
+            text.append(str(int(digits, 0)))
+        elif t.kind == "op" and t.text in ("+", "-", "*", "<", "(", ")"):
+            text.append(t.text)
+        else:
+            return None
+    expr = "".join(text).replace("<<", " << ")
+    if "<" in expr.replace("<<", ""):
+        return None
+    try:
+        return eval(expr, {"__builtins__": {}}, {})  # numbers and operators only, checked above
+    except Exception:
+        return None
+
+
+def unbounded_size(arg):
+    """A read's size that bounds nothing: what the other side has sent, a
+    maximum, or a number above the largest cap."""
+    if not arg:
+        return False
+    names = {t.text for t in arg if t.kind == "id"}
+    if names & BOUNDING_CALLS:
+        return False
+    # What is left of a known amount ("want - got.size()") is bounded by it.
+    if "size" in names and any(t.kind == "op" and t.text == "-" for t in arg):
+        names = names - {"size"}
+    if names & UNBOUNDED_SIZES:
+        return True
+    value = constant_value(arg)
+    return value is not None and value > SIZE_CAP
 
 
 def not_a_path(unit, arg):
@@ -401,9 +481,16 @@ def construction_args(toks, i, word=None):
             args, _ = group(toks, j + 1)
             return args, None
         return None, None
+    # QSharedPointer<QFile>::create(path), std::optional<QFile>::emplace(path)
+    if (j + 3 < n and toks[j].text == ">" and i >= 1 and toks[i - 1].text == "<" and toks[j + 1].text == "::"
+            and toks[j + 2].text in ("create", "emplace", "make") and toks[j + 3].text == "("):
+        args, _ = group(toks, j + 3)
+        return args, None
     if i > 0 and toks[i - 1].text in ("::", ".", "->"):
-        # std::ifstream is fine here; A::QFile is not this type.
-        if not (toks[i - 1].text == "::" and i >= 2 and toks[i - 2].text == "std"):
+        # std::ifstream and ::QFile are this type; A::QFile is not.
+        global_scope = toks[i - 1].text == "::" and (
+            i < 2 or toks[i - 2].kind != "id" or toks[i - 2].text in KEYWORDS or toks[i - 2].text == "std")
+        if not global_scope:
             return None, None
     if j < n and toks[j].text in ("(", "{"):
         args, _ = group(toks, j)
@@ -488,6 +575,12 @@ def check(unit, path, has_fcntl):
 
         if word in PICTURE_TYPES:
             if nxt is not None and nxt.text == "::":
+                # QImageReader::imageFormat(path) opens the file to look at it.
+                if (word == "QImageReader" and i + 3 < n and toks[i + 2].text == "imageFormat"
+                        and toks[i + 3].text == "("):
+                    args, _ = group(toks, i + 3)
+                    if args and not is_resource(args[0]) and not not_a_path(unit, args[0]):
+                        hit("load", t)
                 continue
             args, name = construction_args(toks, i, word)
             if not args or is_resource(args[0]):
@@ -524,10 +617,16 @@ def check(unit, path, has_fcntl):
         if word in ("QTextStream", "QDataStream"):
             if nxt is not None and nxt.text == "::":
                 continue
-            args, _ = construction_args(toks, i, word)
+            args, name = construction_args(toks, i, word)
             if not args:
                 continue
             a = args[0]
+            # A stream on a device (a reply, a child, a file) reads as much as
+            # the data says with ">>"; one on bytes in memory is bounded.
+            in_memory = any(x.kind == "id" and (x.text in IN_MEMORY or unit.types_of(x.text) & IN_MEMORY)
+                            for x in a)
+            if name and not in_memory and not is_resource(a):
+                unit.device_streams.add(name)
             if any(x.kind == "id" and x.text in ("stdin", "fopen", "fdopen", "popen") for x in a):
                 hit("stream", t)
             elif len(a) == 1 and a[0].kind == "id" and "FILE" in unit.types_of(a[0].text):
@@ -547,6 +646,11 @@ def check(unit, path, has_fcntl):
             if member:
                 continue
             hit("stdio", t)
+            continue
+
+        if (word in unit.device_streams and nxt is not None and nxt.text == ">" and i + 2 < n
+                and toks[i + 2].text == ">" and not member):
+            hit("readall", t)
             continue
 
         if nxt is None or nxt.text != "(":
@@ -614,6 +718,13 @@ def check(unit, path, has_fcntl):
             hit("path" if word == "setFileName" else "load", t)
             continue
 
+        if word == "load" and prev is not None and prev.text == "::" and i >= 2 and toks[i - 2].text in LOADERS:
+            # QPdfDocument::load(path), spelled as its declaration names it.
+            args, _ = group(toks, i + 1) if nxt is not None and nxt.text == "(" else ([], 0)
+            if args and not (is_resource(args[0]) or args[0][0].text == "&" or not_a_path(unit, args[0])):
+                hit("load", t)
+            continue
+
         if member and word == "load":
             receiver = toks[i - 2] if i >= 2 else None
             if receiver is None:
@@ -628,7 +739,7 @@ def check(unit, path, has_fcntl):
             if not rtypes & LOADERS:
                 continue
             args, _ = group(toks, i + 1)
-            if args and (is_resource(args[0]) or args[0][0].text == "&"):
+            if args and (is_resource(args[0]) or args[0][0].text == "&" or not_a_path(unit, args[0])):
                 continue
             hit("load", t)
             continue
@@ -638,6 +749,31 @@ def check(unit, path, has_fcntl):
                 args, _ = group(toks, i + 1)
                 if not (args and is_resource(args[0])):
                     hit("load", t)
+            continue
+
+        if member and word == "emplace":
+            receiver = toks[i - 2] if i >= 2 else None
+            rtypes = unit.types_of(receiver.text) if receiver is not None and receiver.kind == "id" else set()
+            args, _ = group(toks, i + 1)
+            if args and not is_resource(args[0]):
+                if rtypes & (FILE_TYPES | STD_STREAMS):
+                    hit("path", t)
+                elif rtypes & PICTURE_TYPES and not not_a_path(unit, args[0]):
+                    hit("load", t)
+            continue
+
+        if member and word in ("readLine", "peek", "read"):
+            args, _ = group(toks, i + 1)
+            receiver = toks[i - 2] if i >= 2 else None
+            if receiver is not None and receiver.kind == "id" and receiver.text in unit.resources:
+                continue
+            if word == "readLine" and not args:
+                hit("readall", t)
+            elif word == "peek" and args:
+                # Looked at and left in the buffer: a bounded read takes it.
+                hit("size", t)
+            elif len(args) == 1 and unbounded_size(args[0]):
+                hit("size", t)
             continue
 
         if member and word == "readAll":
@@ -687,10 +823,10 @@ def main():
     for path in files:
         rel = os.path.relpath(path, root).replace(os.sep, "/")
         text = read(path)
-        toks = tokenize(text)
+        toks = unwrap_namespace(tokenize(text))
         extra = Unit([])
         for header in sibling_headers(path):
-            declared = Unit(tokenize(read(header)))
+            declared = Unit(unwrap_namespace(tokenize(read(header))))
             for name, types in declared.decls.items():
                 extra.decls.setdefault(name, set()).update(types)
             extra.objects |= declared.objects

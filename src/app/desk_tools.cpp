@@ -32,8 +32,7 @@ Flow& DeskTools::flow() {
 }
 
 Clip& DeskTools::clip() {
-  if (!clip_)
-    clip_ = std::make_unique<Clip>(clipboardSource(), globals().home + QStringLiteral("/whisper/clipboard"));
+  if (!clip_) clip_ = std::make_unique<Clip>(clipboardSource(), globals().clipDir);
   return *clip_;
 }
 

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
   stage("caught");
 
   // Every global is fixed before any window exists.
-  nork::installGlobals(nork::computeGlobals(nork::startInputFromSystem()));
+  const nork::StartInput input = nork::startInputFromSystem();
+  nork::installGlobals(nork::computeGlobals(input));
   stage("globals");
 
   // The web engine of the file viewer is loaded late; it needs this set before the application.
@@ -62,6 +63,18 @@ int main(int argc, char** argv) {
   nork::setLook(application);
   nork::installQtTranslations(application);
   stage("application");
+
+  // Without a home every store would land at the file system's root: say so
+  // and end before anything is read or written.
+  if (const std::optional<QString> problem = nork::homeProblem(input)) {
+    say(*problem);
+    stage("no-home");
+    nork::QtDialogs dialogs;
+    nork::installDialogs(&dialogs);
+    nork::dialogs().inform(*problem);
+    nork::installDialogs(nullptr);
+    return 1;
+  }
 
   const QStringList args = QCoreApplication::arguments();
   if (const std::optional<QString> problem = nork::missingArgument(args)) {

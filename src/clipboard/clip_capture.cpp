@@ -10,6 +10,7 @@
 #include "clipboard/clip_kinds.h"
 #include "core/graphemes.h"
 #include "core/log.h"
+#include "core/name_text.h"
 #include "core/own_files.h"
 #include "core/stored_files.h"
 #include "platform/desktop_entries.h"
@@ -35,13 +36,20 @@ bool ClipPending::removeUnlessPending(const QString& path) {
 
 namespace {
 
+// Any program sets its window's class to any text: only a class that can
+// name a desktop entry is kept with every entry it copies.
+std::optional<QString> plausibleBundle(const std::optional<QString>& bundle) {
+  if (!bundle || isPlainFileName(*bundle)) return bundle;
+  return QString();
+}
+
 ClipItem fresh(const FrontApp& front) {
   ClipItem item = ClipItem::make();
+  item.bundle = plausibleBundle(front.bundle);
   // The name the user knows the program by, not its window's class.
   const std::optional<DesktopEntry> entry =
-      front.name.isEmpty() ? std::nullopt : desktopEntryFor({front.name, front.bundle.value_or(QString())});
+      front.name.isEmpty() ? std::nullopt : desktopEntryFor({front.name, item.bundle.value_or(QString())});
   item.app = entry && !entry->name.isEmpty() ? entry->name : front.name;
-  item.bundle = front.bundle;
   return item;
 }
 

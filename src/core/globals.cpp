@@ -71,7 +71,7 @@ Globals computeGlobals(const StartInput& in) {
     g.workspaceId = *in.savedWorkspace;
   // The work-folder test looks at the account's home; NORK_HOME does not move it.
   else
-    g.workspaceId = QFileInfo::exists(in.realHome + "/zur-hub") ? "stev" : "kalyn";
+    g.workspaceId = !in.realHome.isEmpty() && QFileInfo::exists(in.realHome + "/zur-hub") ? "stev" : "kalyn";
 
   g.isKalyn = g.workspaceId == QLatin1String("kalyn");
   g.dataRoot = g.home + (g.isKalyn ? "/whisper/kalyn" : "/whisper/vokalyte");
@@ -113,6 +113,7 @@ Globals computeGlobals(const StartInput& in) {
 
   g.attachDir = g.folder.left(g.folder.lastIndexOf('/')) + "/Вкладення";
   g.looseTasks = g.folder + "/Без зустрічі.txt";
+  g.clipDir = g.home + "/whisper/clipboard";
 
   g.firmRule = g.isKalyn ? QString() : kStevFirmRule;
   g.rules = kRules + g.firmRule;
@@ -120,11 +121,27 @@ Globals computeGlobals(const StartInput& in) {
   return g;
 }
 
+std::optional<QString> homeProblem(const StartInput& in) {
+  const QString home = nonEmptyEnvValue(in.env, "NORK_HOME").value_or(in.realHome);
+  if (home.isEmpty())
+    return QStringLiteral(
+        "Nork не може почати роботу: не задано домашньої папки (змінні HOME і NORK_HOME "
+        "порожні). Задайте одну з них і запустіть Nork знову.");
+  if (!QDir::isAbsolutePath(home) || !QFileInfo(home).isDir())
+    return QStringLiteral(
+               "Nork не може почати роботу: домашньої папки «%1» немає або шлях до неї не повний. "
+               "Задайте в HOME або NORK_HOME наявну папку і запустіть Nork знову.")
+        .arg(home);
+  return std::nullopt;
+}
+
 StartInput startInputFromSystem() {
   StartInput in;
   const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const QString& key : env.keys()) in.env.insert(key, env.value(key));
-  in.realHome = QDir::homePath();
+  // Not QDir::homePath(), which makes an empty HOME the file system's root.
+  const QString home = qEnvironmentVariable("HOME");
+  in.realHome = home.isEmpty() ? QString() : QDir::cleanPath(home);
   in.savedWorkspace = settings::workspace.stored();
   in.savedRemoteHub = settings::kalynHub.stored();
   return in;

@@ -39,6 +39,9 @@ struct Globals {
   QString attachDir;
   QString looseTasks;
 
+  // The clipboard history, shared by both workspaces: <home>/whisper/clipboard.
+  QString clipDir;
+
   // Rule texts carried by the AI prompts.
   QString firmRule;
   QString rules;
@@ -56,6 +59,11 @@ QString hubSite(const QString& apiBase);
 QString hubSite();
 
 Globals computeGlobals(const StartInput& in);
+
+// Every store lies under the home: the Ukrainian reason why there is none when
+// NORK_HOME (set and not empty), else the account's home, is empty, not an
+// absolute path or no folder that exists; none when the home is usable.
+std::optional<QString> homeProblem(const StartInput& in);
 
 // Reads the real process environment, $HOME and the saved defaults.
 StartInput startInputFromSystem();

@@ -440,12 +440,20 @@ bool isSaveLeftover(const QString& name, const QStringList& saveFileTargets) {
   return mark > 1 && isHex(QStringView(name).mid(mark + 5));
 }
 
-int removeSaveLeftovers(const QString& root, const QDateTime& before, const QStringList& saveFileTargets) {
-  const int dir = ::open(nameOf(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+int sweepRoot(const QString& root, const QDateTime& before, const QStringList& saveFileTargets, int flags) {
+  const int dir = ::open(nameOf(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
   if (dir < 0) return 0;
   int removed = 0;
   sweepFolder(dir, before, saveFileTargets, 0, removed);
   return removed;
+}
+
+}  // namespace
+
+int removeSaveLeftovers(const QString& root, const QDateTime& before, const QStringList& saveFileTargets) {
+  return sweepRoot(root, before, saveFileTargets, 0);
 }
 
 int removeAllSaveLeftovers(const QDateTime& before) {
@@ -456,6 +464,10 @@ int removeAllSaveLeftovers(const QDateTime& before) {
     if (root.isEmpty() || QDir::cleanPath(root).startsWith(QDir::cleanPath(g.dataRoot) + "/")) continue;
     removed += removeSaveLeftovers(root, before);
   }
+  // The clipboard history lies beside the data roots and is shared by both
+  // workspaces, so a copy on the other one may be saving there: what is older
+  // by another minute goes. A link in its place is no folder of ours.
+  removed += sweepRoot(g.clipDir, before.addSecs(-60), {}, O_NOFOLLOW);
   const QFileInfo defaults(defaultsPath());
   removed += removeSaveLeftovers(defaults.path(), before.addSecs(-60), {defaults.fileName()});
   if (removed > 0) qCInfo(lcCore) << "leftovers of interrupted saves removed:" << removed;

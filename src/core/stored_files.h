@@ -102,8 +102,9 @@ int removeSaveLeftovers(const QString& root, const QDateTime& before,
                         const QStringList& saveFileTargets = {});
 
 // removeSaveLeftovers over every folder the program saves in: the data root,
-// the transcript and attachment folders and the defaults' folder (there only
-// what is older by another minute, since copies on other data roots share it).
+// the transcript and attachment folders, the clipboard folder (unless a link
+// stands in its place) and the defaults' folder (in the last two only what is
+// older by another minute, since copies on other data roots share them).
 int removeAllSaveLeftovers(const QDateTime& before);
 
 // True when `name` is one of the temporary names above.

@@ -10,6 +10,7 @@
 
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/name_text.h"
 #include "core/timecode.h"
 #include "library/attachments.h"
 
@@ -37,10 +38,9 @@ QString screenVideoLabel(const std::optional<QString>& windowTitle, bool cam) {
   QString label = QStringLiteral("Запис екрана");
   if (windowTitle) {
     // Another program's title becomes a file name: no separators, no control
-    // characters, and never half of a character at the cut.
-    QString title = *windowTitle;
+    // or format characters, and never half of a character at the cut.
+    QString title = withoutHidden(*windowTitle);
     for (const QChar c : QStringLiteral("/\\:*?\"<>|")) title.remove(c);
-    title.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
     qsizetype keep = std::min<qsizetype>(title.size(), 50);
     if (keep < title.size() && title[keep - 1].isHighSurrogate()) --keep;
     label = QStringLiteral("Запис вікна — ") + title.left(keep);

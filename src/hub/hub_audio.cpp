@@ -18,6 +18,7 @@
 
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/name_text.h"
 #include "platform/private_folders.h"
 #include "portable/hub_auth.h"
 #include "portable/reply_body.h"
@@ -45,11 +46,7 @@ std::unique_ptr<QTemporaryDir>& folder() {
 
 // The hub's name as one file name component of at most `bytes` bytes.
 QString safeComponent(const QString& name, int bytes) {
-  QString out = QString::fromUtf8(name.toUtf8());
-  for (QChar& c : out) {
-    if (c == QLatin1Char('/') || c == QChar::ReplacementCharacter || c.category() == QChar::Other_Control)
-      c = QLatin1Char(' ');
-  }
+  const QString out = blankForFileName(name);
   QByteArray utf8 = out.toUtf8();
   if (utf8.size() <= bytes) return out;
   // Cut at a character boundary: continuation bytes are 10xxxxxx.

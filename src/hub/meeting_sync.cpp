@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/graphemes.h"
 #include "core/log.h"
+#include "core/name_text.h"
 #include "core/stored_files.h"
 #include "library/meeting_files.h"
 
@@ -15,16 +16,10 @@ namespace {
 constexpr int kMaxNameBytes = 255;  // the longest file name on Linux file systems
 
 // Text from the hub that will be part of a file name: bytes that are not
-// UTF-8 after all and control characters (NUL, line breaks) become blanks,
-// "/" too, so that the name stays one component.
+// UTF-8 after all, control and format characters (NUL, line breaks, U+202E)
+// become blanks, "/" too, so that the name stays one component.
 QString blankOut(const QString& text, QStringView also = {}) {
-  QString out = QString::fromUtf8(text.toUtf8());
-  for (QChar& c : out) {
-    if (c == QLatin1Char('/') || c == QChar::ReplacementCharacter || c.category() == QChar::Other_Control ||
-        also.contains(c))
-      c = QLatin1Char(' ');
-  }
-  return out;
+  return blankForFileName(text, also);
 }
 
 int utf8Size(char32_t c) {

@@ -9,6 +9,7 @@
 #include "core/graphemes.h"
 #include "core/json_codec.h"
 #include "core/meeting_id.h"
+#include "core/name_text.h"
 
 namespace nork {
 
@@ -25,12 +26,9 @@ QString importExtension(const QString& fileName) {
 
 QString importName(const QString& path) {
   QString name = stemOf(QFileInfo(path).fileName()).normalized(QString::NormalizationForm_C);
-  name.replace(QLatin1Char('/'), QLatin1Char(' '));
-  name.replace(QLatin1Char(':'), QLatin1Char(' '));
-  // Tabs and line breaks would split the lines of the lists that name files.
-  for (QChar& c : name)
-    if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-      c = QLatin1Char(' ');
+  // Tabs and line breaks would split the lines of the lists that name files;
+  // format characters hide in a name or turn it around on screen.
+  name = blankForFileName(name, u":\u2028\u2029");
   name.replace(kDash, QStringLiteral(" - "));
   name = trimBlanks(name);
   // Behind the stamp's " — " a leading "— " would make a second separator, and

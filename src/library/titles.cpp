@@ -9,6 +9,7 @@
 #include "core/constants.h"
 #include "core/graphemes.h"
 #include "core/json_codec.h"
+#include "core/name_text.h"
 
 namespace nork {
 
@@ -28,9 +29,10 @@ QStringList wordsOf(const QString& text) {
   return words;
 }
 
-QString fileSafe(QString text) {
-  for (const QChar c : QStringLiteral("/:\\\"*?<>|")) text.replace(c, u' ');
-  return text;
+// Control and format characters go too: a title from the hub or the AI may
+// carry a line break or a U+202E.
+QString fileSafe(const QString& text) {
+  return blankForFileName(text, u":\\\"*?<>|");
 }
 
 // A whole decimal number with an optional "+", as the date pieces are read.

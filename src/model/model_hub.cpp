@@ -202,9 +202,15 @@ QCoro::Task<void> Model::pullMeeting(Meeting meeting, TranscriptName name) {
   // keeps counting as changed until its texts are on the hub.
   const auto link = synced().constFind(name);
   const bool unpushed = link != synced().cend() && link->id == meeting.id && neverPushed(*link);
+  // The next cycle holds the link against the listing: where the record left
+  // out a stamp the listing has, or has one the listing leaves out, the
+  // listing's is what was pulled, or the meeting would be pulled every cycle.
+  const auto pulled = [](const std::optional<QString>& got, const std::optional<QString>& listed) {
+    return got.has_value() == listed.has_value() ? got : listed;
+  };
   markSynced(url, SyncInfo{meeting.id, hubTitle, meeting.day,
                            unpushed ? unpushedAt() : QDateTime::currentDateTimeUtc(), record.kind,
-                           record.updated, record.audio});
+                           pulled(record.updated, meeting.updated), pulled(record.audio, meeting.audio)});
   tick.set(tick() + 1);
 }
 

@@ -169,14 +169,6 @@ QImage themeIcon(const QString& name, const QString& theme, int side) {
 
 }  // namespace
 
-bool isPlainFileName(const QString& name) {
-  if (name.isEmpty() || name == QLatin1String(".") || name.contains(QLatin1String("..")) ||
-      name.toUtf8().size() > 255)
-    return false;
-  return std::none_of(name.begin(), name.end(),
-                      [](QChar c) { return c == QLatin1Char('/') || c.category() == QChar::Other_Control; });
-}
-
 QImage appIconImage(const QString& bundle, const QString& theme, int side) {
   // The class is only compared with the names of the entries listed in the
   // applications folders; it never becomes a path.

@@ -8,12 +8,9 @@
 #include <QImage>
 #include <QString>
 
-namespace nork {
+#include "core/name_text.h"
 
-// True when `name`, handed to us by another program, may stand for one file
-// name: not empty, no '/', not "." or "..", no control characters, at most a
-// file name's length.
-bool isPlainFileName(const QString& name);
+namespace nork {
 
 // The icon of the program whose window class is `bundle`, at most `side` on a
 // side; null when there is none. `theme` is the icon theme to look in first

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -269,6 +270,46 @@ TEST_F(ClipWatch, AnEntryNamesItsProgramByItsDesktopEntry) {
     EXPECT_EQ(items()[0].app, c.app) << c.front.name.toStdString();
     EXPECT_EQ(items()[0].bundle, c.front.bundle) << "the icon is still found by the class";
   }
+}
+
+// Any program sets its window's class to any text; only a class that can name
+// a desktop entry goes into every entry it copies, and into the store.
+TEST_F(ClipWatch, AWindowClassIsKeptOnlyWhenItCouldNameADesktopEntry) {
+  const struct {
+    const char* what;
+    std::optional<QString> bundle;
+    std::optional<QString> kept;
+  } cases[] = {
+      {"a reverse domain name", QStringLiteral("org.gnome.TextEditor"),
+       QStringLiteral("org.gnome.TextEditor")},
+      {"Cyrillic", QStringLiteral("нотатки-олени"), QStringLiteral("нотатки-олени")},
+      {"255 bytes", QString(255, u'a'), QString(255, u'a')},
+      {"none", std::nullopt, std::nullopt},
+      {"256 bytes", QString(256, u'a'), QString()},
+      {"128 Cyrillic letters, 256 bytes", QString(128, u'ж'), QString()},
+      {"200,000 characters", QString(200000, u'x'), QString()},
+      {"a slash", QStringLiteral("../../etc/passwd"), QString()},
+      {"a NUL", QStringLiteral("firefox") + QChar(0) + QStringLiteral("x"), QString()},
+      {"a line feed", QStringLiteral("fire\nfox"), QString()},
+      {"U+202E", QStringLiteral("gpj\u202Eexe.desktop"), QString()},
+      {"U+200B", QStringLiteral("fire\u200Bfox"), QString()},
+      {"a language tag, outside the first plane",
+       QStringLiteral("firefox") + QString::fromUcs4(U"\U000E0001"), QString()},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    copy(text(QStringLiteral("Рядок %1").arg(++n)), {"Нотатки", c.bundle});
+    ASSERT_EQ(items().size(), n);
+    EXPECT_EQ(items()[0].bundle, c.kept);
+  }
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto db = decodeClipDB(readBytes(home.file("whisper/clipboard/clip.json")).value_or(""));
+        return db && db->items == items();
+      },
+      10000));
+  EXPECT_LT(QFileInfo(home.file("whisper/clipboard/clip.json")).size(), 20000);
 }
 
 // What the history keeps is the user's alone: its files 0600, its folders 0700.

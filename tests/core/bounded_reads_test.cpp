@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "core/file_moves.h"
+#include "core/globals.h"
 #include "core/stored_files.h"
 #include "file_fixture.h"
 #include "temp_home.h"
@@ -233,6 +234,43 @@ TEST(SaveLeftovers, OnlyOldOnesGoAndNoLinkIsFollowed) {
   EXPECT_TRUE(QFile::exists(mine));
   EXPECT_TRUE(QFile::exists(outside)) << "a link leads nowhere it is followed";
   EXPECT_TRUE(QFileInfo(root + "/.linked.json.k2j4m9q1x7.tmp").isSymLink());
+}
+
+// The clipboard history lies outside the data root: a save of it killed
+// halfway leaves its temporary there, which the next start's sweep takes.
+TEST(SaveLeftovers, TheClipboardFolderIsSweptButNotThroughALinkInItsPlace) {
+  TempHome home;
+  home.installGlobals("kalyn");
+  const QDateTime start = QDateTime::currentDateTime();
+  const auto age = [&](const QString& path, int seconds) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(start.addSecs(-seconds), QFileDevice::FileModificationTime));
+  };
+  ASSERT_EQ(globals().clipDir, home.file("whisper/clipboard"));
+  const QString store = home.write("whisper/clipboard/.clip.json.k2j4m9q1x7.tmp", "{");
+  const QString picture = home.write("whisper/clipboard/img/.0a1b2c3d4e5f60718293.png.z9y8x7w6v5.tmp", "png");
+  // Another copy of the program, on the other workspace, may be saving now.
+  const QString recent = home.write("whisper/clipboard/.clip.json.q1w2e3r4t5.tmp", "{");
+  const QString mine = home.write("whisper/clipboard/clip.json", "{}");
+  const QString someones = home.write("whisper/clipboard/нотатки.tmp", "моє");
+  for (const QString& path : {store, picture, mine, someones}) age(path, 180);
+  age(recent, 30);
+
+  EXPECT_GE(removeAllSaveLeftovers(start), 2);
+  EXPECT_FALSE(QFile::exists(store));
+  EXPECT_FALSE(QFile::exists(picture));
+  EXPECT_TRUE(QFile::exists(recent));
+  EXPECT_TRUE(QFile::exists(mine));
+  EXPECT_TRUE(QFile::exists(someones));
+
+  // A link where the folder belongs leads to someone else's files.
+  const QString elsewhere = home.write("elsewhere/.clip.json.k2j4m9q1x7.tmp", "{");
+  age(elsewhere, 180);
+  ASSERT_TRUE(QDir(home.file("whisper/clipboard")).removeRecursively());
+  ASSERT_TRUE(QFile::link(home.file("elsewhere"), home.file("whisper/clipboard")));
+  removeAllSaveLeftovers(start);
+  EXPECT_TRUE(QFile::exists(elsewhere));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "core/globals.h"
 
 using nork::computeGlobals;
+using nork::homeProblem;
 using nork::StartInput;
 
 namespace {
@@ -185,6 +187,48 @@ TEST(Globals, EmptyHomeGivesNoRootPaths) {
   EXPECT_EQ(g.trashDir, "/nonexistent-home/whisper/kalyn/trash");
   in.env["NORK_WORKSPACE"] = "stev";
   EXPECT_EQ(computeGlobals(in).dataRoot, "/nonexistent-home/whisper/vokalyte");
+}
+
+// Without a usable home every store would land at the file system's root:
+// start-up refuses it with the reason.
+TEST(Globals, OnlyAnAbsoluteFolderThatExistsIsAHome) {
+  QTemporaryDir real;
+  QTemporaryDir other;
+  ASSERT_TRUE(real.isValid() && other.isValid());
+  const QString missing = other.path() + "/немає";
+  const QString file = other.path() + "/файл";
+  QFile made(file);
+  ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+  const struct {
+    const char* what;
+    QHash<QString, QString> env;
+    QString realHome;
+    const char* reason;  // a piece of the reason; nullptr when usable
+  } cases[] = {
+      {"the account's home", {}, real.path(), nullptr},
+      {"NORK_HOME", {{"NORK_HOME", other.path()}}, "", nullptr},
+      {"an empty NORK_HOME falls back", {{"NORK_HOME", ""}}, real.path(), nullptr},
+      {"both empty", {{"NORK_HOME", ""}}, "", "не задано домашньої папки"},
+      {"both unset", {}, "", "HOME і NORK_HOME"},
+      {"NORK_HOME missing", {{"NORK_HOME", missing}}, real.path(), "немає"},
+      {"NORK_HOME a file", {{"NORK_HOME", file}}, real.path(), "«"},
+      {"NORK_HOME relative", {{"NORK_HOME", "whisper"}}, real.path(), "не повний"},
+      {"the account's home missing", {}, missing, "немає"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartInput in;
+    in.env = c.env;
+    in.realHome = c.realHome;
+    const std::optional<QString> problem = homeProblem(in);
+    if (!c.reason) {
+      EXPECT_FALSE(problem) << problem.value_or("").toStdString();
+      continue;
+    }
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->contains(QString::fromUtf8(c.reason))) << problem->toStdString();
+    EXPECT_TRUE(problem->startsWith("Nork не може почати роботу")) << problem->toStdString();
+  }
 }
 
 TEST(Globals, DataRootFilesAndFolders) {

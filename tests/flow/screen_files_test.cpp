@@ -31,6 +31,8 @@ TEST(ScreenVideoLabel, NamesTheVideoAfterWhatIsRecorded) {
       {"/:" + seventy, false, "Запис вікна — " + seventy.left(50)},
       // A title is any text another program sets.
       {QString::fromUtf8("../../a\nb\tc\x7f") + QChar(0) + "d\u0085e", false, "Запис вікна — ....abcde"},
+      // Format characters too: U+202E would turn the file's name around on screen.
+      {"Таблиця\u202Evop4.\u200B\u2066a\u2069\uFEFF", false, "Запис вікна — Таблицяvop4.a"},
       {QString(49, 'x') + QString::fromUtf8("\xF0\x9F\x8E\xA5 кіно"), false,
        "Запис вікна — " + QString(49, 'x')},
   };

@@ -121,6 +121,11 @@ TEST_F(FileFor, HostileHubTextStaysOneSafeNameInTheFolder) {
       {"huge key", meeting(1, "d", "", "", huge), std::nullopt},
       {"huge day and time", meeting(1, huge, huge, huge), std::nullopt},
       {"unpaired surrogate", meeting(1, "d", "", "", QString("a") + QChar(0xD800)), std::nullopt},
+      {"key with bidi override and zero-width space", meeting(1, "d", "", "", "звіт\u202Efdp.\u200Bexe"),
+       "звіт fdp. exe.txt"},
+      {"title with isolates and a byte-order mark",
+       meeting(1, "2025-01-01", "", QChar(0xFEFF) + QString("План\u2066а\u2069")),
+       "2025-01-01 00-00 —  План а .txt"},
   };
   const SyncMap synced{{"../x.txt", SyncInfo{9, "", "", QDateTime::currentDateTimeUtc(), {}, {}, {}}}};
   for (const Case& c : cases) {

@@ -420,6 +420,57 @@ TEST_F(SyncCycle, OnlyClearTasksWithADayAreSentAndALostAnswerIsNotSentAgain) {
   EXPECT_EQ(hub.tasks().size(), 3);
 }
 
+// The link remembers what the cycle compares: a hub whose record of a meeting
+// leaves out its stamp, title or audio (or whose listing does) has the
+// meeting pulled once, and again only when the listing changes.
+TEST_F(SyncCycle, AMeetingWhoseRecordOrListingLacksItsStampIsPulledOnceAndThenOnlyOnAChange) {
+  const QJsonArray people{QJsonObject{{"id", 7}, {"name", "Оля"}}};
+  const struct {
+    const char* what;
+    QJsonObject listed;  // beside id and day
+    QJsonObject record;  // beside the transcript
+  } cases[] = {
+      {"the record without updated, title and audio",
+       {{"title", "Нарада з Олею"}, {"updated", "s1"}, {"audio", "запис — 1.m4a"}},
+       {}},
+      {"the record without updated and title",
+       {{"title", "Нарада з Олею"}, {"updated", "s1"}},
+       {{"kind", "Нарада"}}},
+      {"the listing without updated",
+       {{"title", "Нарада з Олею"}},
+       {{"title", "Нарада з Олею"}, {"updated", "s1"}}},
+      {"both alike", {{"updated", "s1"}, {"audio", "a.m4a"}}, {{"updated", "s1"}, {"audio", "a.m4a"}}},
+  };
+  QJsonArray listing;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QJsonObject meeting = c.listed;
+    meeting.insert("id", 500 + ++n);
+    meeting.insert("day", QStringLiteral("2025-05-0%1").arg(n));
+    listing.append(meeting);
+    QJsonObject record = c.record;
+    record.insert("transcript", "Текст із вебу");
+    stub.on("/api/nork_meetings", HubReply::json(listingOf(listing, people)));
+    stub.on("/api/nork_meeting_get", HubReply::json(QJsonObject{{"meeting", record}}));
+    stub.clearRequests();
+    for (int i = 0; i < 3; ++i) cycle();
+    EXPECT_EQ(sent("nork_meeting_get"), 1);
+    EXPECT_EQ(stub.requestsTo("/api/nork_meeting_get").value(0).json().value("id").toInt(), 500 + n);
+
+    // A change on the hub is still seen.
+    meeting.insert("updated", "s2");
+    listing[listing.size() - 1] = meeting;
+    if (record.contains("updated")) record.insert("updated", "s2");
+    stub.on("/api/nork_meetings", HubReply::json(listingOf(listing, people)));
+    stub.on("/api/nork_meeting_get", HubReply::json(QJsonObject{{"meeting", record}}));
+    cycle();
+    cycle();
+    EXPECT_EQ(sent("nork_meeting_get"), 2);
+  }
+  EXPECT_EQ(m->synced().size(), n);
+}
+
 TEST_F(SyncCycle, AFailedListingEndsTheCycleAndAStartDuringACycleReturnsAtOnce) {
   transcriber.transcript(stemAt(1));
   m->reload();

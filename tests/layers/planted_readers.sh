@@ -90,6 +90,47 @@ verdict fail library/notes.cpp 'library/notes.cpp:5:' '  using File = QFile;
   File file(path);'
 verdict fail library/notes.cpp 'library/notes.cpp:4:' '  const auto copy = &QFile::copy;'
 verdict fail library/notes.cpp 'library/notes.cpp:4:' '  int (*opener)(const char*, int, ...) = ::open;'
+# Reads whose size the other side decides, and the newer spellings of a path.
+verdict fail hub/hub_audio.cpp 'hub/hub_audio.cpp:4:' '  const QByteArray piece = reply->read(reply->bytesAvailable());'
+verdict fail flow/voice_bridge.cpp 'flow/voice_bridge.cpp:5:' '  QProcess proc;
+  const QByteArray out = proc.read(1 << 30);'
+verdict fail library/notes.cpp 'library/notes.cpp:4:' '  ::QFile f(p);'
+verdict fail library/notes.cpp 'library/notes.cpp:4:' '  const auto file = QSharedPointer<QFile>::create(p);'
+verdict fail library/notes.cpp 'library/notes.cpp:4:' '  std::optional<QFile>::emplace(p);'
+verdict fail library/notes.cpp 'library/notes.cpp:5:' '  std::optional<QFile> file;
+  file.emplace(p);'
+verdict fail ui/meeting/photo.cpp 'ui/meeting/photo.cpp:4:' '  const QByteArray format = QImageReader::imageFormat(p);'
+verdict fail ui/meeting/viewer.cpp 'ui/meeting/viewer.cpp:4:' '  QPdfDocument::load(p);'
+verdict fail ui/meeting/viewer.cpp 'ui/meeting/viewer.cpp:5:' '  auto* document = new QPdfDocument(this);
+  document->load(p);'
+verdict fail platform/autostart_entry.cpp 'platform/autostart_entry.cpp:4:' '  QFile file(custom ? path : QStringLiteral(":/desktop/nork.desktop"));'
+verdict fail platform/autostart_entry.cpp 'platform/autostart_entry.cpp:4:' '  QFile file(custom ? QStringLiteral(":/desktop/nork.desktop") : path);'
+verdict fail app/single_instance.cpp 'app/single_instance.cpp:4:' '  const QByteArray line = socket->readLine();'
+verdict fail app/single_instance.cpp 'app/single_instance.cpp:4:' '  const QByteArray head = reply->peek(n);'
+verdict fail library/notes.inc 'library/notes.inc:4:' '  QFile file(path);'
+verdict fail app/single_instance.cpp 'app/single_instance.cpp:4:' '  QLockFile lock(path);'
+verdict fail library/notes.cpp 'library/notes.cpp:4:' '  QT_PREPEND_NAMESPACE(QFile) file(path);'
+verdict fail library/notes.cpp 'library/notes.cpp:4:' '  QT_PREPEND_NAMESPACE(QFile)::copy(from, to);'
+verdict fail hub/hub_client.cpp 'hub/hub_client.cpp:6:' '  QNetworkReply* reply = network.get(request);
+  QDataStream in(reply);
+  in >> answer;'
+verdict fail hub/hub_client.cpp 'hub/hub_client.cpp:5:' '  QDataStream in(reply);
+  in >> answer;'
+# Their bounded look-alikes pass.
+verdict pass updater/updater.cpp '' '  const QByteArray piece = reply->read(readAtMost);
+  const QByteArray some = reply->read(qMin(reply->bytesAvailable(), cap));
+  head += socket.read(256 - head.size());
+  block = in.read(1 << 20);
+  const QByteArray line = socket->readLine(kLineMax + 1);'
+verdict pass ui/meeting/viewer.cpp '' '  document_->load(file_.get());
+  const QByteArray format = QImageReader::imageFormat(opened->get());
+  QFile file(QStringLiteral(":/desktop/nork.desktop"));
+  const QIcon icon(":/icons/" + name + ".svg");
+  const QByteArray bytes = QByteArray();
+  QDataStream in(bytes);
+  in >> value;
+  tasks_.emplace(tasksPage_);'
+
 # An allowed place is allowed its own kind of read only.
 verdict fail ui/kit/look.cpp 'ui/kit/look.cpp:4:' '  QFile file(path);'
 

@@ -31,6 +31,7 @@ TEST(ImportNames, TheNameIsTheCleanedFileName) {
       {"a leading dot is no extension", ".приховане", ".приховане"},
       {"line feed", "перший\nдругий.txt", "перший другий"},
       {"tab and other line breaks", "а\tб\rв\u2028г\u2029ґ\x0Bд.m4a", "а б в г ґ д"},
+      {"format characters", "Нарада\u202Eа4m\u200Bб\u2066в\u2069\uFEFF.mp3", "Нарада а4m б в"},
       {"blanks of any kind trimmed", "\t Нарада\u00A0.wav", "Нарада"},
       {"canonical composition", QString::fromUtf8("Зустріч \u0438\u0306.m4a"),
        QString::fromUtf8("Зустріч й")},

@@ -54,6 +54,8 @@ TEST(Titles, PdfFileNameJoinsKindDayAndName) {
       {"every unsafe character becomes a blank", "2025-12-31 09-00 — x", R"(a\b"c*d?e<f>g|h)", "K/1",
        "K 1 31.12 a b c d e f g h.pdf"},
       {"pieces that are not numbers are dropped", "2025-ab-31 09-00 — x", "n", "k", "k  n.pdf"},
+      {"control and format characters become blanks", "2025-12-31 09-00 — x", "Звіт\nфдп\u202Eexe.",
+       "Нарада\u200B", "Нарада  31.12 Звіт фдп exe..pdf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -364,15 +364,23 @@ class PdfFrame : public QPdfView {
     setDocument(nullptr);
     delete document_;
   }
-  // Reads the document again unless it already reads from the file.
+  // Reads the document again unless it already reads from the file. Only a
+  // regular file is opened: a FIFO put in its place would hold the window.
   void reread() {
     if (document_->status() == QPdfDocument::Status::Ready) return;
-    document_->load(url_);
+    Result<std::unique_ptr<QFile>> opened = openRegular(url_);
+    if (!opened) return;
+    // The document reads its pages from the file while it is shown: it lets
+    // go of the earlier one first.
+    document_->close();
+    file_ = std::move(*opened);
+    document_->load(file_.get());
   }
 
  private:
   QString url_;
   QPdfDocument* document_;
+  std::unique_ptr<QFile> file_;
 };
 
 // The card of a file the viewer cannot show; `refusal` says why it was not opened.
