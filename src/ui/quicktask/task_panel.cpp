@@ -1,20 +1,25 @@
 #include "ui/quicktask/task_panel.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainterPath>
 #include <QPalette>
 #include <QRegion>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <QWindow>
 
 #include "core/dialogs.h"
 #include "platform/web_module.h"
 #include "platform/window_hints.h"
+#include "quicktask/hub_return.h"
 #include "quicktask/task_hub.h"
+#include "ui/kit/look.h"
 
 namespace nork {
 
@@ -54,6 +59,33 @@ QString noPageText() {
 QString noEngineText() {
   return QStringLiteral("Веб-рушій не запустився.");
 }
+
+// Closes the panel on an Escape that reached the panel (one the page did not
+// use itself: the web view hands those to the panel) and reports the panel's
+// loss of the activation.
+class PanelDismiss : public QObject {
+ public:
+  PanelDismiss(QWidget* window, std::function<void()> close, std::function<void()> deactivated)
+      : QObject(window), window_(window), close_(std::move(close)), deactivated_(std::move(deactivated)) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+      close_();
+      return true;
+    }
+    if (watched == window_ && event->type() == QEvent::WindowDeactivate) deactivated_();
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  std::function<void()> close_;
+  std::function<void()> deactivated_;
+};
 
 // A notice in the look of the hub's page, two centred lines, no base address.
 QString noticeHtml(const QString& first, const QString& second) {
@@ -124,6 +156,26 @@ QuickTaskPanel::QuickTaskPanel(QuickTask& task)
   cover_->setPalette(palette);
   cover_->hide();
   layout->addWidget(cover_, 0, 0);
+  // The panel's own way out, whatever the page shows or fails to show.
+  closeButton_ = new QToolButton(window_.get());
+  closeButton_->setIcon(symbol(QStringLiteral("xmark")));
+  closeButton_->setIconSize(QSize(12, 12));
+  closeButton_->setFixedSize(22, 22);
+  closeButton_->setAutoRaise(true);
+  closeButton_->setFocusPolicy(Qt::NoFocus);
+  closeButton_->setToolTip(QStringLiteral("Закрити"));
+  closeButton_->setAccessibleName(QStringLiteral("Закрити"));
+  window_->setAttribute(Qt::WA_AlwaysShowToolTips);
+  layout->addWidget(closeButton_, 0, 0, Qt::AlignTop | Qt::AlignRight);
+  closeButton_->raise();
+  QObject::connect(closeButton_, &QToolButton::clicked, window_.get(), [this] { task_.close(); });
+  new PanelDismiss(
+      window_.get(), [this] { task_.close(); }, [this] { deactivated(); });
+  // The offline page keeps asking for the hub and brings the page when it answers.
+  hubReturn_ = new HubReturn(window_.get());
+  QObject::connect(hubReturn_, &HubReturn::back, window_.get(), [this] {
+    if (window_->isVisible() && broken_ && notice_ == noHubText()) load();
+  });
 }
 
 QuickTaskPanel::~QuickTaskPanel() = default;
@@ -132,6 +184,7 @@ void QuickTaskPanel::load() {
   const QUrl page = taskPageUrl();
   const auto load = reinterpret_cast<LoadTaskWeb>(webModuleFunction("nork_task_load"));
   if (!load || !web_) return;
+  hubReturn_->stop();
   loading_ = true;
   broken_ = false;
   tell(loadingText());
@@ -167,6 +220,17 @@ void QuickTaskPanel::tell(const QString& text) {
   cover_->setText(text);
   cover_->setVisible(!text.isEmpty());
   if (!text.isEmpty()) cover_->raise();
+  closeButton_->raise();
+}
+
+void QuickTaskPanel::deactivated() {
+  // Decided once the activation has settled on its new window.
+  QTimer::singleShot(0, window_.get(), [this] {
+    if (!window_->isVisible() || window_->isActiveWindow()) return;
+    for (QWidget* w = QApplication::activeWindow(); w; w = w->parentWidget())
+      if (w == window_.get()) return;
+    task_.close();
+  });
 }
 
 void QuickTaskPanel::show() {
@@ -202,6 +266,7 @@ void QuickTaskPanel::place() {
 
 void QuickTaskPanel::close() {
   placed_ = false;
+  hubReturn_->stop();
   window_->hide();
   if (web_) run(closingScript);
 }
@@ -218,6 +283,8 @@ void QuickTaskPanel::offline() {
   const QString html = taskOfflineHtml();
   if (const auto show = reinterpret_cast<HtmlTaskWeb>(webModuleFunction("nork_task_html")); show && web_)
     show(web_, &html);
+  // The offline page's word: the page opens as soon as the hub is there.
+  if (window_->isVisible()) hubReturn_->watch(taskPageUrl());
 }
 
 std::unique_ptr<TaskPanelView> makeQuickTaskPanel(QuickTask& task) {
