@@ -23,12 +23,13 @@
 
 namespace {
 
-// The quick task's pages in a profile of their own, left as it is made: a
-// change of its cache type rebuilds its network side in the background, and a
-// load started meanwhile is lost without a word (the engine says it started,
-// and no request ever leaves). The page request skips the cache instead.
+// The quick task's pages in a profile of their own that keeps nothing on disk
+// and is left as it is made: a change of a profile's cache type rebuilds its
+// network side in the background, and a load started meanwhile is lost
+// without a word (the engine says it started, and no request ever leaves).
+// Its cache lives in memory only, and the page request skips it.
 QWebEngineProfile* taskProfile() {
-  static QWebEngineProfile* profile = new QWebEngineProfile(QStringLiteral("quicktask"));
+  static QWebEngineProfile* profile = new QWebEngineProfile;
   return profile;
 }
 

@@ -3,12 +3,13 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainterPath>
 #include <QPalette>
 #include <QRegion>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -60,31 +61,25 @@ QString noEngineText() {
   return QStringLiteral("Веб-рушій не запустився.");
 }
 
-// Closes the panel on an Escape that reached the panel (one the page did not
-// use itself: the web view hands those to the panel) and reports the panel's
-// loss of the activation.
-class PanelDismiss : public QObject {
+// Tells when the panel takes and loses the activation.
+class PanelActivation : public QObject {
  public:
-  PanelDismiss(QWidget* window, std::function<void()> close, std::function<void()> deactivated)
-      : QObject(window), window_(window), close_(std::move(close)), deactivated_(std::move(deactivated)) {
+  PanelActivation(QWidget* window, std::function<void(bool)> changed)
+      : QObject(window), window_(window), changed_(std::move(changed)) {
     window->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
-      close_();
-      return true;
-    }
-    if (watched == window_ && event->type() == QEvent::WindowDeactivate) deactivated_();
+    if (watched == window_ &&
+        (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate))
+      changed_(event->type() == QEvent::WindowActivate);
     return false;
   }
 
  private:
   QWidget* window_;
-  std::function<void()> close_;
-  std::function<void()> deactivated_;
+  std::function<void(bool)> changed_;
 };
 
 // A notice in the look of the hub's page, two centred lines, no base address.
@@ -169,8 +164,17 @@ QuickTaskPanel::QuickTaskPanel(QuickTask& task)
   layout->addWidget(closeButton_, 0, 0, Qt::AlignTop | Qt::AlignRight);
   closeButton_->raise();
   QObject::connect(closeButton_, &QToolButton::clicked, window_.get(), [this] { task_.close(); });
-  new PanelDismiss(
-      window_.get(), [this] { task_.close(); }, [this] { deactivated(); });
+  // Escape closes the panel wherever its focus is, the web page's fields too:
+  // the engine keeps the keys it hands the page.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window_.get());
+  escape->setContext(Qt::WindowShortcut);
+  QObject::connect(escape, &QShortcut::activated, window_.get(), [this] { task_.close(); });
+  new PanelActivation(window_.get(), [this](bool active) {
+    if (active)
+      active_ = true;
+    else if (std::exchange(active_, false))
+      deactivated();
+  });
   // The offline page keeps asking for the hub and brings the page when it answers.
   hubReturn_ = new HubReturn(window_.get());
   QObject::connect(hubReturn_, &HubReturn::back, window_.get(), [this] {
@@ -202,7 +206,8 @@ void QuickTaskPanel::failed(TaskWebFailure why) {
       notice_ = noEngineText();
       return;
     case TaskWebFailure::page: {
-      tell({});
+      // Told over the view too: a busy engine may be slow to draw its page.
+      tell(noPageText() + QStringLiteral("\nСпробуйте відкрити вікно задачі ще раз."));
       notice_ = noPageText();
       const QString html = taskPageFailedHtml();
       if (const auto show = reinterpret_cast<HtmlTaskWeb>(webModuleFunction("nork_task_html")); show && web_)
@@ -225,8 +230,9 @@ void QuickTaskPanel::tell(const QString& text) {
 
 void QuickTaskPanel::deactivated() {
   // Decided once the activation has settled on its new window.
-  QTimer::singleShot(0, window_.get(), [this] {
-    if (!window_->isVisible() || window_->isActiveWindow()) return;
+  QTimer::singleShot(0, window_.get(), [this, shown = shown_] {
+    // A show or close since then has decided for itself.
+    if (shown != shown_ || !window_->isVisible() || window_->isActiveWindow()) return;
     for (QWidget* w = QApplication::activeWindow(); w; w = w->parentWidget())
       if (w == window_.get()) return;
     task_.close();
@@ -247,6 +253,10 @@ void QuickTaskPanel::show() {
     run(restartScript);
   }
   place();
+  // A loss of the activation the window system still owes from before does
+  // not close the panel: only one it had since it was shown.
+  if (!window_->isVisible()) active_ = false;
+  ++shown_;
   window_->show();
   keepAboveOnAllDesktops(window_->windowHandle());
   bringToFront(window_->windowHandle());
@@ -266,6 +276,7 @@ void QuickTaskPanel::place() {
 
 void QuickTaskPanel::close() {
   placed_ = false;
+  ++shown_;
   hubReturn_->stop();
   window_->hide();
   if (web_) run(closingScript);
@@ -277,7 +288,7 @@ void QuickTaskPanel::run(const QString& script) {
 }
 
 void QuickTaskPanel::offline() {
-  tell({});
+  tell(noHubText() + QStringLiteral("\nВікно задачі відкриється, щойно буде інтернет."));
   notice_ = noHubText();
   broken_ = true;
   const QString html = taskOfflineHtml();
@@ -285,6 +296,10 @@ void QuickTaskPanel::offline() {
     show(web_, &html);
   // The offline page's word: the page opens as soon as the hub is there.
   if (window_->isVisible()) hubReturn_->watch(taskPageUrl());
+}
+
+QString QuickTaskPanel::loadingNotice() {
+  return loadingText();
 }
 
 std::unique_ptr<TaskPanelView> makeQuickTaskPanel(QuickTask& task) {

@@ -55,6 +55,8 @@ class QuickTaskPanel : public TaskPanelView {
   // What the panel tells in place of the hub's page: the loading notice
   // while the page comes, or which part failed; empty while the page shows.
   QString notice() const { return notice_; }
+  // The notice while the page comes.
+  static QString loadingNotice();
 
  private:
   void load();
@@ -76,6 +78,9 @@ class QuickTaskPanel : public TaskPanelView {
   bool loading_ = false;
   bool broken_ = false;
   bool placed_ = false;
+  bool active_ = false;
+  // Counts shows and closes, so a late decision knows it is stale.
+  int shown_ = 0;
 };
 
 // The panel of `task`, as the quick task makes it at its first show.
