@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -17,44 +16,41 @@ namespace {
 
 constexpr int leastMs = 4000;
 constexpr int mostMs = 30000;
-// A finished load still has to reach the screen once.
+// A settled panel still has to reach the screen once.
 constexpr int paintMs = 500;
+// The panel tells no one when its page has come: a look ten times a second
+// costs nothing beside the engine it waits for.
+constexpr int lookMs = 100;
 
-// Follows the page's loads through the view's own signals, so the picture is
-// taken once the page that shows has finished, not halfway through it.
-class LoadWatch : public QObject {
-  Q_OBJECT
+// Takes the picture of the whole panel, text and all, once what it shows has
+// settled: the hub's page or the notice of what failed, never the loading
+// notice unless the page is still coming at the end.
+class PanelWatch : public QObject {
  public:
-  LoadWatch(QWidget* web, QString path) : QObject(web), web_(web), path_(std::move(path)) {
-    connect(web, SIGNAL(loadStarted()), this, SLOT(started()));
-    connect(web, SIGNAL(loadFinished(bool)), this, SLOT(finished()));
+  PanelWatch(const QuickTaskPanel& panel, QString path)
+      : QObject(panel.window()), panel_(panel), path_(std::move(path)), look_(new QTimer(this)) {
     clock_.start();
-    QTimer::singleShot(leastMs, this, &LoadWatch::check);
-    QTimer::singleShot(mostMs, this, &LoadWatch::save);
-  }
-
- private Q_SLOTS:
-  void started() { loading_ = true; }
-  void finished() {
-    loading_ = false;
-    if (clock_.elapsed() >= leastMs) QTimer::singleShot(paintMs, this, &LoadWatch::check);
-  }
-  void check() {
-    if (!loading_) QTimer::singleShot(clock_.elapsed() >= leastMs ? 0 : leastMs, this, &LoadWatch::save);
-  }
-  void save() {
-    if (saved_) return;
-    saved_ = true;
-    if (web_ && !web_->grab().save(path_, "PNG")) qCDebug(lcApp) << "the quick task picture was not written";
-    QCoreApplication::exit(0);
+    connect(look_, &QTimer::timeout, this, &PanelWatch::look);
+    look_->start(lookMs);
   }
 
  private:
-  QPointer<QWidget> web_;
+  void look() {
+    const bool settled = panel_.notice() != QuickTaskPanel::loadingNotice();
+    if (clock_.elapsed() < leastMs || (!settled && clock_.elapsed() < mostMs)) return;
+    look_->stop();
+    QTimer::singleShot(paintMs, this, &PanelWatch::save);
+  }
+  void save() {
+    if (!panel_.window()->grab().save(path_, "PNG"))
+      qCDebug(lcApp) << "the quick task picture was not written";
+    QCoreApplication::exit(0);
+  }
+
+  const QuickTaskPanel& panel_;
   QString path_;
+  QTimer* look_;
   QElapsedTimer clock_;
-  bool loading_ = false;
-  bool saved_ = false;
 };
 
 }  // namespace
@@ -74,12 +70,10 @@ void qtSnapshotTest(QuickTask& task, const QString& path) {
   task.show();
   const auto* panel = dynamic_cast<const QuickTaskPanel*>(task.panel());
   if (panel && panel->web()) {
-    new LoadWatch(panel->web(), path);
+    new PanelWatch(*panel, path);
     return;
   }
   QTimer::singleShot(leastMs, [] { QCoreApplication::exit(0); });
 }
 
 }  // namespace nork
-
-#include "task_snapshot.moc"

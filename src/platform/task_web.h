@@ -18,8 +18,8 @@ namespace nork {
 
 // Which part let a load of the hub's page down.
 enum class TaskWebFailure {
-  engine,  // the web engine did not start the load in time, or its page process died
-  page,    // the hub's address took the request but no page came in time
+  engine,  // the web engine made no request for the page in time, or its page process died
+  page,    // the engine asked the hub's address for the page and no page came in time
   hub,     // no connection to the hub's address
 };
 
@@ -37,8 +37,9 @@ struct TaskWebHooks {
 // without the module.
 using MakeTaskWeb = QWidget* (*)(QWidget* parent, const TaskWebHooks* hooks);
 // "nork_task_load": loads `url` past any cached copy. The engine has
-// `engineMs` to start the load (its first start can be slow), and the page
-// `pageMs` from then on; a load past either limit is stopped and fails.
+// `engineMs` to make the page's request (its first start can be slow), and
+// the page `pageMs` from that request on; a load past either limit is
+// stopped and fails.
 using LoadTaskWeb = void (*)(QWidget* view, const QUrl* url, int engineMs, int pageMs);
 // "nork_task_html": shows the markup, with no base address.
 using HtmlTaskWeb = void (*)(QWidget* view, const QString* html);

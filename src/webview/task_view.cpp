@@ -5,14 +5,17 @@
 // view's that frames of other sites cannot know.
 
 #include <QFile>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QUrl>
 #include <QWebChannel>
+#include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <memory>
 
@@ -20,15 +23,28 @@
 
 namespace {
 
-// The quick task's pages keep no cached copies: every load asks the hub.
+// The quick task's pages in a profile of their own that keeps nothing on disk
+// and is left as it is made: a change of a profile's cache type rebuilds its
+// network side in the background, and a load started meanwhile is lost
+// without a word (the engine says it started, and no request ever leaves).
+// Its cache lives in memory only, and the page request skips it.
 QWebEngineProfile* taskProfile() {
-  static QWebEngineProfile* profile = [] {
-    auto* made = new QWebEngineProfile(QStringLiteral("quicktask"));
-    made->setHttpCacheType(QWebEngineProfile::NoCache);
-    return made;
-  }();
+  static QWebEngineProfile* profile = new QWebEngineProfile;
   return profile;
 }
+
+// Sees each request of the page as the engine makes it: the page's time
+// counts from its own request, not from the engine's start.
+class TaskRequests : public QWebEngineUrlRequestInterceptor {
+ public:
+  explicit TaskRequests(QObject* parent) : QWebEngineUrlRequestInterceptor(parent) {}
+  std::function<void(const QUrl&)> mainFrame;
+
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && mainFrame)
+      mainFrame(info.requestUrl());
+  }
+};
 
 class TaskBridge : public QObject {
   Q_OBJECT
@@ -120,6 +136,7 @@ extern "C" Q_DECL_EXPORT QWidget* nork_task_view(QWidget* parent, const nork::Ta
           bridge->fail(unreachable ? nork::TaskWebFailure::hub : nork::TaskWebFailure::page);
         }
       });
+  page->setUrlRequestInterceptor(new TaskRequests(view));
   QObject::connect(page, &QWebEnginePage::renderProcessTerminated, bridge,
                    [bridge](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                      if (status != QWebEnginePage::NormalTerminationStatus)
@@ -131,30 +148,41 @@ extern "C" Q_DECL_EXPORT QWidget* nork_task_view(QWidget* parent, const nork::Ta
 extern "C" Q_DECL_EXPORT void nork_task_load(QWidget* widget, const QUrl* url, int engineMs, int pageMs) {
   auto* view = qobject_cast<QWebEngineView*>(widget);
   TaskBridge* bridge = bridgeOf(widget);
-  if (!view || !bridge || !url) return;
+  auto* requests = view ? view->findChild<TaskRequests*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  if (!view || !bridge || !requests || !url) return;
   // One timer per view: a later load replaces the earlier one's time.
   delete view->findChild<QTimer*>(QStringLiteral("norkLoadTimer"), Qt::FindDirectChildrenOnly);
   auto* timer = new QTimer(view);
   timer->setObjectName(QStringLiteral("norkLoadTimer"));
   timer->setSingleShot(true);
-  // The engine's cold start is its own: the page's time counts only once
-  // the engine has started a load in this view; after that it is up.
-  auto started = std::make_shared<bool>(view->property("norkEngineUp").toBool());
-  QObject::connect(timer, &QTimer::timeout, view, [view, bridge, timer, started] {
+  // Until the engine has made the page's request the time is the engine's;
+  // from that request on it is the page's.
+  auto asked = std::make_shared<bool>(false);
+  QObject::connect(timer, &QTimer::timeout, view, [view, bridge, timer, asked] {
     timer->deleteLater();
     view->stop();
-    bridge->fail(*started ? nork::TaskWebFailure::page : nork::TaskWebFailure::engine);
+    bridge->fail(*asked ? nork::TaskWebFailure::page : nork::TaskWebFailure::engine);
   });
+  const QUrl wanted = *url;
+  requests->mainFrame = [timer = QPointer<QTimer>(timer), asked, wanted, pageMs](const QUrl& made) {
+    if (!timer || *asked || made.adjusted(QUrl::RemoveFragment) != wanted.adjusted(QUrl::RemoveFragment))
+      return;
+    *asked = true;
+    timer->start(pageMs);
+  };
+  // Only this load's end ends its time: one it replaced may report after it.
   QObject::connect(view->page(), &QWebEnginePage::loadingChanged, timer,
-                   [view, timer, started, pageMs](const QWebEngineLoadingInfo& info) {
-                     view->setProperty("norkEngineUp", true);
-                     if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus || *started) return;
-                     *started = true;
-                     timer->start(pageMs);
+                   [timer, wanted](const QWebEngineLoadingInfo& info) {
+                     if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus &&
+                         info.url().adjusted(QUrl::RemoveFragment) == wanted.adjusted(QUrl::RemoveFragment))
+                       timer->deleteLater();
                    });
-  QObject::connect(view, &QWebEngineView::loadFinished, timer, [timer](bool) { timer->deleteLater(); });
-  timer->start(*started ? pageMs : engineMs);
-  view->load(*url);
+  timer->start(engineMs);
+  // Past any copy a cache holds: the hub's page as it is now.
+  QWebEngineHttpRequest request(wanted);
+  request.setHeader("Cache-Control", "no-cache");
+  request.setHeader("Pragma", "no-cache");
+  view->load(request);
 }
 
 extern "C" Q_DECL_EXPORT void nork_task_html(QWidget* widget, const QString* html) {

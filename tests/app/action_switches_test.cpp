@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "closed_port.h"
 #include "core/globals.h"
 #include "core/kinds.h"
 #include "core/settings.h"
@@ -451,26 +452,44 @@ TEST(ActionSwitches, TheScreenshotEditorPicturesAreDrawnAndTheProgramEnds) {
   EXPECT_FALSE(QFile::exists(nork::globals().libraryFile));
 }
 
-// The quick task panel drawn to a picture by a start that opens no other
-// window and ends by itself, with the hub's page or, without a hub, the
-// offline page. (Offscreen, the web engine's own pixels do not reach a
-// widget's picture, and its first start may take longer than the four
-// seconds, so only the picture's frame is looked at.)
-TEST(ActionSwitches, TheQuickTaskPictureIsDrawnAndTheProgramEnds) {
+// The words tesseract reads in a picture, in Ukrainian.
+QString wordsIn(const QString& picture) {
+  QProcess ocr;
+  ocr.start("tesseract", {picture, "-", "-l", "ukr"});
+  if (!ocr.waitForFinished(60000)) return {};
+  return QString::fromUtf8(ocr.readAllStandardOutput()).simplified();
+}
+
+// The quick task panel drawn to a picture by a fresh start that opens no
+// other window and ends by itself. The first page after the start really is
+// asked of the hub, and its script's own request arrives; the picture shows
+// the page's text. Without a hub, it shows the notice of that, text and all.
+TEST(ActionSwitches, TheQuickTaskPictureShowsTheHubsPageOrWhatFailed) {
   nork::test::TempHome home;
   home.installGlobals();
   nork::test::HubStub hub;
   ASSERT_TRUE(hub.isListening());
   hub.on("/nork-chat.html", nork::test::HubReply::raw(
-                                200, "<body style='margin:0;background:#2978f5'>Задача</body>", "text/html"));
+                                200,
+                                "<!doctype html><meta charset='utf-8'><body style='margin:0;background:#fff;"
+                                "color:#000;font:bold 56px sans-serif;padding:40px'>ЗАДАЧА"
+                                "<script>fetch('/seen?page=1')</script></body>",
+                                "text/html; charset=utf-8"));
+  const nork::test::ClosedPort away;
   const struct {
     const char* name;
     QString hub;
+    QString says;
+    int pages;
   } cases[] = {
-      {"the hub's page", hub.base()}, {"offline", "http://127.0.0.1:1"},  // a port nothing listens on
+      {"first start", hub.base(), "ЗАДАЧА", 1},
+      {"second start", hub.base(), "ЗАДАЧА", 1},
+      {"third start", hub.base(), "ЗАДАЧА", 1},
+      {"no hub", QStringLiteral("http://127.0.0.1:%1").arg(away.port()), "Немає", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    hub.clearRequests();
     const QString out = home.file(QStringLiteral("знімки/задача — %1.png").arg(c.name));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(out).path()));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -479,9 +498,12 @@ TEST(ActionSwitches, TheQuickTaskPictureIsDrawnAndTheProgramEnds) {
     env.insert("NORK_TEST_SHOT_HUB", c.hub);
     const Ended drawn = runToEnd({"--qt-snapshot", out}, env);
     EXPECT_EQ(drawn.code, 0) << drawn.err.toStdString();
+    EXPECT_EQ(hub.requestsTo("/nork-chat.html").size(), c.pages);
+    EXPECT_EQ(hub.requestsTo("/seen").size(), c.pages) << "the page's script asked the hub itself";
     const QImage picture(out);
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), QSize(400, 440));
+    EXPECT_TRUE(wordsIn(out).contains(c.says)) << wordsIn(out).toStdString();
   }
   EXPECT_FALSE(QFile::exists(nork::globals().libraryFile));
 }

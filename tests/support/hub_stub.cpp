@@ -349,7 +349,9 @@ class SlowLine final : public QTcpServer {
 
 }  // namespace
 
-HubStub::HubStub() {
+HubStub::HubStub() : HubStub(quint16(0)) {}
+
+HubStub::HubStub(quint16 wanted) {
   thread_ = new QThread;
   thread_->setObjectName(QStringLiteral("hub-stub"));
   server_ = new HubServer(this);
@@ -361,7 +363,7 @@ HubStub::HubStub() {
   quint16 port = 0;
   HubServer* server = server_;
   QMetaObject::invokeMethod(
-      server_, [server, &port] { port = server->listen(QHostAddress::LocalHost, 0); },
+      server_, [server, &port, wanted] { port = server->listen(QHostAddress::LocalHost, wanted); },
       Qt::BlockingQueuedConnection);
   port_ = port;
 }

@@ -95,6 +95,8 @@ class HubStub {
   // Starts listening on a free loopback port in a thread of its own, so requests
   // are answered even while the calling thread is blocked.
   HubStub();
+  // On the given loopback port: a hub that comes back where it was.
+  explicit HubStub(quint16 port);
   ~HubStub();
   HubStub(const HubStub&) = delete;
   HubStub& operator=(const HubStub&) = delete;

@@ -1,20 +1,26 @@
 #include "ui/quicktask/task_panel.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainterPath>
 #include <QPalette>
 #include <QRegion>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <QWindow>
 
 #include "core/dialogs.h"
 #include "platform/web_module.h"
 #include "platform/window_hints.h"
+#include "quicktask/hub_return.h"
 #include "quicktask/task_hub.h"
+#include "ui/kit/look.h"
 
 namespace nork {
 
@@ -54,6 +60,27 @@ QString noPageText() {
 QString noEngineText() {
   return QStringLiteral("Веб-рушій не запустився.");
 }
+
+// Tells when the panel takes and loses the activation.
+class PanelActivation : public QObject {
+ public:
+  PanelActivation(QWidget* window, std::function<void(bool)> changed)
+      : QObject(window), window_(window), changed_(std::move(changed)) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ &&
+        (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate))
+      changed_(event->type() == QEvent::WindowActivate);
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  std::function<void(bool)> changed_;
+};
 
 // A notice in the look of the hub's page, two centred lines, no base address.
 QString noticeHtml(const QString& first, const QString& second) {
@@ -124,6 +151,35 @@ QuickTaskPanel::QuickTaskPanel(QuickTask& task)
   cover_->setPalette(palette);
   cover_->hide();
   layout->addWidget(cover_, 0, 0);
+  // The panel's own way out, whatever the page shows or fails to show.
+  closeButton_ = new QToolButton(window_.get());
+  closeButton_->setIcon(symbol(QStringLiteral("xmark")));
+  closeButton_->setIconSize(QSize(12, 12));
+  closeButton_->setFixedSize(22, 22);
+  closeButton_->setAutoRaise(true);
+  closeButton_->setFocusPolicy(Qt::NoFocus);
+  closeButton_->setToolTip(QStringLiteral("Закрити"));
+  closeButton_->setAccessibleName(QStringLiteral("Закрити"));
+  window_->setAttribute(Qt::WA_AlwaysShowToolTips);
+  layout->addWidget(closeButton_, 0, 0, Qt::AlignTop | Qt::AlignRight);
+  closeButton_->raise();
+  QObject::connect(closeButton_, &QToolButton::clicked, window_.get(), [this] { task_.close(); });
+  // Escape closes the panel wherever its focus is, the web page's fields too:
+  // the engine keeps the keys it hands the page.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window_.get());
+  escape->setContext(Qt::WindowShortcut);
+  QObject::connect(escape, &QShortcut::activated, window_.get(), [this] { task_.close(); });
+  new PanelActivation(window_.get(), [this](bool active) {
+    if (active)
+      active_ = true;
+    else if (std::exchange(active_, false))
+      deactivated();
+  });
+  // The offline page keeps asking for the hub and brings the page when it answers.
+  hubReturn_ = new HubReturn(window_.get());
+  QObject::connect(hubReturn_, &HubReturn::back, window_.get(), [this] {
+    if (window_->isVisible() && broken_ && notice_ == noHubText()) load();
+  });
 }
 
 QuickTaskPanel::~QuickTaskPanel() = default;
@@ -132,6 +188,7 @@ void QuickTaskPanel::load() {
   const QUrl page = taskPageUrl();
   const auto load = reinterpret_cast<LoadTaskWeb>(webModuleFunction("nork_task_load"));
   if (!load || !web_) return;
+  hubReturn_->stop();
   loading_ = true;
   broken_ = false;
   tell(loadingText());
@@ -149,7 +206,8 @@ void QuickTaskPanel::failed(TaskWebFailure why) {
       notice_ = noEngineText();
       return;
     case TaskWebFailure::page: {
-      tell({});
+      // Told over the view too: a busy engine may be slow to draw its page.
+      tell(noPageText() + QStringLiteral("\nСпробуйте відкрити вікно задачі ще раз."));
       notice_ = noPageText();
       const QString html = taskPageFailedHtml();
       if (const auto show = reinterpret_cast<HtmlTaskWeb>(webModuleFunction("nork_task_html")); show && web_)
@@ -167,6 +225,18 @@ void QuickTaskPanel::tell(const QString& text) {
   cover_->setText(text);
   cover_->setVisible(!text.isEmpty());
   if (!text.isEmpty()) cover_->raise();
+  closeButton_->raise();
+}
+
+void QuickTaskPanel::deactivated() {
+  // Decided once the activation has settled on its new window.
+  QTimer::singleShot(0, window_.get(), [this, shown = shown_] {
+    // A show or close since then has decided for itself.
+    if (shown != shown_ || !window_->isVisible() || window_->isActiveWindow()) return;
+    for (QWidget* w = QApplication::activeWindow(); w; w = w->parentWidget())
+      if (w == window_.get()) return;
+    task_.close();
+  });
 }
 
 void QuickTaskPanel::show() {
@@ -183,6 +253,10 @@ void QuickTaskPanel::show() {
     run(restartScript);
   }
   place();
+  // A loss of the activation the window system still owes from before does
+  // not close the panel: only one it had since it was shown.
+  if (!window_->isVisible()) active_ = false;
+  ++shown_;
   window_->show();
   keepAboveOnAllDesktops(window_->windowHandle());
   bringToFront(window_->windowHandle());
@@ -202,6 +276,8 @@ void QuickTaskPanel::place() {
 
 void QuickTaskPanel::close() {
   placed_ = false;
+  ++shown_;
+  hubReturn_->stop();
   window_->hide();
   if (web_) run(closingScript);
 }
@@ -212,12 +288,18 @@ void QuickTaskPanel::run(const QString& script) {
 }
 
 void QuickTaskPanel::offline() {
-  tell({});
+  tell(noHubText() + QStringLiteral("\nВікно задачі відкриється, щойно буде інтернет."));
   notice_ = noHubText();
   broken_ = true;
   const QString html = taskOfflineHtml();
   if (const auto show = reinterpret_cast<HtmlTaskWeb>(webModuleFunction("nork_task_html")); show && web_)
     show(web_, &html);
+  // The offline page's word: the page opens as soon as the hub is there.
+  if (window_->isVisible()) hubReturn_->watch(taskPageUrl());
+}
+
+QString QuickTaskPanel::loadingNotice() {
+  return loadingText();
 }
 
 std::unique_ptr<TaskPanelView> makeQuickTaskPanel(QuickTask& task) {

@@ -4,17 +4,20 @@
 // page, and the next show asks the hub again.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 #include <optional>
 
 #include "quicktask/quick_task.h"
 #include "quicktask/task_dictation.h"
 #include "quicktask/task_hub.h"
+#include "support/closed_port.h"
 #include "support/hub_stub.h"
 #include "support/log_capture.h"
 #include "support/pdf_print.h"
@@ -256,6 +259,78 @@ TEST_F(QuickTaskPanelTest, AFailedLoadSaysWhichPartFailed) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return panel()->notice().isEmpty(); }, 60000))
       << panel()->notice().toStdString();
   hub.openGate("never");
+}
+
+// The hub away when the panel opens and back later: the offline page keeps
+// its word and the page comes by itself, with no new show and no new task.
+TEST_F(QuickTaskPanelTest, TheOfflinePageBringsThePageWhenTheHubComesBack) {
+  auto away = std::make_optional<ClosedPort>();
+  const quint16 port = away->port();
+  ASSERT_NE(port, 0);
+  const ScopedEnv address("NORK_TEST_SHOT_HUB", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
+  task.show();
+  ASSERT_NE(panel(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->notice() == "Немає звʼязку з Хабом."; }, 90000))
+      << panel()->notice().toStdString();
+  away.reset();
+  HubStub back(port);
+  ASSERT_TRUE(back.isListening());
+  back.on("/nork-chat.html",
+          HubReply::raw(200, hubPage("post({id: 2, do: 'size', w: 400, h: 440});"), "text/html"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !back.requestsTo("/seen").isEmpty(); }, 60000))
+      << panel()->notice().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return panel()->notice().isEmpty(); }, 60000))
+      << panel()->notice().toStdString();
+  EXPECT_TRUE(panel()->window()->isVisible());
+  EXPECT_EQ(task.pendingWav(), std::nullopt);
+}
+
+// Each way out of the panel hides it: an Escape the page leaves alone, the
+// panel's own close button, and another window taking the activation (a
+// click elsewhere).
+TEST_F(QuickTaskPanelTest, ThePanelClosesOnEscapeItsButtonAndAClickElsewhere) {
+  hub.on("/nork-chat.html", HubReply::raw(200, hubPage("seen('shown');"), "text/html"));
+  QWidget elsewhere;
+  elsewhere.resize(200, 100);
+  const struct {
+    const char* name;
+    std::function<void()> act;
+  } cases[] = {
+      {"close button", [&] { QTest::mouseClick(panel()->closeButton(), Qt::LeftButton); }},
+      {"Escape",
+       [&] {
+         QWidget* focus = QApplication::focusWidget();
+         ASSERT_NE(focus, nullptr);
+         QTest::keyClick(focus, Qt::Key_Escape);
+       }},
+      {"click elsewhere", [&] { elsewhere.activateWindow(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Another window of the program holds the activation when the panel opens.
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          elsewhere.activateWindow();
+          return elsewhere.isActiveWindow();
+        },
+        10000));
+    hub.clearRequests();
+    task.show();
+    ASSERT_NE(panel(), nullptr);
+    ASSERT_TRUE(seenAtLeast(1)) << panel()->notice().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->notice().isEmpty(); }, 60000));
+    // The window system activates a window it has shown; asked until it has.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          panel()->window()->activateWindow();
+          return panel()->window()->isActiveWindow();
+        },
+        10000));
+    panel()->web()->setFocus();
+    c.act();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel()->window()->isVisible(); }, 20000));
+  }
 }
 
 // Without the web engine the panel cannot show the page, and says so.
