@@ -72,13 +72,32 @@ App::~App() {
   m_->recorder->onMode = nullptr;
   // The keys' actions and the toast point into the tools, which go with us.
   hotKeyAction = nullptr;
-  // The bar's polls end, the clipboard history writes what it still owes.
-  if (barStarted_) tools_->finish();
+  // An App that goes without the event loop's quit (tests) finishes its tools
+  // and its joins the same way.
+  finishQuit(false);
+}
+
+void App::finishQuit(bool processEnds) {
+  if (std::exchange(finished_, true)) return;
+  if (!bound_.isForever() && bound_.hasExpired()) return;
+  const qint64 began = bound_.isForever() ? 0 : quitBoundMs - bound_.remainingTime();
+  const QDeadlineTimer work(std::max<qint64>(0, quitWorkMs - began));
+  const auto left = [&work] { return std::max<qint64>(0, work.remainingTime()); };
+  // Each tool finishes what it owes (the bar a running video, the clipboard
+  // history its last save) by the work's deadline.
+  if (barStarted_) tools_->finish(work);
+  if (processEnds) {
+    // The AI tool and the recognisers go with the program, whatever they were doing.
+    endChildren(std::chrono::milliseconds(left()));
+    willTerminate(*m_->recorder);
+  }
   // A recovery still joining has a moment to finish its file; what is left
   // then stays for the next start.
-  AudioFinish::finishWithin(recovery_, AudioFinish::quitGraceMs);
+  const QDeadlineTimer letGo(left() + AudioFinish::letGoMs);
+  AudioFinish::finishWithin(recovery_, QDeadlineTimer(std::min<qint64>(AudioFinish::quitGraceMs, left())),
+                            letGo);
   // The stopped recording's finish was called off at quit: it lets go within a block.
-  AudioFinish::finishWithin(stopFinish_, 0);
+  AudioFinish::finishWithin(stopFinish_, QDeadlineTimer(0), letGo);
 }
 
 void App::openWindow() {
@@ -104,15 +123,8 @@ void App::installQuitPaths() {
   // The session manager asks for data before log-out or shut-down; the quit
   // that follows it is one with a reason.
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { sessionWillEnd(); });
-  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-    // Whichever way the program ends, a running video is finished and filed;
-    // the quit waits for it no more than a moment, since a video cut short
-    // still plays up to its last fragment.
-    if (barStarted_) tools_->flow().finishScreen(std::chrono::milliseconds(1500));
-    // The AI tool and the recognisers go with the program, whatever they were doing.
-    endChildren(std::chrono::seconds(2));
-    willTerminate(*m_->recorder);
-  });
+  // Whichever way the program ends, what it owes is finished within the quit's bound.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { finishQuit(true); });
   const QPointer<App> self(this);
   m_->quitApp = [self] {
     if (self) self->requestQuit();
@@ -142,6 +154,8 @@ bool App::requestQuit(QuitReason reason) {
   if (quitting_) return true;  // a quit with a reason came while the question was up
   if (!decided.quit) return false;
   quitting_ = true;
+  bound_ = decided.bound;
+  Q_EMIT quitDecided(bound_);
   stopFinish_ = decided.finishing;
   if (stopFinish_.isFinished()) {
     exit_();
@@ -159,7 +173,8 @@ bool App::requestQuit(QuitReason reason) {
     finished->deleteLater();
     leave();
   });
-  QTimer::singleShot(stopQuitGraceMs_, this, leave);
+  const qint64 began = quitBoundMs - bound_.remainingTime();
+  QTimer::singleShot(int(std::max<qint64>(0, stopQuitGraceMs_ - began)), this, leave);
   finished->setFuture(stopFinish_);
   return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QList>
 #include <QObject>
@@ -108,7 +109,17 @@ class App : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+ Q_SIGNALS:
+  // A quit is decided; the process is to end by `bound` (main ends it there
+  // whatever still runs).
+  void quitDecided(QDeadlineTimer bound);
+
  private:
+  // The one way the quit's work is done: each desk tool, the children, the
+  // recorder's chunk, the joins and mixes, each within what is left of the
+  // quit's bound. Once, when the event loop ends (`processEnds`), or when the
+  // App goes without it.
+  void finishQuit(bool processEnds);
   void openWindow();
   void installQuitPaths();
   void installHooks();
@@ -154,13 +165,15 @@ class App : public QObject {
   QTimer* frameSave_ = nullptr;
   TermSignal* term_ = nullptr;
   std::function<void()> exit_;
-  bool asking_ = false;                  // the quit question is on screen
-  bool quitting_ = false;                // quitting is decided
-  bool sessionEnding_ = false;           // until the next quit request, whatever it decides
-  QList<QPointer<QWidget>> hidden_;      // what "Сховати Nork" hid
-  QFuture<QStringList> recovery_;        // the launch's recovery of broken recordings
-  QFuture<Result<QString>> stopFinish_;  // the files of a recording stopped to quit
-  bool left_ = false;                    // the quit's wait for them ended
+  bool asking_ = false;                            // the quit question is on screen
+  bool quitting_ = false;                          // quitting is decided
+  bool sessionEnding_ = false;                     // until the next quit request, whatever it decides
+  QList<QPointer<QWidget>> hidden_;                // what "Сховати Nork" hid
+  QFuture<QStringList> recovery_;                  // the launch's recovery of broken recordings
+  QFuture<Result<QString>> stopFinish_;            // the files of a recording stopped to quit
+  bool left_ = false;                              // the quit's wait for them ended
+  bool finished_ = false;                          // finishQuit ran
+  QDeadlineTimer bound_{QDeadlineTimer::Forever};  // the decided quit's bound
   int stopQuitGraceMs_ = stopQuitGraceMs;
 };
 

@@ -79,9 +79,9 @@ void DeskTools::start() {
   for (DeskTool* tool : all()) tool->start();
 }
 
-void DeskTools::finish() {
+void DeskTools::finish(QDeadlineTimer deadline) {
   if (!started_) return;
-  for (DeskTool* tool : all()) tool->finish();
+  for (DeskTool* tool : all()) tool->finish(deadline);
 }
 
 QHash<quint32, std::function<void()>> DeskTools::hotKeys() {

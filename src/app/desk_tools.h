@@ -4,6 +4,7 @@
 // the updater, the quick task): each is made here with what it needs of the
 // program and of the others; the program then only iterates them.
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <functional>
@@ -61,8 +62,9 @@ class DeskTools {
   QList<DeskTool*> all();
   // Starts every tool; once, when the program has launched.
   void start();
-  // The program ends: each tool finishes what it owes. Only after start().
-  void finish();
+  // The program ends: each tool finishes what it owes by `deadline`. Only
+  // after start().
+  void finish(QDeadlineTimer deadline);
   // The keys the tools answer, by hot-key id.
   QHash<quint32, std::function<void()>> hotKeys();
   // The blocks the tools add to the settings sheet.

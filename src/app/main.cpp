@@ -1,5 +1,9 @@
+#include <unistd.h>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -104,12 +108,32 @@ int main(int argc, char** argv) {
   nork::QtDialogs dialogs;
   nork::installDialogs(&dialogs);
 
-  nork::App app;
-  app.launch();
-  instance.setActivate([&app] { app.reopen(); });
-  instance.setOpen([&app](const QStringList& paths) { app.open(paths); });
-  if (nork::Clip* clip = app.tools().runningClip())
-    QObject::connect(clip, &nork::Clip::historyLoaded, [] { stage("history"); });
-  QTimer::singleShot(0, [] { stage("ready"); });
-  return QApplication::exec();
+  int status = 0;
+  {
+    nork::App app;
+    // A decided quit ends the process within its bound, whatever holds the
+    // main thread or the teardown after it.
+    QObject::connect(&app, &nork::App::quitDecided, [](QDeadlineTimer bound) {
+      nork::endProcessBy(bound - (nork::quitBoundMs - nork::quitEndMs));
+    });
+    app.launch();
+    instance.setActivate([&app] { app.reopen(); });
+    instance.setOpen([&app](const QStringList& paths) { app.open(paths); });
+    if (nork::Clip* clip = app.tools().runningClip())
+      QObject::connect(clip, &nork::Clip::historyLoaded, [] { stage("history"); });
+    QTimer::singleShot(0, [] { stage("ready"); });
+    status = QApplication::exec();
+    instance.setActivate(nullptr);
+    instance.setOpen(nullptr);
+  }
+  // What the pool still runs was called off (a join, a mix, a history being
+  // read) or is a sweep the next start repeats: waited for only within the
+  // quit's bound, then left to go with the process.
+  const QDeadlineTimer end = nork::processEnd();
+  if (!end.isForever() &&
+      !QThreadPool::globalInstance()->waitForDone(int(std::max<qint64>(0, end.remainingTime())))) {
+    std::fflush(nullptr);
+    ::_exit(status);
+  }
+  return status;
 }

@@ -3,6 +3,7 @@
 // Quitting: the question asked before the process ends while a meeting is being
 // recorded, the last act before it ends, and SIGTERM as a quit with a reason.
 
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QObject>
 #include <QString>
@@ -18,12 +19,23 @@ enum class QuitReason {
   system,  // log-out, shut-down (the session manager) or SIGTERM
 };
 
+// Every quit ends the process within this of the click, the key or the
+// signal that decided it, whatever it was in the middle of.
+constexpr int quitBoundMs = 2000;
+// What of it the program's own finishing takes (the tools, the children, the
+// joins and mixes, each given what is left of it), and when the process ends
+// whatever still runs.
+constexpr int quitWorkMs = 1500;
+constexpr int quitEndMs = 1700;
+
 // What the guard answered.
 struct QuitDecision {
   bool quit = false;
   // When quitting: the stopped recording's files being made on the thread
   // pool; the process waits for them, at most stopQuitGraceMs.
   QFuture<Result<QString>> finishing;
+  // When quitting: the quit's bound, from the moment it was decided.
+  QDeadlineTimer bound;
 };
 
 // How long "Зупинити й вийти" waits for the stopped recording's files. What
@@ -46,6 +58,13 @@ void willTerminate(Recorder& recorder);
 // takes it within a second and a half (a message window up before the event loop
 // runs, a launch that hangs) the process ends with status 0 all the same.
 void catchTerm();
+
+// For the running program once a quit is decided: at `end` the joins and
+// mixes under way are called off and, once they let go (or a moment later),
+// the process ends with status 0, whatever the main thread is doing.
+void endProcessBy(QDeadlineTimer end);
+// The time endProcessBy set; forever while no quit was decided.
+QDeadlineTimer processEnd();
 
 // Turns SIGTERM into a signal on the main thread (through a self-pipe, as a
 // signal handler may only write a byte); one that came before it was built is

@@ -63,13 +63,6 @@ Clip::Clip(ClipboardSource& source, QString dir, QObject* parent)
   thumbs.setMaxCost(128 << 10);
   pictureJobs_.setMaxThreadCount(2);
   iconJobs_.setMaxThreadCount(1);
-  // A change made just before quitting is not lost with the pending write.
-  // A reading under way is not waited for.
-  if (QCoreApplication::instance())
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-      stopLoad_->store(true);
-      flush();
-    });
 }
 
 Clip::~Clip() {
@@ -81,6 +74,13 @@ Clip::~Clip() {
 
 void Clip::flush() {
   saver_.flush();
+}
+
+void Clip::finish(QDeadlineTimer deadline) {
+  // A reading under way is not waited for; a change made just before quitting
+  // is not lost with the pending write, unless the write outlasts the quit.
+  stopLoad_->store(true);
+  saver_.flush(deadline);
 }
 
 void Clip::start() {

@@ -142,6 +142,9 @@ class Clip : public QObject, public Announcer<ClipField> {
   void save();
   // Writes a save still waiting, now: the program is ending.
   void flush();
+  // The program ends: the reading stops, and the save still waiting is
+  // written, waited for until `deadline`.
+  void finish(QDeadlineTimer deadline);
   qint64 days(const QString& kind) const { return clipDays(keepDays(), kind); }
 
   ClipSaver& saver() { return saver_; }

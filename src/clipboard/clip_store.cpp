@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <climits>
 
 #include "core/log.h"
 #include "core/stored_files.h"
@@ -99,12 +101,12 @@ void ClipSaver::save(const ClipDB& db) {
   timer_.start();  // a write not yet begun is called off by the restart
 }
 
-void ClipSaver::flush() {
+void ClipSaver::flush(QDeadlineTimer deadline) {
   if (timer_.isActive()) {
     timer_.stop();
     startWrite();
   }
-  pool_.waitForDone();
+  pool_.waitForDone(int(std::min<qint64>(deadline.remainingTime(), INT_MAX)));
 }
 
 void ClipSaver::startWrite() {

@@ -2,6 +2,7 @@
 
 // clip.json on disk: the load at start and the debounced writer.
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -48,8 +49,9 @@ class ClipSaver : public QObject {
   ~ClipSaver() override;
 
   void save(const ClipDB& db);
-  // Writes a pending state now and waits until every write has ended.
-  void flush();
+  // Writes a pending state now and waits until every write has ended, at
+  // most until `deadline`.
+  void flush(QDeadlineTimer deadline = QDeadlineTimer::Forever);
   // Delay before a write; tests shorten it.
   void setDelay(int ms) { timer_.setInterval(ms); }
   // From now on nothing is written.

@@ -111,6 +111,8 @@ bool mixInto(const QString* micPath, const QString& sysPath, double offset, cons
   if (!sysTrack.prime()) return false;
 
   ffmpeg::AudioWriter writer;
+  // A quit calls the pieces under way off as well, not only the next block.
+  writer.setCalledOff(&calledOff);
   // The AAC encoder codes on one thread only; pieces of the file are coded
   // side by side, short enough that a mix called off at quit lets go at once.
   writer.setThreads(QThread::idealThreadCount(), qint64(rate) * 10);
@@ -425,6 +427,10 @@ void callOffAndWait(int ms) {
   callOff();
   const QDeadlineTimer grace(ms);
   while (underWay.load() > 0 && !grace.hasExpired()) QThread::msleep(10);
+}
+
+void resumeAfterCallOff() {
+  offCalled.store(false);
 }
 
 bool calledOff() {

@@ -12,6 +12,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
+#include <algorithm>
 #include <optional>
 
 #include "core/result.h"
@@ -96,14 +97,31 @@ bool calledOff();
 // mixes under way to let go, so no half-made file is left for the next start.
 void callOffAndWait(int ms);
 
-// Waits for `future` at most `graceMs`; then calls the finishing off and
-// waits for it to let go (a block's time).
+// How long a join or mix called off takes to drop its half-made file: a block
+// of reading, or one encoder frame of each piece under way.
+constexpr int letGoMs = 300;
+
+// Waits for `future` until `grace` expires; then calls the finishing off and
+// waits at most `letGo` more for it to let go. True when it finished; one
+// that did not runs on with the process and is dropped with it.
 template <typename T>
-void finishWithin(QFuture<T> future, int graceMs) {
-  const QDeadlineTimer grace(graceMs);
+bool finishWithin(QFuture<T> future, QDeadlineTimer grace, QDeadlineTimer letGo) {
   while (!future.isFinished() && !grace.hasExpired()) QThread::msleep(10);
-  if (!future.isFinished()) callOff();
-  future.waitForFinished();
+  if (future.isFinished()) return true;
+  callOff();
+  while (!future.isFinished() && !letGo.hasExpired()) QThread::msleep(10);
+  return future.isFinished();
 }
+
+// The same with the grace in milliseconds from now and a let-go of letGoMs after it.
+template <typename T>
+bool finishWithin(QFuture<T> future, int graceMs) {
+  const QDeadlineTimer grace(graceMs);
+  return finishWithin(future, grace, QDeadlineTimer(std::max<qint64>(0, grace.remainingTime()) + letGoMs));
+}
+
+// A test that called the finishing off makes it possible again for the tests
+// after it; the program itself never does.
+void resumeAfterCallOff();
 
 }  // namespace nork::AudioFinish

@@ -276,14 +276,11 @@ bool Recorder::finishing() const {
   return !pending_.isEmpty();
 }
 
-// Half a second at most: what still runs then is called off, and its material
-// stays in tmp for the next launch's recovery.
-void Recorder::waitForFinish() {
+void Recorder::waitForFinish(QDeadlineTimer deadline) {
   const auto pending = pending_;
-  const QDeadlineTimer grace(AudioFinish::quitGraceMs);
+  const QDeadlineTimer letGo(std::max<qint64>(0, deadline.remainingTime()) + AudioFinish::letGoMs);
   for (const auto& p : pending) {
-    AudioFinish::finishWithin(p->future, int(std::max<qint64>(0, grace.remainingTime())));
-    finished(p);
+    if (AudioFinish::finishWithin(p->future, deadline, letGo)) finished(p);
   }
 }
 

@@ -7,6 +7,7 @@
 // thread.
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QList>
 #include <QObject>
@@ -92,8 +93,10 @@ class Recorder : public QObject, private Announcer<RecorderField> {
   // ---- the quit path
   // A stop's finishing still runs.
   bool finishing() const;
-  // Blocks until every pending finish is done; their results then apply at once.
-  void waitForFinish();
+  // Blocks until every pending finish is done, at most until `deadline` and a
+  // let-go after it; the results of those done apply at once. What is not
+  // done by then is called off and stays in tmp for the next launch.
+  void waitForFinish(QDeadlineTimer deadline = QDeadlineTimer(500));
 
   // ---- names
   QString base() const;

@@ -107,13 +107,6 @@ bool isUpdateAddress(const QUrl& url) {
 }
 
 Updater::Updater(std::function<bool()> quit) : quit_(std::move(quit)) {
-  // A download the quit cut short leaves nothing behind, its folder neither
-  // when nothing else is in it (a waiting installation's script and package are).
-  if (QCoreApplication::instance())
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-      cancel();
-      if (!folder_.isEmpty()) QDir().rmdir(folder_);
-    });
   timer_.setInterval(checkEveryMs);
   connect(&timer_, &QTimer::timeout, this, [this] { (void)check(); });
 }
@@ -122,6 +115,13 @@ Updater::~Updater() = default;
 
 bool Updater::available() const {
   return !latest().isEmpty() && norkNewer(latest(), norkVersion);
+}
+
+void Updater::finish() {
+  // A download the quit cut short leaves nothing behind, its folder neither
+  // when nothing else is in it (a waiting installation's script and package are).
+  cancel();
+  if (!folder_.isEmpty()) QDir().rmdir(folder_);
 }
 
 void Updater::start() {

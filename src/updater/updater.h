@@ -49,6 +49,8 @@ class Updater : public QObject, private Announcer<UpdaterField> {
 
   // Checks now and then every 30 minutes. Once, at launch.
   void start();
+  // The program ends: a download under way stops and leaves nothing behind.
+  void finish();
 
   // Reads the manifest; true when `latest` and `sha` were taken from it.
   QCoro::Task<bool> check();

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <atomic>
 #include <csignal>
@@ -26,15 +27,19 @@
 #include "app/app.h"
 #include "app/live_panel_window.h"
 #include "audio_fixtures.h"
+#include "child_guard.h"
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "hub_stub.h"
 #include "large_clip_history.h"
+#include "machine_pace.h"
 #include "model/model.h"
 #include "platform/mic_chunk_writer.h"
 #include "program_run.h"
+#include "recorder/audio_finish.h"
 #include "recorder/recording_names.h"
 #include "recorder_peer.h"
+#include "result_checks.h"
 #include "scripted_dialogs.h"
 #include "standin.h"
 #include "temp_home.h"
@@ -49,6 +54,11 @@ class Quitting : public ::testing::Test {
     app = std::make_unique<App>();
     app->setExit([this] { ++exits; });
     app->launch();
+  }
+  // A quit test that called the finishing off leaves it possible for the next.
+  void TearDown() override {
+    app.reset();
+    AudioFinish::resumeAfterCallOff();
   }
   void record() { app->model().recorder->started.set(QDateTime::currentDateTime()); }
   // A recording with one chunk on disk, as the recorder leaves it after a few seconds.
@@ -103,7 +113,6 @@ TEST_F(Quitting, DuringARecordingAsksAndOnlyTheSecondButtonQuits) {
   // "Зупинити й вийти": the recording's audio is joined before the process may end.
   test::ScriptedDialogs alerts;
   alerts.alertAnswer = 1;
-  app->setStopQuitGrace(60000);
   bool joinedAtExit = false;
   app->setExit([&] {
     ++exits;
@@ -161,7 +170,6 @@ TEST_F(Quitting, StopAndQuitJoinsTheRecordingWhileTheProgramGoesOnAnswering) {
 
   test::ScriptedDialogs alerts;
   alerts.alertAnswer = 1;
-  app->setStopQuitGrace(60000);
   bool joinedAtExit = false;
   app->setExit([&] {
     ++exits;
@@ -185,6 +193,63 @@ TEST_F(Quitting, StopAndQuitJoinsTheRecordingWhileTheProgramGoesOnAnswering) {
   EXPECT_NEAR(audio->pcm.seconds(), 3.0, 0.15);
   EXPECT_FALSE(QFileInfo::exists(r.partURL(1)));
   EXPECT_FALSE(QFileInfo::exists(second));
+}
+
+// "Зупинити й вийти" while the recording's last chunk is still coming (a pipe
+// the test holds): the join gets the real grace, is then called off, and the
+// program ends within 2 s of the click, the App's own teardown included;
+// the chunks stay for the next start and no half-joined file is left.
+TEST_F(Quitting, StopAndQuitEndsWithinTheBoundWhileTheJoinWaits) {
+  recordChunk();
+  Recorder& r = *app->model().recorder;
+  r.part.set(2);
+  const QString first = r.partURL(1);
+  const QString second = r.partURL(2);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(second).constData(), 0600), 0);
+  std::atomic<bool> go = false;
+  std::thread writer([&] {
+    int fd = -1;
+    while (fd < 0 && !go) {
+      fd = ::open(QFile::encodeName(second).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) QThread::msleep(10);
+    }
+    while (!go) QThread::msleep(10);
+    if (fd < 0) return;
+    const QByteArray some(4096, '\0');
+    [[maybe_unused]] const ssize_t n = ::write(fd, some.constData(), size_t(some.size()));
+    ::close(fd);
+  });
+  auto release = qScopeGuard([&] {
+    go = true;
+    writer.join();
+  });
+
+  test::ScriptedDialogs alerts;
+  alerts.alertAnswer = 1;
+  const double paceBefore = test::machineStretch();
+  QElapsedTimer clicked;
+  clicked.start();
+  EXPECT_TRUE(app->requestQuit());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return exits == 1; }, 60000)) << "the quit never ended";
+  const qint64 leftMs = clicked.elapsed();
+  app.reset();
+  const qint64 endedMs = clicked.elapsed();
+  const double pace = std::min(test::quitStretchCap, std::max(paceBefore, test::machineStretch()));
+  const qint64 bound = qint64(double(quitBoundMs) * pace);
+  std::printf("stop and quit: the loop left %lld ms, the App gone %lld ms after the click (bound %lld ms)\n",
+              leftMs, endedMs, bound);
+  EXPECT_GE(leftMs, stopQuitGraceMs - 50) << "the join did not get its grace";
+  EXPECT_LT(endedMs, bound);
+  EXPECT_TRUE(AudioFinish::calledOff());
+
+  go = true;
+  writer.join();
+  release.dismiss();
+  ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+  const QStringList left = QDir(Recorder::tmpDir()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  EXPECT_TRUE(QFileInfo::exists(first)) << left.join(", ").toStdString();
+  EXPECT_TRUE(left.filter(".join-").isEmpty()) << left.join(", ").toStdString();
+  EXPECT_FALSE(QFileInfo::exists(joined()));
 }
 
 TEST_F(Quitting, SigtermDuringARecordingQuitsWithoutAsking) {
@@ -488,6 +553,45 @@ TEST(AppProcess, EndsOnSigtermWhileALeftRecordingIsFinished) {
   EXPECT_TRUE(left.contains(base + ".mic.aac")) << left.join(", ").toStdString();
   EXPECT_TRUE(left.contains(base + ".sys.caf")) << left.join(", ").toStdString();
   EXPECT_FALSE(left.contains(base + ".mix.m4a")) << "a half-made mix stays behind";
+  EXPECT_FALSE(QFileInfo::exists(globals().audioDir + "/" + base + ".m4a"));
+}
+
+// SIGTERM while the main thread is held (it never returns to an event loop)
+// and a left recording is being mixed: the watcher takes the signal, calls
+// the mix off and ends the process within the bound with status 0, and the
+// mix's half-made file is gone while the recording's material stays.
+TEST(QuitWatcher, SigtermWithTheMainThreadHeldCallsTheMixOffAndEnds) {
+  test::TempHome home;
+  home.installGlobals();
+  const QString tmp = recorderTmpDir();
+  ASSERT_TRUE(QDir().mkpath(tmp));
+  const QString base = QStringLiteral("2026-03-02 10-00 — Нарада з бюджету");
+  test::writeAudio(tmp + "/" + base + ".p001.aac", ffmpeg::AudioFormat::Adts,
+                   test::tone(44100, 1, 3.0, 220, 0.3));
+  test::writeAudio(tmp + "/" + base + ".sys.caf", ffmpeg::AudioFormat::Caf16,
+                   test::tone(48000, 2, 3.0, 330, 0.3));
+  // The call's side began two hours in: the mix codes two hours, far longer than any quit.
+  ASSERT_OK(AudioFinish::writeSysTrackInfo(AudioFinish::sysInfoPath(tmp, base), {7200, 0.3}));
+
+  QProcess probe;
+  probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  test::dieWithTest(probe);
+  probe.start(NORK_QUIT_PROBE, {});
+  ASSERT_TRUE(probe.waitForStarted(30000));
+  QByteArray said;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        said += probe.readAllStandardOutput();
+        return said.contains("mixing\n") || probe.state() == QProcess::NotRunning;
+      },
+      120000));
+  ASSERT_TRUE(said.contains("mixing\n")) << "no mix began";
+
+  EXPECT_TRUE(test::endsOnSigtermWithin(probe, quitBoundMs, "a mix with the main thread held"));
+  const QStringList left = QDir(tmp).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_FALSE(left.contains(base + ".mix.m4a")) << "a half-made mix stays behind";
+  EXPECT_TRUE(left.contains(base + ".mic.aac")) << left.join(", ").toStdString();
+  EXPECT_TRUE(left.contains(base + ".sys.caf")) << left.join(", ").toStdString();
   EXPECT_FALSE(QFileInfo::exists(globals().audioDir + "/" + base + ".m4a"));
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -52,21 +53,29 @@ bool ProgramRun::waitForStage(const QString& stage, int timeoutMs) {
   }
 }
 
-testing::AssertionResult endsOnSigtermWithin(ProgramRun& run, qint64 withinMs, const char* during,
+testing::AssertionResult endsOnSigtermWithin(QProcess& process, qint64 withinMs, const char* during,
                                              int waitMs) {
-  const qint64 before = stretchedMs(withinMs);
-  run.process.terminate();
+  const double before = machineStretch();
   QElapsedTimer ending;
   ending.start();
-  if (!run.waitForEnd(waitMs))
+  process.terminate();
+  if (!process.waitForFinished(waitMs))
     return testing::AssertionFailure() << "still running " << waitMs / 1000 << " s after SIGTERM";
   const qint64 took = ending.elapsed();
-  const qint64 bound = stretchedMsSince(before, withinMs);
-  std::printf("ended %lld ms after SIGTERM during %s (bound %lld ms)\n", took, during, bound);
+  const double pace = std::min(quitStretchCap, std::max(before, machineStretch()));
+  const qint64 bound = qint64(double(withinMs) * pace);
+  std::printf("ended %lld ms after SIGTERM during %s (bound %lld ms, pace %.1f)\n", took, during, bound,
+              pace);
+  std::fflush(stdout);
   if (took >= bound) return testing::AssertionFailure() << "ended " << took << " ms after SIGTERM";
-  if (run.process.exitStatus() != QProcess::NormalExit || run.process.exitCode() != 0)
-    return testing::AssertionFailure() << "did not end cleanly: exit code " << run.process.exitCode();
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    return testing::AssertionFailure() << "did not end cleanly: exit code " << process.exitCode();
   return testing::AssertionSuccess();
+}
+
+testing::AssertionResult endsOnSigtermWithin(ProgramRun& run, qint64 withinMs, const char* during,
+                                             int waitMs) {
+  return endsOnSigtermWithin(run.process, withinMs, during, waitMs);
 }
 
 }  // namespace nork::test

@@ -41,9 +41,16 @@ class ProgramRun {
   QByteArray pending_;
 };
 
-// SIGTERM to the program, which is to end cleanly within `withinMs`,
-// stretched by the machine's pace taken before the signal and again after
-// the end, whichever is slower. Prints the time it took `during` its work.
+// The most a quit's bound is stretched by the machine's pace: the program
+// promises its bound on a loaded machine too.
+constexpr double quitStretchCap = 3;
+
+// SIGTERM to the program, which is to end cleanly (status 0) within
+// `withinMs` of the signal, stretched by the machine's pace taken before the
+// signal and again after the end, whichever is slower, but at most
+// quitStretchCap times. Prints the time it took `during` its work.
+testing::AssertionResult endsOnSigtermWithin(QProcess& process, qint64 withinMs, const char* during,
+                                             int waitMs = 60000);
 testing::AssertionResult endsOnSigtermWithin(ProgramRun& run, qint64 withinMs, const char* during,
                                              int waitMs = 60000);
 

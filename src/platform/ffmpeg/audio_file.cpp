@@ -302,6 +302,7 @@ struct EncoderSetup {
   int64_t bitRate = 0;
   bool globalHeader = false;
   bool quick = false;
+  bool (*calledOff)() = nullptr;
 };
 
 AVCodecContext* openEncoder(const EncoderSetup& setup) {
@@ -383,6 +384,10 @@ struct Piece {
       }
     };
     for (int64_t at = 0; ok && at < frames; at += frameSize) {
+      if (setup.calledOff && setup.calledOff()) {
+        ok = false;
+        break;
+      }
       const int n = int(std::min<int64_t>(frameSize, frames - at));
       ok = av_frame_make_writable(frame) >= 0;
       if (!ok) break;
@@ -617,6 +622,7 @@ bool AudioWriter::open(const QString& path, AudioFormat kind, int rate, int chan
   if (codecId == AV_CODEC_ID_AAC) setup.bitRate = bitRate > 0 ? bitRate : (channels == 1 ? 128000 : 192000);
   setup.globalHeader = d_->format->oformat->flags & AVFMT_GLOBALHEADER;
   setup.quick = quick_;
+  setup.calledOff = calledOff_;
   AVCodecContext* enc = d_->encoder = openEncoder(setup);
   d_->packet = av_packet_alloc();
   d_->frame = av_frame_alloc();

@@ -66,6 +66,10 @@ class AudioWriter {
   // encoders code side by side. Other formats always use one thread.
   void setThreads(int threads, qint64 pieceFrames = 0);
 
+  // Before open(): pieces under way stop at their next encoder frame once
+  // `calledOff` says so, and the file is then unfinished.
+  void setCalledOff(bool (*calledOff)()) { calledOff_ = calledOff; }
+
   // Before open(): AAC is coded with less search for the best quantisers, for
   // audio coded live, as it is recorded. Other formats are not affected.
   void setQuick(bool quick);
@@ -91,6 +95,7 @@ class AudioWriter {
   int threads_ = 1;
   qint64 pieceFrames_ = 0;
   bool quick_ = false;
+  bool (*calledOff_)() = nullptr;
 };
 
 }  // namespace nork::ffmpeg

@@ -84,7 +84,9 @@ class Flow : public QObject, public DeskTool {
   // The program object that started the bar is going: the polls end and the
   // bar hides, so nothing runs for a program that is no more.
   void stop();
-  void finish() override { stop(); }
+  // The program ends: a running video is finished and filed, waited for
+  // until `deadline`, and the bar stops.
+  void finish(QDeadlineTimer deadline) override;
   // The offered call's key, and the settings sheet's button of the tour.
   QList<DeskKey> hotKeys() override;
   QList<SettingsBlock> settingsBlocks() override;
@@ -155,9 +157,6 @@ class Flow : public QObject, public DeskTool {
   void stopScreen();
   void pickWindow(bool cam);
   void videoDone(const QString& url);
-  // The program ends: a running video is finished, waiting at most `bound`,
-  // and filed into its meeting.
-  void finishScreen(std::chrono::milliseconds bound);
   void screenshot();
   ScreenRec& screen();
   // The camera bubble of videos with the camera; made on first use.
@@ -215,6 +214,7 @@ class Flow : public QObject, public DeskTool {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void finishScreen(QDeadlineTimer deadline);
   // Placement of the bar and the panels beside it (the bar dragged to a new
   // place snaps to an edge).
   void snap();

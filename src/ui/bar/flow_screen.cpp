@@ -86,10 +86,18 @@ void Flow::stopScreen() {
   syncState();
 }
 
-void Flow::finishScreen(std::chrono::milliseconds bound) {
+void Flow::finish(QDeadlineTimer deadline) {
+  finishScreen(deadline);
+  stop();
+}
+
+// A video cut short still plays up to its last fragment: it is filed whether
+// or not its finish made the deadline.
+void Flow::finishScreen(QDeadlineTimer deadline) {
   if (!scr_ || !scr_->on()) return;
   const QString file = scr_->url;
-  if (!scr_->halt(bound)) qCDebug(lcFlow) << "the video was not finished in time; filed as it is";
+  if (!scr_->halt(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()))))
+    qCDebug(lcFlow) << "the video was not finished in time; filed as it is";
   if (cam_) cam_->hide();
   if (!fileScreenVideo(file, scr_->stem, scr_->label, scr_->at))
     qCDebug(lcFlow) << "the video stays in its folder" << file;

@@ -332,10 +332,10 @@ void ClipPanel::start() {
   c_.start();
 }
 
-void ClipPanel::finish() {
+void ClipPanel::finish(QDeadlineTimer deadline) {
   // The history outlives the window; what it still owes is written while its
   // folder is surely there.
-  if (c_.running()) c_.flush();
+  c_.finish(deadline);
 }
 
 QList<DeskKey> ClipPanel::hotKeys() {

@@ -99,7 +99,7 @@ class ClipPanel : public QObject, public DeskTool {
 
   // The history's watch starts; at the end what it still owes is written.
   void start() override;
-  void finish() override;
+  void finish(QDeadlineTimer deadline) override;
   // The panel's key.
   QList<DeskKey> hotKeys() override;
 

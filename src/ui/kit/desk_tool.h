@@ -4,6 +4,7 @@
 // updater) offers the program: the host makes each with its collaborators and
 // then only iterates, so a new tool brings its own keys, settings and tile.
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -44,8 +45,10 @@ class DeskTool {
   virtual ~DeskTool() = default;
   // Once the program has launched: the tool's own work begins.
   virtual void start() {}
-  // The program ends: what the tool still owes is finished.
-  virtual void finish() {}
+  // The program ends: what the tool still owes is finished by `deadline`, the
+  // part of the quit's bound left to it; what cannot be is left for the next
+  // start. The process ends soon after the deadline, whatever still runs.
+  virtual void finish(QDeadlineTimer deadline) { Q_UNUSED(deadline); }
   virtual QList<DeskKey> hotKeys() { return {}; }
   virtual QList<SettingsBlock> settingsBlocks() { return {}; }
   virtual QList<BarTile> barTiles() { return {}; }

@@ -260,7 +260,7 @@ void Shot::show(const Capture& capture, bool active) {
       new ShotModel(capture.image, QSizeF(frame.size()), capture.scale, windowsOf(capture.screen), panel);
   const QPointer<Shot> self(this);
   m->finish = [self](const QString& action) {
-    if (self) self->finish(action);
+    if (self) self->endWith(action);
   };
   m->quick = quickNext_;
   m->onActive = [self](ShotModel* model) {
@@ -331,13 +331,13 @@ bool Shot::key(QKeyEvent* event) {
       m.draft.clear();
       m.publish();
     } else {
-      finish(QStringLiteral("cancel"));
+      endWith(QStringLiteral("cancel"));
     }
     return true;
   }
   if (m.typing) return false;
   if (code == kReturn || code == kEnter) {
-    finish(ShotCfg::dest());
+    endWith(ShotCfg::dest());
     return true;
   }
   if (event->modifiers() & Qt::ControlModifier) {
@@ -348,11 +348,11 @@ bool Shot::key(QKeyEvent* event) {
       return false;
     };
     if (any({u"c", u"с"})) {
-      finish(QStringLiteral("clip"));
+      endWith(QStringLiteral("clip"));
     } else if (any({u"l", u"д"})) {
-      finish(QStringLiteral("link"));
+      endWith(QStringLiteral("link"));
     } else if (any({u"s", u"і", u"ы"})) {
-      finish(QStringLiteral("folder"));
+      endWith(QStringLiteral("folder"));
     } else if (any({u"z", u"я"})) {
       if (event->modifiers() & Qt::ShiftModifier)
         m.redoLast();
@@ -394,7 +394,7 @@ void Shot::activate(ShotModel* m) {
   if (at >= 0) takeKeys(panels_[at], false);
 }
 
-void Shot::finish(const QString& action) {
+void Shot::endWith(const QString& action) {
   shotLog(QStringLiteral("finish ") + action);
   if (!model_) return;
   if (action == QLatin1String("cancel")) {

@@ -56,8 +56,7 @@ class Shot : public QObject, public DeskTool {
   bool key(QKeyEvent* event);
   void activate(ShotModel* m);
   // "cancel", "clip", "folder" or "link"; anything else counts as "clip".
-  void finish(const QString& action);
-  using DeskTool::finish;
+  void endWith(const QString& action);
   void close();
   // Photographs the screen as it looks now into liveShotFolder(), as
   // "nork-shot-live-" + its number + ".png".

@@ -18,6 +18,7 @@ class UpdateTool : public DeskTool {
   Updater& updater() { return updater_; }
 
   void start() override { updater_.start(); }
+  void finish(QDeadlineTimer) override { updater_.finish(); }
   QList<SettingsBlock> settingsBlocks() override;
 
  private:

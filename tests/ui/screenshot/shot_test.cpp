@@ -170,7 +170,7 @@ TEST_F(ShotTest, TheEditorWaitsUntilTheScreenIsRepaintedWhereTheBarWas) {
     EXPECT_EQ(looks, c.looks);
     EXPECT_EQ(active().image.pixelColor(place.center()) != QColor(Qt::red), c.repainted);
     EXPECT_EQ(log().contains("taken before the screen was repainted where the bar was\n"), !c.repainted);
-    shot.finish("cancel");
+    shot.endWith("cancel");
     EXPECT_TRUE(bar.isVisible());
   }
 }

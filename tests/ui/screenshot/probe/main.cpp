@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
           untilEveryScreen(
               [&] { return screensAgainst(shot, QStringLiteral("covered %1=%2"), *before, false); },
               [&] {
-                shot.finish(QStringLiteral("cancel"));
+                shot.endWith(QStringLiteral("cancel"));
                 say(QStringLiteral("own back=%1").arg(yes(own.isVisible())));
                 say(QStringLiteral("bar back=%1").arg(yes(bar.isVisible())));
                 say(QStringLiteral("toast back=%1").arg(yes(toast && toast->isVisible())));
