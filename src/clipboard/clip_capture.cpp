@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "clipboard/clip_kinds.h"
+#include "core/dialogs.h"
 #include "core/graphemes.h"
 #include "core/log.h"
 #include "core/own_files.h"
@@ -84,11 +85,21 @@ std::optional<ClipItem> picture(ClipboardReading& reading, const FrontApp& front
   buffer.open(QIODevice::WriteOnly);
   if (!image.save(&buffer, "PNG")) return std::nullopt;
   if (png.size() > clipPngLimit) return std::nullopt;
+  // A link in the folder's place leads somewhere not the program's: nothing
+  // is written there, as nothing there is swept.
+  if (!isOwnFolder(imgDir)) {
+    if (pending.firstRefusal())
+      flash(
+          QStringLiteral("Картинки з буфера не зберігаються: «%1» — не справжня папка програми").arg(imgDir),
+          6);
+    qCWarning(lcClip) << "a clipboard picture is not kept: its folder is no real folder of the program";
+    return std::nullopt;
+  }
   const QString name = clipImageName(png);
   pending.add(name);
   const QString path = QDir(imgDir).filePath(name);
   if (!QFileInfo::exists(path)) {
-    ignoreFailure(writeFileAtomic(path, png), lcClip, "write a clipboard picture");
+    ignoreFailure(writeFileAtomic(path, png, QFileInfo(imgDir).path()), lcClip, "write a clipboard picture");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
   }
   ClipItem item = fresh(front);

@@ -128,8 +128,11 @@ class Flow : public QObject, public DeskTool {
   void setCallSeams(FlowCallSeams seams) { callSeams_ = std::move(seams); }
   void setDictation(FlowDictation* dictation) { dictation_ = dictation; }
 
-  // One line beside the bar for `seconds`; a newer text replaces it at once.
+  // One line beside the bar for `seconds`. A newer text replaces it once it
+  // has been up for `tipHoldSeconds` (or its own shorter time); until then the
+  // newer ones wait their turn, each text once.
   void flash(const QString& text, double seconds = 3);
+  static constexpr double tipHoldSeconds = 2.5;
 
   // The bar's window, placed at its edge; what it shows (the default is an
   // empty place of the bar's size).
@@ -232,8 +235,6 @@ class Flow : public QObject, public DeskTool {
   // only while a call is shown or its recording runs.
   void followCalls();
   void syncSoon();
-  // The first run's tour: at once, or once the login prompt is answered.
-  void startTourAfterLogin();
   void showTour();
   // The hands-free cue.
   void showListen();
@@ -280,6 +281,15 @@ class Flow : public QObject, public DeskTool {
   // Where place() last put the bar; a bar still there was not dragged.
   std::optional<QPoint> placedAt_;
   QLabel* tipText_ = nullptr;
+  void showTip(const QString& text, double seconds);
+  struct QueuedTip {
+    QString text;
+    double seconds;
+  };
+  QList<QueuedTip> tipQueue_;
+  // The shown toast is still within its hold; which show it is.
+  bool tipFirm_ = false;
+  int tipShown_ = 0;
   QTimer* keysTimer_ = nullptr;
   QTimer* callsTimer_ = nullptr;
   bool following_ = false;  // from followState() until stop()

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "ui/bar/flow.h"
 #include "ui/kit/boxes.h"
@@ -53,6 +54,18 @@ class ToastBody final : public QLabel {
 }  // namespace
 
 void Flow::flash(const QString& text, double seconds) {
+  // A notice that came a moment ago keeps the screen for a while: a newer
+  // one waits its turn rather than wiping it unread.
+  if (tipFirm_ && !bar_.tip().isEmpty() && bar_.tip() != text) {
+    if (std::none_of(tipQueue_.cbegin(), tipQueue_.cend(),
+                     [&](const QueuedTip& t) { return t.text == text; }))
+      tipQueue_.append({text, seconds});
+    return;
+  }
+  showTip(text, seconds);
+}
+
+void Flow::showTip(const QString& text, double seconds) {
   bar_.tip.set(text);
   if (!tipPanel_) {
     tipPanel_ = new FlowPanel(QStringLiteral("Nork · сповіщення"));
@@ -65,6 +78,16 @@ void Flow::flash(const QString& text, double seconds) {
   tipPanel_->adjustSize();
   placeTip();
   tipPanel_->showFront();
+  const int shown = ++tipShown_;
+  tipFirm_ = true;
+  after_(std::min(seconds, tipHoldSeconds), this, [this, shown] {
+    if (shown != tipShown_) return;
+    tipFirm_ = false;
+    if (!tipQueue_.isEmpty()) {
+      const QueuedTip next = tipQueue_.takeFirst();
+      showTip(next.text, next.seconds);
+    }
+  });
   after_(seconds, this, [this, text] {
     // A newer text owns the toast now; the same text again ends at the earlier time.
     if (bar_.tip() != text) return;

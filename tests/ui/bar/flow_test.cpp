@@ -189,15 +189,46 @@ TEST_F(FlowOffscreen, NewestToastKeepsItsFullTime) {
   EXPECT_EQ(flow.tipPanel()->x(), flow.panel()->geometry().right() + 1 + 8);
   EXPECT_NEAR(flow.tipPanel()->geometry().center().y(), flow.panel()->geometry().center().y(), 1);
 
-  clock.runUntil(1);
+  // Past the first one's hold a newer text replaces it at once.
+  clock.runUntil(Flow::tipHoldSeconds);
   flow.flash("Другий тост");
   EXPECT_EQ(flow.bar().tip(), "Другий тост");
   clock.runUntil(3.5);
   EXPECT_EQ(flow.bar().tip(), "Другий тост");
   EXPECT_TRUE(flow.tipPanel()->isVisible());
-  clock.runUntil(4);
+  clock.runUntil(Flow::tipHoldSeconds + 3);
   EXPECT_EQ(flow.bar().tip(), "");
   EXPECT_FALSE(flow.tipPanel()->isVisible());
+}
+
+// Notices that come together (a taken key, the speech model, a screenshot's
+// word) are each shown in turn, none wiped unread; a text already waiting is
+// not queued twice, and one shorter than the hold gives way at its own end.
+TEST_F(FlowOffscreen, ToastsThatComeTogetherAreShownInTurn) {
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
+  flow.makePanel();
+  QStringList seen;
+  QObject::connect(&flow.bar(), &BarModel::changed, [&] {
+    if (!flow.bar().tip().isEmpty() && (seen.isEmpty() || seen.last() != flow.bar().tip()))
+      seen << flow.bar().tip();
+  });
+  flow.flash("Shift+Super+V зайнята іншою програмою", 6);
+  clock.runUntil(0.3);
+  flow.flash("Модель не завантажилась", 4);
+  flow.flash("Скасовано", 1.2);
+  flow.flash("Модель не завантажилась", 4);
+  EXPECT_EQ(flow.bar().tip(), "Shift+Super+V зайнята іншою програмою");
+  clock.runUntil(Flow::tipHoldSeconds - 0.01);
+  EXPECT_EQ(flow.bar().tip(), "Shift+Super+V зайнята іншою програмою");
+  clock.runUntil(Flow::tipHoldSeconds);
+  EXPECT_EQ(flow.bar().tip(), "Модель не завантажилась");
+  clock.runUntil(2 * Flow::tipHoldSeconds);
+  EXPECT_EQ(flow.bar().tip(), "Скасовано");
+  clock.runUntil(2 * Flow::tipHoldSeconds + 1.2);
+  EXPECT_EQ(flow.bar().tip(), "");
+  EXPECT_FALSE(flow.tipPanel()->isVisible());
+  EXPECT_EQ(seen,
+            QStringList({"Shift+Super+V зайнята іншою програмою", "Модель не завантажилась", "Скасовано"}));
 }
 
 TEST_F(FlowOffscreen, SameTextEndsAtTheEarlierDeadline) {
