@@ -128,7 +128,7 @@ TEST(LoginWindow, BlocksOnlyTheMainWindowAndQuitsOnCtrlQ) {
     QTest::mouseClick(tile, Qt::LeftButton);
     QTest::mouseClick(mainButton, Qt::LeftButton);
     dialog->activateWindow();
-    QTest::qWaitForWindowActive(dialog);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
     QTest::keyClick(dialog->loginField(), Qt::Key_Q, Qt::ControlModifier);
     dialog->reject();
   });
