@@ -86,8 +86,9 @@ std::optional<ClipItem> picture(ClipboardReading& reading, const FrontApp& front
   if (!image.save(&buffer, "PNG")) return std::nullopt;
   if (png.size() > clipPngLimit) return std::nullopt;
   // A link in the folder's place leads somewhere not the program's: nothing
-  // is written there, as nothing there is swept.
-  if (!isOwnFolder(imgDir)) {
+  // is written there, as nothing there is swept. A missing folder is made.
+  const QFileInfo folder(imgDir);
+  if ((folder.exists() || folder.isSymLink()) && !isOwnFolder(imgDir)) {
     if (pending.firstRefusal())
       flash(
           QStringLiteral("Картинки з буфера не зберігаються: «%1» — не справжня папка програми").arg(imgDir),

@@ -45,6 +45,7 @@ class ScreenRec;
 class VoiceBridge;
 class AICard;
 class CamBubble;
+class FloatingHold;
 struct TourStep;
 struct HelpCols;
 
@@ -245,7 +246,7 @@ class Flow : public QObject, public DeskTool {
   void makeDictation();
   void makeTaskDictation();
   // The grab of a screenshot once the program's windows are off the screen.
-  void grabShot(QPointer<QScreen> where, QList<QPointer<QWidget>> hidden, double at, QString stem, int tries);
+  void grabShot(QPointer<QScreen> where, std::shared_ptr<FloatingHold> hold, double at, QString stem);
 
   FlowAfter after_;
   FlowNeeds needs_;

@@ -18,14 +18,20 @@ bool FloatingHold::floats(const QWidget* w) {
          (type == Qt::Tool && (w->windowFlags() & floating) == floating);
 }
 
-QList<FloatingHold::Place> FloatingHold::hold() {
+bool FloatingHold::reaches(const QWidget* w) const {
+  if (reach_ == Reach::floating) return floats(w);
+  return w->windowType() != Qt::Desktop && !w->isModal();
+}
+
+QList<FloatingHold::Place> FloatingHold::hold(Reach reach) {
   if (!holding_) {
     holding_ = true;
     qApp->installEventFilter(this);
   }
+  if (reach == Reach::every) reach_ = reach;
   QList<Place> places;
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->isVisible() || !floats(w) || w->testAttribute(Qt::WA_DontShowOnScreen)) continue;
+    if (!w->isVisible() || !reaches(w) || w->testAttribute(Qt::WA_DontShowOnScreen)) continue;
     places << Place{w->screen(), w->frameGeometry()};
     const Qt::WindowType type = w->windowType();
     w->hide();
@@ -46,14 +52,14 @@ void FloatingHold::keepOff(QWidget* w) {
 
 bool FloatingHold::eventFilter(QObject* watched, QEvent* event) {
   // The show event comes before the window is mapped, and the mapping asks
-  // for the attribute: a window shown during the hold stays off the screen.
+  // for the attribute: a floating panel shown during the hold stays off the
+  // screen. Menus and tips shown meanwhile are the overlays' own and pass.
   if (holding_ && event->type() == QEvent::Show && watched->isWidgetType()) {
     auto* w = static_cast<QWidget*>(watched);
-    if (w->isWindow() && floats(w) && !w->testAttribute(Qt::WA_DontShowOnScreen)) {
+    const Qt::WindowType type = w->windowType();
+    if (w->isWindow() && type != Qt::Popup && type != Qt::ToolTip && reaches(w) &&
+        !w->testAttribute(Qt::WA_DontShowOnScreen))
       keepOff(w);
-      if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
-        QMetaObject::invokeMethod(w, &QWidget::hide, Qt::QueuedConnection);
-    }
   }
   return QObject::eventFilter(watched, event);
 }
@@ -61,6 +67,7 @@ bool FloatingHold::eventFilter(QObject* watched, QEvent* event) {
 void FloatingHold::release() {
   if (!holding_) return;
   holding_ = false;
+  reach_ = Reach::floating;
   qApp->removeEventFilter(this);
   for (const QPointer<QWidget>& w : std::exchange(kept_, {})) {
     if (!w) continue;

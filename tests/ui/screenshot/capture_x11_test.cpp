@@ -267,6 +267,9 @@ TEST(ShotCaptureX11, NothingOfTheBarGetsIntoThePicture) {
   for (const char* line :
        {"bar seen=true", "editor bare=true", "off while open=true", "bar back=true", "toast back=false"})
     EXPECT_TRUE(lines.contains(line)) << line << "\n" << all.toStdString();
+  // How long the editor took to come, for the record: the machine sets it.
+  for (const QString& line : lines)
+    if (line.startsWith("opened ms=")) RecordProperty("editorMs", line.mid(10).toStdString());
 }
 
 }  // namespace

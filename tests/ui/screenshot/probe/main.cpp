@@ -140,6 +140,19 @@ int main(int argc, char** argv) {
     static bool offWhileOpen = true;
     until(15000, painted, [&] {
       say(QStringLiteral("bar seen=%1").arg(yes(painted())));
+      // From the key to the editor on the screen, in steps of 10 ms.
+      static QElapsedTimer took;
+      static QTimer opening;
+      took.start();
+      QObject::connect(&opening, &QTimer::timeout, [&] {
+        for (QWidget* p : shot.panels())
+          if (p->windowHandle() && p->windowHandle()->isExposed()) {
+            opening.stop();
+            say(QStringLiteral("opened ms=%1").arg(took.elapsed()));
+            return;
+          }
+      });
+      opening.start(10);
       shot.begin(false);
       // While the picture is taken: a change of the bar's state and a new toast.
       flow.bar().hover(true);
