@@ -68,7 +68,7 @@ void FloatingHold::release() {
   if (!holding_) return;
   holding_ = false;
   reach_ = Reach::floating;
-  qApp->removeEventFilter(this);
+  if (qApp) qApp->removeEventFilter(this);
   for (const QPointer<QWidget>& w : std::exchange(kept_, {})) {
     if (!w) continue;
     w->setAttribute(Qt::WA_DontShowOnScreen, false);

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "portable/hub_login.h"
 #include "typed_keys.h"
@@ -125,8 +126,11 @@ TEST(LoginWindow, BlocksOnlyTheMainWindowAndQuitsOnCtrlQ) {
     if (!dialog || !dialog->isVisible() || acted) return;
     acted = true;
     modality = dialog->windowModality();
-    QTest::mouseClick(tile, Qt::LeftButton);
-    QTest::mouseClick(mainButton, Qt::LeftButton);
+    // Through the window, as the display server delivers a click: a blocked one drops it.
+    for (QPushButton* button : {tile, mainButton}) {
+      QWidget* top = button->window();
+      QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, button->mapTo(top, button->rect().center()));
+    }
     dialog->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
     QTest::keyClick(dialog->loginField(), Qt::Key_Q, Qt::ControlModifier);
