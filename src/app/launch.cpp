@@ -146,7 +146,7 @@ void App::launch() {
   if (LoginPrompt scripted = installLoginPrompt(loginWindow)) installLoginPrompt(std::move(scripted));
   const QPointer<Flow> bar(&tools_->flow());
   const Toast barToast = [bar](const QString& text, double seconds) {
-    if (bar) bar->flash(text, seconds);
+    if (bar) bar->notice(text, seconds);
   };
   if (Toast scripted = installToast(barToast)) installToast(std::move(scripted));
   // The menu bar belongs to the window, so the window object comes first; it

@@ -129,10 +129,14 @@ class Flow : public QObject, public DeskTool {
   void setCallSeams(FlowCallSeams seams) { callSeams_ = std::move(seams); }
   void setDictation(FlowDictation* dictation) { dictation_ = dictation; }
 
-  // One line beside the bar for `seconds`. A newer text replaces it once it
-  // has been up for `tipHoldSeconds` (or its own shorter time); until then the
-  // newer ones wait their turn, each text once.
+  // One line beside the bar for `seconds`, the bar's own: it replaces the
+  // shown one at once, and the newest text keeps its full time.
   void flash(const QString& text, double seconds = 3);
+  // The same for a notice of the rest of the program, which must not be lost:
+  // while the shown toast is within its first `tipHoldSeconds` (or its own
+  // shorter time) it waits its turn, each text once; a notice replaced by the
+  // bar's own toast meanwhile comes back after that one's hold.
+  void notice(const QString& text, double seconds = 3);
   static constexpr double tipHoldSeconds = 2.5;
 
   // The bar's window, placed at its edge; what it shows (the default is an
@@ -282,7 +286,8 @@ class Flow : public QObject, public DeskTool {
   // Where place() last put the bar; a bar still there was not dragged.
   std::optional<QPoint> placedAt_;
   QLabel* tipText_ = nullptr;
-  void showTip(const QString& text, double seconds);
+  void showTip(const QString& text, double seconds, bool notice);
+  void queueTip(const QString& text, double seconds, bool first);
   struct QueuedTip {
     QString text;
     double seconds;
@@ -290,6 +295,9 @@ class Flow : public QObject, public DeskTool {
   QList<QueuedTip> tipQueue_;
   // The shown toast is still within its hold; which show it is.
   bool tipFirm_ = false;
+  // The shown toast is a notice of the rest of the program; its time.
+  bool tipNotice_ = false;
+  double tipSeconds_ = 0;
   int tipShown_ = 0;
   QTimer* keysTimer_ = nullptr;
   QTimer* callsTimer_ = nullptr;

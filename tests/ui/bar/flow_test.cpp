@@ -189,14 +189,13 @@ TEST_F(FlowOffscreen, NewestToastKeepsItsFullTime) {
   EXPECT_EQ(flow.tipPanel()->x(), flow.panel()->geometry().right() + 1 + 8);
   EXPECT_NEAR(flow.tipPanel()->geometry().center().y(), flow.panel()->geometry().center().y(), 1);
 
-  // Past the first one's hold a newer text replaces it at once.
-  clock.runUntil(Flow::tipHoldSeconds);
+  clock.runUntil(1);
   flow.flash("Другий тост");
   EXPECT_EQ(flow.bar().tip(), "Другий тост");
   clock.runUntil(3.5);
   EXPECT_EQ(flow.bar().tip(), "Другий тост");
   EXPECT_TRUE(flow.tipPanel()->isVisible());
-  clock.runUntil(Flow::tipHoldSeconds + 3);
+  clock.runUntil(4);
   EXPECT_EQ(flow.bar().tip(), "");
   EXPECT_FALSE(flow.tipPanel()->isVisible());
 }
@@ -212,11 +211,11 @@ TEST_F(FlowOffscreen, ToastsThatComeTogetherAreShownInTurn) {
     if (!flow.bar().tip().isEmpty() && (seen.isEmpty() || seen.last() != flow.bar().tip()))
       seen << flow.bar().tip();
   });
-  flow.flash("Shift+Super+V зайнята іншою програмою", 6);
+  flow.notice("Shift+Super+V зайнята іншою програмою", 6);
   clock.runUntil(0.3);
-  flow.flash("Модель не завантажилась", 4);
-  flow.flash("Скасовано", 1.2);
-  flow.flash("Модель не завантажилась", 4);
+  flow.notice("Модель не завантажилась", 4);
+  flow.notice("Скасовано", 1.2);
+  flow.notice("Модель не завантажилась", 4);
   EXPECT_EQ(flow.bar().tip(), "Shift+Super+V зайнята іншою програмою");
   clock.runUntil(Flow::tipHoldSeconds - 0.01);
   EXPECT_EQ(flow.bar().tip(), "Shift+Super+V зайнята іншою програмою");
@@ -229,6 +228,29 @@ TEST_F(FlowOffscreen, ToastsThatComeTogetherAreShownInTurn) {
   EXPECT_FALSE(flow.tipPanel()->isVisible());
   EXPECT_EQ(seen,
             QStringList({"Shift+Super+V зайнята іншою програмою", "Модель не завантажилась", "Скасовано"}));
+}
+
+// The bar's own toast answers the user's act at once; a notice it covers
+// while still fresh comes back after that toast's hold, not lost.
+TEST_F(FlowOffscreen, TheBarsOwnToastGoesFirstAndTheNoticeItCoveredComesBack) {
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
+  flow.makePanel();
+  flow.notice("Модель не завантажилась: немає звʼязку — повторю за хвилину", 6);
+  clock.runUntil(0.5);
+  flow.flash("Скасовано", 1.2);
+  EXPECT_EQ(flow.bar().tip(), "Скасовано");
+  clock.runUntil(1.7);
+  EXPECT_EQ(flow.bar().tip(), "Модель не завантажилась: немає звʼязку — повторю за хвилину");
+  clock.runUntil(7.7);
+  EXPECT_EQ(flow.bar().tip(), "");
+  // One of its own replaces another of its own for good.
+  flow.flash("Клацніть по вікну, яке записати · Esc — скасувати", 15);
+  clock.runUntil(8);
+  flow.flash("Скасовано", 1.2);
+  EXPECT_EQ(flow.bar().tip(), "Скасовано");
+  clock.runUntil(9.2);
+  EXPECT_EQ(flow.bar().tip(), "");
+  EXPECT_FALSE(flow.tipPanel()->isVisible());
 }
 
 TEST_F(FlowOffscreen, SameTextEndsAtTheEarlierDeadline) {
