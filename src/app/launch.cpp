@@ -140,10 +140,13 @@ void App::launch() {
   // the main thread, as they may be large.
   QThreadPool::globalInstance()->start([] { removeLeftoverPrivateFolders(); });
   // The login prompt and the toast get real windows, unless a test scripted its own.
-  if (LoginPrompt scripted = installLoginPrompt(askLoginWindow)) installLoginPrompt(std::move(scripted));
+  const LoginPrompt loginWindow = [this](const Alert& alert) {
+    return askLoginWindow(alert, window_.get(), [this] { requestQuit(); });
+  };
+  if (LoginPrompt scripted = installLoginPrompt(loginWindow)) installLoginPrompt(std::move(scripted));
   const QPointer<Flow> bar(&tools_->flow());
   const Toast barToast = [bar](const QString& text, double seconds) {
-    if (bar) bar->flash(text, seconds);
+    if (bar) bar->notice(text, seconds);
   };
   if (Toast scripted = installToast(barToast)) installToast(std::move(scripted));
   // The menu bar belongs to the window, so the window object comes first; it

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "clipboard/clip_kinds.h"
+#include "core/dialogs.h"
 #include "core/graphemes.h"
 #include "core/log.h"
 #include "core/name_text.h"
@@ -92,13 +93,24 @@ std::optional<ClipItem> picture(ClipboardReading& reading, const FrontApp& front
   buffer.open(QIODevice::WriteOnly);
   if (!image.save(&buffer, "PNG")) return std::nullopt;
   if (png.size() > clipPngLimit) return std::nullopt;
+  // A link in the folder's place leads somewhere not the program's: nothing
+  // is written there, as nothing there is swept. A missing folder is made.
+  const QFileInfo folder(imgDir);
+  if ((folder.exists() || folder.isSymLink()) && !isOwnFolder(imgDir)) {
+    if (pending.firstRefusal())
+      flash(
+          QStringLiteral("Картинки з буфера не зберігаються: «%1» — не справжня папка програми").arg(imgDir),
+          6);
+    qCWarning(lcClip) << "a clipboard picture is not kept: its folder is no real folder of the program";
+    return std::nullopt;
+  }
   const QString name = clipImageName(png);
   pending.add(name);
   const QString path = QDir(imgDir).filePath(name);
   if (!QFileInfo::exists(path)) {
     // An entry whose picture is not on disk would show nothing and paste
     // nothing: a picture that could not be written (a full disk) is not kept.
-    if (const Done written = writeFileAtomic(path, png); !written) {
+    if (const Done written = writeFileAtomic(path, png, QFileInfo(imgDir).path()); !written) {
       qCWarning(lcClip).noquote() << "the copied picture is not kept:" << written.error();
       pending.remove(name);
       return std::nullopt;

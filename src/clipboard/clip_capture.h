@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QString>
+#include <atomic>
 #include <optional>
 
 #include "clipboard/clip_records.h"
@@ -22,10 +23,13 @@ class ClipPending {
   // Deletes the picture file unless its name is pending; true when it went.
   // Under the same lock as add, so a picture named meanwhile is never lost.
   bool removeUnlessPending(const QString& path);
+  // True the first time only: a picture folder refused is told once per history.
+  bool firstRefusal() { return !refused_.exchange(true); }
 
  private:
   mutable QMutex mutex_;
   QHash<QString, int> names_;
+  std::atomic<bool> refused_ = false;
 };
 
 // The longest text kept of a copy, in characters; and the largest picture.

@@ -362,7 +362,7 @@ struct ClipReader::State {
     std::optional<ClipItem> item = ClipItem::fromJson(inner.at(0));
     if (!item) return r;
     r.ok = true;
-    r.exact = encodeClipItem(*item) == f.bytes;
+    r.exact = sameJson(f.bytes, encodeClipItem(*item));
     r.prot = item->isProtected();
     // Past the bound only what is protected can stay.
     if (bound < 0 || r.prot || r.end <= bound) {
@@ -426,7 +426,7 @@ struct ClipReader::State {
     if (!db || !db->items.isEmpty() || failed || (blanks > 0 && count > 1)) return {ClipReading::undecodable};
     ClipReading out{ClipReading::decoded};
     const QPair<QByteArray, QByteArray> wrote = storeAround(*db);
-    out.exact = exact && wrote.first + wrote.second == around;
+    out.exact = exact && sameJson(around, wrote.first + wrote.second);
     if (bound >= 0 && total > bound) {
       // Those past the bound are gone already; then the oldest held, as the writer would.
       qint64 over = total - bound - droppedBytes;
@@ -467,7 +467,7 @@ ClipReading readClipWhole(const QByteArray& bytes, bool migrate, qint64 bound) {
   std::optional<ClipDB> db = root ? ClipDB::fromJson(*root) : std::nullopt;
   if (!db) return {ClipReading::undecodable};
   ClipReading out{ClipReading::decoded};
-  out.exact = encodeClipDB(*db) == bytes;
+  out.exact = sameJson(bytes, encodeClipDB(*db));
   if (bound >= 0) out.dropped = boundClipDB(*db, bound).size();
   if (migrate) migrateClipDB(*db);
   out.db = std::move(*db);

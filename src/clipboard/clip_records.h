@@ -105,9 +105,10 @@ struct ClipReading {
   enum State { decoded, undecodable, unsure, stopped };
   State state = unsure;
   ClipDB db;
-  // encodeClipDB gives back the very bytes read (before any kind was brought
-  // up to date): nothing in them was lost to the reading, no key given twice,
-  // none this version does not know.
+  // encodeClipDB gives back what was read (before any kind was brought up to
+  // date), if perhaps with its keys in another order or other spacing: nothing
+  // in it was lost to the reading, no key given twice, none this version does
+  // not know.
   bool exact = false;
   // Oldest unprotected entries left out for the bound.
   qsizetype dropped = 0;

@@ -19,7 +19,53 @@ std::optional<double> wholeNumber(const QJsonValue& v, double low, double high) 
   return d;
 }
 
+// Keys in the text: each string that a colon follows.
+qsizetype keysIn(const QByteArray& text) {
+  qsizetype keys = 0;
+  bool inString = false, escaped = false, closed = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false, closed = true;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == ':') {
+      keys += closed ? 1 : 0;
+      closed = false;
+    } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+      closed = false;
+    }
+  }
+  return keys;
+}
+
+// Keys in the parsed value: one of two given alike is gone there.
+qsizetype keysIn(const QJsonValue& v) {
+  qsizetype keys = 0;
+  if (v.isObject()) {
+    const QJsonObject o = v.toObject();
+    keys += o.size();
+    for (auto it = o.begin(); it != o.end(); ++it) keys += keysIn(it.value());
+  } else if (v.isArray()) {
+    for (const QJsonValue& item : v.toArray()) keys += keysIn(item);
+  }
+  return keys;
+}
+
 }  // namespace
+
+bool sameJson(const QByteArray& stored, const QByteArray& written) {
+  if (stored == written) return true;
+  const std::optional<QJsonValue> a = parseJson(stored);
+  const std::optional<QJsonValue> b = parseJson(written);
+  return a && b && *a == *b && keysIn(stored) == keysIn(*a);
+}
 
 std::optional<QJsonValue> parseJson(const QByteArray& bytes) {
   QJsonParseError error{};

@@ -22,6 +22,11 @@ namespace nork {
 // The root of one JSON object or array, nothing before or after it.
 std::optional<QJsonValue> parseJson(const QByteArray& bytes);
 
+// Whether `stored` holds the very JSON that `written` holds: the same values,
+// whatever the order of keys, the spacing or the spelling of numbers, and no
+// key given twice in one object (a rewrite would keep only one of them).
+bool sameJson(const QByteArray& stored, const QByteArray& written);
+
 std::optional<QString> asText(const QJsonValue& v);
 std::optional<bool> asFlag(const QJsonValue& v);
 std::optional<double> asNumber(const QJsonValue& v);

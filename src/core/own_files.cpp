@@ -45,6 +45,13 @@ Result<QList<OwnFile>> ownFiles(const QString& folder, const std::function<bool(
   return out;
 }
 
+bool isOwnFolder(const QString& folder) {
+  const int fd = openOwnFolder(folder);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 bool removeOwnFile(const QString& folder, const QString& name) {
   if (name.isEmpty() || name.contains(u'/')) return false;
   const int fd = openOwnFolder(folder);

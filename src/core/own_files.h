@@ -23,6 +23,10 @@ struct OwnFile {
 // fails with a text that names it; a missing folder gives an empty list.
 Result<QList<OwnFile>> ownFiles(const QString& folder, const std::function<bool(const QString& name)>& ours);
 
+// Whether `folder` is a real folder, not a link in its place nor anything
+// else; false when it is missing.
+bool isOwnFolder(const QString& folder);
+
 // Removes the regular file `name` of `folder`, neither folder nor file
 // through a link; false when it is not there or not removed.
 bool removeOwnFile(const QString& folder, const QString& name);

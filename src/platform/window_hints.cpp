@@ -1,8 +1,11 @@
 #include "platform/window_hints.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
+#include <vector>
 
+#include "platform/x11/compositor_notices.h"
 #include "platform/x11/window_hints.h"
 
 namespace nork {
@@ -51,6 +54,39 @@ std::optional<KeyboardWatch::Seen> KeyboardWatch::look() {
 bool translucentWindows() {
   if (QGuiApplication::platformName() == QLatin1String("xcb")) return x11Compositing();
   return true;
+}
+
+namespace {
+
+// Who follows the compositor, each as long as its receiver lives.
+struct CompositorFollower {
+  QPointer<QObject> receiver;
+  std::function<void()> changed;
+};
+std::vector<CompositorFollower>& compositorFollowers() {
+  static std::vector<CompositorFollower> followers;
+  return followers;
+}
+
+void dropGoneFollowers() {
+  std::erase_if(compositorFollowers(), [](const CompositorFollower& f) { return !f.receiver; });
+}
+
+}  // namespace
+
+void followCompositor(QObject* receiver, std::function<void()> changed) {
+  if (!receiver || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  static bool watching = false;
+  if (!watching)
+    watching = x11FollowCompositor([] {
+      dropGoneFollowers();
+      // A follower may add another on its way.
+      const std::vector<CompositorFollower> now = compositorFollowers();
+      for (const CompositorFollower& f : now)
+        if (f.receiver) f.changed();
+    });
+  dropGoneFollowers();
+  compositorFollowers().push_back({receiver, std::move(changed)});
 }
 
 }  // namespace nork

@@ -3,9 +3,11 @@
 // Window-manager hints the program's own windows need beyond Qt's flags.
 
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QObject;
 class QWindow;
 
 namespace nork {
@@ -55,5 +57,10 @@ class KeyboardWatch {
 // while a compositing manager runs; otherwise they are black, and a window with
 // round corners has to cut them off with a mask.
 bool translucentWindows();
+
+// Calls `changed` on the main thread whenever a compositing manager comes or
+// goes, for as long as `receiver` lives, so a window can follow at once rather
+// than at its next show. Does nothing off X11.
+void followCompositor(QObject* receiver, std::function<void()> changed);
 
 }  // namespace nork

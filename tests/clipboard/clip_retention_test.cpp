@@ -2,11 +2,14 @@
 // deletes.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTest>
 
 #include "clipboard/clip.h"
+#include "core/dialogs.h"
 #include "core/settings.h"
 #include "core/stored_files.h"
 #include "fake_clipboard.h"
@@ -156,6 +159,29 @@ TEST_F(ClipSweep, APictureFolderThatIsALinkIsNeverSwept) {
   clip.flush();
   EXPECT_TRUE(QFile::exists(sentinel)) << "after a copy";
   EXPECT_TRUE(QFile::exists(own));
+
+  // Nor is a copied picture written there; the user hears of it once.
+  QStringList told;
+  const Toast previous = installToast([&](const QString& text, double) { told << text; });
+  const auto pictureBytes = [](QColor colour) {
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+  };
+  board.copy({{"image/png", pictureBytes(Qt::red)}});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 10000));
+  board.copy({{"image/png", pictureBytes(Qt::blue)}});
+  board.copy({{"UTF8_STRING", QStringLiteral("Друга нотатка").toUtf8()}});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return clip.db().items.size() == 2; }, 10000));
+  installToast(previous);
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told.first().contains("не справжня папка програми")) << told.first().toStdString();
+  EXPECT_EQ(QDir(pictures).entryList(QDir::Files),
+            QStringList({"ffffffffffffffffffff.png", "Море й гори.png"}));
 }
 
 TEST_F(ClipSweep, SparesAPictureStillOnItsWayIn) {
@@ -190,6 +216,19 @@ TEST_F(ClipSweep, LeavesPicturesAfterAStoreThatDidNotDecode) {
       },
       10000));
   EXPECT_EQ(QDir(home.file("whisper/clipboard")).entryList({"clip.json.broken-*"}).size(), 1);
+}
+
+// A history that decodes whole is no broken one, whatever the order of its
+// keys: nothing is kept aside and the sweep runs.
+TEST_F(ClipSweep, SweepsAfterAStoreWithItsKeysInAnotherOrder) {
+  home.write("whisper/clipboard/clip.json", R"({"tags":[],"items":[],"folders":[]})");
+  Clip clip(board, home.file("whisper/clipboard"));
+  clip.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clip.loaded(); }, 10000));
+  const QString stray = picture(clip, "cccccccccccccccccccc.png");
+  clip.trim();
+  EXPECT_FALSE(QFile::exists(stray));
+  EXPECT_TRUE(QDir(home.file("whisper/clipboard")).entryList({"clip.json.broken-*"}).isEmpty());
 }
 
 TEST_F(ClipSweep, AShorterTimeForAKindRemovesAtOnceAndIsStored) {

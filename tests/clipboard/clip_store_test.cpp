@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
@@ -160,9 +161,10 @@ TEST(ClipStore, ALargeHistoryDecodesInPiecesAsOneReadingWould) {
   EXPECT_LT(refused, cases.size());
 }
 
-// A file that decodes but would not be written back as it was (the first of
-// two lists, a key this version does not know or finds twice) is copied aside
-// before the rewrite that would lose it; one the store wrote is not.
+// A file that decodes but would lose something when written back (the first
+// of two lists, a key this version does not know or finds twice) is copied
+// aside before the rewrite; one that holds the same values in another order
+// or spelling is not.
 TEST(ClipStore, AFileThatDoesNotReadBackAsItWasIsKeptAsideBeforeItIsRewritten) {
   const QByteArray firstList =
       R"({"app":"Нотатки","at":787000300,"folders":[],"id":"FIRST","kind":"text","pinned":true,"tags":[],)"
@@ -174,6 +176,20 @@ TEST(ClipStore, AFileThatDoesNotReadBackAsItWasIsKeptAsideBeforeItIsRewritten) {
   };
   const QList<Case> cases{
       {"as the store writes it", storeBytes, false},
+      // What decodes whole and writes back the same values is no loss.
+      {"keys of an entry in another order",
+       QByteArray(storeBytes)
+           .replace(R"({"app":"Файли","at":787000000.125,)", R"({"at":787000000.125,"app":"Файли",)"),
+       false},
+      {"the store's parts in another order",
+       QByteArray(storeBytes)
+           .replace(R"({"folders":[{"id":"F1","name":"Робота"}],)", "{")
+           .replace(
+               R"("tags":[{"color":2,"id":"T1","name":"важливе"}]})",
+               R"("tags":[{"color":2,"id":"T1","name":"важливе"}],"folders":[{"id":"F1","name":"Робота"}]})"),
+       false},
+      {"spaces and line breaks", QJsonDocument::fromJson(storeBytes).toJson(QJsonDocument::Indented), false},
+      {"a number spelled otherwise", QByteArray(storeBytes).replace(R"("uses":3)", R"("uses":3.0)"), false},
       {"two lists of entries",
        QByteArray(storeBytes).replace(R"("items":[)", R"("items":[)" + firstList + R"(],"items":[)"), true},
       {"a key this version does not know",

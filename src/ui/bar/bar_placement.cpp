@@ -39,7 +39,7 @@ void Flow::makePanel() {
     panel_->showFront();
   }
   after_(0.5, this, [this] { showHelp(); });
-  if (!cfg_.tour && cfg_.widget) after_(2.0, this, [this] { startTourAfterLogin(); });
+  if (!cfg_.tour && cfg_.widget) after_(2.0, this, [this] { startTour(); });
   // Every left-button release in the bar ends a drag or a click: both snap.
   qApp->installEventFilter(this);
   panel_->installEventFilter(this);

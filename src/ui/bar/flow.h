@@ -45,6 +45,7 @@ class ScreenRec;
 class VoiceBridge;
 class AICard;
 class CamBubble;
+class FloatingHold;
 struct TourStep;
 struct HelpCols;
 
@@ -130,8 +131,15 @@ class Flow : public QObject, public DeskTool {
   void setCallSeams(FlowCallSeams seams) { callSeams_ = std::move(seams); }
   void setDictation(FlowDictation* dictation) { dictation_ = dictation; }
 
-  // One line beside the bar for `seconds`; a newer text replaces it at once.
+  // One line beside the bar for `seconds`, the bar's own: it replaces the
+  // shown one at once, and the newest text keeps its full time.
   void flash(const QString& text, double seconds = 3);
+  // The same for a notice of the rest of the program, which must not be lost:
+  // while the shown toast is within its first `tipHoldSeconds` (or its own
+  // shorter time) it waits its turn, each text once; a notice replaced by the
+  // bar's own toast meanwhile comes back after that one's hold.
+  void notice(const QString& text, double seconds = 3);
+  static constexpr double tipHoldSeconds = 2.5;
 
   // The bar's window, placed at its edge; what it shows (the default is an
   // empty place of the bar's size).
@@ -232,8 +240,6 @@ class Flow : public QObject, public DeskTool {
   // only while a call is shown or its recording runs.
   void followCalls();
   void syncSoon();
-  // The first run's tour: at once, or once the login prompt is answered.
-  void startTourAfterLogin();
   void showTour();
   // The hands-free cue.
   void showListen();
@@ -244,7 +250,7 @@ class Flow : public QObject, public DeskTool {
   void makeDictation();
   void makeTaskDictation();
   // The grab of a screenshot once the program's windows are off the screen.
-  void grabShot(QPointer<QScreen> where, QList<QPointer<QWidget>> hidden, double at, QString stem, int tries);
+  void grabShot(QPointer<QScreen> where, std::shared_ptr<FloatingHold> hold, double at, QString stem);
 
   FlowAfter after_;
   FlowNeeds needs_;
@@ -280,6 +286,19 @@ class Flow : public QObject, public DeskTool {
   // Where place() last put the bar; a bar still there was not dragged.
   std::optional<QPoint> placedAt_;
   QLabel* tipText_ = nullptr;
+  void showTip(const QString& text, double seconds, bool notice);
+  void queueTip(const QString& text, double seconds, bool first);
+  struct QueuedTip {
+    QString text;
+    double seconds;
+  };
+  QList<QueuedTip> tipQueue_;
+  // The shown toast is still within its hold; which show it is.
+  bool tipFirm_ = false;
+  // The shown toast is a notice of the rest of the program; its time.
+  bool tipNotice_ = false;
+  double tipSeconds_ = 0;
+  int tipShown_ = 0;
   QTimer* keysTimer_ = nullptr;
   QTimer* callsTimer_ = nullptr;
   bool following_ = false;  // from followState() until stop()

@@ -39,6 +39,12 @@ FlowPanel::FlowPanel(const QString& title) : FlowPanel(floating | Qt::WindowDoes
 FlowPanel::FlowPanel(Qt::WindowFlags flags, const QString& title) : QWidget(nullptr, flags) {
   setAttribute(Qt::WA_TranslucentBackground);
   setWindowTitle(title);
+  // A compositor that goes leaves the clear pixels black: cut to the shape at once.
+  followCompositor(this, [this] {
+    if (shape_.isEmpty()) return;
+    applyShape();
+    update();
+  });
 }
 
 bool FlowPanel::event(QEvent* e) {

@@ -36,7 +36,7 @@ class FlowPanel : public QWidget {
   // What the panel draws, in its own coordinates. Without a compositor the
   // window is cut to it, since its clear pixels would show black; with one it
   // is left whole for smooth edges. Whether one runs is asked again when the
-  // shape changes and at each show.
+  // shape changes, at each show and whenever a compositor comes or goes.
   void keepShape(const QRegion& shape);
 
  protected:

@@ -23,6 +23,7 @@
 #include "recorder/recorder.h"
 #include "ui/bar/cam_bubble.h"
 #include "ui/bar/flow.h"
+#include "ui/kit/floating_hold.h"
 
 namespace nork {
 
@@ -135,21 +136,6 @@ void Flow::videoDone(const QString& url) {
   }
 }
 
-namespace {
-
-// Hides every shown window of the program; they come back through the list.
-QList<QPointer<QWidget>> hideOwnWindows() {
-  QList<QPointer<QWidget>> hidden;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible()) {
-      hidden << w;
-      w->hide();
-    }
-  return hidden;
-}
-
-}  // namespace
-
 void Flow::screenshot() {
   if (!recorder_ || !recorder_->started()) {
     flash(QStringLiteral("Скріншот — під час запису наради"), 2);
@@ -160,26 +146,20 @@ void Flow::screenshot() {
   QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
   if (!screen) screen = QGuiApplication::primaryScreen();
 
-  // The program's own windows are left out of the picture: hidden for the grab,
-  // shown again right after. The screen needs a moment to repaint beneath them.
-  grabShot(screen, hideOwnWindows(), at, stem, 10);
+  // The program's own windows are left out of the picture: off the screen for
+  // the grab, and none comes up meanwhile (the toast of a shot just filed).
+  // The screen needs a moment to repaint beneath them.
+  auto hold = std::make_shared<FloatingHold>();
+  hold->hold(FloatingHold::Reach::every);
+  grabShot(screen, std::move(hold), at, stem);
 }
 
-void Flow::grabShot(QPointer<QScreen> where, QList<QPointer<QWidget>> hidden, double at, QString stem,
-                    int tries) {
+void Flow::grabShot(QPointer<QScreen> where, std::shared_ptr<FloatingHold> hold, double at, QString stem) {
   const QPointer<Flow> self(this);
-  after_(0.2, this, [self, where, hidden, at, stem, tries]() mutable {
-    // A window of ours that came up meanwhile (the toast of a shot just
-    // filed) goes too, and the screen gets its moment again.
-    const QList<QPointer<QWidget>> late = hideOwnWindows();
-    hidden += late;
-    if (self && !late.isEmpty() && tries > 0) {
-      self->grabShot(where, hidden, at, stem, tries - 1);
-      return;
-    }
+  after_(0.2, this, [self, where, hold, at, stem] {
     const std::optional<QImage> image = grabScreen(where);
-    for (const QPointer<QWidget>& w : hidden)
-      if (w) w->show();
+    // What is still meant to be shown comes back; a toast whose time ran out does not.
+    hold->release();
     if (!self) return;
     if (!image) {
       self->flash(QStringLiteral("Скріншот: не вдалося прочитати екран"), 4);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "ui/bar/flow.h"
 #include "ui/kit/boxes.h"
@@ -53,7 +54,35 @@ class ToastBody final : public QLabel {
 }  // namespace
 
 void Flow::flash(const QString& text, double seconds) {
+  // The bar's own word on what the user just did replaces the shown one at
+  // once; a notice of the program still fresh there comes back after it.
+  if (tipFirm_ && tipNotice_ && bar_.tip() != text) queueTip(bar_.tip(), tipSeconds_, true);
+  showTip(text, seconds, false);
+}
+
+void Flow::notice(const QString& text, double seconds) {
+  // A toast that came a moment ago keeps the screen for a while: a notice
+  // waits its turn rather than wiping it unread.
+  if (tipFirm_ && !bar_.tip().isEmpty() && bar_.tip() != text) {
+    queueTip(text, seconds, false);
+    return;
+  }
+  showTip(text, seconds, true);
+}
+
+void Flow::queueTip(const QString& text, double seconds, bool first) {
+  if (std::any_of(tipQueue_.cbegin(), tipQueue_.cend(), [&](const QueuedTip& t) { return t.text == text; }))
+    return;
+  if (first)
+    tipQueue_.prepend({text, seconds});
+  else
+    tipQueue_.append({text, seconds});
+}
+
+void Flow::showTip(const QString& text, double seconds, bool notice) {
   bar_.tip.set(text);
+  tipNotice_ = notice;
+  tipSeconds_ = seconds;
   if (!tipPanel_) {
     tipPanel_ = new FlowPanel(QStringLiteral("Nork · сповіщення"));
     tipPanel_->setObjectName(QStringLiteral("flowToast"));
@@ -65,6 +94,16 @@ void Flow::flash(const QString& text, double seconds) {
   tipPanel_->adjustSize();
   placeTip();
   tipPanel_->showFront();
+  const int shown = ++tipShown_;
+  tipFirm_ = true;
+  after_(std::min(seconds, tipHoldSeconds), this, [this, shown] {
+    if (shown != tipShown_) return;
+    tipFirm_ = false;
+    if (!tipQueue_.isEmpty()) {
+      const QueuedTip next = tipQueue_.takeFirst();
+      showTip(next.text, next.seconds, true);
+    }
+  });
   after_(seconds, this, [this, text] {
     // A newer text owns the toast now; the same text again ends at the earlier time.
     if (bar_.tip() != text) return;

@@ -16,7 +16,6 @@
 #include "flow/dict_modes.h"
 #include "flow/flow_keys.h"
 #include "hotkeys/hotkey_registry.h"
-#include "portable/portable.h"
 #include "ui/bar/bar_chips.h"
 #include "ui/bar/bar_palette.h"
 #include "ui/bar/flow.h"
@@ -123,17 +122,6 @@ QList<SettingsBlock> Flow::settingsBlocks() {
     return again;
   };
   return {{QStringLiteral("tourButton"), button}};
-}
-
-void Flow::startTourAfterLogin() {
-  // The login prompt is modal: the tour's buttons would not answer beside it.
-  Portable& portable = Portable::shared();
-  if (!portable.loginDue()) {
-    startTour();
-    return;
-  }
-  connect(
-      &portable, &Portable::loginSettled, this, [this] { startTour(); }, Qt::SingleShotConnection);
 }
 
 void Flow::showTour() {

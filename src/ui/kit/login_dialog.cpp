@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -82,9 +83,18 @@ std::optional<Credentials> LoginDialog::answer() const {
   return Credentials{login_->text(), password_->text()};
 }
 
-std::optional<Credentials> askLoginWindow(const Alert& alert) {
-  LoginDialog dialog(alert);
+std::optional<Credentials> askLoginWindow(const Alert& alert, QWidget* parent,
+                                          const std::function<void()>& quit) {
+  LoginDialog dialog(alert, parent);
   dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+  // Modal to the main window only: an application-modal prompt would leave
+  // the bar deaf to the pointer and the tour waiting for as long as it is up.
+  if (parent) dialog.setWindowModality(Qt::WindowModal);
+  // The main window's menu is blocked behind the prompt: its quit key works here too.
+  if (quit) {
+    auto* quitKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &dialog);
+    QObject::connect(quitKey, &QShortcut::activated, &dialog, quit);
+  }
   // The prompt comes at launch, often while another program has the focus.
   QTimer::singleShot(0, &dialog, [&dialog] {
     bringToFront(dialog.windowHandle());

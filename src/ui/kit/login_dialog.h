@@ -4,6 +4,7 @@
 // the alert's buttons; only the first one logs in.
 
 #include <QDialog>
+#include <functional>
 #include <optional>
 
 #include "core/dialogs.h"
@@ -35,8 +36,10 @@ class LoginDialog : public QDialog {
   int chosen_ = -1;
 };
 
-// Runs the prompt modally in front of every other program: what
-// installLoginPrompt takes in the running application.
-std::optional<Credentials> askLoginWindow(const Alert& alert);
+// Runs the prompt in front of every other program, modal to `parent` alone
+// (the main window), so the bar and its panels stay alive beside it; Ctrl+Q
+// in it calls `quit`. What installLoginPrompt takes in the running application.
+std::optional<Credentials> askLoginWindow(const Alert& alert, QWidget* parent = nullptr,
+                                          const std::function<void()>& quit = {});
 
 }  // namespace nork

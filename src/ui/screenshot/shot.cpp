@@ -24,6 +24,7 @@
 #include "screenshot/shot_log.h"
 #include "screenshot/shot_model.h"
 #include "ui/bar/bar_palette.h"
+#include "ui/kit/floating_hold.h"
 #include "ui/screenshot/shot_settings.h"
 #include "ui/screenshot/shot_view.h"
 
@@ -78,15 +79,6 @@ std::optional<QList<Shot::Capture>> grabAll() {
     captures.append({screen, *image, screen->devicePixelRatio()});
   }
   return captures;
-}
-
-// The borderless panels that float above every window (the bar and its
-// panels, the toast, the card and the quick panels), and menus and tips.
-bool floatsOverTheScreen(const QWidget* w) {
-  constexpr Qt::WindowFlags floating = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
-  const Qt::WindowType type = w->windowType();
-  return type == Qt::Popup || type == Qt::ToolTip ||
-         (type == Qt::Tool && (w->windowFlags() & floating) == floating);
 }
 
 // Whether every place looks other in `now` than in `before`: without a
@@ -163,26 +155,22 @@ void Shot::begin(bool quick) {
   if (!screen) return;
   prev_ = frontWindow();
   // The program's floating panels (the bar, its toast and panels) are no
-  // part of the picture: hidden for the grab, back once the overlays close.
-  // Its ordinary windows are on the screen like any other program's and stay.
-  // The screen needs a moment to repaint beneath what was hidden.
-  QList<QWidget*> floating;
-  QList<Place> places;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && floatsOverTheScreen(w)) {
-      floating << w;
-      places << Place{w->screen(), w->frameGeometry()};
-    }
+  // part of the picture: off the screen for the grab, and none shows until
+  // the overlays close. Its ordinary windows are on the screen like any other
+  // program's and stay. The screen needs a moment to repaint beneath what was
+  // hidden.
   const QPointer<QScreen> under(screen);
-  if (places.isEmpty()) {
+  bool shown = false;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    shown = shown || (w->isVisible() && FloatingHold::floats(w));
+  if (!shown) {
+    hold_.hold();
     QTimer::singleShot(0, this, [this, under] { settle(under, {}, std::nullopt, 0); });
     return;
   }
   std::optional<QList<Capture>> withWindows = captureScreens();
-  for (QWidget* w : floating) {
-    hidden_ << w;
-    w->hide();
-  }
+  QList<Place> places;
+  for (const FloatingHold::Place& p : hold_.hold()) places << Place{p.screen, p.rect};
   QTimer::singleShot(repaintMs, this, [this, under, places, withWindows = std::move(withWindows)]() mutable {
     settle(under, places, std::move(withWindows), settleTries);
   });
@@ -195,18 +183,13 @@ void Shot::settle(QPointer<QScreen> under, const QList<Place>& places,
   if (repainted || triesLeft <= 0) {
     if (!repainted) shotLog(QStringLiteral("taken before the screen was repainted where the bar was"));
     if (under) captureAll(under, now);
-    if (panels_.isEmpty()) showOwnWindows();
+    if (panels_.isEmpty()) hold_.release();
     return;
   }
   QTimer::singleShot(settleMs, this,
                      [this, under, places, withWindows = std::move(withWindows), triesLeft]() mutable {
                        settle(under, places, std::move(withWindows), triesLeft - 1);
                      });
-}
-
-void Shot::showOwnWindows() {
-  for (const QPointer<QWidget>& w : std::exchange(hidden_, {}))
-    if (w) w->show();
 }
 
 void Shot::captureAll(QScreen* pointerScreen, const std::optional<QList<Capture>>& captures) {
@@ -458,7 +441,7 @@ void Shot::close() {
   panels_.clear();
   models_.clear();
   model_ = nullptr;
-  showOwnWindows();
+  hold_.release();
   if (prev_) activateWindow(*prev_);
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "ui/kit/desk_tool.h"
+#include "ui/kit/floating_hold.h"
 #include "ui/kit/key_deliveries.h"
 
 class QKeyEvent;
@@ -83,14 +84,13 @@ class Shot : public QObject, public DeskTool {
   void show(const Capture& capture, bool active);
   // Makes the panel the one that takes the keys; the stacking changes only with `raise`.
   void takeKeys(QWidget* panel, bool raise = true);
-  void showOwnWindows();
 
   QList<QWidget*> panels_;
   QList<ShotModel*> models_;
   ShotModel* model_ = nullptr;
   bool keyMon_ = false;
-  // The program's windows hidden for the capture.
-  QList<QPointer<QWidget>> hidden_;
+  // The program's floating windows, off the screen from the grab until the overlays close.
+  FloatingHold hold_;
   KeyDeliveries keyDeliveries_;
   bool cursorPushed_ = false;
   std::optional<quint64> prev_;

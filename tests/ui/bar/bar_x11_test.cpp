@@ -610,10 +610,10 @@ TEST_F(BarX11, WithoutACompositorTheOrbAndItsCardsShowTheDesktopAroundThem) {
       << "at the tour card's corners";
 }
 
-// With a compositor the panels stay whole for smooth edges. The test holds
-// the compositor's selection and composites nothing, so the clear corners it
-// leaves show black here.
-TEST_F(BarX11, WithACompositorThePanelsAreNotCut) {
+// With a compositor the panels stay whole for smooth edges; once it goes they
+// are cut. The test holds the compositor's selection and composites nothing,
+// so the clear corners it leaves show black here.
+TEST_F(BarX11, WithACompositorThePanelsAreNotCutAndAreOnceItGoes) {
   home.installGlobals();
   paintDesktop();
   const xcb_window_t owner = xcb_generate_id(x);
@@ -638,6 +638,20 @@ TEST_F(BarX11, WithACompositorThePanelsAreNotCut) {
       },
       20000))
       << "the keys panel's corner shows #"
+      << QString::number(shot.pixel(at.topLeft() + QPoint(1, 1)) & 0xFFFFFF, 16).toStdString();
+
+  // The compositor goes: the shown panel is cut to its face at once, not at
+  // its next show, so its corners give the desktop back.
+  xcb_destroy_window(x, owner);
+  xcb_flush(x);
+  EXPECT_TRUE(waitFor(
+      [&] {
+        shot = screenImage();
+        return (shot.pixel(at.topLeft() + QPoint(1, 1)) & 0xFFFFFF) == desktop &&
+               (shot.pixel(at.center()) & 0xFFFFFF) != desktop;
+      },
+      20000))
+      << "after the compositor went the keys panel's corner shows #"
       << QString::number(shot.pixel(at.topLeft() + QPoint(1, 1)) & 0xFFFFFF, 16).toStdString();
 }
 

@@ -200,6 +200,59 @@ TEST_F(FlowOffscreen, NewestToastKeepsItsFullTime) {
   EXPECT_FALSE(flow.tipPanel()->isVisible());
 }
 
+// Notices that come together (a taken key, the speech model, a screenshot's
+// word) are each shown in turn, none wiped unread; a text already waiting is
+// not queued twice, and one shorter than the hold gives way at its own end.
+TEST_F(FlowOffscreen, ToastsThatComeTogetherAreShownInTurn) {
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
+  flow.makePanel();
+  QStringList seen;
+  QObject::connect(&flow.bar(), &BarModel::changed, [&] {
+    if (!flow.bar().tip().isEmpty() && (seen.isEmpty() || seen.last() != flow.bar().tip()))
+      seen << flow.bar().tip();
+  });
+  flow.notice("Shift+Super+V зайнята іншою програмою", 6);
+  clock.runUntil(0.3);
+  flow.notice("Модель не завантажилась", 4);
+  flow.notice("Скасовано", 1.2);
+  flow.notice("Модель не завантажилась", 4);
+  EXPECT_EQ(flow.bar().tip(), "Shift+Super+V зайнята іншою програмою");
+  clock.runUntil(Flow::tipHoldSeconds - 0.01);
+  EXPECT_EQ(flow.bar().tip(), "Shift+Super+V зайнята іншою програмою");
+  clock.runUntil(Flow::tipHoldSeconds);
+  EXPECT_EQ(flow.bar().tip(), "Модель не завантажилась");
+  clock.runUntil(2 * Flow::tipHoldSeconds);
+  EXPECT_EQ(flow.bar().tip(), "Скасовано");
+  clock.runUntil(2 * Flow::tipHoldSeconds + 1.2);
+  EXPECT_EQ(flow.bar().tip(), "");
+  EXPECT_FALSE(flow.tipPanel()->isVisible());
+  EXPECT_EQ(seen,
+            QStringList({"Shift+Super+V зайнята іншою програмою", "Модель не завантажилась", "Скасовано"}));
+}
+
+// The bar's own toast answers the user's act at once; a notice it covers
+// while still fresh comes back after that toast's hold, not lost.
+TEST_F(FlowOffscreen, TheBarsOwnToastGoesFirstAndTheNoticeItCoveredComesBack) {
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
+  flow.makePanel();
+  flow.notice("Модель не завантажилась: немає звʼязку — повторю за хвилину", 6);
+  clock.runUntil(0.5);
+  flow.flash("Скасовано", 1.2);
+  EXPECT_EQ(flow.bar().tip(), "Скасовано");
+  clock.runUntil(1.7);
+  EXPECT_EQ(flow.bar().tip(), "Модель не завантажилась: немає звʼязку — повторю за хвилину");
+  clock.runUntil(7.7);
+  EXPECT_EQ(flow.bar().tip(), "");
+  // One of its own replaces another of its own for good.
+  flow.flash("Клацніть по вікну, яке записати · Esc — скасувати", 15);
+  clock.runUntil(8);
+  flow.flash("Скасовано", 1.2);
+  EXPECT_EQ(flow.bar().tip(), "Скасовано");
+  clock.runUntil(9.2);
+  EXPECT_EQ(flow.bar().tip(), "");
+  EXPECT_FALSE(flow.tipPanel()->isVisible());
+}
+
 TEST_F(FlowOffscreen, SameTextEndsAtTheEarlierDeadline) {
   Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.flash("Скасовано", 5);

@@ -344,9 +344,9 @@ TEST_F(HelpAndTour, TheTourRunsBesideTheBarAndIsRecordedAtItsEnd) {
   EXPECT_EQ(loadFlowCfg().tour, true);
 }
 
-// The login prompt is modal: a tour started beside it could not be clicked.
-// It comes once the prompt is answered, and a toast stays above its card.
-TEST_F(HelpAndTour, TheFirstTourWaitsForTheLoginPrompt) {
+// The login prompt is modal to the main window alone: the first tour starts
+// beside it at its time, and a toast stays above its card.
+TEST_F(HelpAndTour, TheFirstTourRunsBesideTheLoginPrompt) {
   Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   int stepWhileAsked = 99;
   const LoginPrompt previous = installLoginPrompt([&](const Alert&) -> std::optional<Credentials> {
@@ -358,20 +358,23 @@ TEST_F(HelpAndTour, TheFirstTourWaitsForTheLoginPrompt) {
   });
   Portable::shared().login();
   installLoginPrompt(previous);
-  EXPECT_EQ(stepWhileAsked, -1);
+  EXPECT_EQ(stepWhileAsked, 0);
   EXPECT_FALSE(Portable::shared().loginDue());
   ASSERT_EQ(flow.tourStep(), 0);
 
-  // A toast before the card is shown and one while it stands: neither lies under it.
+  // A toast while the card stands, and the one after it: neither lies under it.
   flow.flash("Перший запуск: модель розпізнавання 35%", 30);
   clock.runUntil(4.0);
   ASSERT_TRUE(flow.tourPanel() && flow.tourPanel()->isVisible());
   ASSERT_TRUE(flow.tipPanel() && flow.tipPanel()->isVisible());
   EXPECT_FALSE(flow.tipPanel()->geometry().intersects(flow.tourPanel()->geometry()));
-  flow.flash("Модель не завантажилась: немає звʼязку з huggingface.co — повторю за хвилину", 30);
+  const QString failed = "Модель не завантажилась: немає звʼязку з huggingface.co — повторю за хвилину";
+  flow.flash(failed, 30);
+  clock.runUntil(3.0 + Flow::tipHoldSeconds);
+  EXPECT_EQ(flow.bar().tip(), failed);
   EXPECT_FALSE(flow.tipPanel()->geometry().intersects(flow.tourPanel()->geometry()));
   flow.tourGo(1);
-  clock.runUntil(5.0);
+  clock.runUntil(4.0 + Flow::tipHoldSeconds);
   EXPECT_FALSE(flow.tipPanel()->geometry().intersects(flow.tourPanel()->geometry()));
 }
 

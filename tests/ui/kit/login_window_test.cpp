@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include "portable/hub_login.h"
 #include "typed_keys.h"
@@ -96,6 +98,50 @@ TEST(LoginWindow, EnterIsGreyedWhileAFieldIsEmpty) {
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->login, "олена.коваль");
   EXPECT_EQ(answer->password, "пароль з пробілами");
+}
+
+// Modal to the main window alone: beside the prompt a floating panel still
+// takes the pointer while the main window does not, and Ctrl+Q in the prompt
+// asks to quit.
+TEST(LoginWindow, BlocksOnlyTheMainWindowAndQuitsOnCtrlQ) {
+  QWidget main;
+  auto* mainButton = new QPushButton("Нарада — «Звіт»", &main);
+  main.resize(300, 200);
+  main.show();
+  QWidget bar(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  auto* tile = new QPushButton("Диктування", &bar);
+  bar.setGeometry(600, 100, 120, 40);
+  bar.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+  int tileClicks = 0, mainClicks = 0, quits = 0;
+  QObject::connect(tile, &QPushButton::clicked, [&] { ++tileClicks; });
+  QObject::connect(mainButton, &QPushButton::clicked, [&] { ++mainClicks; });
+  bool acted = false;
+  Qt::WindowModality modality = Qt::NonModal;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = main.findChild<LoginDialog*>();
+    if (!dialog || !dialog->isVisible() || acted) return;
+    acted = true;
+    modality = dialog->windowModality();
+    // Through the window, as the display server delivers a click: a blocked one drops it.
+    for (QPushButton* button : {tile, mainButton}) {
+      QWidget* top = button->window();
+      QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, button->mapTo(top, button->rect().center()));
+    }
+    dialog->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClick(dialog->loginField(), Qt::Key_Q, Qt::ControlModifier);
+    dialog->reject();
+  });
+  poll.start();
+  EXPECT_FALSE(askLoginWindow(loginAlert({}), &main, [&] { ++quits; }).has_value());
+  EXPECT_EQ(modality, Qt::WindowModal);
+  EXPECT_EQ(tileClicks, 1) << "the bar answered no click beside the prompt";
+  EXPECT_EQ(mainClicks, 0) << "the main window took a click behind its prompt";
+  EXPECT_EQ(quits, 1);
 }
 
 TEST(LoginWindow, TheToastIsClickThroughReplacesTheLastOneAndGoesByItself) {

@@ -242,5 +242,35 @@ TEST(ShotCaptureX11, APickFindsOnlyWindowsReallyOnTheScreenWithTheirFrames) {
   xcb_disconnect(x);
 }
 
+// The real bar with a toast up: a change of the bar's state and a new toast
+// while the picture is taken show nothing, so the editor holds the screen as it
+// was without the program; the bar comes back once the overlays close, the
+// toast whose time ran out under them does not.
+TEST(ShotCaptureX11, NothingOfTheBarGetsIntoThePicture) {
+  test::TempHome home;
+  test::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.start(QStringList{"-screen", "0", "640x480x24"})) << "Xvfb did not start";
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", xvfb.display());
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  QProcess probe;
+  test::dieWithTest(probe);
+  probe.setProcessEnvironment(env);
+  probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  probe.start(NORK_SHOT_PROBE, {"bar"});
+  ASSERT_TRUE(probe.waitForStarted(5000));
+  QStringList lines;
+  for (QString line; !(line = test::waitForLine(probe, "", 30000)).isEmpty() && line != "done";)
+    lines << line;
+  test::stopProbe(probe);
+  const QString all = lines.join('\n');
+  for (const char* line :
+       {"bar seen=true", "editor bare=true", "off while open=true", "bar back=true", "toast back=false"})
+    EXPECT_TRUE(lines.contains(line)) << line << "\n" << all.toStdString();
+  // How long the editor took to come, for the record: the machine sets it.
+  for (const QString& line : lines)
+    if (line.startsWith("opened ms=")) RecordProperty("editorMs", line.mid(10).toStdString());
+}
+
 }  // namespace
 }  // namespace nork

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include "core/dialogs.h"
 #include "core/settings.h"
@@ -166,13 +167,56 @@ TEST_F(ShotTest, TheEditorWaitsUntilTheScreenIsRepaintedWhereTheBarWas) {
       return QList<Shot::Capture>{{screen, image, 1}};
     };
     ASSERT_TRUE(open());
-    EXPECT_FALSE(bar.isVisible());
+    EXPECT_FALSE(bar.windowHandle()->isVisible());
     EXPECT_EQ(looks, c.looks);
     EXPECT_EQ(active().image.pixelColor(place.center()) != QColor(Qt::red), c.repainted);
     EXPECT_EQ(log().contains("taken before the screen was repainted where the bar was\n"), !c.repainted);
     shot.endWith("cancel");
-    EXPECT_TRUE(bar.isVisible());
+    EXPECT_TRUE(bar.windowHandle()->isVisible());
   }
+}
+
+// From the hide for the grab until the overlays close, nothing floating gets
+// onto the screen: not a panel shown again by its owner, not one shown anew.
+// Its owner still sees it shown, so its own hiding meanwhile (a toast whose
+// time ran out) is kept and it does not come back.
+TEST_F(ShotTest, NothingFloatingShowsUntilTheOverlaysClose) {
+  constexpr Qt::WindowFlags floating = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+  QWidget bar(nullptr, floating), toast(nullptr, floating), late(nullptr, floating);
+  bar.setGeometry(100, 100, 80, 60);
+  toast.setGeometry(200, 100, 120, 30);
+  late.setGeometry(300, 100, 120, 30);
+  for (QWidget* w : {&bar, &toast}) {
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  }
+  const auto onScreen = [](QWidget& w) { return w.windowHandle() && w.windowHandle()->isVisible(); };
+  shot.begin(false);
+  EXPECT_FALSE(onScreen(bar));
+  EXPECT_FALSE(onScreen(toast));
+  // The owners act while the picture is taken: the bar is asked to show, a
+  // new toast comes, the old one's time runs out.
+  EXPECT_TRUE(bar.isVisible());
+  bar.show();
+  late.show();
+  toast.hide();
+  EXPECT_FALSE(onScreen(bar));
+  EXPECT_FALSE(onScreen(late));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !shot.panels().isEmpty(); }, 5000));
+  late.hide();
+  late.show();
+  EXPECT_FALSE(onScreen(late)) << "shown over the overlays";
+  shot.endWith("cancel");
+  EXPECT_TRUE(onScreen(bar));
+  EXPECT_TRUE(onScreen(late));
+  EXPECT_FALSE(onScreen(toast));
+  EXPECT_FALSE(toast.isVisible());
+  // The next screenshot finds them as they are now.
+  ASSERT_TRUE(open());
+  EXPECT_FALSE(onScreen(bar));
+  shot.endWith("cancel");
+  EXPECT_TRUE(onScreen(bar));
+  EXPECT_FALSE(onScreen(toast));
 }
 
 TEST_F(ShotTest, EscapeDropsTheTextFirstAndThenCancels) {

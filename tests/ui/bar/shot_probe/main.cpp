@@ -3,13 +3,15 @@
 // bar and a toast on the screen. Prints "toast <x> <y> <w> <h>" once both show.
 // A line "shot" on its input takes two screenshots, one after the other; then
 // it prints "file <name>" and "at <second>" for each record of the meeting's
-// index, and "tip <text>" with the toast that followed. Runs until it is ended.
+// index, and "tip <text>" with the toast that followed once it shows. Runs until it is ended.
 #include <unistd.h>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 #include "cfg_change.h"
 #include "core/globals.h"
@@ -79,7 +81,19 @@ int main(int argc, char** argv) {
       say("file " + a.name);
       say("at " + QString::number(a.at.value_or(-1)));
     }
-    say("tip " + flow.bar().tip());
+    // The first toast keeps the screen for a moment after it came: the
+    // shot's own waits its turn.
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    auto* tip = new QTimer(&flow);
+    QObject::connect(tip, &QTimer::timeout, [&flow, tip, waited] {
+      if (flow.bar().tip() == QStringLiteral("Тост, якого не буде на знімку") && waited->elapsed() < 10000)
+        return;
+      tip->stop();
+      tip->deleteLater();
+      say("tip " + flow.bar().tip());
+    });
+    tip->start(50);
   });
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
   QObject::connect(&input, &QSocketNotifier::activated, [&] {

@@ -11,7 +11,11 @@
 // says "open", and says "closed" once a key from outside has closed them.
 // With "pick": opens the overlays, says "open", and for every click from
 // outside says "picked X,Y WxH" with the selection it made, then clears it
-// for the next one.
+// for the next one. With "bar": the real bar with a toast; a screenshot
+// begins, and while it takes its picture the bar's state changes and a new
+// toast comes; says whether the editor's picture is the screen as it was
+// before the program showed anything, whether the bar and the toasts stayed
+// off the screen while the overlays were open, and what is back after them.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -20,14 +24,19 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <utility>
 
+#include "core/globals.h"
+#include "flow/flow_after.h"
 #include "platform/screen_capture.h"
 #include "screenshot/shot_model.h"
+#include "ui/bar/bar_view.h"
+#include "ui/bar/flow.h"
 #include "ui/bar/flow_panel.h"
 #include "ui/kit/toast.h"
 #include "ui/screenshot/shot.h"
@@ -105,6 +114,76 @@ int main(int argc, char** argv) {
   }
   using nork::Shot;
   Shot shot;
+  if (argc > 1 && QByteArray(argv[1]) == "bar") {
+    nork::installGlobals(nork::computeGlobals(nork::startInputFromSystem()));
+    // The screen before the program shows anything: what every picture must be.
+    const std::optional<QList<Shot::Capture>> bare = shot.captureScreens();
+    nork::Flow flow(nork::mainLoopAfter(), nullptr,
+                    nork::FlowNeeds{.openMain = [] {},
+                                    .openSettings = [] {},
+                                    .filed = [] {},
+                                    .startTask = [](const QByteArray&) {},
+                                    .tiles = {}});
+    nork::FlowCfg cfg = flow.cfg();
+    cfg.tour = true;
+    flow.setCfg(cfg);
+    flow.makePanel();
+    flow.setBarView(new nork::BarView(flow.bar()));
+    flow.followState();
+    flow.flash(QStringLiteral("Скопійовано — «Звіт»"), 600);
+    const auto onScreen = [](QWidget* w) { return w && w->windowHandle() && w->windowHandle()->isVisible(); };
+    const auto painted = [&] {
+      const auto now = shot.captureScreens();
+      return onScreen(flow.panel()) && onScreen(flow.tipPanel()) && now && bare && !now->isEmpty() &&
+             now->first().image != bare->first().image;
+    };
+    static bool offWhileOpen = true;
+    until(15000, painted, [&] {
+      say(QStringLiteral("bar seen=%1").arg(yes(painted())));
+      // From the key to the editor on the screen, in steps of 10 ms.
+      static QElapsedTimer took;
+      static QTimer opening;
+      took.start();
+      QObject::connect(&opening, &QTimer::timeout, [&] {
+        for (QWidget* p : shot.panels())
+          if (p->windowHandle() && p->windowHandle()->isExposed()) {
+            opening.stop();
+            say(QStringLiteral("opened ms=%1").arg(took.elapsed()));
+            return;
+          }
+      });
+      opening.start(10);
+      shot.begin(false);
+      // While the picture is taken: a change of the bar's state and a new toast.
+      flow.bar().hover(true);
+      flow.flash(QStringLiteral("Другий тост"), 0.3);
+      QTimer watch;
+      QObject::connect(&watch, &QTimer::timeout, [&] {
+        offWhileOpen = offWhileOpen && !onScreen(flow.panel()) && !onScreen(flow.tipPanel());
+      });
+      watch.start(20);
+      const auto opened = [&] { return !shot.panels().isEmpty(); };
+      until(15000, opened, [&] {
+        bool same = bare && !shot.models().isEmpty();
+        for (const nork::ShotModel* m : shot.models()) {
+          for (qsizetype i = 0; bare && i < bare->size(); ++i)
+            if (bare->at(i).screen->geometry().size() * bare->at(i).scale == m->image.size())
+              same = same && m->image == bare->at(i).image;
+        }
+        say(QStringLiteral("editor bare=%1").arg(yes(same)));
+        // The new toast's time runs out under the overlays.
+        after(3000, [&] {
+          say(QStringLiteral("off while open=%1").arg(yes(offWhileOpen)));
+          shot.endWith(QStringLiteral("cancel"));
+          say(QStringLiteral("bar back=%1").arg(yes(onScreen(flow.panel()))));
+          say(QStringLiteral("toast back=%1").arg(yes(onScreen(flow.tipPanel()))));
+          say("done");
+          QApplication::exit(0);
+        });
+      });
+    });
+    return QApplication::exec();
+  }
   if (argc > 1 && QByteArray(argv[1]) == "keys") {
     shot.begin(false);
     QTimer poll;
@@ -251,8 +330,9 @@ int main(int argc, char** argv) {
         until(15000, opened, [&] {
           say(QStringLiteral("panels %1").arg(shot.panels().size()));
           say(QStringLiteral("own shown=%1").arg(yes(own.isVisible())));
-          say(QStringLiteral("bar hidden=%1").arg(yes(!bar.isVisible())));
-          say(QStringLiteral("toast hidden=%1").arg(yes(toast && !toast->isVisible())));
+          // Off the screen, though still shown to their owners.
+          say(QStringLiteral("bar hidden=%1").arg(yes(!bar.windowHandle()->isVisible())));
+          say(QStringLiteral("toast hidden=%1").arg(yes(toast && !toast->windowHandle()->isVisible())));
           // The pointer's screen opens last: each editor is matched with its screen's capture.
           for (qsizetype i = 0; i < before->size(); ++i) {
             bool untouched = false;
@@ -267,8 +347,8 @@ int main(int argc, char** argv) {
               [&] {
                 shot.endWith(QStringLiteral("cancel"));
                 say(QStringLiteral("own back=%1").arg(yes(own.isVisible())));
-                say(QStringLiteral("bar back=%1").arg(yes(bar.isVisible())));
-                say(QStringLiteral("toast back=%1").arg(yes(toast && toast->isVisible())));
+                say(QStringLiteral("bar back=%1").arg(yes(bar.windowHandle()->isVisible())));
+                say(QStringLiteral("toast back=%1").arg(yes(toast && toast->windowHandle()->isVisible())));
                 say(QStringLiteral("collapsed stays=%1").arg(yes(!help.isVisible())));
                 untilEveryScreen(
                     [&] { return screensAgainst(shot, QStringLiteral("closed %1 same=%2"), *withOwn, true); },
