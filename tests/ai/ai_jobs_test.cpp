@@ -12,6 +12,7 @@
 #include "ai/notify.h"
 #include "ai/sections_job.h"
 #include "app/app.h"
+#include "bounded_wait.h"
 #include "core/globals.h"
 #include "core/meeting_id.h"
 #include "file_fixture.h"
@@ -55,8 +56,8 @@ class AiJobs : public ::testing::Test {
   QString meeting(const QString& stem, const QByteArray& text = kText) {
     return put(globals().folder + "/" + stem + ".txt", text);
   }
-  bool run(const QString& t, Kind kind) { return QCoro::waitFor(describe(*m, t, kind)); }
-  void sections(const QString& t) { QCoro::waitFor(makeSections(*m, t)); }
+  bool run(const QString& t, Kind kind) { return test::waitDone(describe(*m, t, kind)); }
+  void sections(const QString& t) { test::waitDone(makeSections(*m, t)); }
   static void age(const QString& path, int secondsAgo) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -140,7 +141,7 @@ TEST_F(AiJobs, OneJobPerMeetingAndKindHowEverOftenItIsStarted) {
     generate(*m, b, Kind::Short);
   }
   EXPECT_EQ(m->busy(), TextSet({key(a, Kind::Short), key(a, Kind::Long), key(b, Kind::Short)}));
-  EXPECT_FALSE(QCoro::waitFor(describe(*m, a, Kind::Short)));
+  EXPECT_FALSE(test::waitDone(describe(*m, a, Kind::Short)));
   ASSERT_TRUE(tool->waitForCalls(3, 30000));
   tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->busy().isEmpty(); }, 60000));

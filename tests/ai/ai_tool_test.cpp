@@ -13,6 +13,7 @@
 
 #include "ai/ai_tool.h"
 #include "ai/notify.h"
+#include "bounded_wait.h"
 #include "child_guard.h"
 #include "core/globals.h"
 #include "file_fixture.h"
@@ -39,7 +40,7 @@ QCoro::Task<std::optional<Result<QString>>> held(QCoro::Task<Result<QString>> ta
 }
 
 Result<QString> wait(QCoro::Task<Result<QString>> task) {
-  return *QCoro::waitFor(held(std::move(task)));
+  return *test::waitDone(held(std::move(task)));
 }
 
 Result<QString> ask(const QString& prompt, const QByteArray& input) {

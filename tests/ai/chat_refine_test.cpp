@@ -7,6 +7,7 @@
 #include "ai/line_refine.h"
 #include "ai/meeting_chat.h"
 #include "ai/notify.h"
+#include "bounded_wait.h"
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "library/meeting_files.h"
@@ -80,7 +81,7 @@ class ChatRefine : public ::testing::Test {
 
 TEST_F(ChatRefine, FirstQuestionSendsEveryHeadingAndStoresBothLines) {
   answer("  Сто двадцять тисяч.\n\n");
-  QCoro::waitFor(ask(*m, a, "\n  Який бюджет? \t\n"));
+  test::waitDone(ask(*m, a, "\n  Який бюджет? \t\n"));
 
   ASSERT_EQ(tool->calls().size(), 1);
   const StandInCall call = tool->calls()[0];
@@ -101,7 +102,7 @@ TEST_F(ChatRefine, FirstQuestionSendsEveryHeadingAndStoresBothLines) {
   put(descFile(a, Kind::Short), "Про бюджет.");
   put(globals().manualDir + "/" + kStemA + ".txt", "Перевірити цифри");
   answer("Так.");
-  QCoro::waitFor(ask(*m, a, "А точно?"));
+  test::waitDone(ask(*m, a, "А точно?"));
   EXPECT_EQ(QString::fromUtf8(tool->calls()[0].stdinData),
             "Стенограма:\n" + QString::fromUtf8(kText) +
                 "\n\nКороткий опис:\nПро бюджет.\n\nРучні примітки:\nПеревірити цифри\n\nРозмова:\n"
@@ -110,7 +111,7 @@ TEST_F(ChatRefine, FirstQuestionSendsEveryHeadingAndStoresBothLines) {
 }
 
 TEST_F(ChatRefine, QuestionsThatAreNotAskedLeaveNoLine) {
-  QCoro::waitFor(ask(*m, a, " \n\t \n"));
+  test::waitDone(ask(*m, a, " \n\t \n"));
   EXPECT_TRUE(tool->calls().isEmpty());
   EXPECT_FALSE(QFile::exists(chatFile(a)));
   EXPECT_TRUE(m->chats().isEmpty());
@@ -119,7 +120,7 @@ TEST_F(ChatRefine, QuestionsThatAreNotAskedLeaveNoLine) {
   answer(slowStep("Перша відповідь"));
   ask(*m, a, "Перше?");
   EXPECT_TRUE(m->asking().contains(a));
-  QCoro::waitFor(ask(*m, a, "Друге?"));
+  test::waitDone(ask(*m, a, "Друге?"));
   tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->asking().isEmpty(); }, 30000));
   EXPECT_EQ(tool->calls().size(), 1);
@@ -134,7 +135,7 @@ TEST_F(ChatRefine, ALateAnswerLandsInTheMeetingThatAsked) {
   ask(*m, a, "Що з бюджетом?");
   ASSERT_TRUE(tool->waitForCalls(1));
   m->selected.set(b);
-  QCoro::waitFor(ask(*m, b, "Що з людьми?"));
+  test::waitDone(ask(*m, b, "Що з людьми?"));
   EXPECT_EQ(shown(onDisk(b)),
             (QList<std::pair<bool, QString>>{{true, "Що з людьми?"}, {false, "Про людей"}}));
   EXPECT_TRUE(m->asking().contains(a));
@@ -148,7 +149,7 @@ TEST_F(ChatRefine, ALateAnswerLandsInTheMeetingThatAsked) {
 
 TEST_F(ChatRefine, AFailedAnswerIsALineOfItsOwn) {
   answer(failingStep());
-  QCoro::waitFor(ask(*m, a, "Питання"));
+  test::waitDone(ask(*m, a, "Питання"));
   const QList<ChatLine> lines = onDisk(a);
   ASSERT_EQ(lines.size(), 2);
   EXPECT_TRUE(lines[0].mine);
@@ -179,7 +180,7 @@ TEST_F(ChatRefine, AnUndecodableChatIsKeptAsideBeforeTheNextSave) {
   EXPECT_TRUE(chat(*m, a).isEmpty());
 
   answer("Відповідь");
-  QCoro::waitFor(ask(*m, a, "Нове питання"));
+  test::waitDone(ask(*m, a, "Нове питання"));
   EXPECT_EQ(onDisk(a).size(), 2);
   const QStringList aside = treeOf(globals().chatsDir).filter(kStemA + ".json.broken-");
   ASSERT_EQ(aside.size(), 1);
@@ -214,7 +215,7 @@ TEST_F(ChatRefine, RefinementKeepsTheClarificationAndReplacesTheDescriptionVerba
     put(descFile(a, Kind::Long), "# Опис\n- Бюджет 100\n");
     answer("\n  # Опис\n- Бюджет 120  \n");
     const int tick = m->tick();
-    QCoro::waitFor(refine(*m, a, Kind::Long, c.line, c.comment));
+    test::waitDone(refine(*m, a, Kind::Long, c.line, c.comment));
     EXPECT_EQ(bytesOf(context), c.expected);
     EXPECT_EQ(bytesOf(descFile(a, Kind::Long)), "\n  # Опис\n- Бюджет 120  \n");
     EXPECT_EQ(m->tick(), tick + 1);
@@ -244,7 +245,7 @@ TEST_F(ChatRefine, RefinementWaitsForNoOneAndFailsWithoutLosingTheClarification)
   const int tick = m->tick();
   refine(*m, a, Kind::Problems, "Р1", "К1");
   EXPECT_TRUE(m->busy().contains(key(a, Kind::Problems)));
-  QCoro::waitFor(refine(*m, a, Kind::Problems, "Р2", "К2"));
+  test::waitDone(refine(*m, a, Kind::Problems, "Р2", "К2"));
   tool->openGate("answer");
   // The busy key goes once the description is written; the tick follows it.
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->tick() > tick; }, 30000));
@@ -255,7 +256,7 @@ TEST_F(ChatRefine, RefinementWaitsForNoOneAndFailsWithoutLosingTheClarification)
 
   // A failed tool: the clarification stays, the description does not change.
   answer(failingStep());
-  QCoro::waitFor(refine(*m, a, Kind::Problems, "Р3", "К3"));
+  test::waitDone(refine(*m, a, Kind::Problems, "Р3", "К3"));
   EXPECT_EQ(bytesOf(context), QByteArray("До «Р1»: К1\nДо «Р3»: К3\n"));
   EXPECT_EQ(bytesOf(descFile(a, Kind::Problems)), QByteArray("Нові проблеми"));
   ASSERT_EQ(notes.posted.size(), 1);
@@ -265,7 +266,7 @@ TEST_F(ChatRefine, RefinementWaitsForNoOneAndFailsWithoutLosingTheClarification)
 
   // A missing description is refined from nothing.
   answer("Короткий опис з нуля");
-  QCoro::waitFor(refine(*m, b, Kind::Short, "Р", "К"));
+  test::waitDone(refine(*m, b, Kind::Short, "Р", "К"));
   EXPECT_TRUE(QString::fromUtf8(tool->calls()[0].stdinData).startsWith("Чинний текст:\n\n\n"));
   EXPECT_EQ(bytesOf(descFile(b, Kind::Short)), QByteArray("Короткий опис з нуля"));
 }

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "ai/sections_job.h"
+#include "bounded_wait.h"
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "library/marks.h"
@@ -65,7 +66,7 @@ TEST_F(GenerateAll, ShapingAndTheDescriptionsRunTogetherThenTasksAndTheSectionsL
   EXPECT_FALSE(QFile::exists(descFile(t, Kind::Short)));
   EXPECT_FALSE(QFile::exists(descFile(t, Kind::Problems)));
   tool->openGate("answer");
-  QCoro::waitFor(std::move(all));
+  test::waitDone(std::move(all));
   ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, 60000));  // shaping runs on its own
 
   const auto calls = tool->calls();
@@ -92,7 +93,7 @@ TEST_F(GenerateAll, ShapingAndTheDescriptionsRunTogetherThenTasksAndTheSectionsL
   solved.problem = QStringLiteral("Бюджет");
   ASSERT_OK(saveItems(t, {solved, MeetItem("task", true, "Інше", "", "", "", "chat")}));
   tool->clearCalls();
-  QCoro::waitFor(generateAll(*m, t));
+  test::waitDone(generateAll(*m, t));
   EXPECT_TRUE(idle());
   EXPECT_TRUE(tool->calls().isEmpty());
 }
@@ -101,7 +102,7 @@ TEST_F(GenerateAll, OnlyTheMissingDescriptionsRun) {
   put(descFile(t, Kind::Long), "довгий");
   put(shapedFile(t), "[00:05] Олена: Говоримо про бюджет.\n");
   tool->setSteps({StandIn::step("опис")});
-  QCoro::waitFor(generateAll(*m, t));
+  test::waitDone(generateAll(*m, t));
   const auto calls = tool->calls();
   QStringList jobs;
   for (const auto& call : calls) jobs << jobOf(call);

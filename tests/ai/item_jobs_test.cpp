@@ -8,6 +8,7 @@
 
 #include "ai/item_forming.h"
 #include "ai/notify.h"
+#include "bounded_wait.h"
 #include "core/globals.h"
 #include "core/meeting_id.h"
 #include "core/timecode.h"
@@ -136,7 +137,7 @@ TEST_F(ItemJobs, MarkRepliesOfEveryShapeGiveOneItemPerMark) {
     SCOPED_TRACE(c.name);
     items({});
     answer(c.reply);
-    QCoro::waitFor(formFromMarks(*m, t));
+    test::waitDone(formFromMarks(*m, t));
     const QList<MeetItem> got = stored();
     ASSERT_EQ(got.size(), c.items.size());
     const double times[] = {60, 125, 200, 300};
@@ -164,7 +165,7 @@ TEST_F(ItemJobs, MarksSendTheirLinesNotesAndTranscript) {
   marks();
   put(globals().manualDir + "/" + kStem + ".txt", "купити ноутбуки");
   answer("[]");
-  QCoro::waitFor(formFromMarks(*m, t));
+  test::waitDone(formFromMarks(*m, t));
   ASSERT_EQ(tool->calls().size(), 1);
   const QString prompt = tool->calls()[0].argv.value(1);
   EXPECT_TRUE(prompt.startsWith(globals().taskRules + " Людина під час наради натискала кнопки."))
@@ -198,7 +199,7 @@ TEST_F(ItemJobs, ToolFailureStillListsEveryPressAndKeepsLinkedItems) {
   QJsonObject failing = StandIn::step("", 1);
   failing.insert("stderr", "Claude Code: немає доступу\n");
   tool->setSteps({failing});
-  QCoro::waitFor(formFromMarks(*m, t));
+  test::waitDone(formFromMarks(*m, t));
 
   const QList<MeetItem> got = stored();
   ASSERT_EQ(got.size(), 5);
@@ -216,7 +217,7 @@ TEST_F(ItemJobs, ToolFailureStillListsEveryPressAndKeepsLinkedItems) {
 TEST_F(ItemJobs, WithoutTheToolEveryMarkBecomesANotFormedItem) {
   marks();
   ASSERT_TRUE(QFile::remove(globals().claude));
-  QCoro::waitFor(formFromMarks(*m, t));
+  test::waitDone(formFromMarks(*m, t));
   const QList<MeetItem> got = stored();
   ASSERT_EQ(got.size(), 4);
   for (const MeetItem& item : got) EXPECT_FALSE(item.formed) << item.title.toStdString();
@@ -227,7 +228,7 @@ TEST_F(ItemJobs, WithoutTheToolEveryMarkBecomesANotFormedItem) {
 }
 
 TEST_F(ItemJobs, NoMarksNoRunAndOneItemJobPerMeeting) {
-  QCoro::waitFor(formFromMarks(*m, t));
+  test::waitDone(formFromMarks(*m, t));
   EXPECT_TRUE(tool->calls().isEmpty());
   EXPECT_FALSE(QFile::exists(Model::itemsFile(t)));
 
@@ -236,8 +237,8 @@ TEST_F(ItemJobs, NoMarksNoRunAndOneItemJobPerMeeting) {
   answer("[]", true);
   formFromMarks(*m, t);
   EXPECT_EQ(m->forming(), TextSet({t}));
-  QCoro::waitFor(generateTasks(*m, t));
-  QCoro::waitFor(formFromMarks(*m, t));
+  test::waitDone(generateTasks(*m, t));
+  test::waitDone(formFromMarks(*m, t));
   tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->forming().isEmpty(); }, 30000));
   EXPECT_EQ(tool->calls().size(), 1);
@@ -277,7 +278,7 @@ TEST_F(ItemJobs, PlanLinksTasksAndAddsNewOnesUpToTheLimit) {
          R"("new":[{"problems":[2,0],"title":"Утримати людей","who":" Олена\t","due":"01.05.2025"},)"
          R"({"problem":1,"title":"Графік оплат"},{"problems":[],"problem":1,"title":"Доручення"},)"
          R"({"title":""},{"problems":[9],"title":"Зайва"}]})");
-  QCoro::waitFor(generateTasks(*m, t));
+  test::waitDone(generateTasks(*m, t));
 
   const QList<MeetItem> got = stored();
   ASSERT_EQ(got.size(), 8);
@@ -348,7 +349,7 @@ TEST_F(ItemJobs, PlanRepliesOfEveryShape) {
     before << closed;
     items(before);
     tool->setSteps({c.step});
-    QCoro::waitFor(generateTasks(*m, t));
+    test::waitDone(generateTasks(*m, t));
     const QList<MeetItem> got = stored();
     ASSERT_EQ(got.size(), before.size() + c.added);
     EXPECT_EQ(got.mid(0, before.size()), before);
@@ -365,7 +366,7 @@ TEST_F(ItemJobs, LinksAreNotEchoedOutsideTheRemoteWorkspace) {
   linked.hubRow = 7;
   items({linked});
   answer(R"({"links":[{"task":0,"problem":0}]})");
-  QCoro::waitFor(generateTasks(*m, t));
+  test::waitDone(generateTasks(*m, t));
   EXPECT_EQ(stored().value(0).problem, "Брак техніки");
   EXPECT_TRUE(echoed.isEmpty());
 }
@@ -374,7 +375,7 @@ TEST_F(ItemJobs, WithoutProblemsTheDescriptionIsWrittenFirst) {
   tool->setSteps(
       {StandIn::step(QString::fromUtf8(kProblems)), StandIn::step(R"({"new":[{"problem":0,"title":"А"}]})")});
   tool->clearCalls();
-  QCoro::waitFor(generateTasks(*m, t));
+  test::waitDone(generateTasks(*m, t));
   ASSERT_EQ(tool->calls().size(), 2);
   EXPECT_EQ(test::bytesOf(descFile(t, Kind::Problems)), kProblems);
   EXPECT_EQ(stored().value(0).problem, "Брак техніки");
@@ -382,7 +383,7 @@ TEST_F(ItemJobs, WithoutProblemsTheDescriptionIsWrittenFirst) {
   // A description that cannot be made ends the job without its own notice.
   const QString other = put(globals().folder + "/2025-03-08 10-00 — Порожня.txt", "  \n");
   const int posted = int(notes.posted.size());
-  QCoro::waitFor(generateTasks(*m, other));
+  test::waitDone(generateTasks(*m, other));
   EXPECT_EQ(notes.posted.size(), posted);
   EXPECT_FALSE(QFile::exists(Model::itemsFile(other)));
   EXPECT_TRUE(m->forming().isEmpty());
@@ -437,7 +438,7 @@ TEST_F(ItemJobs, FormReplyShapes) {
     items({other});
     notes.posted.clear();
     answer(c.reply);
-    QCoro::waitFor(form(*m, t, c.kind, std::nullopt, "коментар", "chat"));
+    test::waitDone(form(*m, t, c.kind, std::nullopt, "коментар", "chat"));
     const QList<MeetItem> got = stored();
     EXPECT_TRUE(m->formingItems().isEmpty());
     if (!c.title) {
@@ -461,7 +462,7 @@ TEST_F(ItemJobs, FormReplyShapes) {
   // Without the tool the runner's text is the notice.
   ASSERT_TRUE(QFile::remove(globals().claude));
   notes.posted.clear();
-  QCoro::waitFor(form(*m, t, "task", std::nullopt, "коментар"));
+  test::waitDone(form(*m, t, "task", std::nullopt, "коментар"));
   EXPECT_EQ(lastTitle(), "Не вдалося сформувати");
   EXPECT_NE(lastBody(), "Nork AI не повернув запис");
   EXPECT_FALSE(lastBody().isEmpty());
@@ -475,7 +476,7 @@ TEST_F(ItemJobs, HugeFieldsFromTheToolAreCutSoTheItemsStayReadable) {
   const QString huge(2'500'000, QChar(u'ї'));  // 5 MB as UTF-8
   const QJsonObject reply{{"title", huge}, {"detail", huge}, {"who", huge}, {"due", huge}};
   answer(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
-  QCoro::waitFor(form(*m, t, "question", std::nullopt, "коментар", "chat"));
+  test::waitDone(form(*m, t, "question", std::nullopt, "коментар", "chat"));
 
   const QList<MeetItem> got = stored();
   ASSERT_EQ(got.size(), 1);
@@ -513,7 +514,7 @@ TEST_F(ItemJobs, ReformingKeepsTheItemsStateAndLinks) {
   old.also = QStringList{"Затримки оплат"};
   items({task("Перша"), old});
   answer(R"({"title":"Нова","detail":"стало","due":"не знаю"})");
-  QCoro::waitFor(form(*m, t, "task", old, ""));
+  test::waitDone(form(*m, t, "task", old, ""));
 
   const QList<MeetItem> got = stored();
   ASSERT_EQ(got.size(), 2);

@@ -8,6 +8,7 @@
 
 #include "ai/notify.h"
 #include "ai/speaker_shaping.h"
+#include "bounded_wait.h"
 #include "core/constants.h"
 #include "core/globals.h"
 #include "core/meeting_id.h"
@@ -114,7 +115,7 @@ class Shaping : public ::testing::Test {
   void meeting(const QString& stem, const QByteArray& text) {
     t = put(globals().folder + "/" + stem + ".txt", text);
   }
-  void run() { QCoro::waitFor(shape(*m, t)); }
+  void run() { test::waitDone(shape(*m, t)); }
 
   test::TempHome home;
   std::unique_ptr<StandIn> tool;

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "ai/suggest_text.h"
+#include "bounded_wait.h"
 #include "core/constants.h"
 #include "core/globals.h"
 #include "file_fixture.h"
@@ -132,7 +133,7 @@ TEST_F(SuggestJob, SendsKnownPeopleTagsAndTheTranscriptsBeginning) {
   const QString text = QString::fromUtf8("и") + QChar(0x0306) + QString(29998, u'ж') + "кінець";
   const QString t = meeting("2025-03-07 10-00 — Нарада", text);
   const int tick = m->tick();
-  QCoro::waitFor(makeSuggest(*m, t));
+  test::waitDone(makeSuggest(*m, t));
 
   const auto calls = tool->calls();
   ASSERT_EQ(calls.size(), 1);
@@ -175,7 +176,7 @@ TEST_F(SuggestJob, ShortTranscriptsAndFailedRunsLeaveNoFile) {
     tool->setSteps({c.step});
     tool->clearCalls();
     const QString t = meeting("2025-03-0" + QString::number(++n) + " 10-00 — Н", QString(c.length, u'я'));
-    QCoro::waitFor(makeSuggest(*m, t));
+    test::waitDone(makeSuggest(*m, t));
     EXPECT_EQ(tool->calls().size(), c.asks ? 1 : 0);
     EXPECT_EQ(QFile::exists(suggestFile(t)), c.writes);
   }

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "ai/task_join.h"
+#include "bounded_wait.h"
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "library/attachments.h"
@@ -88,7 +89,7 @@ TEST_F(TaskJoin, MergeRepliesKeepOnlyGroupsOfTwoKnownTasks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     answer(c.reply);
-    QCoro::waitFor(proposeMerge(*m, t));
+    test::waitDone(proposeMerge(*m, t));
     EXPECT_EQ(m->mergeIdeas().value(t), c.groups);
     EXPECT_TRUE(m->ideasBusy().isEmpty());
     EXPECT_TRUE(m->importError().isEmpty());
@@ -109,7 +110,7 @@ TEST_F(TaskJoin, MergeNumbersOnlyOpenFormedTasksAndFailsWithoutTouchingTheLastPr
   items({done, task("a", "Перша"), oldDone, unformed, point, blocked});
 
   answer("[[0,1]]");
-  QCoro::waitFor(proposeMerge(*m, t));
+  test::waitDone(proposeMerge(*m, t));
   ASSERT_EQ(tool->calls().size(), 1);
   const StandInCall call = tool->calls().first();
   EXPECT_EQ(call.stdinData,
@@ -125,7 +126,7 @@ TEST_F(TaskJoin, MergeNumbersOnlyOpenFormedTasksAndFailsWithoutTouchingTheLastPr
        {StandIn::step("Не знаю"), StandIn::step(R"([[0,"1"]])"), StandIn::step("", 1)}) {
     answer(bad);
     m->importError.set({});
-    QCoro::waitFor(proposeMerge(*m, t));
+    test::waitDone(proposeMerge(*m, t));
     EXPECT_EQ(m->importError(), "Не вдалося запропонувати злиття");
     EXPECT_EQ(m->mergeIdeas().value(t), QList<QStringList>({{"a", "b"}}));
     EXPECT_TRUE(m->ideasBusy().isEmpty());
@@ -137,7 +138,7 @@ TEST_F(TaskJoin, OneMergeProposalPerMeetingAtATime) {
   answer(StandIn::gated("answer", StandIn::step("[[0,1]]")));
   proposeMerge(*m, t);
   EXPECT_TRUE(m->ideasBusy().contains(t));
-  QCoro::waitFor(proposeMerge(*m, t));
+  test::waitDone(proposeMerge(*m, t));
   tool->openGate("answer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return m->ideasBusy().isEmpty(); }, 30000));
   EXPECT_EQ(tool->calls().size(), 1);
@@ -183,7 +184,7 @@ TEST_F(TaskJoin, DraftTakesTheEarliestReadableDueAndOneSharedPerson) {
     const QStringList pickedIds = ids(c.picked);
     m->picked.set(TextSet(pickedIds.begin(), pickedIds.end()));
     answer(QString(R"({"title":"Зробити все разом","detail":"Усе","who":"%1"})").arg(c.toolWho));
-    QCoro::waitFor(proposeJoin(*m, t));
+    test::waitDone(proposeJoin(*m, t));
     ASSERT_TRUE(m->joinDraft());
     const JoinDraft d = *m->joinDraft();
     EXPECT_EQ(d.t, t);
@@ -204,13 +205,13 @@ TEST_F(TaskJoin, DraftSendsThePickedInFileOrderAndRefusesWhatCannotBeJoined) {
 
   // Fewer than two picked: no tool run, no message.
   m->picked.set({"c", "zzz"});
-  QCoro::waitFor(proposeJoin(*m, t));
+  test::waitDone(proposeJoin(*m, t));
   EXPECT_TRUE(tool->calls().isEmpty());
   EXPECT_TRUE(m->importError().isEmpty());
 
   m->picked.set({"c", "a"});
   answer(R"(```json {"title":"Разом"} ```)");
-  QCoro::waitFor(proposeJoin(*m, t));
+  test::waitDone(proposeJoin(*m, t));
   ASSERT_EQ(tool->calls().size(), 1);
   EXPECT_EQ(tool->calls()[0].stdinData,
             QString("- Кошторис. Кошторис докладно Хто: Петро. Термін: 01.04.2025.\n"
@@ -229,7 +230,7 @@ TEST_F(TaskJoin, DraftSendsThePickedInFileOrderAndRefusesWhatCannotBeJoined) {
         StandIn::step("", 1)}) {
     answer(bad);
     m->importError.set({});
-    QCoro::waitFor(proposeJoin(*m, t));
+    test::waitDone(proposeJoin(*m, t));
     EXPECT_EQ(m->importError(), "Не вдалося обʼєднати задачі, вони лишились як були");
     EXPECT_FALSE(m->merging());
     EXPECT_EQ(m->joinDraft()->id, lastDraft->id);
@@ -242,11 +243,11 @@ TEST_F(TaskJoin, DraftSendsThePickedInFileOrderAndRefusesWhatCannotBeJoined) {
   c.hubRow = 12;
   items({a, b, c});
   answer(R"({"title":"Разом"})");
-  QCoro::waitFor(proposeJoin(*m, t));
+  test::waitDone(proposeJoin(*m, t));
   EXPECT_TRUE(tool->calls().isEmpty());
   EXPECT_EQ(m->importError(), "Дві задачі вже передані в веб, їх обʼєднати не можна");
   m->picked.set({"a", "b"});
-  QCoro::waitFor(proposeJoin(*m, t));
+  test::waitDone(proposeJoin(*m, t));
   EXPECT_EQ(tool->calls().size(), 1);
 }
 
@@ -260,7 +261,7 @@ TEST_F(TaskJoin, ASecondDraftWhileOneIsWrittenStartsNothing) {
 
   // The board and the task split can both press while the first draft is written.
   m->picked.set({"b", "c"});
-  QCoro::waitFor(proposeJoin(*m, t));
+  test::waitDone(proposeJoin(*m, t));
   EXPECT_EQ(tool->calls().size(), 1);
   EXPECT_TRUE(m->merging());
 

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "ai/title_text.h"
+#include "bounded_wait.h"
 #include "core/globals.h"
 #include "core/graphemes.h"
 #include "recorder/recorder.h"
@@ -74,7 +75,7 @@ TEST_F(TitleOffer, EnoughSpeechIsNamedAndTrimmed) {
     StandIn cli = recogniser(QString(c.length, u'я'));
     tool->setSteps({StandIn::step(c.answer.toUtf8())});
     tool->clearCalls();
-    QCoro::waitFor(offerTitle(*recorder, chunk));
+    test::waitDone(offerTitle(*recorder, chunk));
     ASSERT_EQ(cli.calls().size(), 1);
     EXPECT_NE(cli.calls()[0].after("-of"), chunk.chopped(4)) << "a copy is recognised, not the chunk";
     EXPECT_TRUE(tempEntries().isEmpty()) << "the work folder goes";
@@ -119,7 +120,7 @@ TEST_F(TitleOffer, AnAnswerForAStoppedOrAnEarlierRecordingIsDropped) {
     ASSERT_TRUE(tool->waitForCalls(1, 30000));
     recorder->started.set(c.afterwards);
     tool->openGate("answer");
-    QCoro::waitFor(std::move(offer));
+    test::waitDone(std::move(offer));
     EXPECT_TRUE(recorder->titleIdea().isEmpty());
   }
 
@@ -127,7 +128,7 @@ TEST_F(TitleOffer, AnAnswerForAStoppedOrAnEarlierRecordingIsDropped) {
   recorder->started.set(QDateTime::currentDateTime());
   recorder->titleIdea.set("Вже є");
   tool->clearCalls();
-  QCoro::waitFor(offerTitle(*recorder, chunk));
+  test::waitDone(offerTitle(*recorder, chunk));
   EXPECT_TRUE(tool->calls().isEmpty());
   EXPECT_EQ(recorder->titleIdea(), "Вже є");
 }

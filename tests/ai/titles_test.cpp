@@ -9,6 +9,7 @@
 
 #include "ai/suggest_text.h"
 #include "ai/title_text.h"
+#include "bounded_wait.h"
 #include "core/globals.h"
 #include "core/graphemes.h"
 #include "core/settings.h"
@@ -94,7 +95,7 @@ TEST_F(TitleJobs, ShortRecordingsAreNamedAtOnceLongerOnesAsked) {
     tool->clearCalls();
     const QString stem = "2025-03-0" + QString::number(++n) + " 10-00 — Н";
     const QString t = meeting(stem, c.text);
-    QCoro::waitFor(makeTitle(*m, t, false));
+    test::waitDone(makeTitle(*m, t, false));
     const QString title = c.title.value_or("Бюджет");
     EXPECT_EQ(m->titles().value(stem + ".txt"), title);
     EXPECT_TRUE(test::bytesOf(globals().titlesFile).value_or("").contains(title.toUtf8()));
@@ -112,7 +113,7 @@ TEST_F(TitleJobs, ShortRecordingsAreNamedAtOnceLongerOnesAsked) {
   tool->setSteps(
       {StandIn::step(QString("Дуже довга назва наради про все на світі і ще трохи більше").toUtf8())});
   const QString t = meeting("2025-03-09 10-00 — Довга", QString(300, u'я'));
-  QCoro::waitFor(makeTitle(*m, t, false));
+  test::waitDone(makeTitle(*m, t, false));
   const QString title = m->titles().value("2025-03-09 10-00 — Довга.txt");
   EXPECT_FALSE(title.isEmpty());
   EXPECT_LE(graphemeCount(title), 44);
@@ -125,7 +126,7 @@ TEST_F(TitleJobs, ATitleTypedWhileTheToolRunsSurvives) {
   ASSERT_TRUE(tool->waitForCalls(1, 30000));
   setTitle("2025-03-07 10-00 — Н.txt", "Моя назва");
   tool->openGate("answer");
-  QCoro::waitFor(std::move(job));
+  test::waitDone(std::move(job));
   EXPECT_EQ(m->titles().value("2025-03-07 10-00 — Н.txt"), "Моя назва");
 
   // The same for a shortening: the person's title is not replaced by the shorter long one.
@@ -138,7 +139,7 @@ TEST_F(TitleJobs, ATitleTypedWhileTheToolRunsSurvives) {
   EXPECT_TRUE(m->shortening);
   setTitle("2025-03-07 10-00 — Н.txt", "Набрана людиною");
   tool->openGate("answer");
-  QCoro::waitFor(std::move(shorten));
+  test::waitDone(std::move(shorten));
   EXPECT_EQ(m->titles().value("2025-03-07 10-00 — Н.txt"), "Набрана людиною");
   EXPECT_FALSE(m->shortening);
 }
@@ -153,20 +154,20 @@ TEST_F(TitleJobs, FinalTitlesLeaveTheAutomaticListAndOnlyAnUnreadableTranscriptR
 
   // The tool fails: the automatic title stays and is not asked for again.
   tool->setSteps({StandIn::step("", 1)});
-  QCoro::waitFor(makeTitle(*m, t, true));
+  test::waitDone(makeTitle(*m, t, true));
   EXPECT_EQ(m->titles().value("2025-03-07 10-00 — Н.txt"), "Запропонована");
   EXPECT_EQ(autoTitles(), TextSet({"2025-03-08 10-00 — Зникла.txt"}));
   EXPECT_TRUE(m->naming.contains("2025-03-07 10-00 — Н.txt"));
 
   // An unreadable transcript goes back to the list and out of naming.
-  QCoro::waitFor(makeTitle(*m, gone, true));
+  test::waitDone(makeTitle(*m, gone, true));
   EXPECT_EQ(autoTitles(), TextSet({"2025-03-08 10-00 — Зникла.txt"}));
   EXPECT_FALSE(m->naming.contains("2025-03-08 10-00 — Зникла.txt"));
   EXPECT_EQ(tool->calls().size(), 1);
 
   // A good answer replaces the automatic title.
   tool->setSteps({StandIn::step("Остаточна")});
-  QCoro::waitFor(makeTitle(*m, t, true));
+  test::waitDone(makeTitle(*m, t, true));
   EXPECT_EQ(m->titles().value("2025-03-07 10-00 — Н.txt"), "Остаточна");
 }
 
@@ -174,7 +175,7 @@ TEST_F(TitleJobs, EachLongTitleIsSentForShorteningOnceEvenAfterARestart) {
   setTitle("a.txt", QString(44, u'а'));
   setTitle("b.txt", QString(45, u'б'));
   tool->setSteps({StandIn::step("", 1)});
-  QCoro::waitFor(shortenTitle(*m));
+  test::waitDone(shortenTitle(*m));
   ASSERT_EQ(tool->calls().size(), 1);
   EXPECT_EQ(tool->calls()[0].argv.value(1),
             "Скороти назву наради до 5 слів і не більше 40 знаків. Збережи суть і власні назви." +
@@ -188,14 +189,14 @@ TEST_F(TitleJobs, EachLongTitleIsSentForShorteningOnceEvenAfterARestart) {
   auto titles = m->titles();
   m = std::make_unique<Model>();
   m->titles.set(titles);
-  QCoro::waitFor(shortenTitle(*m));
+  test::waitDone(shortenTitle(*m));
   EXPECT_EQ(tool->calls().size(), 1);
 
   // A new long title is; the answer is trimmed and fitted, and the store written.
   setTitle("c.txt", QString(50, u'в'));
   tool->setSteps({StandIn::step("«Коротко».")});
   const int tick = m->tick();
-  QCoro::waitFor(shortenTitle(*m));
+  test::waitDone(shortenTitle(*m));
   EXPECT_EQ(tool->calls().size(), 2);
   EXPECT_EQ(m->titles().value("c.txt"), "Коротко");
   EXPECT_TRUE(test::bytesOf(globals().titlesFile).value_or("").contains("Коротко"));

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "ai/descriptions.h"
+#include "bounded_wait.h"
 #include "core/constants.h"
 #include "hub_meetings.h"
 #include "library/pending_audio.h"
@@ -103,14 +104,14 @@ TEST_F(FailedRecognition, AJobStartedByHandNeverReachesTheTool) {
   const QString bad = failed(kFailed);
   m->reload();
 
-  EXPECT_FALSE(QCoro::waitFor(describe(*m, bad, Kind::Short)));
+  EXPECT_FALSE(test::waitDone(describe(*m, bad, Kind::Short)));
   EXPECT_EQ(m->errors().value(key(bad, Kind::Short)), noTranscriptText());
   generate(*m, bad, Kind::Long);  // as a notification's button does
-  QCoro::waitFor(generateAll(*m, bad));
-  QCoro::waitFor(generateTasks(*m, bad));
-  QCoro::waitFor(formFromMarks(*m, bad));
-  QCoro::waitFor(makeSections(*m, bad));
-  QCoro::waitFor(shape(*m, bad));
+  test::waitDone(generateAll(*m, bad));
+  test::waitDone(generateTasks(*m, bad));
+  test::waitDone(formFromMarks(*m, bad));
+  test::waitDone(makeSections(*m, bad));
+  test::waitDone(shape(*m, bad));
   EXPECT_FALSE(QTest::qWaitFor([&] { return !tool.calls().isEmpty(); }, 300));
   EXPECT_TRUE(m->busy().isEmpty());
   EXPECT_TRUE(m->forming().isEmpty());
@@ -119,7 +120,7 @@ TEST_F(FailedRecognition, AJobStartedByHandNeverReachesTheTool) {
 
   // The same tool writes a real meeting's description.
   const QString heard = meeting(kHeard, kText);
-  EXPECT_TRUE(QCoro::waitFor(describe(*m, heard, Kind::Short)));
+  EXPECT_TRUE(test::waitDone(describe(*m, heard, Kind::Short)));
   EXPECT_EQ(tool.calls().size(), 1);
 }
 
@@ -133,7 +134,7 @@ TEST_F(FailedRecognition, TheHubGetsNothingOfIt) {
   m->reload();
   ASSERT_EQ(m->items().size(), 6);
 
-  QCoro::waitFor(m->autoSync());
+  test::waitDone(m->autoSync());
   ASSERT_EQ(stub.requestsTo("/api/nork_record").size(), 1);
   EXPECT_EQ(stub.requestsTo("/api/nork_record").first().json().value("key").toString(), kHeard);
   EXPECT_TRUE(m->synced().contains(fileNameOf(heard)));
@@ -148,8 +149,8 @@ TEST_F(FailedRecognition, TheHubGetsNothingOfIt) {
                               hub.meeting(id).value("updated").toString(),
                               {}});
   Transcriber::age_(bad, 0);
-  QCoro::waitFor(m->pushMeeting(bad));
-  QCoro::waitFor(m->autoSync());
+  test::waitDone(m->pushMeeting(bad));
+  test::waitDone(m->autoSync());
   EXPECT_EQ(sentOfFailed(), QStringList());
 }
 

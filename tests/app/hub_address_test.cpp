@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 
+#include "bounded_wait.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "hub_stub.h"
@@ -56,11 +57,11 @@ TEST_F(HubAddress, EveryFeatureReachesTheHubOfTheSetting) {
     const Result<QString> outcome = co_await sendLogin(login, password);
     co_return outcome.ok();
   };
-  EXPECT_TRUE(QCoro::waitFor(logIn("олена", "пароль з пробілом")));
+  EXPECT_TRUE(test::waitDone(logIn("олена", "пароль з пробілом")));
   EXPECT_EQ(hub.requestsTo("/api/nork_login").size(), 1);
 
   hub.on("/api/nork_chat", HubReply::json(QJsonObject{{"items", QJsonArray{}}}));
-  const QJsonObject chat = QCoro::waitFor(taskChat(network, QJsonObject{{"op", "list"}}, {}, {}));
+  const QJsonObject chat = test::waitDone(taskChat(network, QJsonObject{{"op", "list"}}, {}, {}));
   EXPECT_FALSE(chat.contains("error")) << chat.value("error").toString().toStdString();
   ASSERT_EQ(hub.requestsTo("/api/nork_chat").size(), 1);
   EXPECT_EQ(taskPageUrl(), QUrl(hub.base() + "/nork-chat.html"));
@@ -68,14 +69,14 @@ TEST_F(HubAddress, EveryFeatureReachesTheHubOfTheSetting) {
   hub.on("/api/nork_shot", HubReply::json(QJsonObject{{"path", "/p/Скрін наради — 1.png"}}));
   QImage picture(40, 30, QImage::Format_ARGB32);
   picture.fill(Qt::darkCyan);
-  QCoro::waitFor(upload(picture, pngBytesOf(picture)));
+  test::waitDone(upload(picture, pngBytesOf(picture)));
   EXPECT_EQ(hub.requestsTo("/api/nork_shot").size(), 1);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), hub.base() + "/p/Скрін наради — 1.png");
 
   const QString manifest = "/download/Nork-Mac.json";
   hub.on(manifest, HubReply::json(QJsonObject{{"version", "999.0"}, {"sha256", QString(64, u'a')}}));
   Updater updater(nullptr);
-  EXPECT_TRUE(QCoro::waitFor(updater.check()));
+  EXPECT_TRUE(test::waitDone(updater.check()));
   EXPECT_EQ(hub.requestsTo(manifest).size(), 1);
   EXPECT_EQ(updater.latest(), "999.0");
 }
@@ -84,9 +85,9 @@ TEST_F(HubAddress, EveryFeatureReachesTheHubOfTheSetting) {
 // machine, whatever address the user typed.
 TEST_F(HubAddress, APlainAddressOnAnotherHostGetsNoTokenOrPassword) {
   setHub("http://hub.example/api/");
-  const QJsonObject chat = QCoro::waitFor(taskChat(network, QJsonObject{{"op", "list"}}, {}, {}));
+  const QJsonObject chat = test::waitDone(taskChat(network, QJsonObject{{"op", "list"}}, {}, {}));
   EXPECT_EQ(chat.value("error").toString(), insecureHubText());
-  const QJsonObject login = QCoro::waitFor(taskLogin(network, "олена", "пароль"));
+  const QJsonObject login = test::waitDone(taskLogin(network, "олена", "пароль"));
   EXPECT_EQ(login.value("error").toString(), insecureHubText());
 }
 

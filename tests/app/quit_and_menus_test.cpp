@@ -526,7 +526,8 @@ TEST(AppProcess, EndsOnSigtermDuringALargeHistoryLoad) {
 // recorded stays where the start after finds it.
 TEST(AppProcess, EndsOnSigtermWhileALeftRecordingIsFinished) {
   constexpr qint64 quitWithinMs = 2000;
-  if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_FAIL() << "ffmpeg is not installed (scripts/deps.sh installs it)";
+  if (QStandardPaths::findExecutable("ffmpeg").isEmpty())
+    GTEST_FAIL() << "ffmpeg is not installed (scripts/deps.sh installs it)";
   test::TempHome home;
   home.installGlobals();
   const QString tmp = recorderTmpDir();

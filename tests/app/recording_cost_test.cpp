@@ -47,7 +47,8 @@ qint64 mainThreadSwitches(qint64 pid) {
 class RecordingCost : public test::BarDesk {
  protected:
   void SetUp() override {
-    if (QStandardPaths::findExecutable("strace").isEmpty()) GTEST_FAIL() << "strace is not installed (scripts/deps.sh installs it)";
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+      GTEST_FAIL() << "strace is not installed (scripts/deps.sh installs it)";
     BarDesk::SetUp();
     if (HasFatalFailure()) return;
     env.insert("NORK_HUB", hub.apiBase());
@@ -162,7 +163,8 @@ TEST_F(RecordingCost, TenSecondsOfRecordingTouchTheFileSystemLittleAndLetTheMain
   EXPECT_LE(wakeUps, wakeUpsBound) << "the main thread woke " << wakeUps << " times in 10 s";
 
   const auto calls = fileCalls(pid);
-  if (!calls && straceForbidden()) GTEST_SKIP() << "the kernel forbids strace here: " << straceSaid.toStdString();
+  if (!calls && straceForbidden())
+    GTEST_SKIP() << "the kernel forbids strace here: " << straceSaid.toStdString();
   ASSERT_TRUE(calls) << "strace could not watch the program: " << straceSaid.toStdString();
   EXPECT_LE(calls->first, fileCallsBound) << calls->second.toStdString();
   std::printf("in %d ms of recording: %lld file-system calls, %lld main-thread wake-ups\n", windowMs,
@@ -213,7 +215,8 @@ TEST_F(RecordingCost, AStoppedRecordingLeavesTheMainThreadAsleep) {
   }
   EXPECT_LE(wakeUps, idleWakeUpsBound) << "the main thread woke " << wakeUps << " times in 10 s";
   const auto calls = meetingFileCalls(pid);
-  if (!calls && straceForbidden()) GTEST_SKIP() << "the kernel forbids strace here: " << straceSaid.toStdString();
+  if (!calls && straceForbidden())
+    GTEST_SKIP() << "the kernel forbids strace here: " << straceSaid.toStdString();
   ASSERT_TRUE(calls) << "strace could not watch the program: " << straceSaid.toStdString();
   std::printf(
       "in %d ms after a recording: %lld reads of a meeting's tasks or suggestions, %lld main-thread "

@@ -24,7 +24,8 @@ namespace {
 class VideoAtQuit : public test::BarDesk {
  protected:
   void SetUp() override {
-    if (QStandardPaths::findExecutable("ffprobe").isEmpty()) GTEST_FAIL() << "ffprobe is not installed (scripts/deps.sh installs it)";
+    if (QStandardPaths::findExecutable("ffprobe").isEmpty())
+      GTEST_FAIL() << "ffprobe is not installed (scripts/deps.sh installs it)";
     BarDesk::SetUp();
   }
 };

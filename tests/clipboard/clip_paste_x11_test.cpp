@@ -30,7 +30,8 @@ class ClipPasteX11 : public ::testing::Test {
 
   void SetUp() override {
     for (const char* tool : {"openbox", "xmessage", "setxkbmap", "xclip"})
-      if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_FAIL() << tool << " is not installed (scripts/deps.sh installs it)";
+      if (QStandardPaths::findExecutable(tool).isEmpty())
+        GTEST_FAIL() << tool << " is not installed (scripts/deps.sh installs it)";
     home.installGlobals();
     ASSERT_TRUE(xvfb.start("1024x768x24")) << "Xvfb did not start";
     x = xcb_connect(xvfb.display().toLatin1().constData(), nullptr);

@@ -153,7 +153,8 @@ TEST_F(ClipX11, ASlowOwnersCopyIsRecordedAndAStalledOneIsSaidInTheTrail) {
 // FIFO with a silent writer, the entry's card is painted at once, its lookup
 // ends with no icon, and nothing in that folder is opened.
 TEST_F(ClipX11, AWindowsClassLeadsToNoFileOutsideTheApplicationsFolders) {
-  if (QStandardPaths::findExecutable("openbox").isEmpty()) GTEST_FAIL() << "openbox is not installed (scripts/deps.sh installs it)";
+  if (QStandardPaths::findExecutable("openbox").isEmpty())
+    GTEST_FAIL() << "openbox is not installed (scripts/deps.sh installs it)";
   const QString apps = home.file(".local/share/applications");
   ASSERT_TRUE(QDir().mkpath(apps));
   const QString outside = home.file("Чужа тека");

@@ -21,7 +21,8 @@ namespace nork {
 namespace {
 
 TEST(CallProbe, RecorderOfAListedApplicationIsAMicrophoneUserAndOwnStreamsAreNot) {
-  if (!test::PulseDaemon::installed()) GTEST_FAIL() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
+  if (!test::PulseDaemon::installed())
+    GTEST_FAIL() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
   // The daemon's own listeners in this process then call themselves Telegram.
   test::ScopedEnv own("PULSE_PROP", "application.process.binary=telegram-desktop application.name=Telegram");
   test::PulseDaemon pulse;

@@ -16,7 +16,8 @@ namespace {
 using test::PulseDaemon;
 
 TEST(FlowMicCapture, SineSourceAtSixteenKilohertz) {
-  if (!PulseDaemon::installed()) GTEST_FAIL() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
+  if (!PulseDaemon::installed())
+    GTEST_FAIL() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
   test::TempHome home;
   PulseDaemon pulse;
   ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();

@@ -27,7 +27,8 @@ class FlowPasteX11 : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"openbox", "xclip"})
-      if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_FAIL() << tool << " is not installed (scripts/deps.sh installs it)";
+      if (QStandardPaths::findExecutable(tool).isEmpty())
+        GTEST_FAIL() << tool << " is not installed (scripts/deps.sh installs it)";
     ASSERT_TRUE(xvfb.start("1024x768x24")) << "Xvfb did not start";
     x = xcb_connect(xvfb.display().toLatin1().constData(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(x));

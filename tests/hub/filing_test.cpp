@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "ai/notify.h"
+#include "bounded_wait.h"
 #include "hub/filing.h"
 #include "hub_meetings.h"
 #include "library/day_groups.h"
@@ -113,7 +114,7 @@ class Filing : public ModelFixture {
 
   std::shared_ptr<SyncState> loaded() {
     auto s = SyncState::make(t);
-    QCoro::waitFor(s->load(*m));
+    test::waitDone(s->load(*m));
     return s;
   }
   void propose(const QJsonObject& draft) {
@@ -256,7 +257,7 @@ TEST_F(Filing, SendingIntoAnExistingMeetingSendsItsIdAndTheTextsOnly) {
   ASSERT_EQ(s->target, id);
   tool->clearCalls();
   m->syncing.set(true);
-  QCoro::waitFor(s->send(*m));
+  test::waitDone(s->send(*m));
 
   EXPECT_EQ(tool->calls().size(), 0);  // every description was there
   ASSERT_EQ(sent("nork_meeting").size(), 1);
@@ -287,7 +288,7 @@ TEST_F(Filing, SendingANewMeetingSendsTheFormAndWritesMissingDescriptionsFirst) 
   tool->setSteps(
       {StandIn::step("Короткий текст"), StandIn::step("Довгий текст"), StandIn::step("- Проблема")});
   tool->clearCalls();
-  QCoro::waitFor(s->send(*m));
+  test::waitDone(s->send(*m));
 
   EXPECT_EQ(tool->calls().size(), 3);
   ASSERT_EQ(sent("nork_meeting").size(), 1);
@@ -317,20 +318,20 @@ TEST_F(Filing, FailuresLeaveTheSheetWithTheirTextAndStoreNothing) {
   m->syncing.set(true);
 
   tool->setSteps({StandIn::step("", 1)});
-  QCoro::waitFor(s->send(*m));
+  test::waitDone(s->send(*m));
   EXPECT_EQ(s->error, "Не вдалося зробити: короткий опис");
   EXPECT_TRUE(sent("nork_meeting").isEmpty());
 
   describeAll();
   hub.failNext("nork_meeting");
-  QCoro::waitFor(s->send(*m));
+  test::waitDone(s->send(*m));
   EXPECT_FALSE(s->error.isEmpty());
   EXPECT_TRUE(s->sending.isEmpty());
   EXPECT_TRUE(m->synced().isEmpty());
   EXPECT_TRUE(m->syncing());
 
   stub.on("/api/nork_meeting", HubReply::json(QJsonObject{{"meeting", QJsonObject{}}}));
-  QCoro::waitFor(s->send(*m));
+  test::waitDone(s->send(*m));
   EXPECT_EQ(s->error, "Хаб не підтвердив запис");
   EXPECT_TRUE(m->synced().isEmpty());
   EXPECT_TRUE(m->syncing());
@@ -338,7 +339,7 @@ TEST_F(Filing, FailuresLeaveTheSheetWithTheirTextAndStoreNothing) {
   // An id with a member of the wrong type beside it confirms nothing either.
   stub.on("/api/nork_meeting",
           HubReply::json(QJsonObject{{"meeting", QJsonObject{{"id", 41}, {"kind", 2}}}}));
-  QCoro::waitFor(s->send(*m));
+  test::waitDone(s->send(*m));
   EXPECT_EQ(s->error, "Хаб не підтвердив запис");
   EXPECT_TRUE(m->synced().isEmpty());
 }
@@ -351,7 +352,7 @@ TEST_F(Filing, ABriefOverFiveThousandCharactersIsReportedAsCut) {
     auto s = loaded();
     ASSERT_EQ(s->target, id);
     notes.posted.clear();
-    QCoro::waitFor(s->send(*m));
+    test::waitDone(s->send(*m));
     ASSERT_EQ(notes.posted.size(), size > 5000 ? 1 : 0) << size;
     if (size > 5000) {
       EXPECT_EQ(notes.posted[0].title, "Внесено, але є обмеження");

@@ -14,6 +14,7 @@
 
 #include <sys/resource.h>
 
+#include "bounded_wait.h"
 #include "core/globals.h"
 #include "hub/hub_audio.h"
 #include "hub_fixture.h"
@@ -215,7 +216,7 @@ QCoro::Task<QString> uploadOutcome(QString audio) {
 
 QString waitText(QCoro::Task<QString> task) {
   std::optional<QString> out;
-  QCoro::waitFor([&]() -> QCoro::Task<> { out = co_await std::move(task); }());
+  test::waitDone([&]() -> QCoro::Task<> { out = co_await std::move(task); }());
   return out.value_or(QStringLiteral("(not finished)"));
 }
 

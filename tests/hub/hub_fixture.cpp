@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "bounded_wait.h"
 #include "core/globals.h"
 
 namespace nork::test {
@@ -15,7 +16,7 @@ HubOutcome callHub(const QString& action, const QJsonObject& body) {
       out.error = e;
     }
   };
-  QCoro::waitFor(run());
+  test::waitDone(run());
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "bounded_wait.h"
 #include "hub/hub_audio.h"
 #include "hub_meetings.h"
 #include "model_fixture.h"
@@ -51,7 +52,7 @@ class Listen : public ModelFixture {
     return t;
   }
 
-  void listen(const QString& t) { QCoro::waitFor(m->listen(t)); }
+  void listen(const QString& t) { test::waitDone(m->listen(t)); }
 
   static QStringList heardNames() {
     return QDir(heardDir()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -162,7 +163,7 @@ TEST_F(Listen, MeetingLeftDuringTheDownloadGetsNothingLoaded) {
   ASSERT_TRUE(stub.waitForRequests(1));
   m->selected.set(other);
   hub.releaseAudio();
-  QCoro::waitFor(std::move(running));
+  test::waitDone(std::move(running));
 
   EXPECT_FALSE(m->heard().has_value());
   EXPECT_TRUE(loaded.isEmpty());

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 
+#include "bounded_wait.h"
 #include "hub/meeting_sync.h"
 #include "hub_meetings.h"
 #include "library/meeting_files.h"
@@ -27,8 +28,8 @@ class MeetingSync : public ModelFixture {
     put(g().hubSecret, "secret\n");
   }
 
-  void push(const QString& transcript) { QCoro::waitFor(m->pushMeeting(transcript)); }
-  void pull(const Meeting& meeting, const QString& name) { QCoro::waitFor(m->pullMeeting(meeting, name)); }
+  void push(const QString& transcript) { test::waitDone(m->pushMeeting(transcript)); }
+  void pull(const Meeting& meeting, const QString& name) { test::waitDone(m->pullMeeting(meeting, name)); }
 
   // The meeting as the hub's listing gives it.
   Meeting listed(qint64 id) const {

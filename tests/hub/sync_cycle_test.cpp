@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QUuid>
 
+#include "bounded_wait.h"
 #include "core/json_codec.h"
 #include "core/stored_files.h"
 #include "hub/hub_client.h"
@@ -43,7 +44,7 @@ class SyncCycle : public ModelFixture {
     setHubLimits(limits_);
   }
 
-  void cycle() { QCoro::waitFor(m->autoSync()); }
+  void cycle() { test::waitDone(m->autoSync()); }
   int sent(const QString& action) const { return stub.requestsTo("/api/" + action).size(); }
 
   // A meeting linked to a new hub meeting made from it, its files older than the link.
@@ -486,7 +487,7 @@ TEST_F(SyncCycle, AFailedListingEndsTheCycleAndAStartDuringACycleReturnsAtOnce) 
 }
 
 TEST_F(SyncCycle, APlannedMeetingIsMadeOnTheHubAndArrivesInTheLibrary) {
-  QCoro::waitFor(m->planMeeting("2025-04-01", "09:30", "Планування", "Оля, Іван"));
+  test::waitDone(m->planMeeting("2025-04-01", "09:30", "Планування", "Оля, Іван"));
   ASSERT_EQ(hub.ids().size(), 1);
   const QJsonObject body = stub.requestsTo("/api/nork_meeting").first().json();
   EXPECT_EQ(
@@ -503,7 +504,7 @@ TEST_F(SyncCycle, APlannedMeetingIsMadeOnTheHubAndArrivesInTheLibrary) {
 
 TEST_F(SyncCycle, APlanTheHubCannotTakeShowsTheFailureAndKeepsNothing) {
   hub.failNext("nork_meeting");
-  QCoro::waitFor(m->planMeeting("2025-04-01", "09:30", "Планування", ""));
+  test::waitDone(m->planMeeting("2025-04-01", "09:30", "Планування", ""));
   EXPECT_EQ(m->importError(), "Не вдалося запланувати зустріч у вебі, перевірте звʼязок");
   EXPECT_TRUE(m->plans().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(g().plansFile));
@@ -513,7 +514,7 @@ TEST_F(SyncCycle, APlanTheHubCannotTakeShowsTheFailureAndKeepsNothing) {
 class SyncStev : public SyncCycle {
  protected:
   SyncStev() : SyncCycle("stev") {}
-  void refresh() { QCoro::waitFor(m->refreshSync()); }
+  void refresh() { test::waitDone(m->refreshSync()); }
 };
 
 TEST_F(SyncStev, NoCycleRunsHere) {
@@ -554,8 +555,8 @@ TEST_F(SyncStev, RefreshTakesTitlesKindsAndDaysAndDropsOnlyLinksTheHubNoLongerLi
 }
 
 TEST_F(SyncStev, PlansAreKeptHereAndDeletedById) {
-  QCoro::waitFor(m->planMeeting("2025-04-01", "09:30", "Планування", ""));
-  QCoro::waitFor(m->planMeeting("2025-04-02", "10:00", "Друга", "Оля"));
+  test::waitDone(m->planMeeting("2025-04-01", "09:30", "Планування", ""));
+  test::waitDone(m->planMeeting("2025-04-02", "10:00", "Друга", "Оля"));
   EXPECT_TRUE(stub.requests().isEmpty());
   ASSERT_EQ(m->plans().size(), 2);
   const PlanMeet first = m->plans().first();

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "audio_fixtures.h"
+#include "bounded_wait.h"
 #include "core/dialogs.h"
 #include "file_fixture.h"
 #include "import_fixtures.h"
@@ -43,7 +44,7 @@ class Import : public nork::test::ModelFixture {
     nork::test::setModified(path, kChanged);
     return path;
   }
-  void import(const QString& path) { QCoro::waitFor(m->importFile(QUrl::fromLocalFile(path))); }
+  void import(const QString& path) { nork::test::waitDone(m->importFile(QUrl::fromLocalFile(path))); }
   QString audio(const QString& name) const { return g().audioDir + "/" + name; }
 };
 
@@ -55,7 +56,7 @@ TEST_F(Import, AudioIsCopiedAsItIsAndTheRowFollowsItIntoPlace) {
   // At once: the coming meeting is listed as pending and selected.
   EXPECT_EQ(m->importing(), (QList<Importing>{{stem, "Запис.MP3", ""}}));
   EXPECT_EQ(m->selected(), t(stem));
-  QCoro::waitFor(task);
+  nork::test::waitDone(task);
 
   const QString placed = kStamp + "Запис.mp3";
   EXPECT_EQ(m->importing(), (QList<Importing>{{stem, "Запис.MP3", placed}}));
@@ -123,7 +124,7 @@ TEST_F(Import, AudioNeverReplacesAFileThatTookItsNameMeanwhile) {
   const QString wav = source("Нарада.wav", "new");
   QCoro::Task<void> task = m->importFile(QUrl::fromLocalFile(wav));
   const QString taken = put(audio(kStamp + "Нарада.wav"), "already there");
-  QCoro::waitFor(task);
+  nork::test::waitDone(task);
   EXPECT_EQ(m->importError(), after("Нарада.wav", nork::kNotSaved));
   EXPECT_TRUE(m->importing().isEmpty());
   EXPECT_EQ(bytesOf(taken), "already there");
@@ -137,7 +138,7 @@ TEST_F(Import, ADocumentBecomesATranscriptThatOpensAfterTheReload) {
   const QString stem = kDay + "Протокол";
   QCoro::Task<void> task = m->importFile(QUrl::fromLocalFile(txt));
   EXPECT_FALSE(m->selected().has_value()) << "opened before the transcript is listed";
-  QCoro::waitFor(task);
+  nork::test::waitDone(task);
 
   EXPECT_EQ(bytesOf(t(stem)), QString("Протокол: бюджет").toUtf8());
   EXPECT_EQ(m->items(), QStringList{t(stem)});

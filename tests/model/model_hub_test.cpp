@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 
+#include "bounded_wait.h"
 #include "core/stored_files.h"
 #include "hub_stub.h"
 #include "model/model.h"
@@ -28,7 +29,7 @@ TEST(ModelHub, PingSetsOnlineAndSeenOnlyOnAnAnswer) {
   EXPECT_FALSE(m.hubOnline().has_value());
 
   stub.on("/api/nork_meta", HubReply::json(QJsonObject{}));
-  QCoro::waitFor(m.pingHub());
+  nork::test::waitDone(m.pingHub());
   EXPECT_EQ(m.hubOnline(), true);
   ASSERT_TRUE(m.hubSeen().has_value());
   const QDateTime seen = *m.hubSeen();
@@ -36,7 +37,7 @@ TEST(ModelHub, PingSetsOnlineAndSeenOnlyOnAnAnswer) {
   EXPECT_EQ(stub.requestsTo("/api/nork_meta").first().json(), QJsonObject{});
 
   stub.on("/api/nork_meta", HubReply::error("зламано", 500));
-  QCoro::waitFor(m.pingHub());
+  nork::test::waitDone(m.pingHub());
   EXPECT_EQ(m.hubOnline(), false);
   EXPECT_EQ(m.hubSeen(), seen);
 }
@@ -47,7 +48,7 @@ TEST(ModelHub, PingWithoutLoginSendsNothing) {
   installWithHub(home, stub.apiBase());
   stub.on("/api/nork_meta", HubReply::json(QJsonObject{}));
   nork::Model m;
-  QCoro::waitFor(m.pingHub());
+  nork::test::waitDone(m.pingHub());
   EXPECT_EQ(m.hubOnline(), false);
   EXPECT_FALSE(m.hubSeen().has_value());
   EXPECT_TRUE(stub.requests().isEmpty());

@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTask>
 #include <functional>
 
+#include "bounded_wait.h"
 #include "core/defaults.h"
 #include "core/globals.h"
 #include "core/meeting_id.h"
@@ -148,7 +149,7 @@ TEST(SpecialFilesEverywhere, EveryReaderGoesOnAtOnce) {
          EXPECT_TRUE(nork::waitForLockRelease(nork::instanceLockPath(), 100));
        }},
       {"done.tsv", [] { return globals().dataRoot + "/done.tsv"; },
-       [] { QCoro::waitFor(nork::Portable::upload()); }},
+       [] { nork::test::waitDone(nork::Portable::upload()); }},
       {"working.txt", [] { return globals().workingFile; },
        [] {
          nork::Model m;

@@ -108,7 +108,8 @@ TEST_F(ScreenVideoTest, AWindowAreaIsCutOutAndMadeEven) {
 }
 
 TEST_F(ScreenVideoTest, WhatTheComputerPlaysIsInTheSoundTrack) {
-  if (!test::PulseDaemon::installed()) GTEST_FAIL() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
+  if (!test::PulseDaemon::installed())
+    GTEST_FAIL() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
   test::PulseDaemon pulse;
   ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
   const QString wav = dir.filePath("тон.wav");

@@ -10,6 +10,7 @@
 #include <QtTest/QTest>
 #include <algorithm>
 
+#include "bounded_wait.h"
 #include "core/globals.h"
 #include "portable/portable.h"
 #include "portable/portable_call.h"
@@ -28,7 +29,7 @@ const QString kAudio = QStringLiteral("20260307 103000 — Бюджет.m4a");
 
 Result<QJsonObject> callNow(const QString& action, const QJsonObject& body, const AuthHeader& auth) {
   std::optional<Result<QJsonObject>> out;
-  QCoro::waitFor([&]() -> QCoro::Task<> { out.emplace(co_await Portable::call(action, body, auth)); }());
+  test::waitDone([&]() -> QCoro::Task<> { out.emplace(co_await Portable::call(action, body, auth)); }());
   return *out;
 }
 
@@ -41,7 +42,7 @@ class PortableUploadTest : public ::testing::Test {
     setUploadRetryStart(std::chrono::milliseconds(0));
   }
   void TearDown() override { setPortableLimits(PortableLimits{}); }
-  void upload() { QCoro::waitFor(Portable::upload()); }
+  void upload() { test::waitDone(Portable::upload()); }
 
   QString rel(const QString& path) const { return path.mid(home.path().size() + 1); }
   QString audioPath(const QString& name = kAudio) const { return globals().audioDir + "/" + name; }
@@ -137,7 +138,7 @@ TEST_F(PortableUploadTest, ThreeStepsInOrderThenTheLocalAudioGoes) {
   enqueue(audio);
   scriptHub(shaOf(audio));
 
-  QCoro::waitFor(Portable::upload());
+  test::waitDone(Portable::upload());
 
   EXPECT_EQ(paths(), QStringList({"/api/nork_record", "/api/nork_audio", "/api/nork_meeting"}));
   const QList<HubRequest> r = hub.requests();
@@ -304,7 +305,7 @@ TEST_F(PortableUploadTest, QueueLinesThatCannotBeSentAndTheFileLeftAlone) {
     home.write(rel(audioPath()), "x");
     home.write(rel(queue()), c.queue);
     if (!c.login) QFile::remove(authFile());
-    QCoro::waitFor(Portable::upload());
+    test::waitDone(Portable::upload());
     EXPECT_EQ(queueBytes(), c.after) << c.name;
     EXPECT_TRUE(hub.requests().isEmpty()) << c.name;
   }
@@ -343,7 +344,7 @@ TEST_F(PortableUploadTest, AQueueNameThatLeadsOutOfItsFolderSendsNothing) {
     enqueue(audio);
     home.write(rel(queue()), line + "\n" + (kAudio + "\t" + kStem + "\n").toUtf8());
     scriptHub(shaOf(audio));
-    QCoro::waitFor(Portable::upload());
+    test::waitDone(Portable::upload());
 
     for (const HubRequest& r : hub.requests()) {
       EXPECT_FALSE(r.body.contains(secret)) << r.path.toStdString();

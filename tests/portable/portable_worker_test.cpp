@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "bounded_wait.h"
 #include "child_guard.h"
 #include "core/globals.h"
 #include "platform/child_processes.h"
@@ -72,7 +73,7 @@ class PortableWorkerTest : public ::testing::Test {
   QString transcript(const QString& stem) const { return globals().folder + "/" + stem + ".txt"; }
   QString srt(const QString& stem) const { return globals().srtDir + "/" + stem + ".srt"; }
   QString list(const char* name) const { return globals().dataRoot + "/" + name; }
-  void pass() { QCoro::waitFor(Portable::work()); }
+  void pass() { test::waitDone(Portable::work()); }
 
   TempHome home;
   HubStub hub;
@@ -218,7 +219,7 @@ TEST_F(PortableWorkerTest, AQuitDuringRecognitionEndsTheRecogniserAndRecordsNoFa
   const qint64 pid = cli.calls().first().pid;
 
   endChildren(std::chrono::milliseconds(500));
-  QCoro::waitFor(std::move(work));
+  test::waitDone(std::move(work));
 
   EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(pid); }, 10000));
   EXPECT_FALSE(QFile::exists(list("failed.txt")));

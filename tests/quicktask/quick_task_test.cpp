@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include "bounded_wait.h"
 #include "quicktask/quick_task.h"
 #include "quicktask/task_dictation.h"
 #include "quicktask/task_hub.h"
@@ -115,7 +116,7 @@ class QuickTaskTest : public ::testing::Test {
   void logIn(const QString& token = "tk-1") {
     home.write("whisper/kalyn/auth.json", QJsonDocument(QJsonObject{{"token", token}}).toJson());
   }
-  QJsonObject ask(const QJsonObject& request) { return QCoro::waitFor(task.answer(request)); }
+  QJsonObject ask(const QJsonObject& request) { return test::waitDone(task.answer(request)); }
   // The page's request as the bridge takes it, from the hub's own page.
   void post(const QJsonValue& body, const QString& page = {}) {
     task.receive(QUrl(page.isEmpty() ? hub.base() + "/nork-chat.html" : page), body);

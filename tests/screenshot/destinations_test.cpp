@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QtTest/QTest>
 
+#include "bounded_wait.h"
 #include "core/dialogs.h"
 #include "core/settings.h"
 #include "hub_stub.h"
@@ -49,7 +50,7 @@ QByteArray clipboardPng() {
 
 void runUpload() {
   const QImage image = picture();
-  QCoro::waitFor(upload(image, pngBytesOf(image)));
+  test::waitDone(upload(image, pngBytesOf(image)));
 }
 
 }  // namespace

@@ -26,8 +26,9 @@ namespace detail {
 
 [[noreturn]] inline void awaitTimedOut(std::chrono::milliseconds limit) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::fprintf(stderr, "%s.%s: an awaited job did not end within %lld ms\n", info ? info->test_suite_name() : "?",
-               info ? info->name() : "?", static_cast<long long>(limit.count()));
+  std::fprintf(stderr, "%s.%s: an awaited job did not end within %lld ms\n",
+               info ? info->test_suite_name() : "?", info ? info->name() : "?",
+               static_cast<long long>(limit.count()));
   std::fflush(stderr);
   // The job still refers to the test's objects: going on would only crash later.
   std::abort();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bounded_wait.h"
 #include "task_hub_fixture.h"
 #include "tasks/discuss.h"
 
@@ -83,14 +84,14 @@ TEST(Discuss, PullReplacesTheListOnlyWhenItDiffers) {
   const char* two = R"({"tasks":[{"row":1,"name":"Перша","status":"done","fact_end":"2026-03-05","x":0},
                                  {"row":2,"name":"Друга","discuss":"так"}]})";
   hub.stub.on(discussPath(), HubReply::json(json(two)));
-  QCoro::waitFor(hub.m->pullDiscuss());
+  nork::test::waitDone(hub.m->pullDiscuss());
   ASSERT_EQ(hub.m->discuss().size(), 2);
   EXPECT_EQ(hub.m->discuss()[0], (Discuss{1, "Перша", {}, QString("done"), {}, QString("2026-03-05"), {}}));
   EXPECT_EQ(hub.m->discuss()[1].discuss, QString("так"));
   EXPECT_EQ(hub.bodies(discussPath()), QList<QJsonObject>{QJsonObject{}});
   EXPECT_EQ(announced, 1);
 
-  QCoro::waitFor(hub.m->pullDiscuss());  // the same answer again
+  nork::test::waitDone(hub.m->pullDiscuss());  // the same answer again
   EXPECT_EQ(announced, 1);
 
   // One malformed element, a failed hub, a reply without "tasks": the list stays.
@@ -98,7 +99,7 @@ TEST(Discuss, PullReplacesTheListOnlyWhenItDiffers) {
   for (const HubReply& reply : {HubReply::json(json(R"({"tasks":[{"row":1,"name":"Перша"},{"row":2}]})")),
                                 HubReply::error("ні", 500), HubReply::json(json(R"({"rows":[]})"))}) {
     hub.stub.on(discussPath(), reply);
-    QCoro::waitFor(hub.m->pullDiscuss());
+    nork::test::waitDone(hub.m->pullDiscuss());
     EXPECT_EQ(hub.m->discuss(), kept);
   }
   EXPECT_EQ(announced, 1);
@@ -106,12 +107,12 @@ TEST(Discuss, PullReplacesTheListOnlyWhenItDiffers) {
   // The order counts.
   hub.stub.on(discussPath(), HubReply::json(json(R"({"tasks":[{"row":2,"name":"Друга","discuss":"так"},
                                     {"row":1,"name":"Перша","status":"done","fact_end":"2026-03-05"}]})")));
-  QCoro::waitFor(hub.m->pullDiscuss());
+  nork::test::waitDone(hub.m->pullDiscuss());
   EXPECT_EQ(hub.m->discuss()[0].row, 2);
   EXPECT_EQ(announced, 2);
 
   hub.stub.on(discussPath(), HubReply::json(json(R"({"tasks":[]})")));
-  QCoro::waitFor(hub.m->pullDiscuss());
+  nork::test::waitDone(hub.m->pullDiscuss());
   EXPECT_TRUE(hub.m->discuss().isEmpty());
   EXPECT_EQ(announced, 3);
 }

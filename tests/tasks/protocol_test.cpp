@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "bounded_wait.h"
 #include "proto_fixture.h"
 #include "task_hub_fixture.h"
 #include "tasks/protocol.h"
@@ -43,10 +44,10 @@ struct ProtoHub : TaskHub {
     m->today = [] { return QDate(2026, 1, 21); };
     stub.on(discussPath(), HubReply::json(json(R"({"tasks":[]})")));
   }
-  void load(const QString& day = QStringLiteral("2026-01-24")) { QCoro::waitFor(m->loadProto(day)); }
+  void load(const QString& day = QStringLiteral("2026-01-24")) { nork::test::waitDone(m->loadProto(day)); }
   bool call(const QString& action, const QJsonObject& body,
             const QString& day = QStringLiteral("2026-01-24")) {
-    return QCoro::waitFor(m->protoCall(action, body, day));
+    return nork::test::waitDone(m->protoCall(action, body, day));
   }
   QStringList paths() const {
     QStringList out;
@@ -251,7 +252,7 @@ TEST(ProtoSave, TheExampleWeekIsWrittenInFrontOfTheMeetingsOwnText) {
   hub.stub.clearRequests();
 
   const QMap<qint64, QString> notes{{101, "без зауважень"}, {102, ""}};
-  EXPECT_TRUE(QCoro::waitFor(hub.m->saveProto("2026-01-24", notes)));
+  EXPECT_TRUE(nork::test::waitDone(hub.m->saveProto("2026-01-24", notes)));
   EXPECT_EQ(hub.paths(), QStringList({meetingPath, protoPath, discussPath()}));
   const QString details = nork::test::exampleText() + "\n\nПорядок денний: кава";
   const QByteArray expected = R"({"details":")" + details.toUtf8().replace("\n", "\\n") + R"(","id":812})";
@@ -260,24 +261,24 @@ TEST(ProtoSave, TheExampleWeekIsWrittenInFrontOfTheMeetingsOwnText) {
   // A failed save says so; the reload still runs.
   hub.stub.clearRequests();
   hub.stub.on(meetingPath, HubReply::error("Зустріч закрита", 409));
-  EXPECT_FALSE(QCoro::waitFor(hub.m->saveProto("2026-01-24", notes)));
+  EXPECT_FALSE(nork::test::waitDone(hub.m->saveProto("2026-01-24", notes)));
   EXPECT_EQ(hub.paths(), QStringList({meetingPath, protoPath, discussPath()}));
   EXPECT_EQ(hub.m->protoError(), "Не вдалося: Зустріч закрита");
 }
 
 TEST(ProtoSave, NothingIsSentWithoutAMeetingOrForAnotherWeeksRows) {
   ProtoHub hub;
-  EXPECT_FALSE(QCoro::waitFor(hub.m->saveProto("2026-01-24", {})));  // nothing loaded yet
+  EXPECT_FALSE(nork::test::waitDone(hub.m->saveProto("2026-01-24", {})));  // nothing loaded yet
   hub.stub.on(protoPath, protocolOf(nork::test::exampleProtocol()));
   hub.load();
   // The screen has moved on, but the next week has not come in.
-  EXPECT_FALSE(QCoro::waitFor(hub.m->saveProto("2026-01-31", {})));
+  EXPECT_FALSE(nork::test::waitDone(hub.m->saveProto("2026-01-31", {})));
   QByteArray noMeeting = nork::test::exampleProtocol();
   noMeeting.replace(R"("meeting")", R"("later")");
   hub.stub.on(protoPath, protocolOf(noMeeting));
   hub.load();
   hub.stub.clearRequests();
-  EXPECT_FALSE(QCoro::waitFor(hub.m->saveProto("2026-01-24", {})));
+  EXPECT_FALSE(nork::test::waitDone(hub.m->saveProto("2026-01-24", {})));
   EXPECT_TRUE(hub.stub.requests().isEmpty());
 }
 

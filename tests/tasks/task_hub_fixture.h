@@ -10,6 +10,7 @@
 #include <QTest>
 #include <memory>
 
+#include "bounded_wait.h"
 #include "core/globals.h"
 #include "core/meeting_id.h"
 #include "hub/hub_client.h"
@@ -90,10 +91,10 @@ class TaskHub {
         error = e.text();
       }
     };
-    QCoro::waitFor(run());
+    test::waitDone(run());
     return error;
   }
-  void pull() { QCoro::waitFor(m->pullTaskStates()); }
+  void pull() { test::waitDone(m->pullTaskStates()); }
 
   HubStub stub;
   TempHome home;

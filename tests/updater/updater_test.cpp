@@ -8,6 +8,7 @@
 #include <QTest>
 #include <optional>
 
+#include "bounded_wait.h"
 #include "child_guard.h"
 #include "hub_stub.h"
 #include "install_fixture.h"
@@ -45,7 +46,7 @@ class UpdaterTest : public ::testing::Test {
 
   void announce(const QJsonObject& object) {
     hub.on(manifestPath, HubReply::json(object));
-    ASSERT_TRUE(QCoro::waitFor(u.check()));
+    ASSERT_TRUE(test::waitDone(u.check()));
   }
 
   TempHome home;
@@ -88,7 +89,7 @@ TEST_F(UpdaterTest, ManifestsThatAreReadReplaceBothValues) {
     u.latest.set("2.0");
     u.sha = "old";
     hub.on(manifestPath, HubReply::json(c.manifest));
-    EXPECT_TRUE(QCoro::waitFor(u.check())) << c.what;
+    EXPECT_TRUE(test::waitDone(u.check())) << c.what;
     EXPECT_EQ(u.latest(), c.latest) << c.what;
     EXPECT_EQ(u.sha, c.sha) << c.what;
     EXPECT_EQ(u.available(), c.available) << c.what;
@@ -112,7 +113,7 @@ TEST_F(UpdaterTest, AFailedCheckKeepsWhatWasKnown) {
   announce({{"version", "1.8"}, {"sha256", "ab12"}});
   for (const auto& c : cases) {
     hub.on(manifestPath, c.reply);
-    EXPECT_FALSE(QCoro::waitFor(u.check())) << c.what;
+    EXPECT_FALSE(test::waitDone(u.check())) << c.what;
     EXPECT_EQ(u.latest(), "1.8") << c.what;
     EXPECT_EQ(u.sha, "ab12") << c.what;
   }
@@ -139,7 +140,7 @@ TEST_F(UpdaterTest, TheManifestComesOnlyFromASafeAddressAndItsOwnHost) {
   announce({{"version", "1.8"}, {"sha256", "ab12"}});
   {
     ScopedEnv plain("NORK_TEST_UPDATE_MANIFEST", "http://hub.example.ua/download/Nork-Mac.json");
-    EXPECT_FALSE(QCoro::waitFor(u.check()));
+    EXPECT_FALSE(test::waitDone(u.check()));
   }
   // The same server under another name is another host.
   HubReply away = HubReply::raw(302, "", "text/plain");
@@ -147,7 +148,7 @@ TEST_F(UpdaterTest, TheManifestComesOnlyFromASafeAddressAndItsOwnHost) {
       {"Location", ("http://localhost:" + QString::number(hub.port()) + "/elsewhere.json").toUtf8()});
   hub.on(manifestPath, away);
   hub.on("/elsewhere.json", HubReply::json(QJsonObject{{"version", "9.9"}, {"sha256", "ff"}}));
-  EXPECT_FALSE(QCoro::waitFor(u.check()));
+  EXPECT_FALSE(test::waitDone(u.check()));
   EXPECT_TRUE(hub.requestsTo("/elsewhere.json").isEmpty());
   EXPECT_EQ(u.latest(), "1.8");
 }
@@ -159,7 +160,7 @@ TEST_F(UpdaterTest, OfTwoChecksInFlightTheLastToFinishWins) {
   std::optional<bool> first;
   QCoro::connect(u.check(), &u, [&](bool ok) { first = ok; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return hub.heldAt("first") == 1; }, 10000));
-  EXPECT_TRUE(QCoro::waitFor(u.check()));
+  EXPECT_TRUE(test::waitDone(u.check()));
   EXPECT_EQ(u.latest(), "1.9");
   hub.openGate("first");
   ASSERT_TRUE(QTest::qWaitFor([&] { return first.has_value(); }, 10000));

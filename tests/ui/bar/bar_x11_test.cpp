@@ -36,7 +36,8 @@ namespace {
 class BarX11 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (QStandardPaths::findExecutable("openbox").isEmpty()) GTEST_FAIL() << "openbox is not installed (scripts/deps.sh installs it)";
+    if (QStandardPaths::findExecutable("openbox").isEmpty())
+      GTEST_FAIL() << "openbox is not installed (scripts/deps.sh installs it)";
     ASSERT_FALSE(QStandardPaths::findExecutable("xmessage").isEmpty());
     ASSERT_TRUE(xvfb.start("1400x900x24")) << "Xvfb did not start";
     x = xcb_connect(xvfb.display().toLatin1().constData(), nullptr);

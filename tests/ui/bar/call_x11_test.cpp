@@ -18,7 +18,8 @@ namespace nork {
 namespace {
 
 TEST(CallX11, CtrlReturnDuringAnOfferRecordsTheCall) {
-  if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_FAIL() << "xdotool is not installed (scripts/deps.sh installs it)";
+  if (QStandardPaths::findExecutable("xdotool").isEmpty())
+    GTEST_FAIL() << "xdotool is not installed (scripts/deps.sh installs it)";
   test::Xvfb xvfb;
   ASSERT_TRUE(xvfb.start("1024x768x24")) << "Xvfb did not start";
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -45,7 +46,8 @@ TEST(CallX11, CtrlReturnDuringAnOfferRecordsTheCall) {
 }
 
 TEST(CallX11, WindowTitleIsTheLongestOfTheProcesssManagedWindows) {
-  if (QStandardPaths::findExecutable("openbox").isEmpty()) GTEST_FAIL() << "openbox is not installed (scripts/deps.sh installs it)";
+  if (QStandardPaths::findExecutable("openbox").isEmpty())
+    GTEST_FAIL() << "openbox is not installed (scripts/deps.sh installs it)";
   test::Xvfb xvfb;
   ASSERT_TRUE(xvfb.start("1024x768x24")) << "Xvfb did not start";
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -56,7 +56,8 @@ TEST_F(FlowDictationWiring, InstalledAtStartAndGoneWithTheController) {
 }
 
 TEST_F(FlowDictationWiring, NoteFieldGetsTheTextAtItsCursor) {
-  if (!PulseDaemon::installed()) GTEST_FAIL() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
+  if (!PulseDaemon::installed())
+    GTEST_FAIL() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
   PulseDaemon pulse;
   ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
   ASSERT_TRUE(pulse.pactl({"load-module", "module-sine-source", "source_name=sine", "frequency=440"}));
@@ -91,7 +92,8 @@ TEST_F(FlowDictationWiring, NoteFieldGetsTheTextAtItsCursor) {
 }
 
 TEST_F(FlowDictationWiring, QuickTaskStartsAndEndsATaskCapture) {
-  if (!PulseDaemon::installed()) GTEST_FAIL() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
+  if (!PulseDaemon::installed())
+    GTEST_FAIL() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
   PulseDaemon pulse;
   ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
 

@@ -20,7 +20,8 @@ class ClipPanelX11 : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"openbox", "xdotool"})
-      if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_FAIL() << tool << " is not installed (scripts/deps.sh installs it)";
+      if (QStandardPaths::findExecutable(tool).isEmpty())
+        GTEST_FAIL() << tool << " is not installed (scripts/deps.sh installs it)";
     ASSERT_TRUE(xvfb.start("1280x800x24")) << "Xvfb did not start";
     env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", xvfb.display());

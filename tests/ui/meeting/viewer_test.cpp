@@ -382,7 +382,8 @@ TEST_F(ViewerTest, AudioPlaysWhileShownAndAfterTheSoundServerCameBack) {
 
 // A video plays through Qt's player, read from a file the viewer opened.
 TEST_F(ViewerTest, VideoWithACyrillicNamePlays) {
-  if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_FAIL() << "no ffmpeg (scripts/deps.sh installs it)";
+  if (QStandardPaths::findExecutable("ffmpeg").isEmpty())
+    GTEST_FAIL() << "no ffmpeg (scripts/deps.sh installs it)";
   const QString video = home.file("files/Відео — екран/Запис екрана 15-30.mp4");
   QDir().mkpath(QFileInfo(video).path());
   ASSERT_EQ(

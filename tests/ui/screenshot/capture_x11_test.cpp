@@ -127,7 +127,8 @@ TEST(ShotCaptureX11, TheOverlaysTakeTheKeyboard) {
 // is really on the screen. A window picked by its title bar comes with its frame.
 TEST(ShotCaptureX11, APickFindsOnlyWindowsReallyOnTheScreenWithTheirFrames) {
   for (const char* tool : {"openbox", "xdotool"})
-    if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_FAIL() << tool << " is not installed (scripts/deps.sh installs it)";
+    if (QStandardPaths::findExecutable(tool).isEmpty())
+      GTEST_FAIL() << tool << " is not installed (scripts/deps.sh installs it)";
   test::TempHome home;
   test::Xvfb xvfb;
   ASSERT_TRUE(xvfb.start("1000x700x24"));

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "bounded_wait.h"
 #include "closed_port.h"
 #include "hub_stub.h"
 #include "scoped_env.h"
@@ -130,7 +131,7 @@ TEST_F(UpdateViews, TheCheckSaysWhatTheHubAnnounced) {
 
 TEST_F(UpdateViews, DuringARecordingBothOnlySayWhy) {
   hub.on(manifestPath, HubReply::json(QJsonObject{{"version", "1.8"}, {"sha256", "ab"}}));
-  ASSERT_TRUE(QCoro::waitFor(u.check()));
+  ASSERT_TRUE(test::waitDone(u.check()));
   recording = true;
   QTest::mouseClick(row->updateButton(), Qt::LeftButton);
   QTest::mouseClick(pill->button(), Qt::LeftButton);
@@ -145,7 +146,7 @@ TEST_F(UpdateViews, DuringARecordingBothOnlySayWhy) {
 TEST_F(UpdateViews, WhileInstallingBothShowTheStep) {
   hub.on("/download/Nork-Mac.tar.gz", HubReply::gated("package", HubReply::raw(404, "", "text/plain")));
   hub.on(manifestPath, HubReply::json(QJsonObject{{"version", "1.8"}, {"sha256", "ab"}}));
-  ASSERT_TRUE(QCoro::waitFor(u.check()));
+  ASSERT_TRUE(test::waitDone(u.check()));
   QTest::mouseClick(pill->button(), Qt::LeftButton);
   EXPECT_EQ(shownButton(), nullptr);
   EXPECT_TRUE(row->progress()->isVisibleTo(row));
@@ -179,7 +180,7 @@ TEST_F(UpdateViews, AClickOnThePillWhileDownloadingCancelsIt) {
   dripping.dripMs = 20;
   hub.on("/download/Nork-Mac.tar.gz", dripping);
   hub.on(manifestPath, HubReply::json(QJsonObject{{"version", "1.8"}, {"sha256", "ab"}}));
-  ASSERT_TRUE(QCoro::waitFor(u.check()));
+  ASSERT_TRUE(test::waitDone(u.check()));
   QTest::mouseClick(pill->button(), Qt::LeftButton);
   const QString part = u.folder() + "/download.part";
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(part).size() > 0; }, 20000));

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "bounded_wait.h"
 #include "core/globals.h"
 #include "file_fixture.h"
 #include "hub_stub.h"
@@ -243,7 +244,7 @@ TEST(HubStatusChecks, AnswerFailureAndAClosedPortKeepTheLastGoodTime) {
   EXPECT_EQ(status.checkedText(), "");
 
   stub.on("/api/nork_meta", nork::test::HubReply::json(QJsonObject{}));
-  QCoro::waitFor(m.pingHub());
+  nork::test::waitDone(m.pingHub());
   ASSERT_TRUE(m.hubSeen().has_value());
   const QString seen = "перевірено о " + m.hubSeen()->toString("HH:mm:ss");
   EXPECT_EQ(status.sentence(), "Є звʼязок із вебом Калин");
@@ -252,7 +253,7 @@ TEST(HubStatusChecks, AnswerFailureAndAClosedPortKeepTheLastGoodTime) {
   EXPECT_TRUE(status.sentence().contains(QChar(0x02BC)));
 
   stub.on("/api/nork_meta", nork::test::HubReply::error("зламано", 500));
-  QCoro::waitFor(m.pingHub());
+  nork::test::waitDone(m.pingHub());
   EXPECT_EQ(status.sentence(), "Немає звʼязку з вебом Калин");
   EXPECT_EQ(status.dotColor(), nork::colorHex(0xDC2626));
   EXPECT_EQ(status.checkedText(), seen) << "the last check that worked";
@@ -264,7 +265,7 @@ TEST(HubStatusChecks, AnswerFailureAndAClosedPortKeepTheLastGoodTime) {
   }
   home.installGlobals("kalyn", QString("http://127.0.0.1:%1/api/").arg(closed));
   m.hubOnline.set(true);
-  QCoro::waitFor(m.pingHub());
+  nork::test::waitDone(m.pingHub());
   EXPECT_EQ(m.hubOnline(), false);
   EXPECT_EQ(status.sentence(), "Немає звʼязку з вебом Калин");
   EXPECT_EQ(status.checkedText(), seen);
