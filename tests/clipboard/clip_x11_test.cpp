@@ -150,8 +150,8 @@ TEST_F(ClipX11, ASlowOwnersCopyIsRecordedAndAStalledOneIsSaidInTheTrail) {
 
 // Any program on the desktop names its window's class as it likes. Copied
 // from a window whose class climbs out to a desktop entry whose icon is a
-// FIFO with a silent writer, the entry's card is painted at once, its lookup
-// ends with no icon, and nothing in that folder is opened.
+// FIFO with a silent writer, the entry keeps no class, its card is painted at
+// once without an icon, and nothing in that folder is opened.
 TEST_F(ClipX11, AWindowsClassLeadsToNoFileOutsideTheApplicationsFolders) {
   if (QStandardPaths::findExecutable("openbox").isEmpty())
     GTEST_FAIL() << "openbox is not installed (scripts/deps.sh installs it)";
@@ -199,8 +199,9 @@ TEST_F(ClipX11, AWindowsClassLeadsToNoFileOutsideTheApplicationsFolders) {
       << window->readAllStandardError().constData();
   copiers.push_back(std::move(window));
   EXPECT_EQ(nextEntry(), "entry text Текст із чужого вікна");
-  EXPECT_EQ(test::waitForLine(watcher, "painted ", 20000), "painted " + climb) << "the card was not painted";
-  EXPECT_EQ(test::waitForLine(watcher, "icon ", 20000), "icon none " + climb);
+  // The probe's lines end with the class kept: none.
+  EXPECT_EQ(test::waitForLine(watcher, "painted", 20000), "painted") << "the card was not painted";
+  EXPECT_EQ(test::waitForLine(watcher, "icon ", 20000), "icon none");
   char events[4096];
   EXPECT_LT(::read(watch, events, sizeof events), 0) << "a file outside the applications folders was opened";
 }
