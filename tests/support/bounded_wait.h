@@ -40,41 +40,31 @@ namespace detail {
 template <typename Awaitable>
 auto waitDone(Awaitable&& awaitable, std::chrono::milliseconds limit = kAwaitLimit) {
   using T = QCoro::detail::awaitable_return_type_t<std::decay_t<Awaitable>>;
+  // Holds nothing for a void result.
+  using Held = std::conditional_t<std::is_void_v<T>, bool, T>;
+  std::optional<Held> out;
   std::exception_ptr failed;
   bool done = false;
   QEventLoop loop;
   QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-  if constexpr (std::is_void_v<T>) {
-    auto run = [&]() -> QCoro::Task<> {
-      try {
+  auto run = [&]() -> QCoro::Task<> {
+    try {
+      if constexpr (std::is_void_v<T>) {
         co_await std::forward<Awaitable>(awaitable);
-      } catch (...) {
-        failed = std::current_exception();
-      }
-      done = true;
-      loop.quit();
-    };
-    auto task = run();
-    if (!done) loop.exec();
-    if (!done) detail::awaitTimedOut(limit);
-    if (failed) std::rethrow_exception(failed);
-  } else {
-    std::optional<T> out;
-    auto run = [&]() -> QCoro::Task<> {
-      try {
+      } else {
         out.emplace(co_await std::forward<Awaitable>(awaitable));
-      } catch (...) {
-        failed = std::current_exception();
       }
-      done = true;
-      loop.quit();
-    };
-    auto task = run();
-    if (!done) loop.exec();
-    if (!done) detail::awaitTimedOut(limit);
-    if (failed) std::rethrow_exception(failed);
-    return T(std::move(*out));
-  }
+    } catch (...) {
+      failed = std::current_exception();
+    }
+    done = true;
+    loop.quit();
+  };
+  auto task = run();
+  if (!done) loop.exec();
+  if (!done) detail::awaitTimedOut(limit);
+  if (failed) std::rethrow_exception(failed);
+  if constexpr (!std::is_void_v<T>) return T(std::move(*out));
 }
 
 }  // namespace nork::test
