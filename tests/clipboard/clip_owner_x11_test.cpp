@@ -1,7 +1,8 @@
 // Owners of the clipboard that drip their copy, never answer for the text,
-// announce a transfer and stop, or go away, on a private X server: the real
-// program still ends at once on SIGTERM, a copy made meanwhile is recorded at
-// once, and the copy of an owner that was killed stays on offer.
+// announce a transfer and stop, or quit after one answer, on a private X
+// server: the real program still ends at once on SIGTERM, a copy made
+// meanwhile is recorded at once, and the copy of an owner that answered once
+// and quit, or was killed, stays on offer.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -162,7 +163,7 @@ struct OwnerEnd {
   const char* name;
   QString how;
   // What happens to the owner once the watcher has seen its copy.
-  enum { killed, clearsThenKilled } end;
+  enum { quitsItself, killed, clearsThenKilled } end;
   bool offeredAgain;
 };
 
@@ -182,6 +183,10 @@ TEST_P(OwnerThatGoes, ItsCopyStaysOnOfferOnlyWhenTheUserIsToHaveIt) {
     ASSERT_EQ(test::waitForLine(*watcher, "entry ", 20000), "entry text " + text);
 
   switch (c.end) {
+    case OwnerEnd::quitsItself:
+      // Its one answer went to the watcher, as `xclip -loops 1` does.
+      EXPECT_TRUE(owner.waitForFinished(20000)) << "the owner was never asked for its text";
+      break;
     case OwnerEnd::clearsThenKilled:
       owner.write("clear\n");
       ASSERT_FALSE(test::waitForLine(owner, "cleared", 20000).isEmpty());
@@ -210,7 +215,8 @@ TEST_P(OwnerThatGoes, ItsCopyStaysOnOfferOnlyWhenTheUserIsToHaveIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, OwnerThatGoes,
-    ::testing::Values(OwnerEnd{"owner_is_killed", "keep", OwnerEnd::killed, true},
+    ::testing::Values(OwnerEnd{"one_answer_owner_quits", "once", OwnerEnd::quitsItself, true},
+                      OwnerEnd{"owner_is_killed", "keep", OwnerEnd::killed, true},
                       OwnerEnd{"concealed_copy_owner_is_killed", "secret", OwnerEnd::killed, false},
                       OwnerEnd{"owner_clears_then_is_killed", "keep", OwnerEnd::clearsThenKilled, false}),
     [](const auto& info) { return std::string(info.param.name); });

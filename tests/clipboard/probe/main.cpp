@@ -200,7 +200,12 @@ class RawOwner {
  public:
   RawOwner(QString how, int dripMs, QByteArray text)
       : how_(std::move(how)), dripMs_(dripMs), text_(std::move(text)), c_(xcb_connect(nullptr, nullptr)) {}
-  ~RawOwner() { xcb_disconnect(c_); }
+  // A round trip first, as Xlib's close does: a server that sees the end of
+  // the connection may drop requests it has not read yet, the last answer too.
+  ~RawOwner() {
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    xcb_disconnect(c_);
+  }
 
   int run() {
     if (xcb_connection_has_error(c_)) return 3;
