@@ -238,6 +238,20 @@ void ProgramDesk::keys(const QStringList& names) {
   key.waitForFinished(10000);
 }
 
+bool ProgramDesk::keysTo(const QString& title, const QStringList& names) {
+  QProcess key;
+  key.setProcessEnvironment(env_);
+  key.start("xdotool", QStringList{"search", "--onlyvisible", "--name", "^" + title + "$", "windowactivate",
+                                   "--sync", "key", "--delay", "200"} +
+                           names);
+  return key.waitForFinished(10000) && key.exitCode() == 0;
+}
+
+int ProgramDesk::waitForEnd(int ms) {
+  if (!program_.waitForFinished(ms) || program_.exitStatus() != QProcess::NormalExit) return -1;
+  return program_.exitCode();
+}
+
 bool ProgramDesk::waitForRecording(int ms) {
   QElapsedTimer clock;
   clock.start();

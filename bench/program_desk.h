@@ -60,6 +60,12 @@ class ProgramDesk {
 
   // Keys through xdotool, 200 ms apart.
   void keys(const QStringList& names);
+  // The same, to the shown window titled `title` once the window manager
+  // has made it the active one.
+  bool keysTo(const QString& title, const QStringList& names);
+  // Waits for the program's end; its exit code, or -1 when it is still running
+  // or crashed.
+  int waitForEnd(int ms);
   // Alt+Super+. toggles the meeting recording.
   void recordKey() { keys({"alt+super+period"}); }
   // Waits until a recording's chunk is being written.

@@ -30,7 +30,8 @@ ProgramRun::ProgramRun(const QProcessEnvironment& extra, bool termBlocked, const
   } else {
     dieWithTest(process);
   }
-  process.start(NORK_APP_PATH, args);
+  // The same tests time an optimized build of the program when it is named.
+  process.start(qEnvironmentVariable("NORK_SUITE_PROGRAM", QStringLiteral(NORK_APP_PATH)), args);
 }
 
 ProgramRun::~ProgramRun() {
