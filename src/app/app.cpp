@@ -271,6 +271,7 @@ void App::livePanel(bool recording) {
 }
 
 void App::placePanel() {
+  redockPending_ = false;
   if (!panel_) return;
   QScreen* screen = mainScreen();
   if (!screen) screen = panel_->screen();
@@ -315,6 +316,7 @@ void App::rememberPanel() {
   const QString mode = m_->recorder->panelMode();
   if (mode == kDock) {
     settings::livePanelDockWidth.set(frame.width());
+    redockPending_ = true;
     QTimer::singleShot(0, this, &App::placePanel);  // snaps back to the edge
     return;
   }

@@ -104,6 +104,8 @@ class App : public QObject {
   void placePanel();
   // Stores the panel's size or frame for the current mode after the user changed it.
   void rememberPanel();
+  // A docked panel the user resized is still to be placed back at the edge.
+  bool redockPending() const { return redockPending_; }
   // Widens (true) or narrows (false) the main window by the side panel's width.
   void resize(bool widen);
 
@@ -158,10 +160,11 @@ class App : public QObject {
   int passesEnded_ = 0;
   void setPanelFrame(const QRect& frame);
 
-  QRect placed_;              // the panel frame the program itself set last
-  bool placing_ = false;      // frame changes while true are the program's own
-  bool settlingOwn_ = false;  // the next settling follows the program's placement
-  bool corrected_ = false;    // that placement was applied a second time
+  QRect placed_;                // the panel frame the program itself set last
+  bool placing_ = false;        // frame changes while true are the program's own
+  bool settlingOwn_ = false;    // the next settling follows the program's placement
+  bool corrected_ = false;      // that placement was applied a second time
+  bool redockPending_ = false;  // placePanel is posted after the user's resize
   QTimer* frameSave_ = nullptr;
   TermSignal* term_ = nullptr;
   std::function<void()> exit_;

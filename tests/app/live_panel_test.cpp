@@ -27,11 +27,12 @@ class LivePanel : public ::testing::Test {
   int right() const { return visible().x() + visible().width(); }
   QRect frame() const { return app->panel()->frameGeometry(); }
   // Lets the panel's move and resize reactions run out: its wait for the
-  // user to let go ends, and nothing that runs next starts it again.
+  // user to let go ends, a re-dock it posted has run, and nothing that runs
+  // next starts it again.
   void settle() const {
     const auto still = [this] {
       QCoreApplication::processEvents();
-      return app->panel() && app->panel()->settling();
+      return app->redockPending() || (app->panel() && app->panel()->settling());
     };
     while (still()) ASSERT_TRUE(QTest::qWaitFor([&] { return !still(); }, 30000));
   }

@@ -24,6 +24,7 @@
 #include "child_guard.h"
 #include "clipboard/clip_records.h"
 #include "core/stored_files.h"
+#include "machine_pace.h"
 #include "platform/x11/atoms.h"
 #include "probe_lines.h"
 #include "temp_home.h"
@@ -31,6 +32,14 @@
 
 namespace nork {
 namespace {
+
+// `ms` as this machine's pace stretches it just now, at most three times.
+qint64 paced(qint64 ms) {
+  return std::min(3 * ms, test::stretchedMs(ms));
+}
+
+// How long the history waits for the next piece of a copy before it leaves the copy out.
+constexpr qint64 pieceWaitMs = 10000;
 
 class ClipX11 : public ::testing::Test {
  protected:
@@ -60,10 +69,10 @@ class ClipX11 : public ::testing::Test {
   }
 
   // Another program takes the clipboard and keeps it; the one before lets go.
-  void copy(const QStringList& args, int ms = 20000) {
+  void copy(const QStringList& args, qint64 ms = test::kOtherProgramMs) {
     auto p = std::make_unique<QProcess>();
     start(*p, QStringList{"copy"} + args);
-    ASSERT_FALSE(test::waitForLine(*p, "copied", ms).isEmpty()) << p->readAllStandardError().constData();
+    ASSERT_FALSE(test::lineWithin(*p, "copied", int(ms)).isEmpty()) << p->readAllStandardError().constData();
     copiers.push_back(std::move(p));
   }
 
@@ -140,8 +149,11 @@ TEST_F(ClipX11, ASlowOwnersCopyIsRecordedAndAStalledOneIsSaidInTheTrail) {
   copy({"slow", "11000", "Звіт із повільної програми — чернетка"});
   EXPECT_EQ(nextEntry(60000), "entry text Звіт із повільної програми — чернетка");
 
-  copy({"stall", "0", "32"});
-  EXPECT_EQ(test::waitForLine(watcher, "nork.clipboard: a copy", 60000),
+  // Making 32 MB of text takes a free machine a second: the owner's bound
+  // and the history's follow the machine, the latter beyond its own wait for
+  // the next piece.
+  copy({"stall", "0", "32"}, paced(20000));
+  EXPECT_EQ(test::lineWithin(watcher, "nork.clipboard: a copy", int(pieceWaitMs + paced(20000))),
             "nork.clipboard: a copy of at least 33554432 bytes is left out: its owner stopped sending after "
             "0 bytes");
   copy({"text", "Після завислої програми"});

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -316,6 +317,136 @@ TEST(ScreenVideoStill, EveryTickHasAPictureAndAChangeAfterStillnessShows) {
   EXPECT_TRUE(colourAt(shots.first(), blue));
   for (qint64 i = redFrom; i < redTo; ++i) EXPECT_TRUE(colourAt(shots[i], red)) << "picture " << i;
   EXPECT_TRUE(colourAt(shots.last(), green));
+}
+
+namespace {
+
+// Squares of 16 pixels, each of its own colour: a row or a colour plane read
+// with the wrong line length shears them, and their middles no longer match.
+QImage squares(QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  quint32 seed = 12345;
+  for (int top = 0; top < size.height(); top += 16)
+    for (int left = 0; left < size.width(); left += 16) {
+      seed = seed * 1103515245u + 12345u;
+      const QRgb colour =
+          qRgb(int(24 + (seed >> 8) % 208), int(24 + (seed >> 16) % 208), int(24 + (seed >> 24) % 208));
+      for (int y = top; y < std::min(top + 16, size.height()); ++y)
+        for (int x = left; x < std::min(left + 16, size.width()); ++x) image.setPixel(x, y, colour);
+    }
+  return image;
+}
+
+// A pixmap of the server holding `image`, sent in strips a request can carry.
+xcb_pixmap_t pixmapOf(xcb_connection_t* x, xcb_window_t root, const QImage& image) {
+  const xcb_pixmap_t pixmap = xcb_generate_id(x);
+  xcb_create_pixmap(x, 24, pixmap, root, uint16_t(image.width()), uint16_t(image.height()));
+  const xcb_gcontext_t gc = xcb_generate_id(x);
+  xcb_create_gc(x, gc, pixmap, 0, nullptr);
+  for (int top = 0; top < image.height(); top += 16) {
+    const int rows = std::min(16, image.height() - top);
+    xcb_put_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(image.width()), uint16_t(rows), 0,
+                  int16_t(top), 0, 24, uint32_t(image.bytesPerLine() * rows), image.constScanLine(top));
+  }
+  xcb_free_gc(x, gc);
+  return pixmap;
+}
+
+// What the server shows of `drawable` in `area`, in Qt's own picture.
+QImage grab(xcb_connection_t* x, xcb_drawable_t drawable, QRect area) {
+  xcb_get_image_reply_t* reply = xcb_get_image_reply(
+      x,
+      xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(area.x()), int16_t(area.y()),
+                    uint16_t(area.width()), uint16_t(area.height()), ~0u),
+      nullptr);
+  if (!reply) return {};
+  const QImage shown(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4,
+                     QImage::Format_RGB32);
+  QImage copy = shown.convertToFormat(QImage::Format_RGB888);
+  std::free(reply);
+  return copy;
+}
+
+}  // namespace
+
+// The capture path hands the encoder pictures whose lines are longer than
+// their width (1366 and 332 pixels round up, their colour planes too), from a
+// whole screen, an area of odd size and a window's own contents: each picture
+// of the file is the screen as Qt converts the same grab, square by square.
+TEST(ScreenVideoPicture, TheFileShowsWhatTheServerShowsAtEveryLineLength) {
+  QTemporaryDir dir;
+  test::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.start("1366x768x24"));
+  Painted screen(xvfb.display());
+  const xcb_pixmap_t backdrop = pixmapOf(screen.x, screen.root, squares({1366, 768}));
+  xcb_change_window_attributes(screen.x, screen.root, XCB_CW_BACK_PIXMAP, &backdrop);
+  xcb_clear_area(screen.x, 0, screen.root, 0, 0, 0, 0);
+  // The window carries the squares from its own corner.
+  const QRect placed(37, 45, 332, 201);
+  const xcb_window_t window = screen.window(placed, 0);
+  xcb_change_window_attributes(screen.x, window, XCB_CW_BACK_PIXMAP, &backdrop);
+  xcb_clear_area(screen.x, 0, window, 0, 0, 0, 0);
+  // The pointer, painted into the video but not into a grab, out of the way.
+  xcb_warp_pointer(screen.x, XCB_NONE, screen.root, 0, 0, 0, 0, 1340, 740);
+  screen.sync();
+
+  const struct {
+    const char* name;
+    QRect area;  // in the root window; empty: the whole screen
+    bool window;
+    QSize size;
+  } cases[] = {
+      {"the whole 1366-wide screen", {}, false, {1366, 768}},
+      {"an area of odd sides", {101, 51, 333, 221}, false, {332, 220}},
+      {"a 332-wide window", placed, true, {332, 200}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = dir.filePath(QString("Запис — %1.mp4").arg(c.name));
+    ScreenVideo video;
+    QString error;
+    ASSERT_TRUE(c.window ? video.startWindow(xvfb.display(), window, c.area, file, &error)
+                         : video.start(xvfb.display(), c.area, file, &error))
+        << error.toStdString();
+    EXPECT_EQ(video.windowContents(), c.window);
+    ASSERT_EQ(video.size(), c.size);
+    record(video, 0.3);
+    EXPECT_EQ(video.failure(), QString());
+
+    const QPoint origin = c.window ? placed.topLeft() : c.area.topLeft();
+    const QImage reference =
+        grab(screen.x, c.window ? window : screen.root, QRect(c.window ? QPoint() : origin, c.size));
+    ASSERT_EQ(reference.size(), c.size);
+    const QList<QByteArray> shots = pictures(file, c.size);
+    ASSERT_FALSE(shots.isEmpty());
+    for (const qsizetype at : {qsizetype(0), shots.size() - 1}) {
+      const QImage shot(reinterpret_cast<const uchar*>(shots[at].constData()), c.size.width(),
+                        c.size.height(), c.size.width() * 3, QImage::Format_RGB888);
+      int compared = 0, off = 0;
+      QString first;
+      // The middle of each square, where the lossy coding keeps the colour.
+      const QPoint grid = c.window ? QPoint() : origin;
+      for (int y = 8 - grid.y() % 16; y < c.size.height(); y += 16)
+        for (int x = 8 - grid.x() % 16; x < c.size.width(); x += 16) {
+          if (x < 0 || y < 0 || (std::abs(origin.x() + x - 1340) < 40 && std::abs(origin.y() + y - 740) < 40))
+            continue;
+          ++compared;
+          const QRgb want = reference.pixel(x, y), got = shot.pixel(x, y);
+          const int worst = std::max({std::abs(qRed(want) - qRed(got)), std::abs(qGreen(want) - qGreen(got)),
+                                      std::abs(qBlue(want) - qBlue(got))});
+          if (worst <= 24) continue;
+          if (!off++)
+            first = QString("(%1, %2): %3 for %4")
+                        .arg(x)
+                        .arg(y)
+                        .arg(got, 6, 16, QChar('0'))
+                        .arg(want, 6, 16, QChar('0'));
+        }
+      EXPECT_GT(compared, 100);
+      EXPECT_EQ(off, 0) << "picture " << at << ": " << off << " of " << compared
+                        << " squares differ, first at " << first.toStdString();
+    }
+  }
 }
 
 // Which waiting picture an encoder that is held up leaves out for a new one.
