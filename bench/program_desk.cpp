@@ -239,12 +239,18 @@ void ProgramDesk::keys(const QStringList& names) {
 }
 
 bool ProgramDesk::keysTo(const QString& title, const QStringList& names) {
-  QProcess key;
-  key.setProcessEnvironment(env_);
-  key.start("xdotool", QStringList{"search", "--onlyvisible", "--name", "^" + title + "$", "windowactivate",
-                                   "--sync", "key", "--delay", "200"} +
-                           names);
-  return key.waitForFinished(10000) && key.exitCode() == 0;
+  QProcess run;
+  run.setProcessEnvironment(env_);
+  run.start("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
+  if (!run.waitForFinished(10000) || run.exitCode() != 0) return false;
+  // A program's windows get growing ids: the newest is the one just shown. It
+  // is given the keyboard directly: openbox may not activate a new modal one.
+  quint32 newest = 0;
+  for (const QByteArray& id : run.readAllStandardOutput().split('\n')) newest = std::max(newest, id.toUInt());
+  if (newest == 0) return false;
+  run.start("xdotool",
+            QStringList{"windowfocus", "--sync", QString::number(newest), "key", "--delay", "200"} + names);
+  return run.waitForFinished(10000) && run.exitCode() == 0;
 }
 
 int ProgramDesk::waitForEnd(int ms) {

@@ -60,8 +60,8 @@ class ProgramDesk {
 
   // Keys through xdotool, 200 ms apart.
   void keys(const QStringList& names);
-  // The same, to the shown window titled `title` once the window manager
-  // has made it the active one.
+  // The same, to the newest shown window titled `title` once the window
+  // manager has made it the active one.
   bool keysTo(const QString& title, const QStringList& names);
   // Waits for the program's end; its exit code, or -1 when it is still running
   // or crashed.

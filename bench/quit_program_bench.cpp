@@ -93,9 +93,13 @@ void BM_QuitProgram(benchmark::State& state) {
         state.SkipWithError("the main window could not be given the keys");
         break;
       }
-      // The question is up by now; its default is "Лишитись".
+      // The question is up by now, its default "Лишитись"; a keyboard user
+      // moves to "Зупинити й вийти" and presses it.
       QThread::sleep(2);
-      desk.keys({"Tab"});
+      if (!desk.keysTo("Nork", {"shift+Tab"})) {
+        state.SkipWithError("the question could not be given the keys");
+        break;
+      }
       ending.start();
       desk.keys({"space"});
     }
