@@ -96,6 +96,8 @@ class Shot : public QObject, public DeskTool {
   std::optional<quint64> prev_;
   bool quickNext_ = false;
   bool testLive_ = false;
+  // The screenshot key's label for the tile's tip.
+  QString shotKey_;
 };
 
 // PNG bytes of the picture; empty when it cannot be encoded.

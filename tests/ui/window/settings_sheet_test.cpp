@@ -27,6 +27,7 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/kit/stepper.h"
+#include "ui/screenshot/shot.h"
 #include "ui/window/hub_status.h"
 #include "ui/window/quarantine_rows.h"
 #include "ui/window/settings_sheet.h"
@@ -346,12 +347,13 @@ TEST_F(SettingsSheetView, DoneClosesAndAToolsBlockStandsAtItsPlace) {
   // A block a tool offers stands at its place, and closing from it closes the sheet.
   m->settingsOpen.set(true);
   bool recording = true;
-  SettingsRows rows{{"tourButton", [&](const SheetContext& sheet) -> QWidget* {
-                       recording = sheet.recording();
-                       auto* button = new QPushButton("🎓 Пройти навчання знову");
-                       QObject::connect(button, &QPushButton::clicked, sheet.close);
-                       return button;
-                     }}};
+  SettingsRows rows{
+      {"tourButton", "Програма", SheetColumn::left, 32, [&](const SheetContext& sheet) -> QWidget* {
+         recording = sheet.recording();
+         auto* button = new QPushButton("🎓 Пройти навчання знову");
+         QObject::connect(button, &QPushButton::clicked, sheet.close);
+         return button;
+       }}};
   auto sheet = std::make_unique<SettingsSheet>(*m, rows);
   sheet->show();
   EXPECT_FALSE(recording) << "the block asks the sheet's recorder";
@@ -443,7 +445,9 @@ TEST_F(SettingsSheetView, HubStatusFollowsTheChecks) {
 
 TEST_F(SettingsSheetView, LayoutHasTheTwoColumnsAndTheBlocksInOrder) {
   install("stev");
-  SettingsSheet sheet(*m);
+  // The screenshot tool's card comes from its own offer, after the sheet's.
+  Shot shot;
+  SettingsSheet sheet(*m, shot.settingsBlocks());
   sheet.show();
   sheet.resize(sheet.sizeHint());
   EXPECT_EQ(sheet.width(), 868);
