@@ -120,7 +120,9 @@ QByteArray shotPng(const QImage& picture) {
   return bytes;
 }
 
-Shot::Shot() : captureScreens(grabAll), windowsOf(windowsOn) {
+Shot::Shot() : Shot(Seams{grabAll, windowsOn}) {}
+
+Shot::Shot(Seams seams) : seams_(std::move(seams)) {
   shotKey_ = HotKeys::label(QStringLiteral("shot"));
   HotKeys::onChanged(this, [this] { shotKey_ = HotKeys::label(QStringLiteral("shot")); });
 }
