@@ -466,5 +466,62 @@ TEST_F(SettingsSheetView, LayoutHasTheTwoColumnsAndTheBlocksInOrder) {
   EXPECT_EQ(areas->mapTo(&sheet, QPoint()).y(), quarantine->mapTo(&sheet, QPoint()).y());
 }
 
+// A tool's block stands in the card of its heading, in its column, by its
+// order among the sheet's own cards; a heading the sheet has not makes a card
+// of its own there.
+TEST_F(SettingsSheetView, OfferedBlocksStandInTheCardOfTheirHeadingByOrder) {
+  install("stev");
+  struct Case {
+    const char* what;
+    QString heading;
+    SheetColumn column;
+    int order;
+    QStringList left, right;
+  };
+  const QStringList ownLeft{"Робоча область", "Запис", "Програма", "Клавіші"};
+  const QList<Case> cases{
+      {"joins the sheet's card", "Програма", SheetColumn::left, 33, ownLeft, {"Карантин аудіо"}},
+      {"a card of its own between two",
+       "Проба",
+       SheetColumn::left,
+       35,
+       {"Робоча область", "Запис", "Програма", "Проба", "Клавіші"},
+       {"Карантин аудіо"}},
+      {"first on the right", "Проба", SheetColumn::right, 5, ownLeft, {"Проба", "Карантин аудіо"}},
+      {"last on the right", "Проба", SheetColumn::right, 99, ownLeft, {"Карантин аудіо", "Проба"}},
+  };
+  const QStringList titles = ownLeft + QStringList{"Карантин аудіо", "Проба"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsRows rows{{"trialBlock", c.heading, c.column, c.order,
+                       [](const SheetContext&) -> QWidget* { return new QLabel("пробний рядок"); }}};
+    SettingsSheet sheet(*m, rows);
+    sheet.resize(sheet.sizeHint());
+    sheet.show();
+    QCoreApplication::processEvents();
+    // The cards by their titles, each column from the top.
+    QList<const QLabel*> cards;
+    for (const QLabel* l : sheet.findChildren<QLabel*>())
+      if (titles.contains(l->text())) cards << l;
+    std::sort(cards.begin(), cards.end(), [&](const QLabel* a, const QLabel* b) {
+      return a->mapTo(&sheet, QPoint()).y() < b->mapTo(&sheet, QPoint()).y();
+    });
+    QStringList left, right;
+    for (const QLabel* card : cards)
+      (card->mapTo(&sheet, QPoint()).x() < 18 + 440 ? left : right) << card->text();
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(right, c.right);
+    // The block is shown inside its card, under the card's title and after its own rows.
+    const QLabel* row = labelWith(sheet, "пробний рядок");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isVisible());
+    const QWidget* card = sheet.findChild<QWidget*>("trialBlock")->parentWidget();
+    EXPECT_EQ(labelTexts(*card).first(), c.heading);
+    for (const QWidget* own : card->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (own->isVisible() && own != row && !own->isAncestorOf(row) && own->objectName() != "trialBlock")
+        EXPECT_LT(own->mapTo(&sheet, QPoint()).y(), row->mapTo(&sheet, QPoint()).y());
+  }
+}
+
 }  // namespace
 }  // namespace nork
