@@ -7,7 +7,7 @@ set -euo pipefail
 src="${1:-$(dirname "$0")/../src}"
 cd "$src"
 
-logic="library tasks hub portable recorder ai hotkeys pdf flow clipboard screenshot updater meeting quicktask"
+logic="library tasks hub net portable recorder ai hotkeys pdf flow clipboard screenshot updater meeting quicktask"
 # A folder the check does not know has no layer, so nothing in it would be
 # checked: it must be named here first.
 unknown=0

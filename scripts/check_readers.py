@@ -28,7 +28,7 @@ ALLOWED = {
     "core/own_files.cpp": ("*", "the readers of the program's own folders"),
     "core/log_files.cpp": ("*", "the log's appender: opens without waiting, regular files only"),
     "platform/program_run.cpp": ("*", "the one runner of outside programs, reading their output capped"),
-    "portable/reply_body.cpp": ("*", "the bounded reader of network replies"),
+    "net/reply_body.cpp": ("*", "the bounded reader of network replies"),
     "core/defaults.cpp": ("settings", "the program's own defaults file, found to be a regular file first"),
     "flow/screen_files.cpp": ("path rename readall", "the notes and videos the program wrote into its own folder"),
     "flow/speech_server.cpp": ("path readall", "/proc/net/tcp of the system; its own loopback server's reply"),

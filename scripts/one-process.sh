@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../build"
 
 whole=(test_ai test_app test_core test_harness test_hotkeys test_hub test_library test_meeting
-  test_model test_pdf test_platform test_portable test_quicktask test_recorder test_tasks test_ui_board
+  test_model test_net test_pdf test_platform test_portable test_quicktask test_recorder test_tasks test_ui_board
   test_ui_calendar test_ui_header test_ui_hotkeys test_ui_hub test_ui_kit test_ui_live test_ui_pdf
   test_ui_protocol test_ui_quicktask test_ui_split test_ui_window)
 whole+=(test_updater test_ui_updater test_clipboard test_screenshot test_ui_screenshot test_flow test_ui_bar)

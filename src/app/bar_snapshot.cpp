@@ -50,7 +50,7 @@ void saveGreySnapshot(QWidget* window, QWidget* view, const QString& out) {
   });
 }
 
-void runBarSnapshot(const BarSnapshotPlan& plan) {
+void runBarSnapshot(const BarSnapshotPlan& plan, const QList<BarTile>& tiles) {
   QWidget* window = greySnapshotWindow();
   auto* model = new BarModel(mainLoopAfter(), window);
   model->edge.set(plan.edge);
@@ -60,7 +60,7 @@ void runBarSnapshot(const BarSnapshotPlan& plan) {
     if (*plan.mode != QLatin1String("open")) model->mode.set(*plan.mode);
   }
   model->at.set(plan.at);
-  saveGreySnapshot(window, new BarView(*model), plan.out);
+  saveGreySnapshot(window, new BarView(*model, tiles), plan.out);
 }
 
 std::optional<QString> tourSnapshotFolder(const QStringList& args) {

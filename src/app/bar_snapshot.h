@@ -4,8 +4,11 @@
 // floating bar, and the help panel with the tour's cards, drawn into PNG
 // files; the program then ends.
 
+#include <QList>
 #include <QStringList>
 #include <optional>
+
+#include "ui/kit/desk_tool.h"
 
 class QWidget;
 
@@ -29,7 +32,8 @@ std::optional<BarSnapshotPlan> barSnapshotPlan(const QStringList& args);
 
 // Shows the bar of a fresh model off the screen and after a second writes
 // its picture to the plan's file and ends the program with status 0.
-void runBarSnapshot(const BarSnapshotPlan& plan);
+// `tiles`: what the desk tools offer the bar.
+void runBarSnapshot(const BarSnapshotPlan& plan, const QList<BarTile>& tiles);
 
 // The folder after "--tour-snapshot"; an empty text when none follows; none
 // without the switch.

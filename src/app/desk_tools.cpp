@@ -1,7 +1,11 @@
 #include "app/desk_tools.h"
 
+#include <QSet>
+
 #include "clipboard/clip.h"
 #include "core/globals.h"
+#include "core/log.h"
+#include "hotkeys/fixed_hotkeys.h"
 #include "platform/clipboard_source.h"
 #include "quicktask/quick_task.h"
 #include "ui/bar/flow.h"
@@ -12,7 +16,10 @@
 
 namespace nork {
 
-DeskTools::DeskTools(Recorder* recorder, DeskNeeds needs) : recorder_(recorder), needs_(std::move(needs)) {}
+DeskTools::DeskTools(Recorder* recorder, DeskNeeds needs) : DeskTools(recorder, std::move(needs), {}) {}
+
+DeskTools::DeskTools(Recorder* recorder, DeskNeeds needs, std::vector<std::unique_ptr<DeskTool>> more)
+    : recorder_(recorder), needs_(std::move(needs)), more_(std::move(more)) {}
 
 DeskTools::~DeskTools() = default;
 
@@ -66,7 +73,9 @@ Clip* DeskTools::runningClip() const {
 }
 
 QList<DeskTool*> DeskTools::others() {
-  return {&clipPanel(), &shot(), &updateTool()};
+  QList<DeskTool*> tools{&clipPanel(), &shot(), &updateTool()};
+  for (const std::unique_ptr<DeskTool>& tool : more_) tools << tool.get();
+  return tools;
 }
 
 QList<DeskTool*> DeskTools::all() {
@@ -76,6 +85,15 @@ QList<DeskTool*> DeskTools::all() {
 void DeskTools::start() {
   if (started_) return;
   started_ = true;
+  // A tool that does not fit is the program's own fault: a debug build stops
+  // here rather than run with a dead key, tile or block.
+  if (const QStringList faults = mismatches(); !faults.isEmpty()) {
+#ifdef QT_DEBUG
+    qFatal("desk tools do not fit: %s", qPrintable(faults.join(QStringLiteral("; "))));
+#else
+    for (const QString& fault : faults) qCWarning(lcApp) << "desk tools do not fit:" << fault;
+#endif
+  }
   for (DeskTool* tool : all()) tool->start();
 }
 
@@ -89,6 +107,43 @@ QHash<quint32, std::function<void()>> DeskTools::hotKeys() {
   for (DeskTool* tool : all())
     for (const DeskKey& key : tool->hotKeys()) keys.insert(key.id, key.press);
   return keys;
+}
+
+QStringList DeskTools::mismatches() {
+  QStringList faults;
+  QSet<quint32> recorderKeys;
+  for (const FixedHotKey& key : fixedHotKeys) recorderKeys.insert(key.id);
+  QSet<quint32> keys;
+  QSet<QString> tiles;
+  QSet<QString> blocks;
+  for (DeskTool* tool : all()) {
+    for (const DeskKey& key : tool->hotKeys()) {
+      if (recorderKeys.contains(key.id))
+        faults << QStringLiteral("key id %1 shadows a recorder key").arg(key.id);
+      else if (keys.contains(key.id))
+        faults << QStringLiteral("key id %1 is offered twice").arg(key.id);
+      else if (!key.press)
+        faults << QStringLiteral("key id %1 has no action").arg(key.id);
+      keys.insert(key.id);
+    }
+    for (const BarTile& tile : tool->barTiles()) {
+      if (tile.id.isEmpty() || !tile.face || !tile.act)
+        faults
+            << QStringLiteral("tile \"%1\" is not shown: it needs an id, a face and an action").arg(tile.id);
+      else if (tiles.contains(tile.id))
+        faults << QStringLiteral("tile \"%1\" is offered twice").arg(tile.id);
+      tiles.insert(tile.id);
+    }
+    for (const SettingsBlock& block : tool->settingsBlocks()) {
+      if (block.name.isEmpty() || block.heading.isEmpty() || !block.make)
+        faults << QStringLiteral("block \"%1\" is not shown: it needs a name, a heading and a view")
+                      .arg(block.name);
+      else if (blocks.contains(block.name))
+        faults << QStringLiteral("block \"%1\" is offered twice").arg(block.name);
+      blocks.insert(block.name);
+    }
+  }
+  return faults;
 }
 
 SettingsRows DeskTools::settingsBlocks() {

@@ -7,8 +7,10 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/need.h"
 #include "ui/window/settings_rows.h"
@@ -43,6 +45,8 @@ class DeskTools {
   // `recorder`: the meeting recorder the bar observes; none for tools
   // tested without one.
   DeskTools(Recorder* recorder, DeskNeeds needs);
+  // With tools of a test's own besides the program's, offered like them.
+  DeskTools(Recorder* recorder, DeskNeeds needs, std::vector<std::unique_ptr<DeskTool>> more);
   ~DeskTools();
   DeskTools(const DeskTools&) = delete;
   DeskTools& operator=(const DeskTools&) = delete;
@@ -69,6 +73,11 @@ class DeskTools {
   QHash<quint32, std::function<void()>> hotKeys();
   // The blocks the tools add to the settings sheet.
   SettingsRows settingsBlocks();
+  // What the tools offer that the program cannot honour, a line each: a key id
+  // two tools answer or that a recorder key holds, a tile or a block the bar or
+  // the sheet would not show or whose name another takes. start() ends a debug
+  // build on the first line.
+  QStringList mismatches();
 
  private:
   // The tools besides the bar: the bar answers their tiles.
@@ -77,6 +86,7 @@ class DeskTools {
 
   Recorder* recorder_;
   DeskNeeds needs_;
+  std::vector<std::unique_ptr<DeskTool>> more_;
   bool started_ = false;
   // Destroyed in reverse: the quick task before the bar whose dictation it
   // holds, the panel before its history.

@@ -46,7 +46,7 @@ void hkSnapshotTest(const SettingsRows& blocks, const QString& path) {
   // The screenshot tool's settings, when it has them.
   QWidget* shots = makePlace(QStringLiteral("shotSettings"), window);
   for (const SettingsBlock& block : blocks) {
-    if (block.place != QLatin1String("shotSettings") || !block.make) continue;
+    if (block.name != QLatin1String("shotSettings") || !block.make) continue;
     shots->layout()->addWidget(block.make(SheetContext{}));
     shots->show();
   }

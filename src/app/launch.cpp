@@ -117,7 +117,7 @@ void App::launch() {
     return;
   }
   if (const auto plan = barSnapshotPlan(args)) {
-    runBarSnapshot(*plan);
+    runBarSnapshot(*plan, tools_->flow().tiles());
     return;
   }
   if (const auto plan = panelSnapshotPlan(args)) {

@@ -22,8 +22,8 @@
 #include <unistd.h>
 
 #include "core/globals.h"
+#include "net/thread_network.h"
 #include "platform/program_run.h"
-#include "portable/thread_network.h"
 
 namespace nork {
 

@@ -19,10 +19,10 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/name_text.h"
+#include "net/hub_auth.h"
+#include "net/reply_body.h"
+#include "net/thread_network.h"
 #include "platform/private_folders.h"
-#include "portable/hub_auth.h"
-#include "portable/reply_body.h"
-#include "portable/thread_network.h"
 
 namespace nork {
 

@@ -14,11 +14,11 @@
 
 #include "core/globals.h"
 #include "core/log.h"
-#include "portable/hub_auth.h"
-#include "portable/read_once_body.h"
-#include "portable/reply_body.h"
-#include "portable/thread_network.h"
-#include "portable/transfer_watch.h"
+#include "net/hub_auth.h"
+#include "net/read_once_body.h"
+#include "net/reply_body.h"
+#include "net/thread_network.h"
+#include "net/transfer_watch.h"
 
 namespace nork {
 

@@ -19,8 +19,8 @@
 #include "core/dialogs.h"
 #include "core/file_moves.h"
 #include "core/log.h"
+#include "net/thread_network.h"
 #include "portable/portable_paths.h"
-#include "portable/thread_network.h"
 
 namespace nork {
 

@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "core/meeting_id.h"
 #include "core/stored_files.h"
+#include "net/hub_login.h"
 #include "portable/list_files.h"
 #include "portable/model_download.h"
 #include "portable/portable_paths.h"
@@ -158,6 +159,31 @@ void Portable::settleLogin() {
   if (!loginDue_) return;
   loginDue_ = false;
   Q_EMIT loginSettled();
+}
+
+void Portable::login(const QString& message) {
+  loginDue_ = true;
+  const std::optional<Credentials> answer = askLogin(loginAlert(message));
+  if (!answer) {
+    settleLogin();
+    return;
+  }
+  const QPointer<Portable> self(this);
+  [](QPointer<Portable> self, QString login, QString password) -> QCoro::Task<> {
+    const Result<QString> outcome = co_await sendLogin(login, password);
+    if (!self) co_return;
+    if (outcome) {
+      flash(QStringLiteral("Вітаю, ") + *outcome + QStringLiteral("!"), 3);
+      self->settleLogin();
+      co_return;
+    }
+    qCDebug(lcPortable) << "login refused or failed";
+    // The next prompt comes once this reply is behind us, not inside its signal.
+    const QString text = outcome.error();
+    QTimer::singleShot(0, self, [self, text] {
+      if (self) self->login(text);
+    });
+  }(self, loginName(answer->login), answer->password);
 }
 
 }  // namespace nork

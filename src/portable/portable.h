@@ -14,7 +14,7 @@
 #include <chrono>
 
 #include "core/result.h"
-#include "portable/hub_auth.h"
+#include "net/hub_auth.h"
 
 namespace nork {
 

@@ -11,11 +11,11 @@
 
 #include "core/globals.h"
 #include "core/log.h"
+#include "net/read_once_body.h"
+#include "net/reply_body.h"
+#include "net/thread_network.h"
 #include "portable/portable.h"
 #include "portable/portable_paths.h"
-#include "portable/read_once_body.h"
-#include "portable/reply_body.h"
-#include "portable/thread_network.h"
 
 namespace nork {
 
@@ -59,7 +59,7 @@ QNetworkRequest portableRequest(const QUrl& url, const QByteArray& contentType, 
   request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
   request.setRawHeader("Content-Type", contentType);
-  request.setRawHeader("Cookie", portableCookie);
+  request.setRawHeader("Cookie", hubCookie);
   request.setRawHeader(auth.header.toUtf8(), auth.value.toUtf8());
   return request;
 }

@@ -8,8 +8,8 @@
 #include <QString>
 
 #include "core/result.h"
-#include "portable/hub_auth.h"
-#include "portable/transfer_watch.h"
+#include "net/hub_auth.h"
+#include "net/transfer_watch.h"
 
 QT_BEGIN_NAMESPACE
 class QNetworkRequest;

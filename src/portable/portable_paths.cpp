@@ -31,10 +31,6 @@ bool portable() {
   return on;
 }
 
-QString authFile() {
-  return globals().dataRoot + "/auth.json";
-}
-
 QString modelDest() {
   return globals().home + "/whisper/models/ggml-large-v3-turbo.bin";
 }

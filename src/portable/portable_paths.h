@@ -1,7 +1,7 @@
 #pragma once
 
 // Process-wide values of the speech engine: the portable switch and where the
-// whisper tool, the speech model and the hub login live.
+// whisper tool and the speech model live.
 
 #include <QString>
 #include <QStringList>
@@ -14,10 +14,6 @@ inline constexpr char modelURL[] =
     "https://huggingface.co/ggerganov/whisper.cpp/resolve/main/ggml-large-v3-turbo.bin";
 inline constexpr char modelSHA256[] = "1fc70f774d38eb169993ac391eea357ef47c88757ef72ee5943879b7e8e2bc69";
 
-// The fixed cookie of the login and of the portable worker's own hub calls.
-// Not a credential: the hub tells its clients apart by it.
-inline constexpr char portableCookie[] = "ne=yxjuy";
-
 // True when this program transcribes and uploads its own recordings. Decided on
 // first read and kept for as long as the start-up's home stays the same: for
 // the life of the program.
@@ -26,9 +22,6 @@ bool portable();
 // The rule behind `portable`: NORK_PORTABLE exactly "1", else no separate
 // transcription program at <home>/whisper/bin/nork-kalyn.
 bool portableSwitch(const std::optional<QString>& envValue, const QString& home);
-
-// <data root>/auth.json, the stored hub login.
-QString authFile();
 
 // <home>/whisper/models/ggml-large-v3-turbo.bin
 QString modelDest();

@@ -19,12 +19,12 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/stored_files.h"
-#include "portable/hub_auth.h"
+#include "net/hub_auth.h"
+#include "net/reply_body.h"
+#include "net/thread_network.h"
 #include "portable/list_files.h"
 #include "portable/portable.h"
 #include "portable/portable_call.h"
-#include "portable/reply_body.h"
-#include "portable/thread_network.h"
 
 namespace nork {
 

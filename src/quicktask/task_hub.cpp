@@ -15,11 +15,11 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/stored_files.h"
-#include "portable/auth_store.h"
-#include "portable/hub_auth.h"
-#include "portable/hub_login.h"
-#include "portable/read_once_body.h"
-#include "portable/reply_body.h"
+#include "net/auth_store.h"
+#include "net/hub_auth.h"
+#include "net/hub_login.h"
+#include "net/read_once_body.h"
+#include "net/reply_body.h"
 
 namespace nork {
 

@@ -22,10 +22,10 @@
 
 #include "core/dialogs.h"
 #include "core/stored_files.h"
-#include "portable/hub_auth.h"
+#include "net/hub_auth.h"
+#include "net/reply_body.h"
+#include "net/thread_network.h"
 #include "portable/portable_paths.h"
-#include "portable/reply_body.h"
-#include "portable/thread_network.h"
 #include "screenshot/shot_cfg.h"
 
 namespace nork {
@@ -137,7 +137,7 @@ QCoro::Task<> upload(QImage picture, QByteArray png) {
   request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-  request.setRawHeader("Cookie", portableCookie);
+  request.setRawHeader("Cookie", hubCookie);
   request.setRawHeader("Content-Type", "image/png");
   request.setRawHeader(auth->header, auth->value.toUtf8());
 

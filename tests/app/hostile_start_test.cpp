@@ -21,6 +21,7 @@
 #include "core/stored_files.h"
 #include "file_fixture.h"
 #include "library/meeting_files.h"
+#include "net/auth_store.h"
 #include "portable/list_files.h"
 #include "portable/portable_paths.h"
 #include "program_run.h"

@@ -243,8 +243,8 @@ TEST_F(LaunchSequence, EveryDeskToolsKeyTileAndSettingsBlockIsLive) {
 
   QStringList places;
   for (const SettingsBlock& block : tools.settingsBlocks()) {
-    places << block.place;
-    EXPECT_TRUE(bool(block.make)) << block.place.toStdString();
+    places << block.name;
+    EXPECT_TRUE(bool(block.make)) << block.name.toStdString();
   }
   places.sort();
   EXPECT_EQ(places, (QStringList{"shotSettings", "tourButton", "updateRow"}));

@@ -18,7 +18,7 @@
 #include "core/globals.h"
 #include "hub/hub_audio.h"
 #include "hub_fixture.h"
-#include "portable/hub_login.h"
+#include "net/hub_login.h"
 #include "portable/portable.h"
 #include "portable/portable_call.h"
 #include "portable/upload.h"

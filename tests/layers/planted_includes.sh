@@ -35,6 +35,10 @@ verdict fail 'model/m.cpp:3' model/m.cpp=app/app.h
 verdict fail 'include each other' tasks/t.h=library/marks.h library/l.cpp=tasks/t.h
 verdict pass '' platform/p.h=core/globals.h library/l.h=platform/p.h tasks/t.h=library/l.h \
   model/m.h=tasks/t.h ui/v.h=model/m.h app/a.h=ui/v.h
+# The network transport is logic: under the model, beside the folders it serves.
+verdict fail 'net/n.cpp:3: #include "model/model.h" — net may not include model' net/n.cpp=model/model.h
+verdict fail 'include each other' net/n.h=portable/p.h portable/p.cpp=net/n.h
+verdict pass '' net/n.h=platform/p.h portable/p.cpp=net/n.h hub/h.cpp=net/n.h
 # An include inside the project's own folder and a system header are fine.
 verdict pass '' core/a.h=core/b.h
 # The web module sits between the views and the application.

@@ -3,6 +3,7 @@
 
 #include <QUrl>
 
+#include "net/auth_store.h"
 #include "portable/portable_paths.h"
 #include "support/scoped_env.h"
 #include "support/temp_home.h"

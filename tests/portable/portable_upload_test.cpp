@@ -12,6 +12,7 @@
 
 #include "bounded_wait.h"
 #include "core/globals.h"
+#include "net/auth_store.h"
 #include "portable/portable.h"
 #include "portable/portable_call.h"
 #include "portable/portable_paths.h"

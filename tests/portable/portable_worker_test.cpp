@@ -18,6 +18,7 @@
 #include "bounded_wait.h"
 #include "child_guard.h"
 #include "core/globals.h"
+#include "net/auth_store.h"
 #include "platform/child_processes.h"
 #include "portable/portable.h"
 #include "portable/portable_paths.h"

@@ -3,6 +3,7 @@
 #include "flow/bar_model.h"
 #include "flow/bar_place.h"
 #include "flow/flow_cfg.h"
+#include "program_tiles.h"
 
 namespace nork::test {
 
@@ -24,7 +25,8 @@ BarFace barFace(const QString& mode, bool open, bool scrOn) {
   m.mode.set(mode);
   m.open.set(open);
   m.scrOn.set(scrOn);
-  const BarView view(m);
+  const ProgramTiles bar;
+  const BarView view(m, bar.tiles);
   return {view.sizeHint(), view.arrangement(), cfg.edge, cfg.at};
 }
 

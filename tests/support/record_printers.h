@@ -7,8 +7,8 @@
 
 #include "flow/call_apps.h"
 #include "model/model_records.h"
+#include "net/hub_auth.h"
 #include "platform/paste_desk.h"
-#include "portable/hub_auth.h"
 #include "qt_printers.h"
 #include "screenshot/shot_destinations.h"
 

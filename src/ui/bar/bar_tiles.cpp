@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hotkeys/hotkey_registry.h"
-
 namespace nork {
 
 const QList<QColor>& brevusColors() {
@@ -37,14 +35,6 @@ Qt::Alignment barUnit(bool vertical, bool orbFirst) {
 
 namespace {
 
-BarItem tile(const QString& id, const QString& sym, const QString& label, const QString& tip, int index,
-             const QString& hl) {
-  BarItem item{id, sym, label, tip};
-  item.index = index;
-  item.lit = !hl.isEmpty() && hl == id;
-  return item;
-}
-
 BarItem separator(int index) {
   BarItem item;
   item.index = index;
@@ -53,49 +43,81 @@ BarItem separator(int index) {
 
 }  // namespace
 
-QList<BarItem> barMainItems(const BarModel& m, const QString* shotKey) {
+QList<BarTile> flowTiles(const std::function<void(const QString& id)>& act) {
+  const auto answer = [act](const QString& id) { return [act, id] { act(id); }; };
+  const auto rec = [](const BarModel& m) {
+    const bool on = m.recOn();
+    TileFace face{on ? QStringLiteral("stop.fill") : QStringLiteral("person.2.wave.2.fill"),
+                  on ? QStringLiteral("Стоп") : QStringLiteral("Нарада"),
+                  on ? QStringLiteral("Зупинити запис наради") : QStringLiteral("Записати нараду (звук)")};
+    // A screen recording records the meeting's sound too: its tile alone is marked.
+    face.on = on && !m.scrOn();
+    return std::optional<TileFace>(face);
+  };
+  const auto screen = [](const BarModel& m) {
+    const bool on = m.scrOn();
+    TileFace face{on ? QStringLiteral("stop.fill") : QStringLiteral("rectangle.dashed.badge.record"),
+                  on ? QStringLiteral("Стоп") : QStringLiteral("Екран"),
+                  on ? QStringLiteral("Зупинити запис екрана") : QStringLiteral("Записати екран або вікно")};
+    face.on = on;
+    return std::optional<TileFace>(face);
+  };
+  const auto call = [](const BarModel& m) -> std::optional<TileFace> {
+    if (!m.call() || m.recOn()) return std::nullopt;
+    TileFace face{QStringLiteral("phone.fill"), QStringLiteral("Дзвінок"),
+                  QStringLiteral("Записати розмову в ") + *m.call()};
+    face.pulse = true;
+    face.icon = m.callIcon();
+    return face;
+  };
+  return {
+      {QStringLiteral("mic"), 0,
+       fixedFace(QStringLiteral("mic.fill"), QStringLiteral("Диктувати"),
+                 QStringLiteral("Диктувати текст у будь-яке поле")),
+       answer(QStringLiteral("mic"))},
+      {QStringLiteral("task"), 10,
+       fixedFace(
+           QStringLiteral("checklist"), QStringLiteral("Задача"),
+           QStringLiteral("Швидка задача голосом — затисніть Ctrl+Super+Alt або натисніть тут: говоріть, "
+                          "ще раз — готово")),
+       answer(QStringLiteral("task"))},
+      {QStringLiteral("rec"), 11, rec, answer(QStringLiteral("rec"))},
+      {QStringLiteral("screen"), 20, screen, answer(QStringLiteral("screen"))},
+      {QStringLiteral("call"), 30, call, answer(QStringLiteral("call"))},
+      {QStringLiteral("help"), 50,
+       fixedFace(QStringLiteral("keyboard"), QStringLiteral("Клавіші"),
+                 QStringLiteral("Гарячі клавіші — показати / сховати")),
+       answer(QStringLiteral("help"))},
+      {QStringLiteral("open"), 60,
+       fixedFace(QStringLiteral("arrow.up.forward.app"), QStringLiteral("Відкрити"),
+                 QStringLiteral("Відкрити вікно NORK")),
+       answer(QStringLiteral("open"))},
+  };
+}
+
+QList<BarItem> barMainItems(const BarModel& m, const QList<BarTile>& tiles) {
+  QList<const BarTile*> ordered;
+  for (const BarTile& tile : tiles) ordered << &tile;
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const BarTile* a, const BarTile* b) { return a->order < b->order; });
   const QString hl = m.hl();
-  const bool rec = m.recOn();
-  const bool scr = m.scrOn();
   QList<BarItem> items;
-  items << tile(QStringLiteral("mic"), QStringLiteral("mic.fill"), QStringLiteral("Диктувати"),
-                QStringLiteral("Диктувати текст у будь-яке поле"), 0, hl);
-  items << tile(
-      QStringLiteral("task"), QStringLiteral("checklist"), QStringLiteral("Задача"),
-      QStringLiteral(
-          "Швидка задача голосом — затисніть Ctrl+Super+Alt або натисніть тут: говоріть, ще раз — готово"),
-      1, hl);
-  BarItem recTile =
-      tile(QStringLiteral("rec"), rec ? QStringLiteral("stop.fill") : QStringLiteral("person.2.wave.2.fill"),
-           rec ? QStringLiteral("Стоп") : QStringLiteral("Нарада"),
-           rec ? QStringLiteral("Зупинити запис наради") : QStringLiteral("Записати нараду (звук)"), 1, hl);
-  // A screen recording records the meeting's sound too: its tile alone is marked.
-  recTile.on = rec && !scr;
-  items << recTile;
-  BarItem scrTile =
-      tile(QStringLiteral("screen"),
-           scr ? QStringLiteral("stop.fill") : QStringLiteral("rectangle.dashed.badge.record"),
-           scr ? QStringLiteral("Стоп") : QStringLiteral("Екран"),
-           scr ? QStringLiteral("Зупинити запис екрана") : QStringLiteral("Записати екран або вікно"), 2, hl);
-  scrTile.on = scr;
-  items << scrTile;
-  if (m.call() && !rec) {
-    BarItem call{QStringLiteral("call"), QStringLiteral("phone.fill"), QStringLiteral("Дзвінок"),
-                 QStringLiteral("Записати розмову в ") + *m.call()};
-    call.pulse = true;
-    call.icon = m.callIcon();
-    call.index = 3;
-    items << call;
+  bool ruled = false;
+  for (const BarTile* tile : ordered) {
+    const std::optional<TileFace> face = tile->face ? tile->face(m) : std::nullopt;
+    if (!face) continue;
+    if (!ruled && tile->order >= barRuleOrder) {
+      items << separator(barRuleOrder / 10);
+      ruled = true;
+    }
+    BarItem item{tile->id, face->sym, face->label, face->tip};
+    item.on = face->on;
+    item.pulse = face->pulse;
+    item.icon = face->icon;
+    item.index = tile->order / 10;
+    item.lit = !hl.isEmpty() && hl == tile->id;
+    items << item;
   }
-  items << tile(
-      QStringLiteral("shot"), QStringLiteral("camera.viewfinder"), QStringLiteral("Скрін"),
-      QStringLiteral("Скрін області — ") + (shotKey ? *shotKey : HotKeys::label(QStringLiteral("shot"))), 3,
-      hl);
-  items << separator(4);
-  items << tile(QStringLiteral("help"), QStringLiteral("keyboard"), QStringLiteral("Клавіші"),
-                QStringLiteral("Гарячі клавіші — показати / сховати"), 5, hl);
-  items << tile(QStringLiteral("open"), QStringLiteral("arrow.up.forward.app"), QStringLiteral("Відкрити"),
-                QStringLiteral("Відкрити вікно NORK"), 6, hl);
   return items;
 }
 
@@ -123,10 +145,10 @@ bool barWaveMode(const QString& mode) {
   return mode == barScreen::listen || mode == barScreen::busy;
 }
 
-QList<BarItem> barItems(const BarModel& m, const QString* shotKey) {
+QList<BarItem> barItems(const BarModel& m, const QList<BarTile>& tiles) {
   if (barWaveMode(m.mode())) return {};
   if (m.mode() == barScreen::pick) return barPickItems(m.cams());
-  return barMainItems(m, shotKey);
+  return barMainItems(m, tiles);
 }
 
 int waveBars(bool vertical) {

@@ -12,6 +12,7 @@
 #include <Qt>
 
 #include "flow/bar_model.h"
+#include "ui/kit/desk_tool.h"
 
 namespace nork {
 
@@ -43,12 +44,17 @@ Qt::Alignment barAnchor(const QString& edge, double at);
 // The point the tiles grow out of as they pop in.
 Qt::Alignment barUnit(bool vertical, bool orbFirst);
 
-// The main list (any mode but the wave's and the pick's) and the pick list.
-// `shotKey` is the screenshot key's label, read from the key store when left out.
-QList<BarItem> barMainItems(const BarModel& m, const QString* shotKey = nullptr);
+// The bar's own tiles: dictation, the spoken task, the meeting and screen
+// recordings, the offered call, the help and the main window. `act` answers
+// each by its id.
+QList<BarTile> flowTiles(const std::function<void(const QString& id)>& act);
+
+// The main list (any mode but the wave's and the pick's) of the tiles the desk
+// tools offer, and the pick list.
+QList<BarItem> barMainItems(const BarModel& m, const QList<BarTile>& tiles);
 QList<BarItem> barPickItems(bool cams);
 // The face for the model's mode; empty for the wave's modes.
-QList<BarItem> barItems(const BarModel& m, const QString* shotKey = nullptr);
+QList<BarItem> barItems(const BarModel& m, const QList<BarTile>& tiles);
 bool barWaveMode(const QString& mode);
 
 // The wave: bar count, amplitude, one bar's height factor at time t (seconds)

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hotkeys/hotkey_registry.h"
 #include "platform/window_hints.h"
 #include "ui/bar/bar_palette.h"
 #include "ui/bar/call_pulse.h"
@@ -58,8 +57,12 @@ double easeOut(double x) {
 
 }  // namespace
 
-BarView::BarView(BarModel& m, QWidget* parent)
-    : QWidget(parent), m_(m), frames_(new QTimer(this)), mark_(new CallMark(m, this)) {
+BarView::BarView(BarModel& m, QList<BarTile> tiles, QWidget* parent)
+    : QWidget(parent),
+      m_(m),
+      frames_(new QTimer(this)),
+      mark_(new CallMark(m, this)),
+      tiles_(std::move(tiles)) {
   setObjectName(QStringLiteral("barView"));
   // The mark only shows; clicks go to the orb under it.
   mark_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -70,8 +73,6 @@ BarView::BarView(BarModel& m, QWidget* parent)
   frames_->setInterval(33);
   connect(frames_, &QTimer::timeout, this, &BarView::tick);
   connect(&m_, &BarModel::changed, this, &BarView::changed);
-  shotKey_ = HotKeys::label(QStringLiteral("shot"));
-  HotKeys::onChanged(this, [this] { shotKey_ = HotKeys::label(QStringLiteral("shot")); });
   tick();
 }
 
@@ -111,7 +112,7 @@ BarView::Layout BarView::layoutOf(bool full) const {
       sizes << waveSize(vertical);
       what << -2;
     } else {
-      out.items = barItems(m_, &shotKey_);
+      out.items = barItems(m_, tiles_);
       for (qsizetype i = 0; i < out.items.size(); ++i) {
         sizes << (out.items[i].separator() ? sep : tileSize);
         what << int(i);
@@ -182,7 +183,7 @@ bool BarView::moving() const {
   if (closeClock_.isValid() && closeClock_.elapsed() < 1000 * fadeSeconds) return true;
   if (barWaveMode(m_.mode()) || m_.recOn() || m_.scrOn()) return true;  // the orb spins
   if (full())
-    for (const BarItem& item : barItems(m_, &shotKey_))
+    for (const BarItem& item : barItems(m_, tiles_))
       if (item.lit || item.pulse) return true;  // the rings breathe
   return false;
 }

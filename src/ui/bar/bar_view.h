@@ -21,7 +21,8 @@ class CallMark;
 class BarView : public QWidget {
   Q_OBJECT
  public:
-  explicit BarView(BarModel& m, QWidget* parent = nullptr);
+  // `tiles`: what the desk tools offer the bar, the bar's own among them.
+  BarView(BarModel& m, QList<BarTile> tiles, QWidget* parent = nullptr);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -73,9 +74,7 @@ class BarView : public QWidget {
   QString hot_;               // id of the tile under the mouse
   bool inside_ = false;       // the mouse is over the visible shell
   CallMark* mark_;            // the call's pulse or ring over the orb
-  // The screenshot key's label for its tile's tip: read once and on a change,
-  // not on each of the many layouts a frame makes.
-  QString shotKey_;
+  QList<BarTile> tiles_;
 };
 
 }  // namespace nork

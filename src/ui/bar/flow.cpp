@@ -60,7 +60,7 @@ void Flow::start() {
   bar_.at.set(cfg_.at);
   bar_.cams.set(!QMediaDevices::videoInputs().isEmpty());
   makePanel();
-  setBarView(new BarView(bar_));
+  setBarView(new BarView(bar_, tiles()));
 
   const auto every = [this](int ms, void (Flow::*work)()) {
     auto* timer = new QTimer(this);

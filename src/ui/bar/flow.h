@@ -91,6 +91,10 @@ class Flow : public QObject, public DeskTool {
   // The offered call's key, and the settings sheet's button of the tour.
   QList<DeskKey> hotKeys() override;
   QList<SettingsBlock> settingsBlocks() override;
+  // The bar's own tiles.
+  QList<BarTile> barTiles() override;
+  // What the bar shows: its own tiles and those the other tools offer.
+  QList<BarTile> tiles();
   // What the quick task asks of the bar's dictation; there from the start.
   TaskDictation& taskDictation();
   // A spoken task was recorded: it goes to the quick task.

@@ -2,12 +2,14 @@
 // controller through one entry, by the tile's id.
 
 #include <QHash>
+#include <QPointer>
 
 #include "flow/dict_modes.h"
 #include "flow/screen_rec.h"
 #include "flow/trigger_machine.h"
 #include "recorder/recorder.h"
 #include "screenshot/shot_log.h"
+#include "ui/bar/bar_tiles.h"
 #include "ui/bar/flow.h"
 
 namespace nork {
@@ -18,6 +20,17 @@ constexpr double pickLife = 10;     // s the recording choices stay without a ch
 constexpr double foldFirst = 0.35;  // s for the bar to fold before the screenshot tool looks
 
 }  // namespace
+
+QList<BarTile> Flow::barTiles() {
+  const QPointer<Flow> self(this);
+  return flowTiles([self](const QString& id) {
+    if (self) self->act(id);
+  });
+}
+
+QList<BarTile> Flow::tiles() {
+  return barTiles() + needs_.tiles;
+}
 
 void Flow::act(const QString& id) {
   shotLog(QStringLiteral("act ") + id);

@@ -121,7 +121,7 @@ QList<SettingsBlock> Flow::settingsBlocks() {
     });
     return again;
   };
-  return {{QStringLiteral("tourButton"), button}};
+  return {{QStringLiteral("tourButton"), QStringLiteral("Програма"), SheetColumn::left, 32, button}};
 }
 
 void Flow::showTour() {

@@ -120,18 +120,29 @@ QByteArray shotPng(const QImage& picture) {
   return bytes;
 }
 
-Shot::Shot() : captureScreens(grabAll), windowsOf(windowsOn) {}
+Shot::Shot() : Shot(Seams{grabAll, windowsOn}) {}
+
+Shot::Shot(Seams seams) : seams_(std::move(seams)) {
+  shotKey_ = HotKeys::label(QStringLiteral("shot"));
+  HotKeys::onChanged(this, [this] { shotKey_ = HotKeys::label(QStringLiteral("shot")); });
+}
 
 QList<DeskKey> Shot::hotKeys() {
   return {{shotHotKeyId, [this] { begin(false); }}, {shotClipHotKeyId, [this] { begin(true); }}};
 }
 
 QList<BarTile> Shot::barTiles() {
-  return {{QStringLiteral("shot"), [this] { begin(false); }}};
+  // The key's label is kept here, not read on each of the many layouts a frame makes.
+  const auto face = [this](const BarModel&) {
+    return std::optional<TileFace>(TileFace{QStringLiteral("camera.viewfinder"), QStringLiteral("Скрін"),
+                                            QStringLiteral("Скрін області — ") + shotKey_});
+  };
+  return {{QStringLiteral("shot"), 31, face, [this] { begin(false); }}};
 }
 
 QList<SettingsBlock> Shot::settingsBlocks() {
-  return {{QStringLiteral("shotSettings"), [](const SheetContext&) -> QWidget* { return new ShotSettings; }}};
+  return {{QStringLiteral("shotSettings"), QStringLiteral("Скріни"), SheetColumn::left, 50,
+           [](const SheetContext&) -> QWidget* { return new ShotSettings; }}};
 }
 
 void Shot::start() {

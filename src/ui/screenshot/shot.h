@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/need.h"
 #include "ui/kit/desk_tool.h"
 #include "ui/kit/floating_hold.h"
 #include "ui/kit/key_deliveries.h"
@@ -29,8 +30,6 @@ class ShotView;
 
 class Shot : public QObject, public DeskTool {
  public:
-  Shot();
-
   // A screen with its frozen picture at pixel size.
   struct Capture {
     QScreen* screen = nullptr;
@@ -43,6 +42,18 @@ class Shot : public QObject, public DeskTool {
     QScreen* screen = nullptr;
     QRect rect;
   };
+
+  // What the tool takes from the desktop; a test hands in its own.
+  struct Seams {
+    // Every screen's capture in the system's screen order; none when any failed.
+    Need<std::optional<QList<Capture>>()> captureScreens;
+    // The other programs' windows on a screen, front-most first.
+    Need<QList<QRectF>(QScreen*)> windowsOf;
+  };
+
+  // On the desktop's own screens and windows.
+  Shot();
+  explicit Shot(Seams seams);
 
   // Registers the hot keys "shotclip" and "shot", logs the status of "shot",
   // and lets SIGUSR1 open the overlays for the live check.
@@ -68,11 +79,8 @@ class Shot : public QObject, public DeskTool {
   ShotModel* model() const { return model_; }
   ShotView* viewOf(ShotModel* m) const;
 
-  // Every screen's capture in the system's screen order; none when any failed.
-  // Tests hand in their own pictures.
-  std::function<std::optional<QList<Capture>>()> captureScreens;
-  // The other programs' windows on a screen, front-most first.
-  std::function<QList<QRectF>(QScreen*)> windowsOf;
+  std::optional<QList<Capture>> captureScreens() const { return seams_.captureScreens(); }
+  QList<QRectF> windowsOf(QScreen* screen) const { return seams_.windowsOf(screen); }
 
  private:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,6 +93,7 @@ class Shot : public QObject, public DeskTool {
   // Makes the panel the one that takes the keys; the stacking changes only with `raise`.
   void takeKeys(QWidget* panel, bool raise = true);
 
+  Seams seams_;
   QList<QWidget*> panels_;
   QList<ShotModel*> models_;
   ShotModel* model_ = nullptr;
@@ -96,6 +105,8 @@ class Shot : public QObject, public DeskTool {
   std::optional<quint64> prev_;
   bool quickNext_ = false;
   bool testLive_ = false;
+  // The screenshot key's label for the tile's tip.
+  QString shotKey_;
 };
 
 // PNG bytes of the picture; empty when it cannot be encoded.

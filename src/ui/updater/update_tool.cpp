@@ -5,9 +5,9 @@
 namespace nork {
 
 QList<SettingsBlock> UpdateTool::settingsBlocks() {
-  return {{QStringLiteral("updateRow"), [this](const SheetContext& sheet) -> QWidget* {
-             return new UpdateRow(sheet.recording, updater_);
-           }}};
+  return {
+      {QStringLiteral("updateRow"), QStringLiteral("Програма"), SheetColumn::left, 31,
+       [this](const SheetContext& sheet) -> QWidget* { return new UpdateRow(sheet.recording, updater_); }}};
 }
 
 }  // namespace nork

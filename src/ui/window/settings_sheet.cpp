@@ -265,8 +265,8 @@ SettingsSheet::SettingsSheet(Model& m, qint64 days, SettingsRows rows, QWidget* 
   columns->setSpacing(12);
   // No alignment on the columns: an aligned item takes its plain size hint and
   // would cut wrapped texts; each column ends in a stretch instead.
-  columns->addWidget(leftColumn());
-  columns->addWidget(rightColumn());
+  columns->addWidget(column(SheetColumn::left, 440));
+  columns->addWidget(column(SheetColumn::right, 380));
   stack->addLayout(columns);
 
   auto* foot = new QHBoxLayout;
@@ -291,105 +291,119 @@ QSize SettingsSheet::sizeHint() const {
   return {868, heightForWidth(868)};
 }
 
-QWidget* SettingsSheet::offeredPlace(const QString& name, QWidget* parent) {
-  QWidget* place = makePlace(name, parent);
+QWidget* SettingsSheet::offeredPlace(const SettingsBlock& block, QWidget* parent) {
+  QWidget* place = makePlace(block.name, parent);
   Recorder* recorder = m_.recorder.get();
   const SheetContext sheet{[this] { m_.settingsOpen.set(false); },
                            [recorder] { return recorder->started().has_value(); }};
-  for (const SettingsBlock& block : fill_) {
-    if (block.place != name || !block.make) continue;
+  if (block.make) {
     place->layout()->addWidget(block.make(sheet));
     place->show();
   }
   return place;
 }
 
-QWidget* SettingsSheet::leftColumn() {
+QList<SettingsSheet::Part> SettingsSheet::ownParts() {
+  QList<Part> parts;
+  parts << Part{
+      QStringLiteral("Робоча область"), SheetColumn::left, 10, [this](QVBoxLayout* content, QWidget*) {
+        const bool kalyn = globals().isKalyn;
+        content->addWidget(
+            area(QStringLiteral("stev"), QStringLiteral("Конфіденційний"),
+                 // Here the texts go to a plain folder of the home, not to a cloud.
+                 QStringLiteral("Усе локально: аудіо на компʼютері, веб на компʼютері, тексти в теці ") +
+                     tildePath(stevFolder(globals().home)) + QLatin1Char('.'),
+                 !kalyn));
+        content->addWidget(
+            area(QStringLiteral("kalyn"), QStringLiteral("Паблік"),
+                 QStringLiteral("Усе на сервері, доступно всім користувачам, синхронізація "
+                                "автоматична. Запис ітиме на сервер, копія на компʼютері стирається "
+                                "після підтвердження."),
+                 kalyn));
+      }};
+  parts << Part{
+      QStringLiteral("Запис"), SheetColumn::left, 20, [](QVBoxLayout* content, QWidget* block) {
+        content->addWidget(new PartSetting(block));
+        content->addWidget(text(QStringLiteral("Запис зберігається шматками, після стопу вони зводяться в "
+                                               "один. При збої втрачається максимум незбережений кінець."),
+                                11, QFont::Normal, muted, block));
+        const auto keysNow = [] {
+          return hotKeyLine(HotKeys::label(QStringLiteral("shot")), HotKeys::label(QStringLiteral("clip")));
+        };
+        QLabel* keyLine = text(keysNow(), 11, QFont::Normal, muted, block);
+        keyLine->setObjectName(QStringLiteral("hotKeyLine"));
+        // A key changed in the recorders below shows here at once.
+        HotKeys::onChanged(keyLine, [keyLine, keysNow] { keyLine->setText(keysNow()); });
+        content->addWidget(keyLine);
+      }};
+  parts << Part{QStringLiteral("Програма"), SheetColumn::left, 30,
+                [this](QVBoxLayout* content, QWidget* block) {
+                  content->addWidget(new LoginToggle(block));
+                  content->addWidget(new HubStatus(m_, block));
+                }};
+  parts << Part{QStringLiteral("Клавіші"), SheetColumn::left, 40,
+                [](QVBoxLayout* content, QWidget* block) { content->addWidget(new HotKeySettings(block)); }};
+  if (globals().isKalyn) {
+    parts << Part{
+        QStringLiteral("Записи"), SheetColumn::right, 10, [](QVBoxLayout* content, QWidget* block) {
+          content->addWidget(text(QStringLiteral("Записи цього проєкту зберігаються на сервері й не "
+                                                 "видаляються. На компʼютері вони лежать лише до "
+                                                 "підтвердження сервера."),
+                                  12, QFont::Normal, ink2, block));
+        }};
+    return parts;
+  }
+  parts << Part{QStringLiteral("Карантин аудіо"), SheetColumn::right, 10,
+                [this](QVBoxLayout* content, QWidget* block) { fillQuarantine(content, block); }};
+  return parts;
+}
+
+QWidget* SettingsSheet::column(SheetColumn which, int width) {
   auto* column = new QWidget(this);
-  column->setFixedWidth(440);
+  column->setFixedWidth(width);
   auto* blocks = new QVBoxLayout(column);
   blocks->setContentsMargins(0, 0, 0, 0);
   blocks->setSpacing(12);
 
-  auto* areas = new Block(QStringLiteral("Робоча область"), column);
-  const bool kalyn = globals().isKalyn;
-  areas->content->addWidget(
-      area(QStringLiteral("stev"), QStringLiteral("Конфіденційний"),
-           // Here the texts go to a plain folder of the home, not to a cloud.
-           QStringLiteral("Усе локально: аудіо на компʼютері, веб на компʼютері, тексти в теці ") +
-               tildePath(stevFolder(globals().home)) + QLatin1Char('.'),
-           !kalyn));
-  areas->content->addWidget(
-      area(QStringLiteral("kalyn"), QStringLiteral("Паблік"),
-           QStringLiteral("Усе на сервері, доступно всім користувачам, синхронізація "
-                          "автоматична. Запис ітиме на сервер, копія на компʼютері стирається "
-                          "після підтвердження."),
-           kalyn));
-  blocks->addWidget(areas);
-
-  auto* recording = new Block(QStringLiteral("Запис"), column);
-  recording->content->addWidget(new PartSetting(recording));
-  recording->content->addWidget(
-      text(QStringLiteral("Запис зберігається шматками, після стопу вони зводяться в "
-                          "один. При збої втрачається максимум незбережений кінець."),
-           11, QFont::Normal, muted, recording));
-  const auto keysNow = [] {
-    return hotKeyLine(HotKeys::label(QStringLiteral("shot")), HotKeys::label(QStringLiteral("clip")));
-  };
-  QLabel* keyLine = text(keysNow(), 11, QFont::Normal, muted, recording);
-  keyLine->setObjectName(QStringLiteral("hotKeyLine"));
-  // A key changed in the recorders below shows here at once.
-  HotKeys::onChanged(keyLine, [keyLine, keysNow] { keyLine->setText(keysNow()); });
-  recording->content->addWidget(keyLine);
-  blocks->addWidget(recording);
-
-  auto* program = new Block(QStringLiteral("Програма"), column);
-  program->content->addWidget(new LoginToggle(program));
-  program->content->addWidget(new HubStatus(m_, program));
-  program->content->addWidget(offeredPlace(QStringLiteral("updateRow"), program));
-  QWidget* tourPlace = offeredPlace(QStringLiteral("tourButton"), program);
-  program->content->addWidget(tourPlace, 0, Qt::AlignLeft);
-  blocks->addWidget(program);
-
-  auto* keys = new Block(QStringLiteral("Клавіші"), column);
-  keys->content->addWidget(new HotKeySettings(keys));
-  blocks->addWidget(keys);
-
-  // The screenshot tool's own block.
-  auto* shots = new Block(QStringLiteral("Скріни"), column);
-  QWidget* place = offeredPlace(QStringLiteral("shotSettings"), shots);
-  shots->content->addWidget(place);
-  blocks->addWidget(shots);
+  QList<Part> parts;
+  for (const Part& part : ownParts())
+    if (part.column == which) parts << part;
+  for (const SettingsBlock& offered : fill_) {
+    if (offered.column != which) continue;
+    parts << Part{
+        offered.heading, which, offered.order, [this, offered](QVBoxLayout* content, QWidget* block) {
+          QWidget* place = offeredPlace(offered, block);
+          // A block of its own width (a button) keeps to the left; the
+          // others take the card's width, so wrapped texts keep theirs.
+          QWidget* view = place->layout()->count() ? place->layout()->itemAt(0)->widget() : nullptr;
+          const bool grows = !view || (view->sizePolicy().horizontalPolicy() & QSizePolicy::GrowFlag);
+          content->addWidget(place, 0, grows ? Qt::Alignment() : Qt::AlignLeft);
+        }};
+  }
+  // The sheet's own come first among equals: a tool's block joins a card after its own rows.
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const Part& a, const Part& b) { return a.order < b.order; });
+  QStringList headings;
+  for (const Part& part : parts)
+    if (!headings.contains(part.heading)) headings << part.heading;
+  for (const QString& heading : headings) {
+    auto* block = new Block(heading, column);
+    for (const Part& part : parts)
+      if (part.heading == heading) part.fill(block->content, block);
+    blocks->addWidget(block);
+  }
   blocks->addStretch(1);
   return column;
 }
 
-QWidget* SettingsSheet::rightColumn() {
-  auto* column = new QWidget(this);
-  column->setFixedWidth(380);
-  auto* blocks = new QVBoxLayout(column);
-  blocks->setContentsMargins(0, 0, 0, 0);
-  blocks->setSpacing(12);
-
-  if (globals().isKalyn) {
-    auto* records = new Block(QStringLiteral("Записи"), column);
-    records->content->addWidget(text(QStringLiteral("Записи цього проєкту зберігаються на сервері й не "
-                                                    "видаляються. На компʼютері вони лежать лише до "
-                                                    "підтвердження сервера."),
-                                     12, QFont::Normal, ink2, records));
-    blocks->addWidget(records);
-    blocks->addStretch(1);
-    return column;
-  }
-
-  auto* quarantine = new Block(QStringLiteral("Карантин аудіо"), column);
+void SettingsSheet::fillQuarantine(QVBoxLayout* content, QWidget* quarantine) {
   daysStepper_ = new Stepper(
       1, 30, toInt(days_), [](int n) { return QStringLiteral("Зберігати аудіо: %1 дн.").arg(n); },
       quarantine);
   daysStepper_->label()->setFont(kitFont(12, QFont::DemiBold));
   setTextColor(daysStepper_->label(), ink2);
   daysStepper_->changed = [this](int n) { setDays(n); };
-  quarantine->content->addWidget(daysStepper_);
+  content->addWidget(daysStepper_);
 
   list_ = new QListView(quarantine);
   list_->setModel(new AudioRows(list_));
@@ -402,18 +416,15 @@ QWidget* SettingsSheet::rightColumn() {
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->viewport()->setAutoFillBackground(false);
   list_->setFixedHeight(0);
-  quarantine->content->addWidget(list_);
+  content->addWidget(list_);
 
-  quarantine->content->addWidget(
+  content->addWidget(
       text(QStringLiteral("Зустріч у карантині ") + QString::number(trashDays) +
                // No cloud backs the texts up here: the sentence says where they stay.
                QStringLiteral(" днів, видалене аудіо 1 годину. Резервних копій програма не робить: "
                               "тексти лише в теці ") +
                tildePath(globals().folder) + QLatin1Char('.'),
            11, QFont::Normal, muted, quarantine));
-  blocks->addWidget(quarantine);
-  blocks->addStretch(1);
-  return column;
 }
 
 QWidget* SettingsSheet::area(const QString& id, const QString& badge, const QString& description, bool on) {

@@ -10,6 +10,7 @@
 #include "ui/window/quarantine_rows.h"
 #include "ui/window/settings_rows.h"
 
+class QVBoxLayout;
 class QCheckBox;
 class QDialog;
 class QLabel;
@@ -75,9 +76,18 @@ class SettingsSheet : public QWidget {
 
  private:
   // The sheet's place `name` with the blocks the tools offer for it.
-  QWidget* offeredPlace(const QString& name, QWidget* parent);
-  QWidget* leftColumn();
-  QWidget* rightColumn();
+  // A block of the sheet: its own or a tool's, filled into the card of its heading.
+  struct Part {
+    QString heading;
+    SheetColumn column;
+    int order;
+    std::function<void(QVBoxLayout* content, QWidget* block)> fill;
+  };
+  QList<Part> ownParts();
+  QWidget* offeredPlace(const SettingsBlock& block, QWidget* parent);
+  // The column's cards: the sheet's own and the offered blocks, by order.
+  QWidget* column(SheetColumn which, int width);
+  void fillQuarantine(QVBoxLayout* content, QWidget* quarantine);
   QWidget* area(const QString& id, const QString& badge, const QString& description, bool on);
   void listAudioLater();
   void showRows();

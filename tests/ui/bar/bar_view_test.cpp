@@ -10,6 +10,7 @@
 
 #include "manual_after.h"
 #include "pointer_moves.h"
+#include "program_tiles.h"
 #include "temp_home.h"
 #include "ui/bar/bar_view.h"
 #include "ui/bar/call_pulse.h"
@@ -67,6 +68,7 @@ TEST(BarTiles, ListsFollowTheModelsState) {
       {"listening", "listen", true, false, std::nullopt, true, "", ""},
       {"busy", "busy", false, false, std::nullopt, true, "", ""},
   };
+  const test::ProgramTiles bar;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::ManualAfter clock;
@@ -77,7 +79,7 @@ TEST(BarTiles, ListsFollowTheModelsState) {
     m.call.set(c.call);
     m.cams.set(c.cams);
     m.hl.set(c.hl);
-    EXPECT_EQ(spell(barItems(m)), c.tiles);
+    EXPECT_EQ(spell(barItems(m, bar.tiles)), c.tiles);
   }
 }
 
@@ -89,7 +91,8 @@ TEST(BarTiles, FacesAndTipsFollowTheRecordings) {
   m.recOn.set(true);
   m.scrOn.set(true);
   m.call.set(QString("Zoom"));
-  const QList<BarItem> items = barMainItems(m);
+  const test::ProgramTiles bar;
+  const QList<BarItem> items = barMainItems(m, bar.tiles);
   EXPECT_EQ(items[2].sym, "stop.fill");
   EXPECT_EQ(items[2].label, "Стоп");
   EXPECT_EQ(items[2].tip, "Зупинити запис наради");
@@ -169,9 +172,13 @@ TEST(BarTiles, WaveAndOrbNumbers) {
 
 class BarViewOffscreen : public ::testing::Test {
  protected:
-  void SetUp() override { home.installGlobals(); }
+  void SetUp() override {
+    home.installGlobals();
+    bar.emplace();
+  }
   test::TempHome home;
   test::ManualAfter clock;
+  std::optional<test::ProgramTiles> bar;
 };
 
 TEST_F(BarViewOffscreen, ATileClickSendsItsId) {
@@ -179,7 +186,7 @@ TEST_F(BarViewOffscreen, ATileClickSendsItsId) {
   QStringList sent;
   m.act = [&](const QString& id) { sent << id; };
   m.open.set(true);
-  BarView view(m);
+  BarView view(m, bar->tiles);
   view.resize(view.sizeHint());
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -221,7 +228,7 @@ TEST_F(BarViewOffscreen, ATilesTipShowsThoughTheBarIsNeverActive) {
   FlowPanel panel(QStringLiteral("Бар"));
   auto* box = new QVBoxLayout(&panel);
   box->setContentsMargins(0, 0, 0, 0);
-  auto* view = new BarView(m, &panel);
+  auto* view = new BarView(m, bar->tiles, &panel);
   box->addWidget(view);
   panel.move(400, 100);
   panel.resize(view->sizeHint());
@@ -245,7 +252,7 @@ TEST_F(BarViewOffscreen, TheOrbOpensTheBarOrEndsADictation) {
   QStringList sent;
   m.act = [&](const QString& id) { sent << id; };
   m.recOn.set(true);
-  BarView view(m);
+  BarView view(m, bar->tiles);
   view.resize(view.sizeHint());
   view.show();
   const QSize frame = view.sizeHint();
@@ -277,7 +284,7 @@ TEST_F(BarViewOffscreen, TheOrbStaysUnderThePointerAsTheBarOpens) {
     m.act = [&](const QString& id) { sent << id; };
     m.edge.set(edge);
     m.at.set(at);
-    BarView view(m);
+    BarView view(m, bar->tiles);
     view.resize(view.sizeHint());
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -296,7 +303,7 @@ TEST_F(BarViewOffscreen, TheCallsMarkSitsOverTheOrbAndLetsItsClickThrough) {
   BarModel m(clock.after());
   QStringList sent;
   m.act = [&](const QString& id) { sent << id; };
-  BarView view(m);
+  BarView view(m, bar->tiles);
   view.resize(view.sizeHint());
   view.show();
   auto* mark = view.findChild<CallMark*>();
@@ -318,7 +325,7 @@ TEST_F(BarViewOffscreen, TheCallsMarkSitsOverTheOrbAndLetsItsClickThrough) {
 
 TEST_F(BarViewOffscreen, PaintsAndRestsWhenNothingMoves) {
   BarModel m(clock.after());
-  BarView view(m);
+  BarView view(m, bar->tiles);
   view.resize(view.sizeHint());
   const auto painted = [&] {
     const QImage img = view.grab().toImage();
@@ -351,7 +358,7 @@ TEST_F(BarViewOffscreen, PaintsAndRestsWhenNothingMoves) {
 TEST_F(BarViewOffscreen, FramesRunOnlyWhileTheBarIsShown) {
   BarModel m(clock.after());
   QWidget window;
-  auto* view = new BarView(m, &window);
+  auto* view = new BarView(m, bar->tiles, &window);
   const auto frames = [&] {
     for (const QTimer* t : view->findChildren<QTimer*>())
       if (t->isActive() && !t->isSingleShot()) return t->interval();
@@ -377,7 +384,7 @@ TEST_F(BarViewOffscreen, FramesRunOnlyWhileTheBarIsShown) {
 TEST_F(BarViewOffscreen, PickIsOpenEvenWithTheMouseAway) {
   BarModel m(clock.after());
   m.mode.set("pick");
-  BarView view(m);
+  BarView view(m, bar->tiles);
   EXPECT_FALSE(m.open());
   EXPECT_EQ(view.arrangement().items.size(), 4);
   m.edge.set("top");

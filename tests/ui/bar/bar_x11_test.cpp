@@ -26,6 +26,7 @@
 #include "flow/screen_files.h"
 #include "platform/x11/atoms.h"
 #include "probe_lines.h"
+#include "program_tiles.h"
 #include "temp_home.h"
 #include "ui/bar/bar_view.h"
 #include "xvfb.h"
@@ -175,7 +176,8 @@ class BarX11 : public ::testing::Test {
     BarModel m;
     m.edge.set(edge);
     m.at.set(at);
-    const BarView view(m);
+    const test::ProgramTiles bar;
+    const BarView view(m, bar.tiles);
     return view.arrangement().orb.center().toPoint();
   }
 

@@ -57,8 +57,6 @@ struct ActRig {
     RecorderSeams seams;
     seams.askMic = [this](std::function<void(bool)>) { ++micAsks; };
     recorder = std::make_unique<Recorder>(seams);
-    // The screenshot tool finds no screens: it only writes its log.
-    shot.captureScreens = [] { return QList<Shot::Capture>(); };
     // The screenshot tool's own tile, as the program's tools offer it.
     FlowNeeds needs = test::quietFlowNeeds();
     needs.openMain = [this] { ++opened; };
@@ -71,7 +69,9 @@ struct ActRig {
 
   test::TempHome home;
   test::ManualAfter clock;
-  Shot shot;
+  // The screenshot tool finds no screens: it only writes its log.
+  Shot shot{Shot::Seams{[] { return std::optional(QList<Shot::Capture>()); },
+                        [](QScreen*) { return QList<QRectF>{}; }}};
   std::unique_ptr<Recorder> recorder;
   std::unique_ptr<Flow> flow;
   std::unique_ptr<RecordingDictation> dictation;

@@ -74,7 +74,7 @@ TEST_F(FlowOffscreen, BarSitsAtItsEdgeAndSnapsAfterADrag) {
 TEST_F(FlowOffscreen, ClicksOnTheShownBarReachTheirTileOnceAndLeaveItInPlace) {
   Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.makePanel();
-  auto* view = new BarView(flow.bar());
+  auto* view = new BarView(flow.bar(), flow.tiles());
   flow.setBarView(view);
   QStringList sent;
   flow.bar().act = [&](const QString& id) { sent << id; };

@@ -297,7 +297,8 @@ TEST_F(HelpAndTour, TheSheetsTourButtonClosesTheSheetBeforeTheTourStarts) {
   clock.runUntil(0.5);
   const QList<SettingsBlock> blocks = flow.settingsBlocks();
   ASSERT_EQ(blocks.size(), 1);
-  EXPECT_EQ(blocks[0].place, "tourButton");
+  EXPECT_EQ(blocks[0].name, "tourButton");
+  EXPECT_EQ(blocks[0].heading, "Програма");
   int closedAtStep = 99;
   std::unique_ptr<QWidget> button(blocks[0].make(SheetContext{[&] { closedAtStep = flow.tourStep(); }, {}}));
   auto* again = qobject_cast<QPushButton*>(button.get());

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "portable/hub_login.h"
+#include "net/hub_login.h"
 #include "typed_keys.h"
 #include "ui/kit/login_dialog.h"
 #include "ui/kit/toast.h"

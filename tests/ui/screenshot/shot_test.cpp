@@ -46,17 +46,6 @@ class ShotTest : public ::testing::Test {
     HotKeys::useService(&service);
     previousToast =
         installToast([this](const QString& text, double seconds) { toasts << qMakePair(text, seconds); });
-    Shot& s = shot;
-    s.captureScreens = [this]() -> std::optional<QList<Shot::Capture>> {
-      if (failCapture) return std::nullopt;
-      QList<Shot::Capture> captures;
-      for (int i = 0; i < screens; ++i) {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        captures.append({screen, paintedScreen(screen->geometry().size()), 1});
-      }
-      return captures;
-    };
-    s.windowsOf = [](QScreen*) { return QList<QRectF>{}; };
     QGuiApplication::clipboard()->clear();
   }
   void TearDown() override {
@@ -92,11 +81,22 @@ class ShotTest : public ::testing::Test {
 
   test::TempHome home;
   test::FakeHotKeys service;
-  Shot shot;
-  Toast previousToast;
-  QList<QPair<QString, double>> toasts;
   int screens = 1;
   bool failCapture = false;
+  // The screens the tool captures; a case may paint its own.
+  std::function<std::optional<QList<Shot::Capture>>()> capture =
+      [this]() -> std::optional<QList<Shot::Capture>> {
+    if (failCapture) return std::nullopt;
+    QList<Shot::Capture> captures;
+    for (int i = 0; i < screens; ++i) {
+      QScreen* screen = QGuiApplication::primaryScreen();
+      captures.append({screen, paintedScreen(screen->geometry().size()), 1});
+    }
+    return captures;
+  };
+  Shot shot{Shot::Seams{[this] { return capture(); }, [](QScreen*) { return QList<QRectF>{}; }}};
+  Toast previousToast;
+  QList<QPair<QString, double>> toasts;
 };
 
 TEST_F(ShotTest, StartRegistersBothKeysAndLogsTheStatus) {
@@ -160,7 +160,7 @@ TEST_F(ShotTest, TheEditorWaitsUntilTheScreenIsRepaintedWhereTheBarWas) {
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     int looks = 0;
-    shot.captureScreens = [&]() -> std::optional<QList<Shot::Capture>> {
+    capture = [&]() -> std::optional<QList<Shot::Capture>> {
       QScreen* screen = QGuiApplication::primaryScreen();
       QImage image = paintedScreen(screen->geometry().size());
       if (looks++ <= c.staleLooks) image.fill(Qt::red);  // the bar's last pixels, and more

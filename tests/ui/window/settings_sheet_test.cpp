@@ -27,6 +27,7 @@
 #include "ui/kit/colors.h"
 #include "ui/kit/look.h"
 #include "ui/kit/stepper.h"
+#include "ui/screenshot/shot.h"
 #include "ui/window/hub_status.h"
 #include "ui/window/quarantine_rows.h"
 #include "ui/window/settings_sheet.h"
@@ -346,12 +347,13 @@ TEST_F(SettingsSheetView, DoneClosesAndAToolsBlockStandsAtItsPlace) {
   // A block a tool offers stands at its place, and closing from it closes the sheet.
   m->settingsOpen.set(true);
   bool recording = true;
-  SettingsRows rows{{"tourButton", [&](const SheetContext& sheet) -> QWidget* {
-                       recording = sheet.recording();
-                       auto* button = new QPushButton("🎓 Пройти навчання знову");
-                       QObject::connect(button, &QPushButton::clicked, sheet.close);
-                       return button;
-                     }}};
+  SettingsRows rows{
+      {"tourButton", "Програма", SheetColumn::left, 32, [&](const SheetContext& sheet) -> QWidget* {
+         recording = sheet.recording();
+         auto* button = new QPushButton("🎓 Пройти навчання знову");
+         QObject::connect(button, &QPushButton::clicked, sheet.close);
+         return button;
+       }}};
   auto sheet = std::make_unique<SettingsSheet>(*m, rows);
   sheet->show();
   EXPECT_FALSE(recording) << "the block asks the sheet's recorder";
@@ -443,7 +445,9 @@ TEST_F(SettingsSheetView, HubStatusFollowsTheChecks) {
 
 TEST_F(SettingsSheetView, LayoutHasTheTwoColumnsAndTheBlocksInOrder) {
   install("stev");
-  SettingsSheet sheet(*m);
+  // The screenshot tool's card comes from its own offer, after the sheet's.
+  Shot shot;
+  SettingsSheet sheet(*m, shot.settingsBlocks());
   sheet.show();
   sheet.resize(sheet.sizeHint());
   EXPECT_EQ(sheet.width(), 868);
@@ -460,6 +464,63 @@ TEST_F(SettingsSheetView, LayoutHasTheTwoColumnsAndTheBlocksInOrder) {
   EXPECT_EQ(areas->mapTo(&sheet, QPoint()).x(), 18 + 12);
   EXPECT_EQ(quarantine->mapTo(&sheet, QPoint()).x(), 18 + 440 + 12 + 12);
   EXPECT_EQ(areas->mapTo(&sheet, QPoint()).y(), quarantine->mapTo(&sheet, QPoint()).y());
+}
+
+// A tool's block stands in the card of its heading, in its column, by its
+// order among the sheet's own cards; a heading the sheet has not makes a card
+// of its own there.
+TEST_F(SettingsSheetView, OfferedBlocksStandInTheCardOfTheirHeadingByOrder) {
+  install("stev");
+  struct Case {
+    const char* what;
+    QString heading;
+    SheetColumn column;
+    int order;
+    QStringList left, right;
+  };
+  const QStringList ownLeft{"Робоча область", "Запис", "Програма", "Клавіші"};
+  const QList<Case> cases{
+      {"joins the sheet's card", "Програма", SheetColumn::left, 33, ownLeft, {"Карантин аудіо"}},
+      {"a card of its own between two",
+       "Проба",
+       SheetColumn::left,
+       35,
+       {"Робоча область", "Запис", "Програма", "Проба", "Клавіші"},
+       {"Карантин аудіо"}},
+      {"first on the right", "Проба", SheetColumn::right, 5, ownLeft, {"Проба", "Карантин аудіо"}},
+      {"last on the right", "Проба", SheetColumn::right, 99, ownLeft, {"Карантин аудіо", "Проба"}},
+  };
+  const QStringList titles = ownLeft + QStringList{"Карантин аудіо", "Проба"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsRows rows{{"trialBlock", c.heading, c.column, c.order,
+                       [](const SheetContext&) -> QWidget* { return new QLabel("пробний рядок"); }}};
+    SettingsSheet sheet(*m, rows);
+    sheet.resize(sheet.sizeHint());
+    sheet.show();
+    QCoreApplication::processEvents();
+    // The cards by their titles, each column from the top.
+    QList<const QLabel*> cards;
+    for (const QLabel* l : sheet.findChildren<QLabel*>())
+      if (titles.contains(l->text())) cards << l;
+    std::sort(cards.begin(), cards.end(), [&](const QLabel* a, const QLabel* b) {
+      return a->mapTo(&sheet, QPoint()).y() < b->mapTo(&sheet, QPoint()).y();
+    });
+    QStringList left, right;
+    for (const QLabel* card : cards)
+      (card->mapTo(&sheet, QPoint()).x() < 18 + 440 ? left : right) << card->text();
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(right, c.right);
+    // The block is shown inside its card, under the card's title and after its own rows.
+    const QLabel* row = labelWith(sheet, "пробний рядок");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isVisible());
+    const QWidget* card = sheet.findChild<QWidget*>("trialBlock")->parentWidget();
+    EXPECT_EQ(labelTexts(*card).first(), c.heading);
+    for (const QWidget* own : card->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (own->isVisible() && own != row && !own->isAncestorOf(row) && own->objectName() != "trialBlock")
+        EXPECT_LT(own->mapTo(&sheet, QPoint()).y(), row->mapTo(&sheet, QPoint()).y());
+  }
 }
 
 }  // namespace

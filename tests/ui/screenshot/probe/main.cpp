@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     cfg.tour = true;
     flow.setCfg(cfg);
     flow.makePanel();
-    flow.setBarView(new nork::BarView(flow.bar()));
+    flow.setBarView(new nork::BarView(flow.bar(), flow.tiles()));
     flow.followState();
     flow.flash(QStringLiteral("Скопійовано — «Звіт»"), 600);
     const auto onScreen = [](QWidget* w) { return w && w->windowHandle() && w->windowHandle()->isVisible(); };

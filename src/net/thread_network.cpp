@@ -1,4 +1,4 @@
-#include "portable/thread_network.h"
+#include "net/thread_network.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

@@ -1,4 +1,4 @@
-#include "portable/auth_store.h"
+#include "net/auth_store.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -13,8 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/globals.h"
 #include "core/log.h"
-#include "portable/portable_paths.h"
 
 namespace nork {
 
@@ -39,6 +39,10 @@ bool writeAll(int fd, const QByteArray& bytes) {
 
 }  // namespace
 
+QString authFile() {
+  return globals().dataRoot + "/auth.json";
+}
+
 QJsonObject authRecord(const QJsonObject& reply, const QString& login) {
   const QJsonValue company = reply.value("company");
   const QJsonValue name = reply.value("user").toObject().value("name");
@@ -52,7 +56,7 @@ Done writePrivateFile(const QString& path, const QByteArray& bytes) {
   const QFileInfo info(path);
   const QString folder = info.path();
   if (!QDir().mkpath(folder)) {
-    qCDebug(lcPortable) << "no folder for the login file, errno" << errno;
+    qCDebug(lcNet) << "no folder for the login file, errno" << errno;
     return notSaved();
   }
   const QByteArray dir = QFile::encodeName(folder);
@@ -70,19 +74,19 @@ Done writePrivateFile(const QString& path, const QByteArray& bytes) {
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    qCDebug(lcPortable) << "login file not created, errno" << errno;
+    qCDebug(lcNet) << "login file not created, errno" << errno;
     ::close(dirFd);
     return notSaved();
   }
   const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::renameat(dirFd, temp.constData(), dirFd, target.constData()) != 0) {
-    qCDebug(lcPortable) << "login file not written, errno" << errno;
+    qCDebug(lcNet) << "login file not written, errno" << errno;
     ::unlinkat(dirFd, temp.constData(), 0);
     ::close(dirFd);
     return notSaved();
   }
-  if (::fsync(dirFd) != 0) qCDebug(lcPortable) << "folder not flushed after the login, errno" << errno;
+  if (::fsync(dirFd) != 0) qCDebug(lcNet) << "folder not flushed after the login, errno" << errno;
   ::close(dirFd);
   return {};
 }

@@ -1,4 +1,4 @@
-#include "portable/hub_auth.h"
+#include "net/hub_auth.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -8,7 +8,7 @@
 
 #include "core/globals.h"
 #include "core/stored_files.h"
-#include "portable/portable_paths.h"
+#include "net/auth_store.h"
 
 namespace nork {
 

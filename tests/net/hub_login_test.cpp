@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 
 #include "core/globals.h"
-#include "portable/auth_store.h"
-#include "portable/hub_auth.h"
-#include "portable/hub_login.h"
+#include "net/auth_store.h"
+#include "net/hub_auth.h"
+#include "net/hub_login.h"
 #include "portable/portable.h"
 #include "portable/portable_paths.h"
 #include "result_checks.h"

@@ -1,4 +1,4 @@
-#include "portable/read_once_body.h"
+#include "net/read_once_body.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "portable/reply_body.h"
+#include "net/reply_body.h"
 
 #include <QCoreApplication>
 #include <QNetworkReply>

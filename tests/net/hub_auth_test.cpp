@@ -5,8 +5,8 @@
 #include <QUrl>
 
 #include "core/globals.h"
-#include "portable/hub_auth.h"
-#include "portable/portable_paths.h"
+#include "net/auth_store.h"
+#include "net/hub_auth.h"
 #include "record_printers.h"
 #include "support/temp_home.h"
 

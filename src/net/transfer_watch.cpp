@@ -1,4 +1,4 @@
-#include "portable/transfer_watch.h"
+#include "net/transfer_watch.h"
 
 #include <QNetworkReply>
 #include <QTimer>

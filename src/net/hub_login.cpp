@@ -1,4 +1,4 @@
-#include "portable/hub_login.h"
+#include "net/hub_login.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
@@ -14,13 +14,10 @@
 #include <memory>
 
 #include "core/globals.h"
-#include "core/log.h"
-#include "portable/auth_store.h"
-#include "portable/hub_auth.h"
-#include "portable/portable.h"
-#include "portable/portable_paths.h"
-#include "portable/reply_body.h"
-#include "portable/thread_network.h"
+#include "net/auth_store.h"
+#include "net/hub_auth.h"
+#include "net/reply_body.h"
+#include "net/thread_network.h"
 
 namespace nork {
 
@@ -96,7 +93,7 @@ QCoro::Task<Result<QString>> sendLogin(QString login, QString password) {
   request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
   request.setRawHeader("Content-Type", "application/json");
-  request.setRawHeader("Cookie", portableCookie);
+  request.setRawHeader("Cookie", hubCookie);
   const QJsonObject body{{"login", login}, {"password", password}, {"device", deviceName()}};
   password.clear();
   const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
@@ -122,31 +119,6 @@ QCoro::Task<Result<QString>> sendLogin(QString login, QString password) {
   // Told "logged in" only when the token is really kept.
   if (const Done saved = saveAuth(record); !saved) co_return Result<QString>(Failure{saved.error()});
   co_return Result<QString>(record.value("name").toString());
-}
-
-void Portable::login(const QString& message) {
-  loginDue_ = true;
-  const std::optional<Credentials> answer = askLogin(loginAlert(message));
-  if (!answer) {
-    settleLogin();
-    return;
-  }
-  const QPointer<Portable> self(this);
-  [](QPointer<Portable> self, QString login, QString password) -> QCoro::Task<> {
-    const Result<QString> outcome = co_await sendLogin(login, password);
-    if (!self) co_return;
-    if (outcome) {
-      flash(QStringLiteral("Вітаю, ") + *outcome + QStringLiteral("!"), 3);
-      self->settleLogin();
-      co_return;
-    }
-    qCDebug(lcPortable) << "login refused or failed";
-    // The next prompt comes once this reply is behind us, not inside its signal.
-    const QString text = outcome.error();
-    QTimer::singleShot(0, self, [self, text] {
-      if (self) self->login(text);
-    });
-  }(self, loginName(answer->login), answer->password);
 }
 
 }  // namespace nork

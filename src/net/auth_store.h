@@ -9,6 +9,9 @@
 
 namespace nork {
 
+// <data root>/auth.json, the stored hub login.
+QString authFile();
+
 // The file's four keys from a successful login reply: "token", "company"
 // ("kalyn" when the reply has none), "name" (the reply's user name, else empty)
 // and "login".

@@ -11,6 +11,10 @@ QT_END_NAMESPACE
 
 namespace nork {
 
+// The fixed cookie of the login, the portable worker's own hub calls and the
+// screenshot upload. Not a credential: the hub tells its clients apart by it.
+inline constexpr char hubCookie[] = "ne=yxjuy";
+
 struct AuthHeader {
   QString header;  // "X-NORK-Token" or "X-NORK-Secret"
   QString value;
