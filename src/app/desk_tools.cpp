@@ -3,6 +3,7 @@
 #include "clipboard/clip.h"
 #include "core/globals.h"
 #include "platform/clipboard_source.h"
+#include "portable/portable.h"
 #include "quicktask/quick_task.h"
 #include "ui/bar/flow.h"
 #include "ui/clipboard/clip_panel.h"
@@ -11,6 +12,21 @@
 #include "ui/updater/update_tool.h"
 
 namespace nork {
+
+namespace {
+
+// The hub login asked at a start comes first; whatever waits for the person
+// follows once it is answered.
+void afterLogin(const std::function<void()>& then) {
+  Portable& portable = Portable::shared();
+  if (!portable.loginDue()) {
+    then();
+    return;
+  }
+  QObject::connect(&portable, &Portable::loginSettled, &portable, then, Qt::SingleShotConnection);
+}
+
+}  // namespace
 
 DeskTools::DeskTools(Recorder* recorder, DeskNeeds needs) : recorder_(recorder), needs_(std::move(needs)) {}
 
@@ -26,6 +42,7 @@ Flow& DeskTools::flow() {
                   .openSettings = needs_.openSettings,
                   .filed = needs_.filed,
                   .startTask = [this](const QByteArray& wav) { quickTask().start(wav); },
+                  .whenFree = afterLogin,
                   .tiles = std::move(tiles)});
   }
   return *flow_;
