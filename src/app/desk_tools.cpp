@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "platform/clipboard_source.h"
+#include "portable/portable.h"
 #include "quicktask/quick_task.h"
 #include "ui/bar/flow.h"
 #include "ui/clipboard/clip_panel.h"
@@ -15,6 +16,21 @@
 #include "ui/updater/update_tool.h"
 
 namespace nork {
+
+namespace {
+
+// The hub login asked at a start comes first; whatever waits for the person
+// follows once it is answered.
+void afterLogin(const std::function<void()>& then) {
+  Portable& portable = Portable::shared();
+  if (!portable.loginDue()) {
+    then();
+    return;
+  }
+  QObject::connect(&portable, &Portable::loginSettled, &portable, then, Qt::SingleShotConnection);
+}
+
+}  // namespace
 
 DeskTools::DeskTools(Recorder* recorder, DeskNeeds needs) : DeskTools(recorder, std::move(needs), {}) {}
 
@@ -33,6 +49,7 @@ Flow& DeskTools::flow() {
                   .openSettings = needs_.openSettings,
                   .filed = needs_.filed,
                   .startTask = [this](const QByteArray& wav) { quickTask().start(wav); },
+                  .whenFree = afterLogin,
                   .tiles = std::move(tiles)});
   }
   return *flow_;

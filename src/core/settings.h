@@ -91,6 +91,9 @@ inline const Setting<QString> shotDest{"shotDest", "clip"};
 inline const Setting<double> shotDays{"shotDays", 7};
 inline const Setting<bool> shotPrivate{"shotPrivate"};
 inline const Setting<QString> shotFolder{"shotFolder"};
+// The floating bar's tour has ended once for this person: each workspace has a
+// bar settings file of its own, and a switch must not start the tour again.
+inline const Setting<bool> barTour{"barTour"};
 
 }  // namespace settings
 

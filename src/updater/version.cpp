@@ -5,6 +5,8 @@
 
 namespace nork {
 
+const QString norkVersion = QStringLiteral(NORK_VERSION);
+
 namespace {
 
 // An optional sign, then ASCII digits only; anything else reads as 0.

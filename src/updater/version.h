@@ -7,9 +7,9 @@
 
 namespace nork {
 
-// The running program's version, shown in the settings and compared with the
-// version the hub announces.
-inline const QString norkVersion = QStringLiteral("1.7");
+// The running program's version, the build's own: shown in the settings and
+// compared with the version the hub announces.
+extern const QString norkVersion;
 
 // The numeric form of a dotted version: the pieces between dots, empty pieces
 // dropped, each read as a signed decimal integer (0 when it is not one).

@@ -2,6 +2,7 @@
 // with the offer, and both ask the window's recorder whether a recording runs.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -59,6 +60,32 @@ TEST_F(UpdateWiring, PillAndRowFollowTheOfferAndTheRecording) {
 
   tools.updater().latest.set("1.7");
   EXPECT_FALSE(place->isVisible());
+}
+
+// The version the build declares is the one the settings show and the one the
+// updater compares: a hub announcing it offers nothing, one a step above does.
+TEST_F(UpdateWiring, TheSettingsAndTheUpdaterGoByTheBuildsVersion) {
+  const QString built = QStringLiteral(NORK_BUILD_VERSION);
+  std::unique_ptr<Root> root(mainWindowView(*m, tools));
+  root->resize(1300, 900);
+  root->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+  m->settingsOpen.set(true);
+  QWidget* row = nullptr;
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return (row = root->findChild<QWidget*>("updateRow")) != nullptr; }, 5000));
+  QStringList texts;
+  for (const QLabel* label : row->findChildren<QLabel*>())
+    if (label->isVisible()) texts << label->text();
+  EXPECT_TRUE(texts.contains("Версія " + built)) << texts.join(" | ").toStdString();
+
+  QWidget* place = root->sidebar()->place(SidebarPlace::updatePill);
+  tools.updater().latest.set(built);
+  EXPECT_FALSE(tools.updater().available());
+  EXPECT_FALSE(place->isVisible());
+  tools.updater().latest.set(built + ".1");
+  EXPECT_TRUE(tools.updater().available());
+  EXPECT_TRUE(place->isVisible());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ inline FlowNeeds quietFlowNeeds() {
       .openSettings = [] {},
       .filed = [] {},
       .startTask = [](const QByteArray&) {},
+      .whenFree = [](const std::function<void()>& then) { then(); },
       .tiles = {},
   };
 }

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QWindow>
 
+#include "core/settings.h"
 #include "flow/bar_place.h"
 #include "platform/pointer_buttons.h"
 #include "ui/bar/flow.h"
@@ -38,8 +39,22 @@ void Flow::makePanel() {
     place();
     panel_->showFront();
   }
-  after_(0.5, this, [this] { showHelp(); });
-  if (!cfg_.tour && cfg_.widget) after_(2.0, this, [this] { startTour(); });
+  // One thing at a time: a prompt of the program goes first. A first start
+  // brings the keys panel with the tour's last step, not before the tour,
+  // whose first step would put it away again at once.
+  const QPointer<Flow> self(this);
+  if (!cfg_.tour && !settings::barTour.value() && cfg_.widget)
+    after_(2.0, this, [this, self] {
+      needs_.whenFree([self] {
+        if (self) self->startTour();
+      });
+    });
+  else
+    after_(0.5, this, [this, self] {
+      needs_.whenFree([self] {
+        if (self) self->showHelp();
+      });
+    });
   // Every left-button release in the bar ends a drag or a click: both snap.
   qApp->installEventFilter(this);
   panel_->installEventFilter(this);

@@ -61,6 +61,10 @@ struct FlowNeeds {
   Need<void()> filed;
   // A spoken task's recording (a WAV file's bytes) for the quick task.
   Need<void(const QByteArray& wav)> startTask;
+  // Runs `then` once no prompt of the program waits for the person (the hub
+  // login of a start), at once when none does: the bar's keys panel and tour
+  // come one thing at a time.
+  Need<void(std::function<void()> then)> whenFree;
   // The tiles the other desk tools answer; the bar folds before each. None
   // for a bar alone.
   QList<BarTile> tiles;

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "core/log.h"
+#include "core/settings.h"
 #include "flow/dict_modes.h"
 #include "flow/flow_keys.h"
 #include "hotkeys/hotkey_registry.h"
@@ -179,6 +180,7 @@ void Flow::endTour() {
   if (tourPanel_) tourPanel_->hide();
   cfg_.tour = true;
   saveFlowCfg(cfg_);
+  if (!settings::barTour.set(true)) qCDebug(lcFlow) << "the ended tour is not kept in the settings";
   bar_.hover(false);
 }
 

@@ -7,6 +7,7 @@
 #include "ui/bar/bar_palette.h"
 #include "ui/kit/boxes.h"
 #include "ui/kit/look.h"
+#include "ui/kit/tip.h"
 
 namespace nork {
 
@@ -73,7 +74,7 @@ QHBoxLayout* HelpCard::keyLine(const HelpRow& r) {
     auto* cross = new BarChip(QString(), kitFont(9, QFont::Bold), BP::white(0.45));
     cross->setObjectName(QStringLiteral("helpDel"));
     cross->setTrailingSymbol(QStringLiteral("xmark"), 9, BP::white(0.45));
-    cross->setToolTip(QStringLiteral("Прибрати цю клавішу"));
+    setTip(cross, QStringLiteral("Прибрати цю клавішу"));
     connect(cross, &QAbstractButton::clicked, this, [this, i = *r.bind] { Q_EMIT removeClicked(i); });
     line->addWidget(cross);
   }

@@ -23,6 +23,7 @@
 #include "ui/kit/plain_edit.h"
 #include "ui/kit/small_spinner.h"
 #include "ui/kit/text_button.h"
+#include "ui/kit/tip.h"
 
 namespace nork {
 
@@ -230,7 +231,7 @@ AICardView::AICardView(AICard& card, QWidget* parent) : QWidget(parent), c_(card
   header->addStretch(1);
   auto* closeButton = new AICardButton(QString(), font(), BP::chipGround(), {}, 12, this);
   closeButton->setCross(11, QSize(24, 24));
-  closeButton->setToolTip(QStringLiteral("Закрити (Esc)"));
+  setTip(closeButton, QStringLiteral("Закрити (Esc)"));
   closeButton->setObjectName(QStringLiteral("cardClose"));
   connect(closeButton, &QAbstractButton::clicked, &c_, &AICard::close);
   header->addWidget(closeButton);
@@ -240,6 +241,7 @@ AICardView::AICardView(AICard& card, QWidget* parent) : QWidget(parent), c_(card
   auto* boxLayout = new QVBoxLayout(box);
   boxLayout->setContentsMargins(1, 1, 1, 1);
   editor_ = new PlainEdit(box);
+  editor_->setAccessibleName(QStringLiteral("Текст результату"));
   editor_->setFrameShape(QFrame::NoFrame);
   editor_->setFont(kitFont(13.5));
   editor_->document()->setDocumentMargin(7);

@@ -12,11 +12,10 @@
 #include <QTest>
 
 #include "cfg_change.h"
-#include "core/dialogs.h"
+#include "core/settings.h"
 #include "flow/flow_cfg.h"
 #include "flow/flow_paths.h"
 #include "manual_after.h"
-#include "portable/portable.h"
 #include "quiet_needs.h"
 #include "temp_home.h"
 #include "ui/bar/flow.h"
@@ -167,7 +166,10 @@ TEST_F(HelpAndTour, TheHelpPanelShowsWithTheBarAndItsButtonsEdit) {
   FlowNeeds needs = test::quietFlowNeeds();
   needs.openSettings = [&] { settings = true; };
   Flow flow(clock.after(), nullptr, std::move(needs));
-  test::changeCfg(flow, [&](FlowCfg& c) { c.binds = {{"ctrl_opt", "plain", false}}; });
+  test::changeCfg(flow, [&](FlowCfg& c) {
+    c.binds = {{"ctrl_opt", "plain", false}};
+    c.tour = true;  // a later start: the panel comes by itself
+  });
   flow.makePanel();
   clock.runUntil(0.5);
   ASSERT_TRUE(flow.helpPanel());
@@ -203,7 +205,10 @@ TEST_F(HelpAndTour, TheHelpPanelShowsWithTheBarAndItsButtonsEdit) {
 // editor or its part of the bar.
 TEST_F(HelpAndTour, TheShownPanelsButtonsReachTheController) {
   Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
-  test::changeCfg(flow, [&](FlowCfg& c) { c.binds = {{"ctrl_opt", "plain", false}}; });
+  test::changeCfg(flow, [&](FlowCfg& c) {
+    c.binds = {{"ctrl_opt", "plain", false}};
+    c.tour = true;
+  });
   saveFlowCfg(flow.cfg());
   flow.makePanel();
   clock.runUntil(0.5);
@@ -345,22 +350,19 @@ TEST_F(HelpAndTour, TheTourRunsBesideTheBarAndIsRecordedAtItsEnd) {
   EXPECT_EQ(loadFlowCfg().tour, true);
 }
 
-// The login prompt is modal to the main window alone: the first tour starts
-// beside it at its time, and a toast stays above its card.
-TEST_F(HelpAndTour, TheFirstTourRunsBesideTheLoginPrompt) {
-  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
-  int stepWhileAsked = 99;
-  const LoginPrompt previous = installLoginPrompt([&](const Alert&) -> std::optional<Credentials> {
-    EXPECT_TRUE(Portable::shared().loginDue());
-    flow.makePanel();
-    clock.runUntil(3.0);  // the tour's time comes while the prompt is open
-    stepWhileAsked = flow.tourStep();
-    return std::nullopt;  // "Пізніше"
-  });
-  Portable::shared().login();
-  installLoginPrompt(previous);
-  EXPECT_EQ(stepWhileAsked, 0);
-  EXPECT_FALSE(Portable::shared().loginDue());
+// What the program asks first (the hub login) holds the first tour, which
+// starts once it is answered; a toast then stays above its card.
+TEST_F(HelpAndTour, TheFirstTourWaitsForWhatTheProgramAsksFirst) {
+  std::function<void()> held;
+  FlowNeeds needs = test::quietFlowNeeds();
+  needs.whenFree = [&](const std::function<void()>& then) { held = then; };
+  Flow flow(clock.after(), nullptr, std::move(needs));
+  flow.makePanel();
+  clock.runUntil(3.0);  // the tour's time comes while the prompt is open
+  EXPECT_EQ(flow.tourStep(), -1);
+  EXPECT_TRUE(!flow.helpPanel() || !flow.helpPanel()->isVisible()) << "the keys come with the tour";
+  ASSERT_TRUE(held);
+  held();  // "Пізніше"
   ASSERT_EQ(flow.tourStep(), 0);
 
   // A toast while the card stands, and the one after it: neither lies under it.
@@ -377,6 +379,47 @@ TEST_F(HelpAndTour, TheFirstTourRunsBesideTheLoginPrompt) {
   flow.tourGo(1);
   clock.runUntil(4.0 + Flow::tipHoldSeconds);
   EXPECT_FALSE(flow.tipPanel()->geometry().intersects(flow.tourPanel()->geometry()));
+}
+
+// What a start shows by itself, from the bar's settings file and the tour
+// kept in the settings: the keys panel half a second after the bar unless
+// folded; at a first start only the tour, which brings the keys at its end.
+TEST_F(HelpAndTour, WhatAStartShowsByItself) {
+  struct Row {
+    const char* name;
+    std::optional<bool> tour;
+    std::optional<bool> help;
+    bool tourKept;  // ended once in another workspace
+    bool keys;
+    bool tourRuns;
+  };
+  const Row rows[] = {
+      {"a first start", std::nullopt, std::nullopt, false, false, true},
+      {"after the tour was finished", true, true, false, true, false},
+      {"after the tour was skipped", true, std::nullopt, false, true, false},
+      {"with the keys folded", true, false, false, false, false},
+      {"a workspace's first start after a tour elsewhere", std::nullopt, std::nullopt, true, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FlowCfg cfg = loadFlowCfg();
+    cfg.tour = row.tour;
+    cfg.help = row.help;
+    saveFlowCfg(cfg);
+    ASSERT_TRUE(settings::barTour.set(row.tourKept));
+    test::ManualAfter own;
+    Flow flow(own.after(), nullptr, test::quietFlowNeeds());
+    flow.makePanel();
+    own.runUntil(1.9);
+    EXPECT_EQ(flow.helpPanel() && flow.helpPanel()->isVisible(), row.keys);
+    own.runUntil(3.0);
+    EXPECT_EQ(flow.tourStep() == 0, row.tourRuns);
+    if (!row.tourRuns) continue;
+    EXPECT_TRUE(!flow.helpPanel() || !flow.helpPanel()->isVisible());
+    flow.tourGo(7);
+    ASSERT_TRUE(flow.helpPanel());
+    EXPECT_TRUE(flow.helpPanel()->isVisible());
+  }
 }
 
 TEST_F(HelpAndTour, SkippingOrAHiddenBarEndsTheTour) {

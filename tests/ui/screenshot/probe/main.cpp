@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
                                     .openSettings = [] {},
                                     .filed = [] {},
                                     .startTask = [](const QByteArray&) {},
+                                    .whenFree = [](const std::function<void()>& then) { then(); },
                                     .tiles = {}});
     nork::FlowCfg cfg = flow.cfg();
     cfg.tour = true;
