@@ -200,8 +200,10 @@ TEST_F(TakenKeyNotice, ComesWithinThreeSecondsAndTheModelsNoticeFollows) {
   ASSERT_TRUE(takenAt) << "the taken key's notice was never read on the screen:\n" << told;
   EXPECT_LE(*takenAt, bound) << "stretch " << stretch << "\n" << told;
   ASSERT_TRUE(modelAt) << "the model's notice did not follow:\n" << told;
-  // The model's notice came while the first was fresh and waited its turn.
-  EXPECT_GE(*modelAt - *takenAt, 2000) << told;
+  // The model's notice came while the first was fresh and waited its turn:
+  // the first toast's hold counts from its window's showing, which on a busy
+  // machine comes a while before its text is painted.
+  EXPECT_GE(*modelAt - seen.first().ms, 2000) << told;
 }
 
 }  // namespace
