@@ -82,9 +82,10 @@ using LoginPrompt = std::function<std::optional<Credentials>(const Alert& alert)
 LoginPrompt installLoginPrompt(LoginPrompt prompt);
 std::optional<Credentials> askLogin(const Alert& alert);
 
-// A short notice that goes away by itself after `seconds` and replaces the one
-// shown before. Callable from any thread; it is shown on the main thread, and
-// nowhere until something is installed.
+// A short notice that goes away by itself after `seconds`. A toast shown a
+// moment ago is not wiped unread: the notice waits its turn, so none is lost.
+// Callable from any thread; it is shown on the main thread, and nowhere until
+// something is installed.
 using Toast = std::function<void(const QString& text, double seconds)>;
 Toast installToast(Toast toast);
 void flash(const QString& text, double seconds);

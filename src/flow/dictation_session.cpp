@@ -184,6 +184,20 @@ void FlowSession::level(int gen) {
   after_(0.05, this, [this, gen] { level(gen); });
 }
 
+void FlowSession::micFailed(const QString& message) {
+  host_.flash(message, 4);
+  if (!c_.on()) return;
+  // What was heard before the loss is still a dictation; a capture cut off
+  // before that ends as one that never began.
+  if (host_.micStop().size() * 20 >= qsizetype(FlowMic::rate) * 7) {
+    finish();
+    return;
+  }
+  c_.end();
+  ++gen_;
+  bar_.mode.set(barScreen::main);
+}
+
 void FlowSession::stopCapture() {
   host_.micStop();
 }

@@ -108,6 +108,9 @@ class FlowSession : public QObject, public FlowDictation {
   void begin(bool handsFree) override;
   void finish() override;
   void stopCapture() override;
+  // The microphone could not go on after micStart: the user is told, and the
+  // capture ends with what it heard.
+  void micFailed(const QString& message);
 
   // The program that was in front when the capture began.
   const std::optional<PasteWindow>& target() const { return target_; }

@@ -419,6 +419,50 @@ TEST_F(DictationSession, BeginFailsWithTheMicrophonesMessage) {
   EXPECT_EQ(host.stops, 0);
 }
 
+// The microphone fails after the capture began (the sound server was away):
+// the user reads why, a capture that heard too little ends as if it never
+// began, and one that heard enough is still a dictation.
+TEST_F(DictationSession, AMicrophoneLostMidwayEndsTheCapture) {
+  struct Case {
+    const char* name;
+    qsizetype heard;
+    bool dictated;
+  };
+  const QString why = QStringLiteral("Мікрофон: немає звʼязку зі звуковим сервером");
+  for (const Case& c : {Case{"nothing heard", 0, false}, Case{"a slip of the key", 5599, false},
+                        Case{"enough heard", 16000, true}}) {
+    SCOPED_TRACE(c.name);
+    host.reset();
+    host.frames = tone(c.heard);
+    capture.choose("plain", false);
+    press();
+    session.begin(false);
+    ASSERT_TRUE(capture.on());
+    session.micFailed(why);
+    EXPECT_FALSE(capture.on());
+    ASSERT_FALSE(host.toasts.isEmpty());
+    EXPECT_EQ(host.toasts[0], qMakePair(why, 4.0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !capture.busy(); }, 60000)) << "still processing";
+    EXPECT_EQ(bar.mode(), "main");
+    if (c.dictated) {
+      ASSERT_EQ(host.pasted.size(), 1);
+      EXPECT_EQ(host.pasted[0].text, "раз два три");
+    } else {
+      EXPECT_TRUE(host.pasted.isEmpty());
+      EXPECT_EQ(host.toasts.size(), 1) << "nothing but the reason";
+    }
+    // The release after it finds nothing to end.
+    capture.release();
+    session.finish();
+    EXPECT_EQ(host.pasted.size(), c.dictated ? 1 : 0);
+    // A failure word between captures is only told.
+    host.reset();
+    session.micFailed(why);
+    EXPECT_EQ(host.stops, 0);
+    EXPECT_EQ(host.toasts.size(), 1);
+  }
+}
+
 // The listening cue 0.2 s in: only for a press still held or a hands-free
 // capture, and only for the capture that asked for it.
 TEST_F(DictationSession, ListeningCueAndLevel) {

@@ -9,6 +9,8 @@
 #include <QtCore/QThread>
 #include <atomic>
 
+#include <signal.h>
+
 #include "child_guard.h"
 #include "platform/pulse/pulse_capture.h"
 
@@ -134,6 +136,11 @@ void PulseDaemon::kill() {
   if (daemon_.state() == QProcess::NotRunning) return;
   daemon_.kill();
   daemon_.waitForFinished(5000);
+}
+
+void PulseDaemon::hang(bool hung) {
+  if (daemon_.state() != QProcess::Running) return;
+  ::kill(pid_t(daemon_.processId()), hung ? SIGSTOP : SIGCONT);
 }
 
 }  // namespace nork::test

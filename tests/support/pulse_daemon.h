@@ -45,6 +45,8 @@ class PulseDaemon {
   bool waitForSound(const QString& source, int timeoutMs = 60000);
   // Ends the daemon at once, as a crash of the sound server would.
   void kill();
+  // Stops the daemon where it is, as a hung sound server, or lets it go on.
+  void hang(bool hung);
 
   QString dir() const { return dir_.path(); }
 

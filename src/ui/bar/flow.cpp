@@ -46,6 +46,9 @@ void Flow::start() {
   // Videos an earlier run could not file, because it was killed or ended first.
   for (const QString& name : fileLeftoverVideos()) qCDebug(lcFlow) << "filed a left video" << name;
   makeDictation();
+  // The sound server's connection is made now, in the background, so a press
+  // only opens a stream on it.
+  mic_.connect();
   // Loading the speech model takes a while; have it ready for the first dictation.
   srv_->resume();
   warmUp_.reset(QThread::create(

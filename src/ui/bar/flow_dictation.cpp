@@ -129,15 +129,19 @@ class FlowTaskDictation : public TaskDictation {
 
 struct FlowDictationRig {
   explicit FlowDictationRig(Flow& flow, FlowAfter after)
-      : host(flow),
+      : flow_(flow),
+        host(flow),
         session(flow.cfg(), flow.bar(), flow.capture(), flow.srv(), host, std::move(after)),
         field(flow, host, session) {
     installFieldDictation(&field);
+    flow.mic().onFailure([this](const QString& message) { session.micFailed(message); });
   }
   ~FlowDictationRig() {
     if (fieldDictation() == &field) installFieldDictation(nullptr);
+    flow_.mic().onFailure(nullptr);
   }
 
+  Flow& flow_;
   FlowSessionBridge host;
   FlowSession session;
   FlowFieldDictation field;
