@@ -70,6 +70,10 @@ struct FlowNeeds {
   QList<BarTile> tiles;
 };
 
+// Whether `newer` is a later figure of the progress notice `older`: both
+// end in a percentage and say the same before it.
+bool sameProgress(QStringView older, QStringView newer);
+
 class Flow : public QObject, public DeskTool {
   Q_OBJECT
  public:
@@ -146,6 +150,8 @@ class Flow : public QObject, public DeskTool {
   // while the shown toast is within its first `tipHoldSeconds` (or its own
   // shorter time) it waits its turn, each text once; a notice replaced by the
   // bar's own toast meanwhile comes back after that one's hold.
+  // A newer figure of a progress notice ("… 40%") takes the place of the one
+  // shown or waiting instead of waiting behind it.
   void notice(const QString& text, double seconds = 3);
   static constexpr double tipHoldSeconds = 2.5;
 

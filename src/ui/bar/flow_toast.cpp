@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <optional>
 
 #include "ui/bar/flow.h"
 #include "ui/kit/boxes.h"
@@ -60,10 +61,30 @@ void Flow::flash(const QString& text, double seconds) {
   showTip(text, seconds, false);
 }
 
+namespace {
+
+// The text before a closing "<digits>%", or none.
+std::optional<QStringView> beforeFigure(QStringView text) {
+  if (!text.endsWith(u'%')) return std::nullopt;
+  qsizetype i = text.size() - 1;
+  while (i > 0 && text[i - 1].isDigit()) --i;
+  if (i == text.size() - 1) return std::nullopt;
+  return text.left(i);
+}
+
+}  // namespace
+
+bool sameProgress(QStringView older, QStringView newer) {
+  const auto a = beforeFigure(older);
+  const auto b = beforeFigure(newer);
+  return a && b && *a == *b;
+}
+
 void Flow::notice(const QString& text, double seconds) {
   // A toast that came a moment ago keeps the screen for a while: a notice
-  // waits its turn rather than wiping it unread.
-  if (tipFirm_ && !bar_.tip().isEmpty() && bar_.tip() != text) {
+  // waits its turn rather than wiping it unread. A progress figure only
+  // brings the shown one up to date.
+  if (tipFirm_ && !bar_.tip().isEmpty() && bar_.tip() != text && !sameProgress(bar_.tip(), text)) {
     queueTip(text, seconds, false);
     return;
   }
@@ -73,6 +94,12 @@ void Flow::notice(const QString& text, double seconds) {
 void Flow::queueTip(const QString& text, double seconds, bool first) {
   if (std::any_of(tipQueue_.cbegin(), tipQueue_.cend(), [&](const QueuedTip& t) { return t.text == text; }))
     return;
+  // A waiting figure of the same progress is stale: the newer one takes its turn.
+  for (QueuedTip& waiting : tipQueue_)
+    if (sameProgress(waiting.text, text)) {
+      waiting = {text, seconds};
+      return;
+    }
   if (first)
     tipQueue_.prepend({text, seconds});
   else

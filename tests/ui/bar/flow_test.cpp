@@ -230,6 +230,52 @@ TEST_F(FlowOffscreen, ToastsThatComeTogetherAreShownInTurn) {
             QStringList({"Shift+Super+V зайнята іншою програмою", "Модель не завантажилась", "Скасовано"}));
 }
 
+// The speech model's download says its progress every few percent: a newer
+// figure takes the place of the one waiting or shown, so the toast never
+// runs behind the download.
+TEST_F(FlowOffscreen, AProgressNoticeIsNeverBehindItsNewestFigure) {
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
+  flow.makePanel();
+  QStringList seen;
+  QObject::connect(&flow.bar(), &BarModel::changed, [&] {
+    if (!flow.bar().tip().isEmpty() && (seen.isEmpty() || seen.last() != flow.bar().tip()))
+      seen << flow.bar().tip();
+  });
+  flow.notice("Shift+Super+V зайнята іншою програмою", 6);
+  for (int percent = 5; percent <= 15; percent += 5) {
+    clock.runUntil(0.1 * percent / 5);
+    flow.notice(QString("Перший запуск: модель розпізнавання %1%").arg(percent), 4);
+  }
+  clock.runUntil(Flow::tipHoldSeconds);
+  EXPECT_EQ(flow.bar().tip(), "Перший запуск: модель розпізнавання 15%");
+  // Shown and still fresh, it is brought up to date at once.
+  clock.runUntil(Flow::tipHoldSeconds + 0.5);
+  flow.notice("Перший запуск: модель розпізнавання 20%", 4);
+  EXPECT_EQ(flow.bar().tip(), "Перший запуск: модель розпізнавання 20%");
+  EXPECT_EQ(seen,
+            QStringList({"Shift+Super+V зайнята іншою програмою", "Перший запуск: модель розпізнавання 15%",
+                         "Перший запуск: модель розпізнавання 20%"}));
+}
+
+TEST(FlowProgress, ANewerFigureIsOnlyTheSameTextWithAnotherPercentage) {
+  const struct {
+    const char* older;
+    const char* newer;
+    bool same;
+  } cases[] = {
+      {"Перший запуск: модель розпізнавання 5%", "Перший запуск: модель розпізнавання 100%", true},
+      {"Завантаження 40%", "Завантаження 40%", true},
+      {"Перший запуск: модель розпізнавання 5%", "Оновлення Nork 5%", false},
+      {"Alt+Super+1 зайнята іншою програмою", "Alt+Super+2 зайнята іншою програмою", false},
+      {"Завантаження %", "Завантаження 40%", false},
+      {"Готово на 40", "Готово на 50", false},
+      {"", "", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(sameProgress(QString::fromUtf8(c.older), QString::fromUtf8(c.newer)), c.same)
+        << c.older << " → " << c.newer;
+}
+
 // The bar's own toast answers the user's act at once; a notice it covers
 // while still fresh comes back after that toast's hold, not lost.
 TEST_F(FlowOffscreen, TheBarsOwnToastGoesFirstAndTheNoticeItCoveredComesBack) {
