@@ -24,77 +24,27 @@
 #include "flow/flow_mic.h"
 #include "meeting_sounds.h"
 #include "platform/pulse/pulse_capture.h"
+#include "private_sound.h"
 
 namespace {
 
 using nork::bench::Child;
 
+// The private sound server with a voice playing into its microphone, kept at
+// low latency by a listener of its own as a real microphone is.
 class VoiceServer {
  public:
-  VoiceServer() : dir_(QDir::tempPath() + "/nork-bench-mic-XXXXXX") {}
-  ~VoiceServer() {
-    listener_.close();
-    for (auto* p : {play_.get(), daemon_.get()}) {
-      if (!p) continue;
-      ::kill(p->pid(), SIGTERM);
-      p->wait();
-    }
-    for (const auto& [name, value] : saved_) {
-      if (value.isNull())
-        qunsetenv(name);
-      else
-        qputenv(name, value);
-    }
-  }
+  ~VoiceServer() { listener_.close(); }
 
   bool start() {
-    const QString socket = dir_.path() + "/sock";
-    QDir().mkpath(dir_.path() + "/runtime");
-    set("PULSE_SERVER", ("unix:" + socket).toUtf8());
-    set("PULSE_RUNTIME_PATH", (dir_.path() + "/runtime").toUtf8());
-    set("PULSE_COOKIE", (dir_.path() + "/cookie").toUtf8());
-    daemon_ = std::make_unique<Child>();
-    if (!daemon_->start({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "-L",
-                         "module-native-protocol-unix socket=" + socket + " auth-anonymous=1", "-L",
-                         "module-null-sink sink_name=mic"},
-                        env())) {
-      daemon_.reset();
-      return false;
-    }
-    QDeadlineTimer deadline(30000);
-    while (!pactl({"info"})) {
-      if (deadline.hasExpired()) return false;
-      QThread::msleep(50);
-    }
-    if (!pactl({"load-module", "module-remap-source", "master=mic.monitor", "source_name=micsrc"}) ||
-        !pactl({"set-default-source", "micsrc"}))
-      return false;
-    const QString wav = dir_.path() + "/голос.wav";
-    if (!nork::bench::writeWav(wav, 48000, 1, nork::bench::voice(48000, 120))) return false;
-    play_ = std::make_unique<Child>();
-    if (!play_->start({"paplay", "--device=mic", wav}, env())) return false;
-    return listener_.open("micsrc", 48000, 1, false, [](const float*, qint64) {});
+    QString failure;
+    return sound_.start(failure, 120) && sound_.play() &&
+           listener_.open("micsrc", 48000, 1, false, [](const float*, qint64) {});
   }
 
  private:
-  QStringList env() const {
-    return {"HOME=" + dir_.path(), "XDG_CONFIG_HOME=" + dir_.path() + "/config",
-            "XDG_RUNTIME_DIR=" + dir_.path() + "/runtime"};
-  }
-  bool pactl(const QStringList& args) {
-    Child p;
-    return p.start(QStringList{"pactl"} + args, env()) && p.wait() && p.exitCode() == 0;
-  }
-  void set(const char* name, const QByteArray& value) {
-    saved_.push_back({name, qgetenv(name)});
-    qputenv(name, value);
-  }
-
-  QTemporaryDir dir_;
-  std::unique_ptr<Child> daemon_;
-  std::unique_ptr<Child> play_;
+  nork::bench::PrivateSound sound_;
   nork::pulse::Capture listener_;
-  std::vector<std::pair<const char*, QByteArray>> saved_;
 };
 
 // Runs the event loop until `done` holds or `ms` pass, looking every millisecond.

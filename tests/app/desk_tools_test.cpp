@@ -3,6 +3,8 @@
 // honour ends a debug build at start, with a line that names it.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <QWidget>
 #include <cstdlib>
 #include <memory>
@@ -93,6 +95,14 @@ const std::vector<Row>& rows() {
 
 class DeskToolFit : public ::testing::TestWithParam<Row> {
  protected:
+  // The child a death test starts ends without removing its process's folder,
+  // made in this test's own temporary folder: the test removes it.
+  void TearDown() override {
+    const QDir tmp(QDir::tempPath());
+    for (const QString& left : tmp.entryList({"nork-test-*"}, QDir::Dirs | QDir::Hidden))
+      QDir(tmp.filePath(left)).removeRecursively();
+  }
+
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     home.installGlobals();

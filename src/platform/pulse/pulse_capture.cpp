@@ -50,8 +50,7 @@ struct Capture::Impl {
   pa_stream* stream = nullptr;
   Take take;
   int channels = 1;
-  std::vector<char> carry;  // bytes of a frame split across two fragments
-  std::vector<float> aligned;
+  FloatFrames frames;
   std::atomic<bool> broken{false};
 
   static void streamState(pa_stream* s, void* self) {
@@ -67,29 +66,7 @@ struct Capture::Impl {
 
   static void readable(pa_stream* s, size_t, void* self) {
     auto* d = static_cast<Impl*>(self);
-    const size_t frameBytes = sizeof(float) * size_t(d->channels);
-    while (pa_stream_readable_size(s) > 0) {
-      const void* data = nullptr;
-      size_t bytes = 0;
-      if (pa_stream_peek(s, &data, &bytes) < 0) {
-        d->broken = true;
-        return;
-      }
-      if (bytes == 0) break;
-      if (data) {
-        // Copied into float storage: fragments need not be aligned.
-        d->carry.insert(d->carry.end(), static_cast<const char*>(data),
-                        static_cast<const char*>(data) + bytes);
-        const size_t frames = d->carry.size() / frameBytes;
-        if (frames > 0) {
-          d->aligned.resize(frames * size_t(d->channels));
-          std::memcpy(d->aligned.data(), d->carry.data(), frames * frameBytes);
-          d->carry.erase(d->carry.begin(), d->carry.begin() + qsizetype(frames * frameBytes));
-          if (d->take) d->take(d->aligned.data(), qint64(frames));
-        }
-      }
-      pa_stream_drop(s);
-    }
+    if (!d->frames.read(s, d->channels, d->take)) d->broken = true;
   }
 
   // Call with the loop locked.
@@ -159,7 +136,7 @@ void Capture::setCorked(bool corked) {
   pa_threaded_mainloop_lock(d_->session.loop);
   if (!corked) {
     if (pa_operation* op = pa_stream_flush(d_->stream, nullptr, nullptr)) pa_operation_unref(op);
-    d_->carry.clear();
+    d_->frames.carry.clear();
   }
   if (pa_operation* op = pa_stream_cork(d_->stream, corked ? 1 : 0, nullptr, nullptr)) pa_operation_unref(op);
   pa_threaded_mainloop_unlock(d_->session.loop);

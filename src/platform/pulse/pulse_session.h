@@ -5,6 +5,9 @@
 
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
+#include <QtGlobal>
+#include <cstring>
+#include <vector>
 
 namespace nork::pulse {
 
@@ -84,6 +87,37 @@ struct Session {
       pa_threaded_mainloop_free(loop);
       loop = nullptr;
     }
+  }
+};
+
+// What a float capture stream has to read, handed on in whole frames. Call
+// from the stream's read callback; false when the stream broke.
+struct FloatFrames {
+  std::vector<char> carry;  // bytes of a frame split across two fragments
+  std::vector<float> aligned;
+
+  template <typename Take>
+  bool read(pa_stream* s, int channels, const Take& take) {
+    const size_t frameBytes = sizeof(float) * size_t(channels);
+    while (pa_stream_readable_size(s) > 0) {
+      const void* data = nullptr;
+      size_t bytes = 0;
+      if (pa_stream_peek(s, &data, &bytes) < 0) return false;
+      if (bytes == 0) break;
+      if (data) {
+        // Copied into float storage: fragments need not be aligned.
+        carry.insert(carry.end(), static_cast<const char*>(data), static_cast<const char*>(data) + bytes);
+        const size_t frames = carry.size() / frameBytes;
+        if (frames > 0) {
+          aligned.resize(frames * size_t(channels));
+          std::memcpy(aligned.data(), carry.data(), frames * frameBytes);
+          carry.erase(carry.begin(), carry.begin() + qsizetype(frames * frameBytes));
+          if (take) take(aligned.data(), qint64(frames));
+        }
+      }
+      pa_stream_drop(s);
+    }
+    return true;
   }
 };
 

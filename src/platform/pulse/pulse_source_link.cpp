@@ -32,8 +32,7 @@ struct SourceLink::Impl {
   Take take;
   Failed failed;
   int channels = 1;
-  std::vector<char> carry;  // bytes of a frame split across two fragments
-  std::vector<float> aligned;
+  FloatFrames frames;
 
   pa_mainloop_api* api() const { return pa_threaded_mainloop_get_api(loop); }
 
@@ -104,7 +103,7 @@ struct SourceLink::Impl {
     take = std::move(w.take);
     failed = std::move(w.failed);
     channels = w.channels;
-    carry.clear();
+    frames.carry.clear();
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(w.rate), uint8_t(w.channels)};
     stream = pa_stream_new(context, "Nork", &spec, nullptr);
     if (!stream) return fail(Failure::NoServer);
@@ -143,26 +142,7 @@ struct SourceLink::Impl {
 
   static void readable(pa_stream* s, size_t, void* self) {
     auto* d = static_cast<Impl*>(self);
-    const size_t frameBytes = sizeof(float) * size_t(d->channels);
-    while (pa_stream_readable_size(s) > 0) {
-      const void* data = nullptr;
-      size_t bytes = 0;
-      if (pa_stream_peek(s, &data, &bytes) < 0) return d->fail(Failure::Broken);
-      if (bytes == 0) break;
-      if (data) {
-        // Copied into float storage: fragments need not be aligned.
-        d->carry.insert(d->carry.end(), static_cast<const char*>(data),
-                        static_cast<const char*>(data) + bytes);
-        const size_t frames = d->carry.size() / frameBytes;
-        if (frames > 0) {
-          d->aligned.resize(frames * size_t(d->channels));
-          std::memcpy(d->aligned.data(), d->carry.data(), frames * frameBytes);
-          d->carry.erase(d->carry.begin(), d->carry.begin() + qsizetype(frames * frameBytes));
-          if (d->take) d->take(d->aligned.data(), qint64(frames));
-        }
-      }
-      pa_stream_drop(s);
-    }
+    if (!d->frames.read(s, d->channels, d->take)) return d->fail(Failure::Broken);
   }
 
   void dropStream() {
@@ -235,7 +215,7 @@ void SourceLink::close() {
   pa_threaded_mainloop_lock(d_->loop);
   d_->want.reset();
   d_->dropStream();
-  d_->carry.clear();
+  d_->frames.carry.clear();
   pa_threaded_mainloop_unlock(d_->loop);
 }
 

@@ -39,6 +39,14 @@ class FlowOffscreen : public ::testing::Test {
     area = QGuiApplication::primaryScreen()->availableGeometry();
   }
 
+  // Every text the toast shows from now on, in turn.
+  static void followTips(Flow& flow, QStringList& seen) {
+    QObject::connect(&flow.bar(), &BarModel::changed, &flow, [&flow, &seen] {
+      if (!flow.bar().tip().isEmpty() && (seen.isEmpty() || seen.last() != flow.bar().tip()))
+        seen << flow.bar().tip();
+    });
+  }
+
   test::TempHome home;
   test::ManualAfter clock;
   QRect area;
@@ -207,10 +215,7 @@ TEST_F(FlowOffscreen, ToastsThatComeTogetherAreShownInTurn) {
   Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.makePanel();
   QStringList seen;
-  QObject::connect(&flow.bar(), &BarModel::changed, [&] {
-    if (!flow.bar().tip().isEmpty() && (seen.isEmpty() || seen.last() != flow.bar().tip()))
-      seen << flow.bar().tip();
-  });
+  followTips(flow, seen);
   flow.notice("Shift+Super+V зайнята іншою програмою", 6);
   clock.runUntil(0.3);
   flow.notice("Модель не завантажилась", 4);
@@ -237,10 +242,7 @@ TEST_F(FlowOffscreen, AProgressNoticeIsNeverBehindItsNewestFigure) {
   Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.makePanel();
   QStringList seen;
-  QObject::connect(&flow.bar(), &BarModel::changed, [&] {
-    if (!flow.bar().tip().isEmpty() && (seen.isEmpty() || seen.last() != flow.bar().tip()))
-      seen << flow.bar().tip();
-  });
+  followTips(flow, seen);
   flow.notice("Shift+Super+V зайнята іншою програмою", 6);
   for (int percent = 5; percent <= 15; percent += 5) {
     clock.runUntil(0.1 * percent / 5);
