@@ -31,6 +31,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # services and tools the tests start
   pulseaudio pulseaudio-utils dbus dbus-x11 x11-utils x11-xkb-utils xdotool ffmpeg poppler-utils espeak-ng curl xclip
+  # monitors split out of one X screen for the screenshot tests
+  x11-xserver-utils
   # a window manager for the floating bar's tests (above, sticky, no focus)
   openbox
   # load beside the suite, for its runs on a busy machine

@@ -266,10 +266,13 @@ TEST(SingleInstance, AStartThatReachesNobodyLeavesTheRecordingAlone) {
 TEST(SingleInstance, AReadOnlyDataFolderIsSaidAsSuch) {
   test::TempHome home;
   home.installGlobals();
-  QDir().mkpath(globals().dataRoot);
+  // Taken once: what the process's events do meanwhile cannot move it.
+  const QString dataRoot = globals().dataRoot;
+  const QString lock = instanceLockPath();
+  QDir().mkpath(dataRoot);
   const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
                         QFile::ReadOther | QFile::ExeOther;
-  ASSERT_TRUE(QFile::setPermissions(globals().dataRoot, readOnly));
+  ASSERT_TRUE(QFile::setPermissions(dataRoot, readOnly));
   Screen screen;
   ASSERT_TRUE(screen.start());
   for (const bool byTerm : {false, true}) {
@@ -277,14 +280,18 @@ TEST(SingleInstance, AReadOnlyDataFolderIsSaidAsSuch) {
     auto env = environment({});
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", screen.display());
+    // With no address at all a program on X has D-Bus launch a bus of its own,
+    // which outlives the test and writes into its home; one that leads nowhere
+    // starts nothing.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/nork-tests-have-no-session-bus");
     QProcess p;
     p.setProcessEnvironment(env);
-    p.setChildProcessModifier([] {
+    test::dieWithTest(p, [] {
       for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
         ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
     });
     p.start(NORK_APP_PATH, {});
-    const QString said = readOnlyDataText(globals().dataRoot);
+    const QString said = readOnlyDataText(dataRoot);
     QString err;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -303,9 +310,9 @@ TEST(SingleInstance, AReadOnlyDataFolderIsSaidAsSuch) {
     EXPECT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), byTerm ? 0 : 1);
-    EXPECT_FALSE(QFileInfo::exists(instanceLockPath()));
+    EXPECT_FALSE(QFileInfo::exists(lock));
   }
-  QFile::setPermissions(globals().dataRoot, readOnly | QFile::WriteOwner);
+  QFile::setPermissions(dataRoot, readOnly | QFile::WriteOwner);
 }
 
 // The switch's new copy waits for the quitting one, however slow, then starts

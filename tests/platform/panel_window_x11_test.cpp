@@ -206,5 +206,52 @@ TEST_F(PanelWindowX11, StopQuestionActivatesTheWindowWhileAnotherProgramHasTheFo
   xcb_flush(x);
 }
 
+// The clipboard panel's watch asks the server where the keyboard is. When the
+// keyboard leaves and comes back around that question, the answer says
+// "elsewhere" though it is back, and only a notice read with the answer shows it
+// came after: the watch asks again and finds it back, so the panel stays.
+TEST_F(PanelWindowX11, AnAnswerOutrunByTheKeyboardComingBackIsAskedAgain) {
+  home.installGlobals();
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("QT_LOGGING_RULES", "nork.platform.debug=true");
+  probe.setProcessEnvironment(env);
+  nork::test::dieWithTest(probe);
+  probe.start(NORK_PANEL_PROBE, {"keyboard"});
+  const QString windowLine = waitForLine("window ");
+  ASSERT_FALSE(windowLine.isEmpty());
+  const auto panel = xcb_window_t(windowLine.section(' ', 1).toULongLong());
+  ASSERT_FALSE(waitForLine("ready").isEmpty());
+
+  // Another program's window, and a keyboard moved by us, as a window manager
+  // would; each move done on the server before the next step.
+  const xcb_window_t other = xcb_generate_id(x);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+  xcb_create_window(x, XCB_COPY_FROM_PARENT, other, root, 500, 100, 300, 200, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+  xcb_map_window(x, other);
+  const auto focus = [&](xcb_window_t to) {
+    xcb_set_input_focus(x, XCB_INPUT_FOCUS_PARENT, to, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+  };
+  const auto look = [&](const char* how) {
+    probe.write(QByteArray(how) + '\n');
+    return waitForLine("seen ");
+  };
+  focus(panel);
+  EXPECT_EQ(look("look"), "seen had=true has=true");
+  focus(other);
+  EXPECT_EQ(look("look"), "seen had=true has=false") << "gone for real: the panel may go";
+  probe.write("look across\n");
+  ASSERT_FALSE(waitForLine("asked").isEmpty());
+  focus(panel);
+  probe.write("moved\n");
+  EXPECT_EQ(waitForLine("seen "), "seen had=true has=true") << "an old answer would send the panel away";
+  test::stopProbe(probe);
+  EXPECT_TRUE(probe.readAllStandardError().contains("the keyboard moved after the answer; asked again"))
+      << "the answer was not outrun";
+}
+
 }  // namespace
 }  // namespace nork

@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 // Last: its macros clash with names in Qt's headers.
 #include <X11/Xlib.h>
@@ -165,7 +166,10 @@ std::optional<quint32> x11KeyboardHolder() {
   return at;
 }
 
-X11KeyboardWatch::X11KeyboardWatch(QWindow* window) : window_(quint32(window->winId())) {
+X11KeyboardWatch::X11KeyboardWatch(QWindow* window) : X11KeyboardWatch(window, {}) {}
+
+X11KeyboardWatch::X11KeyboardWatch(QWindow* window, std::function<void(xcb_connection_t*)> asked)
+    : window_(quint32(window->winId())), asked_(std::move(asked)) {
   c_ = xcb_connect(qtDisplayName(), nullptr);
   if (xcb_connection_has_error(c_)) {
     xcb_disconnect(c_);
@@ -178,7 +182,10 @@ X11KeyboardWatch::X11KeyboardWatch(QWindow* window) : window_(quint32(window->wi
 }
 
 X11KeyboardWatch::X11KeyboardWatch(X11KeyboardWatch&& other) noexcept
-    : c_(std::exchange(other.c_, nullptr)), window_(other.window_), had_(other.had_) {}
+    : c_(std::exchange(other.c_, nullptr)),
+      window_(other.window_),
+      had_(other.had_),
+      asked_(std::move(other.asked_)) {}
 
 X11KeyboardWatch::~X11KeyboardWatch() {
   if (c_) xcb_disconnect(c_);
@@ -195,6 +202,10 @@ std::optional<std::pair<bool, bool>> X11KeyboardWatch::look() {
   // answer is old, and the server is asked again.
   for (int round = 0;; ++round) {
     const xcb_get_input_focus_cookie_t asked = xcb_get_input_focus(c_);
+    if (asked_) {
+      xcb_flush(c_);
+      asked_(c_);
+    }
     xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c_, asked, nullptr);
     if (!focus) return std::nullopt;
     const xcb_window_t at = focus->focus;

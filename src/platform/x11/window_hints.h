@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -29,6 +30,10 @@ std::optional<quint32> x11KeyboardHolder();
 class X11KeyboardWatch {
  public:
   explicit X11KeyboardWatch(QWindow* window);
+  // Runs `asked` with the watch's connection after each question "where is the
+  // keyboard" has gone to the server and before its answer is read: a test's
+  // way to move the keyboard in between.
+  X11KeyboardWatch(QWindow* window, std::function<void(xcb_connection_t*)> asked);
   X11KeyboardWatch(X11KeyboardWatch&& other) noexcept;
   ~X11KeyboardWatch();
   bool ok() const { return c_ != nullptr; }
@@ -40,6 +45,7 @@ class X11KeyboardWatch {
   xcb_connection_t* c_ = nullptr;
   quint32 window_ = 0;
   bool had_ = false;
+  std::function<void(xcb_connection_t*)> asked_;
 };
 
 // Whether a compositing manager runs on the default screen (it owns the

@@ -27,6 +27,13 @@
 namespace nork {
 namespace {
 
+// The probe's lines up to its "done", or until it goes quiet for `ms`.
+QStringList linesUntilDone(QProcess& probe, int ms = 20000) {
+  QStringList lines;
+  for (QString line; !(line = test::waitForLine(probe, "", ms)).isEmpty() && line != "done";) lines << line;
+  return lines;
+}
+
 TEST(ShotCaptureX11, EveryScreenAtPixelSizeAndNoTraceOfTheOverlays) {
   test::TempHome home;
   test::Xvfb xvfb;
@@ -49,9 +56,7 @@ TEST(ShotCaptureX11, EveryScreenAtPixelSizeAndNoTraceOfTheOverlays) {
   probe.start(NORK_SHOT_PROBE, {});
   ASSERT_TRUE(probe.waitForStarted(5000));
 
-  QStringList lines;
-  for (QString line; !(line = test::waitForLine(probe, "", 20000)).isEmpty() && line != "done";)
-    lines << line;
+  const QStringList lines = linesUntilDone(probe);
   test::stopProbe(probe);
   test::stopProbe(other);
   const QString all = lines.join('\n');
@@ -84,9 +89,7 @@ TEST(ShotCaptureX11, TheUserSignalPhotographsEveryScreenWithItsOverlay) {
   probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   probe.start(NORK_SHOT_PROBE, {"live"});
   ASSERT_TRUE(probe.waitForStarted(5000));
-  QStringList lines;
-  for (QString line; !(line = test::waitForLine(probe, "", 20000)).isEmpty() && line != "done";)
-    lines << line;
+  const QStringList lines = linesUntilDone(probe);
   test::stopProbe(probe);
   const QString all = lines.join('\n');
   EXPECT_TRUE(lines.contains("panels 2")) << all.toStdString();
@@ -260,9 +263,7 @@ TEST(ShotCaptureX11, NothingOfTheBarGetsIntoThePicture) {
   probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   probe.start(NORK_SHOT_PROBE, {"bar"});
   ASSERT_TRUE(probe.waitForStarted(5000));
-  QStringList lines;
-  for (QString line; !(line = test::waitForLine(probe, "", 30000)).isEmpty() && line != "done";)
-    lines << line;
+  const QStringList lines = linesUntilDone(probe, 30000);
   test::stopProbe(probe);
   const QString all = lines.join('\n');
   for (const char* line :
@@ -271,6 +272,73 @@ TEST(ShotCaptureX11, NothingOfTheBarGetsIntoThePicture) {
   // How long the editor took to come, for the record: the machine sets it.
   for (const QString& line : lines)
     if (line.startsWith("opened ms=")) RecordProperty("editorMs", line.mid(10).toStdString());
+}
+
+// One X screen split into two monitors, as a wide desktop is: the right one's
+// pictures begin at its own corner, not the screen's. A floating panel hidden
+// there for the grab is repainted over by the server's background at once, so
+// the picture comes without a word; over another program that never repaints,
+// the shot waits its while and says it was taken before the repaint.
+TEST(ShotCaptureX11, TheRepaintIsSeenWhereThePanelWasOnTheRightMonitor) {
+  const struct {
+    const char* what;
+    bool neverRepaintedBeneath;
+  } cases[] = {
+      {"the server's background beneath", false},
+      {"a window that never repaints beneath", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempHome home;
+    test::Xvfb xvfb;
+    // Without -noreset the server forgets the monitors when xrandr leaves.
+    ASSERT_TRUE(xvfb.start(QStringList{"-noreset", "-screen", "0", "1280x480x24"})) << "Xvfb did not start";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", xvfb.display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    for (const QStringList& monitor : {QStringList{"left", "640/170x480/127+0+0", "screen"},
+                                       QStringList{"right", "640/170x480/127+640+0", "none"}}) {
+      QProcess xrandr;
+      xrandr.setProcessEnvironment(env);
+      xrandr.setProcessChannelMode(QProcess::MergedChannels);
+      xrandr.start("xrandr", QStringList{"--setmonitor"} + monitor);
+      ASSERT_TRUE(xrandr.waitForFinished(10000) && xrandr.exitCode() == 0)
+          << "xrandr failed (scripts/deps.sh installs it): " << xrandr.readAll().toStdString();
+    }
+    xcb_connection_t* x = xcb_connect(xvfb.display().toLatin1().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(x));
+    if (c.neverRepaintedBeneath) {
+      // No background: what a window above it left stays on the screen.
+      const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+      const xcb_window_t w = xcb_generate_id(x);
+      const quint32 values[] = {XCB_BACK_PIXMAP_NONE, 1};
+      xcb_create_window(x, XCB_COPY_FROM_PARENT, w, screen->root, 640, 0, 640, 480, 0,
+                        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                        XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+      xcb_map_window(x, w);
+      free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+    }
+    QProcess probe;
+    test::dieWithTest(probe);
+    probe.setProcessEnvironment(env);
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(NORK_SHOT_PROBE, {"repaint"});
+    ASSERT_TRUE(probe.waitForStarted(5000));
+    const QStringList lines = linesUntilDone(probe);
+    test::stopProbe(probe);
+    xcb_disconnect(x);
+    const QString all = lines.join('\n');
+    ASSERT_TRUE(lines.contains("screens 2")) << all.toStdString();
+    ASSERT_TRUE(lines.contains("panel seen=true on right")) << all.toStdString();
+    EXPECT_TRUE(lines.contains("panels 2")) << all.toStdString();
+    QFile log(home.file(".local/state/nork/nork-shot.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(written.contains("captured 640x480 + 640x480\n")) << written.toStdString();
+    EXPECT_EQ(written.contains("taken before the screen was repainted where the bar was\n"),
+              c.neverRepaintedBeneath)
+        << written.toStdString();
+  }
 }
 
 }  // namespace

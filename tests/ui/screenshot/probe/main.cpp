@@ -16,6 +16,10 @@
 // toast comes; says whether the editor's picture is the screen as it was
 // before the program showed anything, whether the bar and the toasts stayed
 // off the screen while the overlays were open, and what is back after them.
+// With "repaint": says "screens N", shows a red floating panel of its own on
+// the screen right of the first, says "panel seen=true on NAME" once that
+// screen's capture shows it, begins a screenshot and says "panels N" once its
+// overlays are open.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -219,6 +223,46 @@ int main(int argc, char** argv) {
       m->setSel(std::nullopt);
     });
     poll.start(30);
+    return QApplication::exec();
+  }
+  if (argc > 1 && QByteArray(argv[1]) == "repaint") {
+    // A floating panel of ours on the screen that does not begin at the
+    // origin, and a screenshot begun while it shows.
+    QScreen* right = nullptr;
+    for (QScreen* screen : QGuiApplication::screens())
+      if (screen->geometry().x() > 0) right = screen;
+    say(QStringLiteral("screens %1").arg(QGuiApplication::screens().size()));
+    if (!right) {
+      say("done");
+      return 1;
+    }
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    panel.setAutoFillBackground(true);
+    QPalette red = panel.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    panel.setPalette(red);
+    const QRect place(right->geometry().topLeft() + QPoint(100, 100), QSize(80, 60));
+    panel.setGeometry(place);
+    panel.show();
+    const auto redThere = [&] {
+      const auto now = shot.captureScreens();
+      for (qsizetype i = 0; now && i < now->size(); ++i)
+        if (now->at(i).screen == right)
+          return now->at(i).image.pixelColor(place.center() - right->geometry().topLeft()) == QColor(Qt::red);
+      return false;
+    };
+    until(15000, redThere, [&] {
+      say(QStringLiteral("panel seen=%1 on %2").arg(yes(redThere())).arg(right->name()));
+      shot.begin(false);
+      until(
+          15000, [&] { return !shot.panels().isEmpty(); },
+          [&] {
+            say(QStringLiteral("panels %1").arg(shot.panels().size()));
+            shot.endWith(QStringLiteral("cancel"));
+            say("done");
+            QApplication::exit(0);
+          });
+    });
     return QApplication::exec();
   }
   if (argc > 1 && QByteArray(argv[1]) == "live") {
