@@ -95,12 +95,12 @@ const std::vector<Row>& rows() {
 
 class DeskToolFit : public ::testing::TestWithParam<Row> {
  protected:
-  // The child a death test starts ends without removing its process's folder,
-  // made in this test's own temporary folder: the test removes it.
+  // The child a death test starts ends without removing its process's folder
+  // and its home, made in this test's own temporary folder: the test removes them.
   void TearDown() override {
     const QDir tmp(QDir::tempPath());
-    for (const QString& left : tmp.entryList({"nork-test-*"}, QDir::Dirs | QDir::Hidden))
-      QDir(tmp.filePath(left)).removeRecursively();
+    for (const QString& left : tmp.entryList({"nork-test-*", "nork-home-*"}, QDir::Dirs | QDir::Hidden))
+      if (!home.path().startsWith(tmp.filePath(left) + '/')) QDir(tmp.filePath(left)).removeRecursively();
   }
 
   void SetUp() override {
