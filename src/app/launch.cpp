@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -78,7 +77,7 @@ void App::launch() {
   }
   // Folders a crashed run left with meeting texts and audio in them go; off
   // the main thread, as they may be large.
-  QThreadPool::globalInstance()->start([] { removeLeftoverPrivateFolders(); });
+  asyncRun([] { removeLeftoverPrivateFolders(); });
   // The login prompt and the toast get real windows, unless a test scripted its own.
   const LoginPrompt loginWindow = [this](const Alert& alert) {
     return askLoginWindow(alert, window_.get(), [this] { requestQuit(); });
