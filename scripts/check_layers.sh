@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fails when a source file includes a higher layer, or when two logic folders
-# include each other. Layers from the bottom up: core, platform, the logic
+# Fails when a source file includes a higher layer, when two logic folders
+# include each other, or when a file outside platform/ includes platform/x11/
+# instead of the seam in platform/ before it. Layers from the bottom up: core, platform, the logic
 # folders, model, ui, webview, app. Usage: check_layers.sh [src-folder]
 # One grep and one awk over the whole tree, so it stays quick on a busy machine.
 set -euo pipefail
@@ -43,8 +44,12 @@ BEGIN {
   to = target; sub(/\/.*/, "", to)
   lf = (from in layer) ? layer[from] : 0
   lt = (to in layer) ? layer[to] : 0
-  if (lf == 0 || lt == 0) next
   shown = text; sub(/^ /, "", shown)
+  if (index(target, "platform/x11/") == 1 && from != "platform") {
+    print file ":" line ": " shown " — only platform/ may include platform/x11/: use its seam in platform/"
+    status = 1
+  }
+  if (lf == 0 || lt == 0) next
   if (lt > lf) {
     print file ":" line ": " shown " — " from " may not include " to " (a higher layer)"
     status = 1

@@ -7,26 +7,15 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
-#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 #include "ai/notify.h"
-#include "app/action_switches.h"
 #include "app/app.h"
-#include "app/bar_snapshot.h"
-#include "app/card_snapshot.h"
-#include "app/clip_settings_snapshot.h"
-#include "app/clip_snapshot.h"
 #include "app/desk_tools.h"
-#include "app/hotkey_snapshot.h"
 #include "app/menus.h"
-#include "app/panel_snapshot.h"
-#include "app/shot_snapshot.h"
-#include "app/snapshot.h"
-#include "app/task_snapshot.h"
+#include "app/snapshots/switches.h"
 #include "app/window_views.h"
 #include "clipboard/clip.h"
 #include "core/async.h"
@@ -35,7 +24,6 @@
 #include "library/meeting_files.h"
 #include "model/model.h"
 #include "model/model_ai.h"
-#include "model/model_pdf.h"
 #include "platform/private_folders.h"
 #include "portable/portable.h"
 #include "recorder/recorder.h"
@@ -78,67 +66,18 @@ void listRecovered(Model& m, const QStringList& names) {
   m.reload();
 }
 
-// The switches that act on the running application. "--generate" writes the
-// short description of the newest meeting listed now; "--import" takes the
-// paths after it, up to the next switch; "--pdf-test" exports the test meeting
-// to the path after it.
-void runActionSwitches(Model& m, const QStringList& args) {
-  if (args.indexOf(QStringLiteral("--generate"), 1) > 0 && !m.items().isEmpty())
-    generate(m, m.items().first(), Kind::Short);
-  if (args.indexOf(QStringLiteral("--import"), 1) > 0) {
-    QList<QUrl> urls;
-    for (const QString& path : importPaths(args)) urls << QUrl::fromLocalFile(path);
-    m.importFiles(urls);
-  }
-  if (const qsizetype at = args.indexOf(QStringLiteral("--pdf-test"), 1); at > 0 && at + 1 < args.size())
-    pdfTest(m, args.at(at + 1));
-}
-
 }  // namespace
 
 void App::launch() {
-  // A switch that renders a view to a picture runs alone and ends the program;
-  // of several, the first of this order wins.
-  const QStringList args = QCoreApplication::arguments();
-  if (const auto path = taskSnapshotPath(args)) {
-    qtSnapshotTest(tools_->quickTask(), *path);
-    return;
-  }
-  if (const auto path = hotKeySnapshotPath(args)) {
-    hkSnapshotTest(tools_->settingsBlocks(), *path);
-    return;
-  }
-  if (const auto folder = tourSnapshotFolder(args)) {
-    tools_->flow().tourSnapshotTest(*folder);
-    return;
-  }
-  if (const auto paths = shotSnapshotPaths(args)) {
-    shotSnapshotTest(*paths);
-    return;
-  }
-  if (const auto plan = barSnapshotPlan(args)) {
-    runBarSnapshot(*plan, tools_->flow().tiles());
-    return;
-  }
-  if (const auto plan = panelSnapshotPlan(args)) {
-    runPanelSnapshot(*m_, *plan);
-    return;
-  }
-  if (const auto plan = cardSnapshotPlan(args)) {
-    runCardSnapshot(*plan);
-    return;
-  }
-  if (const auto path = clipSettingsSnapshotPath(args)) {
-    clipSettingsSnapshotTest(tools_->clip(), *path);
-    return;
-  }
-  if (const auto folder = clipSnapshotFolder(args)) {
-    clipSnapshotTest(*folder);
+  // A switch that renders a view to a picture runs alone and ends the program.
+  const CommandLine line = readCommandLine(QCoreApplication::arguments());
+  if (line.picture) {
+    line.picture->run({*m_, *tools_});
     return;
   }
   // Folders a crashed run left with meeting texts and audio in them go; off
   // the main thread, as they may be large.
-  QThreadPool::globalInstance()->start([] { removeLeftoverPrivateFolders(); });
+  asyncRun([] { removeLeftoverPrivateFolders(); });
   // The login prompt and the toast get real windows, unless a test scripted its own.
   const LoginPrompt loginWindow = [this](const Alert& alert) {
     return askLoginWindow(alert, window_.get(), [this] { requestQuit(); });
@@ -192,9 +131,7 @@ void App::launch() {
   checkTimer_->setInterval(checkInterval_);
   connect(checkTimer_, &QTimer::timeout, this, &App::check);
   checkTimer_->start();
-  runActionSwitches(*m_, QCoreApplication::arguments());
-  if (const auto plan = snapshotPlan(QCoreApplication::arguments()))
-    runSnapshot(*m_, window_->centralWidget(), *plan);
+  for (const SwitchCall& call : line.onLaunch) call.run({*m_, *tools_, window_->centralWidget()});
 }
 
 DeskNeeds App::deskNeeds() {

@@ -13,7 +13,6 @@
 #include "app/panel_placement.h"
 #include "core/constants.h"
 #include "platform/window_hints.h"
-#include "platform/x11/motif_hints.h"
 #include "ui/kit/colors.h"
 
 namespace nork {
@@ -64,7 +63,7 @@ void LivePanelWindow::setTakesFocus(bool takes) {
   if (!handle || handle->flags().testFlag(Qt::WindowDoesNotAcceptFocus) == !takes) return;
   handle->setFlag(Qt::WindowDoesNotAcceptFocus, !takes);
   // Changing the flags writes the window manager's hints anew: put back ours.
-  x11SetMovable(handle, movable_);
+  setWindowMovable(handle, movable_);
 }
 
 bool LivePanelWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -94,14 +93,14 @@ void LivePanelWindow::changeEvent(QEvent* event) {
 void LivePanelWindow::present() {
   winId();  // the native window must exist for the hints
   keepAboveOnAllDesktops(windowHandle());
-  x11SetMovable(windowHandle(), movable_);
+  setWindowMovable(windowHandle(), movable_);
   show();
   raise();
 }
 
 void LivePanelWindow::setMovable(bool movable) {
   movable_ = movable;
-  if (windowHandle()) x11SetMovable(windowHandle(), movable);
+  if (windowHandle()) setWindowMovable(windowHandle(), movable);
 }
 
 void LivePanelWindow::restartSettling() {

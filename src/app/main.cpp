@@ -8,19 +8,11 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/action_switches.h"
 #include "app/app.h"
-#include "app/bar_snapshot.h"
-#include "app/card_snapshot.h"
-#include "app/clip_settings_snapshot.h"
-#include "app/clip_snapshot.h"
 #include "app/desk_tools.h"
-#include "app/hotkey_snapshot.h"
-#include "app/panel_snapshot.h"
 #include "app/quit_guard.h"
-#include "app/shot_snapshot.h"
 #include "app/single_instance.h"
-#include "app/task_snapshot.h"
+#include "app/snapshots/switches.h"
 #include "clipboard/clip.h"
 #include "core/dialogs.h"
 #include "core/globals.h"
@@ -80,24 +72,21 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const QStringList args = QCoreApplication::arguments();
-  if (const std::optional<QString> problem = nork::missingArgument(args)) {
-    say(*problem);
+  const nork::CommandLine line = nork::readCommandLine(QCoreApplication::arguments());
+  if (line.lacking) {
+    say(*line.lacking);
     return 2;
   }
   // A second start shows the running copy, or hands it the files to import,
   // and ends before it reads any store. A switch that draws a picture runs
   // alone and touches no running copy.
   nork::SingleInstance instance;
-  if (!nork::panelSnapshotPlan(args) && !nork::hotKeySnapshotPath(args) && !nork::shotSnapshotPaths(args) &&
-      !nork::taskSnapshotPath(args) && !nork::tourSnapshotFolder(args) && !nork::barSnapshotPlan(args) &&
-      !nork::cardSnapshotPlan(args) && !nork::clipSettingsSnapshotPath(args) &&
-      !nork::clipSnapshotFolder(args)) {
-    instance.setHandOver(nork::importPaths(args));
+  if (!line.picture) {
+    instance.setHandOver(line.imports);
     if (const auto status = instance.claim()) {
       if (*status != 0) return *status;
-      if (const std::optional<QString> refused = nork::onlyInOwnStart(args)) {
-        say(*refused);
+      if (line.refusal) {
+        say(*line.refusal);
         return 1;
       }
       return 0;

@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <climits>
+#include <optional>
 
+#include "core/async.h"
 #include "core/log.h"
 #include "core/stored_files.h"
 
@@ -111,8 +113,14 @@ void ClipSaver::flush(QDeadlineTimer deadline) {
 
 void ClipSaver::startWrite() {
   if (refused_) return;
-  // The destructor waits for the pool, so the saver outlives every job.
-  pool_.start([this, path = path_, bound = bound_, db = std::exchange(pending_, ClipDB{})]() mutable {
+  // On the saver's own pool of one thread, so the writes land in order; what
+  // became of each comes back on this thread.
+  struct Written {
+    QStringList dropped;
+    bool saved = false;
+  };
+  auto write = [path = path_, bound = bound_,
+                db = std::exchange(pending_, ClipDB{})]() mutable -> std::optional<Written> {
     QStringList dropped;
     const QByteArray bytes = encodeBoundedClipDB(db, bound, dropped);
     const QString root = QFileInfo(path).path();
@@ -120,7 +128,7 @@ void ClipSaver::startWrite() {
     // a save that comes after the root went must not make a stray tree.
     if (!QFileInfo(QFileInfo(root).path()).isDir()) {
       qCWarning(lcClip) << "the data folder is gone; the history is not saved";
-      return;
+      return std::nullopt;
     }
     // A failed write (a full disk) leaves the file before it as it was; the
     // next save writes the whole history again.
@@ -128,8 +136,10 @@ void ClipSaver::startWrite() {
     if (!saved) qCWarning(lcClip).noquote() << "the history is not saved:" << saved.error();
     // What the user copied is theirs alone; a rewrite keeps the mode.
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    QMetaObject::invokeMethod(
-        this, [this, dropped, ok = saved.ok()] { Q_EMIT written(dropped, ok); }, Qt::QueuedConnection);
+    return Written{dropped, saved.ok()};
+  };
+  onResultReady(asyncRun(&pool_, std::move(write)), this, [this](const std::optional<Written>& done) {
+    if (done) Q_EMIT written(done->dropped, done->saved);
   });
 }
 

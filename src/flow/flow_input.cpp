@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "platform/x11/key_positions.h"
+#include "platform/key_positions.h"
 
 namespace nork {
 
@@ -21,7 +21,7 @@ const QList<quint32>& ordinaryKeycodes() {
   static const QList<quint32> codes = [] {
     QList<quint32> out;
     for (quint32 code = 0; code < escapeCode; ++code)
-      if (const auto k = x11KeycodeFor(code)) out << *k;
+      if (const auto k = nativeKeyFor(code)) out << *k;
     return out;
   }();
   return codes;
@@ -29,7 +29,7 @@ const QList<quint32>& ordinaryKeycodes() {
 
 }  // namespace
 
-FlowInputState flowInputFrom(const X11InputSample& s) {
+FlowInputState flowInputFrom(const InputSample& s) {
   FlowInputState in;
   if (s.key(leftControl) || s.key(rightControl)) in.flags |= flowMod::control;
   if (s.key(leftShift) || s.key(rightShift)) in.flags |= flowMod::shift;
@@ -39,7 +39,7 @@ FlowInputState flowInputFrom(const X11InputSample& s) {
   if (s.key(rightSuper)) in.side |= flowSide::rightCommand;
   for (quint32 n = 1; n < 32; ++n)
     if (s.button(n)) in.buttons << n;
-  static const quint32 escape = x11KeycodeFor(escapeCode).value_or(9);
+  static const quint32 escape = nativeKeyFor(escapeCode).value_or(9);
   in.escape = s.key(escape);
   for (quint32 k : ordinaryKeycodes())
     if (s.key(k)) {

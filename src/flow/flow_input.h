@@ -1,15 +1,15 @@
 #pragma once
 
 // The trigger poll's view of the keyboard and mouse, from the X server's raw
-// state: Control, Super (⌘), Alt (⌥) and Shift by either side, the right Alt and
-// right Super apart, Escape, the ordinary keys, and the held buttons. No X11 key
-// carries Fn, so a binding on Fn never counts as down.
+// state (native key codes are X keycodes): Control, Super (⌘), Alt (⌥) and Shift by either side, the right
+// Alt and right Super apart, Escape, the ordinary keys, and the held buttons. No X11 key carries Fn, so a
+// binding on Fn never counts as down.
 
 #include "flow/flow_keys.h"
-#include "platform/x11/input_state.h"
+#include "platform/input_state.h"
 
 namespace nork {
 
-FlowInputState flowInputFrom(const X11InputSample& sample);
+FlowInputState flowInputFrom(const InputSample& sample);
 
 }  // namespace nork

@@ -10,7 +10,7 @@ namespace nork {
 namespace {
 
 // A key that is down in `now` and was not in `before`.
-bool newKey(const X11InputSample& before, const X11InputSample& now) {
+bool newKey(const InputSample& before, const InputSample& now) {
   for (size_t i = 0; i < now.keys.size(); ++i)
     if (now.keys[i] & ~before.keys[i]) return true;
   return false;
@@ -21,8 +21,7 @@ bool newKey(const X11InputSample& before, const X11InputSample& now) {
 WindowPick::WindowPick(const QString& display, QObject* parent)
     : QObject(parent),
       input_(std::make_unique<ScreenInputPoll>(display)),
-      events_(
-          std::make_unique<X11InputReader>(display.isEmpty() ? nullptr : display.toLocal8Bit().constData())) {
+      events_(inputReader(display.isEmpty() ? nullptr : display.toLocal8Bit().constData())) {
   // Every press and release in order from here on, queued by the server
   // while the program is busy: a click or an Escape that is over before
   // anything could look is still seen.
@@ -48,7 +47,7 @@ WindowPick::~WindowPick() = default;
 
 void WindowPick::drain() {
   if (done_ || !events_) return;
-  events_->drain([this](const X11InputSample& s) {
+  events_->drain([this](const InputSample& s) {
     const bool left = s.button(1) && !last_.button(1);
     const bool key = newKey(last_, s);
     last_ = s;

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/x11/input_state.h"
+#include "platform/input_state.h"
 
 class QSocketNotifier;
 class QTimer;
@@ -42,12 +42,12 @@ class WindowPick : public QObject {
   void finish();
 
   std::unique_ptr<ScreenInputPoll> input_;
-  std::unique_ptr<X11InputReader> events_;
+  std::unique_ptr<InputReader> events_;
   QSocketNotifier* notifier_ = nullptr;
   QTimer* timer_ = nullptr;
   bool primed_ = false;
   bool done_ = false;
-  X11InputSample last_;  // as the events last left it
+  InputSample last_;     // as the events last left it
   bool leftWas = false;  // as the poll last saw them
   bool keyWas = false;
 };

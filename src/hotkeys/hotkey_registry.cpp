@@ -16,7 +16,7 @@
 #include "core/json_decode.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "platform/global_hotkeys.h"
-#include "platform/x11/key_positions.h"
+#include "platform/key_positions.h"
 
 namespace nork {
 
@@ -231,7 +231,7 @@ HotKey from(const QKeyEvent& event) {
   if (m & Qt::AltModifier) key.mods |= hotKeyOption;
   if (m & Qt::ShiftModifier) key.mods |= hotKeyShift;
   if (m & Qt::MetaModifier) key.mods |= hotKeyCommand;
-  key.code = codeForX11Keycode(event.nativeScanCode()).value_or(unknownPosition);
+  key.code = codeForNativeKey(event.nativeScanCode()).value_or(unknownPosition);
   const auto named = keyNames().constFind(key.code);
   QString name;
   if (named != keyNames().cend())

@@ -6,12 +6,18 @@
 #include <vector>
 
 #include "platform/x11/compositor_notices.h"
+#include "platform/x11/motif_hints.h"
 #include "platform/x11/window_hints.h"
 
 namespace nork {
 
 void keepAboveOnAllDesktops(QWindow* window) {
   if (QGuiApplication::platformName() == QLatin1String("xcb")) x11KeepAboveOnAllDesktops(window);
+}
+
+void setWindowMovable(QWindow* window, bool movable) {
+  // Without Qt's X connection it does nothing.
+  x11SetMovable(window, movable);
 }
 
 void bringToFront(QWindow* window) {

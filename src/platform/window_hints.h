@@ -18,6 +18,10 @@ namespace nork {
 // window manager. Does nothing off X11.
 void keepAboveOnAllDesktops(QWindow* window);
 
+// Lets the window manager move a window, or not, keeping the decorations and
+// other functions Qt set. Does nothing off X11.
+void setWindowMovable(QWindow* window, bool movable);
+
 // Raises a shown window and has it take the keyboard focus, also while another
 // program holds the focus: on X11 the window manager is asked
 // through _NET_ACTIVE_WINDOW as for a direct request of the user, which its

@@ -5,9 +5,9 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFutureWatcher>
-#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 
+#include "core/async.h"
 #include "core/dialogs.h"
 #include "core/settings.h"
 #include "platform/mic_chunk_writer.h"
@@ -174,18 +174,15 @@ void Recorder::begin() {
         sysURL(base()), micStart, seams_.newSystemAudio ? seams_.newSystemAudio() : nullptr, seams_.now);
     startingTap_ = tap;
     const quint64 generation = generation_;
-    QThreadPool::globalInstance()->start([tap, generation, self = QPointer<Recorder>(this)] {
-      const bool ok = tap->start();
-      QMetaObject::invokeMethod(
-          QCoreApplication::instance(),
-          [tap, ok, generation, self] {
-            if (self)
-              self->adoptTap(tap, ok, generation);
-            else
-              tap->stop();
-          },
-          Qt::QueuedConnection);
-    });
+    // Guarded by the application, not the recorder: a tap whose recorder has
+    // gone is still stopped.
+    onResultReady(asyncRun([tap] { return tap->start(); }), QCoreApplication::instance(),
+                  [tap, generation, self = QPointer<Recorder>(this)](bool ok) {
+                    if (self)
+                      self->adoptTap(tap, ok, generation);
+                    else
+                      tap->stop();
+                  });
   }
 
   started.set(now());

@@ -2,9 +2,9 @@
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
-#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 
+#include "core/async.h"
 #include "core/globals.h"
 #include "platform/mic_chunk_writer.h"
 #include "recorder/recorder.h"
@@ -86,7 +86,7 @@ void Recorder::watch() {
       warning.set(QStringLiteral("Мікрофон не дає звуку, запис порожній. Зупиніть і запишіть ще раз"));
   }
   if (sys) {
-    QThreadPool::globalInstance()->start([tap = sys] { tap->follow(); });
+    asyncRun([tap = sys] { tap->follow(); });
     if (sys->diskFull())
       sysState.set(QStringLiteral("Звук системи не пишеться: диск заповнений"));
     else

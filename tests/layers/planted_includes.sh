@@ -45,6 +45,13 @@ verdict pass '' core/a.h=core/b.h
 verdict fail 'ui/v.cpp:3: #include "webview/w.h" — ui may not include webview' ui/v.cpp=webview/w.h
 verdict fail 'webview/w.cpp:3' webview/w.cpp=app/app.h
 verdict pass '' webview/w.cpp=ui/kit/colors.h app/a.cpp=webview/w.h
+# The X11 side is reached through its seam in platform/, from every layer above.
+verdict fail 'flow/w.h:3: #include "platform/x11/input_state.h" — only platform/ may include platform/x11/' \
+  flow/w.h=platform/x11/input_state.h
+verdict fail 'app/l.cpp:3' app/l.cpp=platform/x11/motif_hints.h
+verdict fail 'ui/s.cpp:3' ui/s.cpp=platform/x11/key_positions.h
+verdict pass '' platform/window_hints.cpp=platform/x11/motif_hints.h platform/x11/a.cpp=platform/x11/atoms.h \
+  flow/w.h=platform/input_state.h
 # A folder with no layer is refused, even when what it includes looks harmless.
 verdict fail 'widgets/ — a folder the layer check does not know' widgets/w.cpp=core/globals.h
 verdict fail 'widgets/ — a folder the layer check does not know' widgets/w.cpp=QString

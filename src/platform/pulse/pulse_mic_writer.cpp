@@ -3,13 +3,13 @@
 // queues them: it is the sound server's, and a coder there holds it up.
 
 #include <QtCore/QFile>
-#include <QtCore/QThreadPool>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "core/async.h"
 #include "platform/ffmpeg/audio_file.h"
 #include "platform/mic_chunk_writer.h"
 #include "platform/pulse/pulse_capture.h"
@@ -162,8 +162,7 @@ std::unique_ptr<ChunkWriter> makeMicChunkWriter(const QString& path) {
 }
 
 void askMicAccess(std::function<void(bool granted)> answer) {
-  QThreadPool::globalInstance()->start(
-      [answer = std::move(answer)] { answer(!pulse::serverDefaults().source.isEmpty()); });
+  asyncRun([answer = std::move(answer)] { answer(!pulse::serverDefaults().source.isEmpty()); });
 }
 
 }  // namespace nork

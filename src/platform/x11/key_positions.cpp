@@ -1,5 +1,7 @@
 #include "platform/x11/key_positions.h"
 
+#include "platform/key_positions.h"
+
 #include <utility>
 
 namespace nork {
@@ -40,6 +42,14 @@ std::optional<quint32> codeForX11Keycode(quint32 keycode) {
   for (const auto& [virtualCode, evdev] : positions)
     if (evdev + 8 == keycode) return virtualCode;
   return std::nullopt;
+}
+
+std::optional<quint32> nativeKeyFor(quint32 code) {
+  return x11KeycodeFor(code);
+}
+
+std::optional<quint32> codeForNativeKey(quint32 nativeKey) {
+  return codeForX11Keycode(nativeKey);
 }
 
 }  // namespace nork

@@ -8,8 +8,8 @@
 
 #include "flow/flow_input.h"
 #include "flow/trigger_machine.h"
+#include "platform/input_state.h"
 #include "platform/sounds.h"
-#include "platform/x11/input_state.h"
 #include "ui/bar/flow.h"
 
 namespace nork {
@@ -53,7 +53,7 @@ struct FlowTriggerRig {
   FlowTriggerBridge host;
   FlowTriggerMachine machine;
   // Its own connection; without an X server the poll reads nothing.
-  X11InputReader reader;
+  std::unique_ptr<InputReader> reader = inputReader();
 };
 
 FlowTriggerRig& Flow::triggers() {
@@ -63,14 +63,14 @@ FlowTriggerRig& Flow::triggers() {
 
 bool Flow::followKeys() {
   FlowTriggerRig& t = triggers();
-  if (!t.reader.ok()) return true;
-  if (!t.reader.follow()) return false;
+  if (!t.reader->ok()) return true;
+  if (!t.reader->follow()) return false;
   const auto take = [this] {
-    triggers().reader.drain([this](const X11InputSample& sample) {
+    triggers().reader->drain([this](const InputSample& sample) {
       if (started_ && cfg_.on) triggers().machine.tick(flowInputFrom(sample));
     });
   };
-  auto* notifier = new QSocketNotifier(t.reader.fd(), QSocketNotifier::Read, this);
+  auto* notifier = new QSocketNotifier(t.reader->fd(), QSocketNotifier::Read, this);
   connect(notifier, &QSocketNotifier::activated, this, take);
   // Events read while the reader started wait in its queue, not on the socket.
   take();
@@ -80,11 +80,11 @@ bool Flow::followKeys() {
 void Flow::keys() {
   if (!cfg_.on) return;
   FlowTriggerRig& t = triggers();
-  if (!t.reader.ok()) return;
+  if (!t.reader->ok()) return;
   // The pointer costs a round trip of its own; only mouse bindings need it.
   const bool buttons = std::any_of(cfg_.binds.begin(), cfg_.binds.end(),
                                    [](const FlowBind& b) { return isFlowMouseName(b.key); });
-  if (const auto sample = t.reader.read(buttons)) t.machine.tick(flowInputFrom(*sample));
+  if (const auto sample = t.reader->read(buttons)) t.machine.tick(flowInputFrom(*sample));
 }
 
 void Flow::cancel() {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "clipboard/clip.h"
-#include "platform/x11/key_positions.h"
+#include "platform/key_positions.h"
 
 namespace nork {
 
@@ -41,7 +41,7 @@ constexpr PositionKey kPositions[] = {
 };
 
 std::optional<quint32> position(const QKeyEvent& event) {
-  if (event.nativeScanCode() != 0) return codeForX11Keycode(event.nativeScanCode());
+  if (event.nativeScanCode() != 0) return codeForNativeKey(event.nativeScanCode());
   for (const PositionKey& k : kPositions)
     if (k.qtKey == event.key()) return k.code;
   return std::nullopt;

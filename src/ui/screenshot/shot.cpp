@@ -16,9 +16,9 @@
 #include "core/dialogs.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "hotkeys/hotkey_registry.h"
+#include "platform/key_positions.h"
 #include "platform/screen_capture.h"
 #include "platform/user_signal.h"
-#include "platform/x11/key_positions.h"
 #include "screenshot/shot_cfg.h"
 #include "screenshot/shot_destinations.h"
 #include "screenshot/shot_log.h"
@@ -59,7 +59,7 @@ constexpr PositionKey kPositions[] = {
 };
 
 std::optional<quint32> position(const QKeyEvent& event) {
-  if (event.nativeScanCode() != 0) return codeForX11Keycode(event.nativeScanCode());
+  if (event.nativeScanCode() != 0) return codeForNativeKey(event.nativeScanCode());
   for (const PositionKey& k : kPositions)
     if (k.qtKey == event.key()) return k.code;
   return std::nullopt;

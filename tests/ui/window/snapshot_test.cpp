@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "app/snapshot.h"
+#include "app/snapshots/snapshot.h"
 #include "core/defaults.h"
 #include "core/globals.h"
 #include "core/settings.h"

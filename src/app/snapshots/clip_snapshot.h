@@ -4,13 +4,10 @@
 // in a few states into PNG files in the folder; the program then ends.
 
 #include <QStringList>
-#include <optional>
+
+#include "app/snapshots/switch_scene.h"
 
 namespace nork {
-
-// The folder after the switch; an empty text when the switch has none; none
-// without the switch.
-std::optional<QString> clipSnapshotFolder(const QStringList& args);
 
 // Draws the panel 1100 wide with every entry ("clip-all.png"), with a search
 // that finds nothing ("clip-search.png"), on a folder ("clip-folder.png"), on
@@ -18,6 +15,6 @@ std::optional<QString> clipSnapshotFolder(const QStringList& args);
 // its more menu ("clip-menu.png"); ends the program
 // with status 0, or with 2 and a message when the folder is missing or cannot
 // be made. The user's own history is not touched.
-void clipSnapshotTest(const QString& folder);
+void clipSnapshot(const SwitchScene& scene, const QStringList& values);
 
 }  // namespace nork

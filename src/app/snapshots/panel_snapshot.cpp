@@ -1,4 +1,4 @@
-#include "app/panel_snapshot.h"
+#include "app/snapshots/panel_snapshot.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "app/window_views.h"
 #include "core/kinds.h"
@@ -16,31 +17,40 @@
 
 namespace nork {
 
-std::optional<PanelSnapshotPlan> panelSnapshotPlan(const QStringList& args) {
-  const qsizetype at = args.indexOf(QStringLiteral("--panel-snapshot"), 1);
-  if (at < 1) return std::nullopt;
+namespace {
+
+struct PanelSnapshotPlan {
+  QString out;
+  QString mode;
+  int height = 900;
+  bool paused = false;
+};
+
+std::optional<PanelSnapshotPlan> panelSnapshotPlan(const QStringList& values) {
+  if (values.size() < 2) return std::nullopt;
   PanelSnapshotPlan plan;
-  if (at + 2 >= args.size()) {
-    plan.complete = false;
-    return plan;
-  }
-  plan.out = args.at(at + 1);
-  plan.mode = args.at(at + 2);
-  if (at + 3 < args.size()) {
+  plan.out = values.at(0);
+  plan.mode = values.at(1);
+  if (values.size() > 2) {
     bool ok = false;
-    const double height = args.at(at + 3).toDouble(&ok);
+    const double height = values.at(2).toDouble(&ok);
     if (ok && std::isfinite(height) && height >= 1 && height <= 20000) plan.height = int(std::lround(height));
   }
-  plan.paused = at + 4 < args.size();
+  plan.paused = values.size() > 3;
   return plan;
 }
 
-void runPanelSnapshot(Model& m, const PanelSnapshotPlan& plan) {
-  if (!plan.complete) {
+}  // namespace
+
+void panelSnapshot(const SwitchScene& scene, const QStringList& values) {
+  const std::optional<PanelSnapshotPlan> read = panelSnapshotPlan(values);
+  if (!read) {
     std::fputs("--panel-snapshot: потрібні шлях до файлу й режим панелі\n", stderr);
     QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
     return;
   }
+  const PanelSnapshotPlan& plan = *read;
+  Model& m = scene.model;
   Recorder& r = *m.recorder;
   r.panelMode.set(plan.mode);
   r.stem = QStringLiteral("Перевірка панелі");

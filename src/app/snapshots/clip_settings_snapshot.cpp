@@ -1,4 +1,4 @@
-#include "app/clip_settings_snapshot.h"
+#include "app/snapshots/clip_settings_snapshot.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "app/desk_tools.h"
 #include "clipboard/clip.h"
 #include "clipboard/clip_store.h"
 #include "core/log.h"
@@ -13,18 +14,14 @@
 
 namespace nork {
 
-std::optional<QString> clipSettingsSnapshotPath(const QStringList& args) {
-  const qsizetype at = args.indexOf(QStringLiteral("--clip-settings-snapshot"), 1);
-  if (at < 1) return std::nullopt;
-  return at + 1 < args.size() ? args.at(at + 1) : QString();
-}
-
-void clipSettingsSnapshotTest(Clip& clip, const QString& path) {
+void clipSettingsSnapshot(const SwitchScene& scene, const QStringList& values) {
+  const QString path = values.value(0);
   if (path.isEmpty()) {
     std::fputs("--clip-settings-snapshot: потрібен шлях до файлу PNG\n", stderr);
     QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
     return;
   }
+  Clip& clip = scene.tools.clip();
   // The history as stored, so the rows show their counts; nothing is watched.
   clip.db.set(loadClipStore(clip.dir() + QStringLiteral("/clip.json")).db);
   auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);

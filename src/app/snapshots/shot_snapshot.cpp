@@ -1,4 +1,4 @@
-#include "app/shot_snapshot.h"
+#include "app/snapshots/shot_snapshot.h"
 
 #include <QCoreApplication>
 #include <QLinearGradient>
@@ -65,19 +65,19 @@ QImage samplePicture() {
   return image;
 }
 
+struct ShotSnapshotPaths {
+  QString editor;
+  QString result;
+};
+
 void endWith(int status) {
   QTimer::singleShot(0, [status] { QCoreApplication::exit(status); });
 }
 
 }  // namespace
 
-std::optional<ShotSnapshotPaths> shotSnapshotPaths(const QStringList& args) {
-  const qsizetype at = args.indexOf(QStringLiteral("--shot-snapshot"), 1);
-  if (at < 1) return std::nullopt;
-  return ShotSnapshotPaths{args.value(at + 1), args.value(at + 2)};
-}
-
-void shotSnapshotTest(const ShotSnapshotPaths& paths) {
+void shotSnapshot(const SwitchScene&, const QStringList& values) {
+  const ShotSnapshotPaths paths{values.value(0), values.value(1)};
   if (paths.editor.isEmpty() || paths.result.isEmpty()) {
     std::fputs("--shot-snapshot: потрібні два шляхи до файлів PNG\n", stderr);
     endWith(2);

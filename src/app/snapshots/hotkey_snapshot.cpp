@@ -1,4 +1,4 @@
-#include "app/hotkey_snapshot.h"
+#include "app/snapshots/hotkey_snapshot.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "app/desk_tools.h"
 #include "core/log.h"
 #include "ui/hotkeys/hotkey_field.h"
 #include "ui/kit/colors.h"
@@ -13,13 +14,8 @@
 
 namespace nork {
 
-std::optional<QString> hotKeySnapshotPath(const QStringList& args) {
-  const qsizetype at = args.indexOf(QStringLiteral("--hk-snapshot"), 1);
-  if (at < 1) return std::nullopt;
-  return at + 1 < args.size() ? args.at(at + 1) : QString();
-}
-
-void hkSnapshotTest(const SettingsRows& blocks, const QString& path) {
+void hotKeySnapshot(const SwitchScene& scene, const QStringList& values) {
+  const QString path = values.value(0);
   if (path.isEmpty()) {
     std::fputs("--hk-snapshot: потрібен шлях до файлу PNG\n", stderr);
     QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
@@ -45,7 +41,7 @@ void hkSnapshotTest(const SettingsRows& blocks, const QString& path) {
   column->addWidget(divider);
   // The screenshot tool's settings, when it has them.
   QWidget* shots = makePlace(QStringLiteral("shotSettings"), window);
-  for (const SettingsBlock& block : blocks) {
+  for (const SettingsBlock& block : scene.tools.settingsBlocks()) {
     if (block.name != QLatin1String("shotSettings") || !block.make) continue;
     shots->layout()->addWidget(block.make(SheetContext{}));
     shots->show();

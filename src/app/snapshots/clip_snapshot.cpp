@@ -1,4 +1,4 @@
-#include "app/clip_snapshot.h"
+#include "app/snapshots/clip_snapshot.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,13 +53,8 @@ ClipDB sampleHistory() {
 
 }  // namespace
 
-std::optional<QString> clipSnapshotFolder(const QStringList& args) {
-  const qsizetype at = args.indexOf(QStringLiteral("--clip-snapshot"), 1);
-  if (at < 1) return std::nullopt;
-  return at + 1 < args.size() ? args.at(at + 1) : QString();
-}
-
-void clipSnapshotTest(const QString& folder) {
+void clipSnapshot(const SwitchScene&, const QStringList& values) {
+  const QString folder = values.value(0);
   if (folder.isEmpty() || !QDir().mkpath(folder)) {
     std::fputs("--clip-snapshot: потрібна тека для файлів PNG\n", stderr);
     QTimer::singleShot(0, [] { QCoreApplication::exit(2); });

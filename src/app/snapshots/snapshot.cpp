@@ -1,4 +1,4 @@
-#include "app/snapshot.h"
+#include "app/snapshots/snapshot.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/snapshots/switches.h"
 #include "core/log.h"
 #include "model/model.h"
 #include "model/model_chat.h"
@@ -15,16 +16,17 @@
 
 namespace nork {
 
-std::optional<SnapshotPlan> snapshotPlan(const QStringList& args) {
-  const qsizetype at = args.indexOf(QStringLiteral("--snapshot"), 1);
-  if (at < 1 || at + 2 >= args.size()) return std::nullopt;
+namespace {
+
+std::optional<SnapshotPlan> snapshotPlanOf(const QStringList& values) {
+  if (values.size() < 2) return std::nullopt;
   SnapshotPlan plan;
-  plan.out = args.at(at + 1);
+  plan.out = values.at(0);
   static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
   bool ok = false;
-  const int screen = args.at(at + 2).toInt(&ok);
-  if (ok && whole.match(args.at(at + 2)).hasMatch()) plan.screen = screen;
-  if (at + 3 < args.size()) plan.question = args.at(at + 3);
+  const int screen = values.at(1).toInt(&ok);
+  if (ok && whole.match(values.at(1)).hasMatch()) plan.screen = screen;
+  if (values.size() > 2) plan.question = values.at(2);
   if (plan.screen == 9)
     plan.waitMs = 120000;
   else if (plan.screen == 10)
@@ -32,6 +34,18 @@ std::optional<SnapshotPlan> snapshotPlan(const QStringList& args) {
   else
     plan.waitMs = plan.question.isEmpty() ? 1500 : 40000;
   return plan;
+}
+
+}  // namespace
+
+std::optional<SnapshotPlan> snapshotPlan(const QStringList& args) {
+  const std::optional<QStringList> values = switchValues(args, QLatin1String("--snapshot"));
+  return values ? snapshotPlanOf(*values) : std::nullopt;
+}
+
+void windowSnapshot(const SwitchScene& scene, const QStringList& values) {
+  if (const std::optional<SnapshotPlan> plan = snapshotPlanOf(values))
+    runSnapshot(scene.model, scene.content, *plan);
 }
 
 void runSnapshot(Model& m, QWidget* content, const SnapshotPlan& plan) {

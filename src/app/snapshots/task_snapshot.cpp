@@ -1,4 +1,4 @@
-#include "app/task_snapshot.h"
+#include "app/snapshots/task_snapshot.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "app/desk_tools.h"
 #include "core/log.h"
 #include "quicktask/quick_task.h"
 #include "ui/quicktask/task_panel.h"
@@ -55,18 +56,14 @@ class PanelWatch : public QObject {
 
 }  // namespace
 
-std::optional<QString> taskSnapshotPath(const QStringList& args) {
-  const qsizetype at = args.indexOf(QStringLiteral("--qt-snapshot"), 1);
-  if (at < 1) return std::nullopt;
-  return at + 1 < args.size() ? args.at(at + 1) : QString();
-}
-
-void qtSnapshotTest(QuickTask& task, const QString& path) {
+void quickTaskSnapshot(const SwitchScene& scene, const QStringList& values) {
+  const QString path = values.value(0);
   if (path.isEmpty()) {
     std::fputs("--qt-snapshot: потрібен шлях до файлу PNG\n", stderr);
     QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
     return;
   }
+  QuickTask& task = scene.tools.quickTask();
   task.show();
   const auto* panel = dynamic_cast<const QuickTaskPanel*>(task.panel());
   if (panel && panel->web()) {

@@ -5,22 +5,14 @@
 // program then ends.
 
 #include <QStringList>
-#include <optional>
+
+#include "app/snapshots/switch_scene.h"
 
 namespace nork {
-
-struct ShotSnapshotPaths {
-  QString editor;
-  QString result;
-};
-
-// The two paths after the switch (empty texts where they are missing); none
-// without the switch.
-std::optional<ShotSnapshotPaths> shotSnapshotPaths(const QStringList& args);
 
 // Renders both pictures about a second after the editor is shown and ends the
 // program with status 0; without both paths it ends with status 2 and a
 // message, and with status 1 when the sample picture cannot be made.
-void shotSnapshotTest(const ShotSnapshotPaths& paths);
+void shotSnapshot(const SwitchScene& scene, const QStringList& values);
 
 }  // namespace nork

@@ -1,31 +1,17 @@
-#include "app/bar_snapshot.h"
+#include "app/snapshots/bar_snapshot.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "app/desk_tools.h"
 #include "core/log.h"
 #include "flow/bar_model.h"
 #include "ui/bar/bar_view.h"
+#include "ui/bar/flow.h"
 
 namespace nork {
-
-std::optional<BarSnapshotPlan> barSnapshotPlan(const QStringList& args) {
-  const qsizetype at = args.indexOf(QStringLiteral("--bar-snapshot"), 1);
-  if (at < 1) return std::nullopt;
-  const auto arg = [&](qsizetype i) { return i < args.size() ? args.at(i) : QString(); };
-  BarSnapshotPlan plan;
-  plan.out = arg(at + 1);
-  plan.edge = arg(at + 2);
-  if (at + 3 < args.size()) plan.mode = args.at(at + 3);
-  if (at + 4 < args.size()) {
-    bool number = false;
-    const double value = args.at(at + 4).toDouble(&number);
-    plan.at = number ? value : 0.5;
-  }
-  return plan;
-}
 
 QWidget* greySnapshotWindow() {
   auto* window = new QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
@@ -50,23 +36,19 @@ void saveGreySnapshot(QWidget* window, QWidget* view, const QString& out) {
   });
 }
 
-void runBarSnapshot(const BarSnapshotPlan& plan, const QList<BarTile>& tiles) {
+void barSnapshot(const SwitchScene& scene, const QStringList& values) {
   QWidget* window = greySnapshotWindow();
   auto* model = new BarModel(mainLoopAfter(), window);
-  model->edge.set(plan.edge);
+  model->edge.set(values.value(1));
   model->call.set(std::nullopt);
-  if (plan.mode) {
+  if (values.size() > 2) {
     model->open.set(true);
-    if (*plan.mode != QLatin1String("open")) model->mode.set(*plan.mode);
+    if (values.at(2) != QLatin1String("open")) model->mode.set(values.at(2));
   }
-  model->at.set(plan.at);
-  saveGreySnapshot(window, new BarView(*model, tiles), plan.out);
-}
-
-std::optional<QString> tourSnapshotFolder(const QStringList& args) {
-  const qsizetype at = args.indexOf(QStringLiteral("--tour-snapshot"), 1);
-  if (at < 1) return std::nullopt;
-  return at + 1 < args.size() ? args.at(at + 1) : QString();
+  bool number = false;
+  const double at = values.value(3).toDouble(&number);
+  model->at.set(number ? at : 0.5);
+  saveGreySnapshot(window, new BarView(*model, scene.tools.flow().tiles()), values.value(0));
 }
 
 }  // namespace nork
