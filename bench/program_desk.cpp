@@ -271,23 +271,24 @@ bool ProgramDesk::waitForRecording(int ms) {
 
 // A recording is stopped only once its question is answered: "Зупинити" is
 // the button after the default "Продовжити запис".
-bool ProgramDesk::stopRecording() {
+int ProgramDesk::filedRecordings() const {
   // Microphone alone is filed as AAC, with the system's sound mixed in as M4A.
-  const auto filed = [this] {
-    int n = 0;
-    QDirIterator audio(home_, {"*.m4a", "*.aac"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (audio.hasNext())
-      if (!audio.next().startsWith(recorderTmpDir())) ++n;
-    return n;
-  };
-  const int before = filed();
+  int n = 0;
+  QDirIterator audio(home_, {"*.m4a", "*.aac"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (audio.hasNext())
+    if (!audio.next().startsWith(recorderTmpDir())) ++n;
+  return n;
+}
+
+bool ProgramDesk::stopRecording() {
+  const int before = filedRecordings();
   recordKey();
   QThread::sleep(3);
   keys({"Tab", "space"});
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < 60000) {
-    if (filed() > before) return true;
+    if (filedRecordings() > before) return true;
     QThread::msleep(500);
   }
   return false;

@@ -70,6 +70,8 @@ class ProgramDesk {
   void recordKey() { keys({"alt+super+period"}); }
   // Waits until a recording's chunk is being written.
   bool waitForRecording(int ms);
+  // Recordings filed outside the recorder's own folder.
+  int filedRecordings() const;
   // Stops the recording (its question answered) and waits until it is filed.
   bool stopRecording();
   // Starts a screen video of the whole screen from the bar, and waits until

@@ -7,7 +7,6 @@
 // recording was filed then or left for the next start.
 #include <benchmark/benchmark.h>
 
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -17,7 +16,6 @@
 #include "child_run.h"
 #include "meeting_sounds.h"
 #include "program_desk.h"
-#include "recorder/recording_names.h"
 
 namespace {
 
@@ -25,15 +23,6 @@ using nork::bench::Child;
 using nork::bench::ProgramDesk;
 
 constexpr qint64 goalMs = 2000;
-
-// Recordings filed outside the recorder's own folder.
-int filed(const QString& home) {
-  int n = 0;
-  QDirIterator audio(home, {"*.m4a", "*.aac"}, QDir::Files, QDirIterator::Subdirectories);
-  while (audio.hasNext())
-    if (!audio.next().startsWith(nork::recorderTmpDir())) ++n;
-  return n;
-}
 
 void BM_QuitProgram(benchmark::State& state) {
   const bool bySignal = state.range(0) != 0;
@@ -105,7 +94,7 @@ void BM_QuitProgram(benchmark::State& state) {
     }
     const int code = desk.waitForEnd(60000);
     const qint64 took = ending.elapsed();
-    const bool now = filed(desk.home()) > 0;
+    const bool now = desk.filedRecordings() > 0;
     state.SetIterationTime(double(took) / 1000.0);
     state.counters["ms"] = double(took);
     state.counters["filed_at_quit"] = now ? 1 : 0;
