@@ -248,6 +248,10 @@ QSize App::withMenuBar(QSize content) const {
   return content + QSize(0, std::max(0, height));
 }
 
+bool App::frameSavePending() const {
+  return frameSave_->isActive();
+}
+
 void App::rememberFrame() {
   if (!window_ || window_->isMinimized() || window_->isFullScreen()) return;
   settings::mainFrame.set(rectText(window_->geometry()));

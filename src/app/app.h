@@ -106,6 +106,8 @@ class App : public QObject {
   void rememberPanel();
   // A docked panel the user resized is still to be placed back at the edge.
   bool redockPending() const { return redockPending_; }
+  // The main window moved or was resized and its frame is still to be stored.
+  bool frameSavePending() const;
   // Widens (true) or narrows (false) the main window by the side panel's width.
   void resize(bool widen);
 

@@ -452,6 +452,8 @@ TEST_F(PeriodicCheck, AnnouncesEachNewTranscriptOnceNewestFirst) {
     if (::stat(QFile::encodeName(defaultsPath()).constData(), &st) != 0) return qint64(0);
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   };
+  // The window's frame, stored a moment after the window was placed, is not the check's write.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->frameSavePending(); }, 30000));
   const qint64 was = written();
   ASSERT_NE(was, 0);
   QTest::qWait(20);
