@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "flow/flow_audio.h"
 #include "flow/screen_files.h"
+#include "flow/trigger_machine.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "quicktask/task_dictation.h"
 #include "recorder/recorder.h"
@@ -17,11 +18,20 @@
 
 namespace nork {
 
-Flow::Flow(FlowAfter after, Recorder* recorder, FlowNeeds needs)
-    : after_(std::move(after)), needs_(std::move(needs)), bar_(after_), recorder_(recorder) {
+Flow::Flow(FlowAfter after, Recorder* recorder, FlowNeeds needs, FlowSeams seams)
+    : after_(std::move(after)),
+      needs_(std::move(needs)),
+      bar_(after_),
+      recorder_(recorder),
+      callSeams_(withRealCalls(std::move(seams.calls))),
+      srv_(seams.srv ? std::move(seams.srv) : std::make_shared<WhisperSrv>()) {
   ReadFlowCfg read = readFlowCfg();
   cfg_ = std::move(read.cfg);
   cfgStale_ = read.stale;
+  if (seams.dictation) {
+    standIn_ = seams.dictation(*this);
+    dictation_ = standIn_.get();
+  }
   makeTaskDictation();
 }
 

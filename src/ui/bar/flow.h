@@ -36,6 +36,7 @@ class QTimer;
 
 namespace nork {
 
+class Flow;
 class Recorder;
 class TaskDictation;
 class FlowDictation;
@@ -70,6 +71,18 @@ struct FlowNeeds {
   QList<BarTile> tiles;
 };
 
+// Stand-ins a test gives for what the bar reaches outside the program; an
+// empty member is the real thing.
+struct FlowSeams {
+  // The local speech server.
+  std::shared_ptr<WhisperSrv> srv;
+  // Call detection's outside world.
+  FlowCallSeams calls;
+  // Makes, with the controller, the session its triggers and tiles drive in
+  // place of the real one that start() makes.
+  std::function<std::unique_ptr<FlowDictation>(Flow&)> dictation;
+};
+
 // Whether `newer` is a later figure of the progress notice `older`: both
 // end in a percentage and say the same before it.
 bool sameProgress(QStringView older, QStringView newer);
@@ -82,7 +95,7 @@ class Flow : public QObject, public DeskTool {
   // the bar's views leaves the data folders alone. Tests make their own with
   // a clock of their own. `recorder`: the meeting recorder, observed only;
   // none for a bar alone.
-  Flow(FlowAfter after, Recorder* recorder, FlowNeeds needs);
+  Flow(FlowAfter after, Recorder* recorder, FlowNeeds needs, FlowSeams seams = {});
   ~Flow() override;
 
   // Once, when the program has launched: the clips' folder and its purge, the
@@ -108,10 +121,9 @@ class Flow : public QObject, public DeskTool {
   // A spoken task was recorded: it goes to the quick task.
   void startTask(const QByteArray& wav);
 
-  // The bar's state. The live settings; a change is written to flow.json by
-  // the code that makes it.
+  // The bar's state. The live settings, read from flow.json at the making;
+  // the bar's own editors change them and write the file.
   const FlowCfg& cfg() const { return cfg_; }
-  void setCfg(const FlowCfg& cfg) { cfg_ = cfg; }
   // What the bar's views render; it announces its own changes.
   BarModel& bar() { return bar_; }
   // The capture and the trigger press being followed.
@@ -134,14 +146,9 @@ class Flow : public QObject, public DeskTool {
   // background work that waits on it.
   FlowMic& mic() { return mic_; }
   const std::shared_ptr<WhisperSrv>& srv() const { return srv_; }
-  // The session the triggers start and end; none until start().
+  // The session the triggers start and end; none until start(), a stand-in's
+  // from the making.
   FlowDictation* dictation() const { return dictation_; }
-
-  // Stand-ins a test puts in before start(): a speech server of its own, its
-  // own call detection's outside world, a dictation session that records.
-  void setSrv(std::shared_ptr<WhisperSrv> srv) { srv_ = std::move(srv); }
-  void setCallSeams(FlowCallSeams seams) { callSeams_ = std::move(seams); }
-  void setDictation(FlowDictation* dictation) { dictation_ = dictation; }
 
   // One line beside the bar for `seconds`, the bar's own: it replaces the
   // shown one at once, and the newest text keeps its full time.
@@ -260,9 +267,12 @@ class Flow : public QObject, public DeskTool {
   // The offer's key and pulse.
   void callKey(bool on);
   // Makes the dictation session and points `dictation_` at it; also the
-  // dictation of the program's own fields and of the quick task. Once.
+  // dictation of the program's own fields and of the quick task. Once, and
+  // not over a stand-in.
   void makeDictation();
   void makeTaskDictation();
+  // Call detection's real outside world where `given` leaves a member empty.
+  FlowCallSeams withRealCalls(FlowCallSeams given);
   // The grab of a screenshot once the program's windows are off the screen.
   void grabShot(QPointer<QScreen> where, std::shared_ptr<FloatingHold> hold, double at, QString stem);
 
@@ -280,9 +290,11 @@ class Flow : public QObject, public DeskTool {
   FlowCapture capture_;
   CallOffer offer_;
   std::optional<HotKeyRef> callKeyRef_;
+  // Every member set: the given stand-ins, the real things elsewhere.
   FlowCallSeams callSeams_;
   FlowMic mic_;
-  std::shared_ptr<WhisperSrv> srv_ = std::make_shared<WhisperSrv>();
+  std::shared_ptr<WhisperSrv> srv_;
+  std::unique_ptr<FlowDictation> standIn_;
   FlowDictation* dictation_ = nullptr;
   int tourStep_ = -1;
   bool scrOwnsRec_ = false;

@@ -90,18 +90,8 @@ void Flow::act(const QString& id) {
          f.offer_.recordFor(true);
          f.callKey(false);
          const FlowCallSeams& s = f.callSeams_;
-         const bool present = s.hasRecorder ? s.hasRecorder() : bool(f.recorder_);
-         if (!present) return;
-         const std::optional<QDateTime> started =
-             s.started ? s.started() : (f.recorder_ ? f.recorder_->started() : std::nullopt);
-         if (started) return;
-         // The call's other side is heard only through the system audio.
-         if (s.startWithSystemAudio) {
-           s.startWithSystemAudio();
-         } else if (f.recorder_) {
-           f.recorder_->forceSys = true;
-           f.recorder_->toggle();
-         }
+         if (!s.hasRecorder() || s.started()) return;
+         s.startWithSystemAudio();
        }},
       {QStringLiteral("help"),
        [](Flow& f, const QString&) {

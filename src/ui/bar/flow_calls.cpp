@@ -28,6 +28,30 @@ double secondsBetween(const QDateTime& from, const QDateTime& to) {
 
 }  // namespace
 
+FlowCallSeams Flow::withRealCalls(FlowCallSeams given) {
+  FlowCallSeams s = std::move(given);
+  if (!s.micUsers) s.micUsers = flowMicUsers;
+  if (!s.icon) s.icon = flowAppIcon;
+  if (!s.title) s.title = flowWindowTitle;
+  if (!s.now) s.now = [] { return QDateTime::currentDateTime(); };
+  if (!s.play) s.play = [](const QString& sound) { playSound(sound); };
+  if (!s.hasRecorder) s.hasRecorder = [this] { return bool(recorder_); };
+  if (!s.started)
+    s.started = [this] { return recorder_ ? recorder_->started() : std::optional<QDateTime>(); };
+  if (!s.stop)
+    s.stop = [this] {
+      if (recorder_) recorder_->stop();
+    };
+  if (!s.startWithSystemAudio)
+    s.startWithSystemAudio = [this] {
+      if (!recorder_) return;
+      // The call's other side is heard only through the system audio.
+      recorder_->forceSys = true;
+      recorder_->toggle();
+    };
+  return s;
+}
+
 void Flow::followCalls() {
   callsTimer_ = new QTimer(this);
   callsTimer_->setInterval(2000);
@@ -44,7 +68,7 @@ void Flow::followCalls() {
 
 void Flow::calls() {
   if (!cfg_.calls) return;
-  callPoll(callSeams_.micUsers ? callSeams_.micUsers() : flowMicUsers());
+  callPoll(callSeams_.micUsers());
   // Polls run only while time counts: a call is shown (its offer waits, its
   // title changes), or a call's recording runs or waits out its end.
   if (!callsTimer_) return;
@@ -56,24 +80,22 @@ void Flow::calls() {
 
 void Flow::callPoll(const QList<FlowMicUser>& users) {
   if (!cfg_.calls) return;
-  const QDateTime now = callSeams_.now ? callSeams_.now() : QDateTime::currentDateTime();
+  const QDateTime now = callSeams_.now();
   QStringList names;
   for (const FlowMicUser& u : users)
     if (!names.contains(u.name)) names << u.name;
   names.sort();
 
-  const std::optional<QDateTime> started =
-      callSeams_.started ? callSeams_.started() : (recorder_ ? recorder_->started() : std::nullopt);
+  const std::optional<QDateTime> started = callSeams_.started();
   const bool idle = !started;
 
   if (!users.isEmpty()) {
     const FlowMicUser& u = users.first();
     if (bar_.call() != u.name) {
       bar_.call.set(u.name);
-      bar_.callIcon.set(callSeams_.icon ? callSeams_.icon(u) : flowAppIcon(u));
+      bar_.callIcon.set(callSeams_.icon(u));
     }
-    offer_.seen(callSeams_.title ? callSeams_.title(u.pid) : flowWindowTitle(u.pid),
-                !idle && secondsBetween(*started, now) < takenWithin);
+    offer_.seen(callSeams_.title(u.pid), !idle && secondsBetween(*started, now) < takenWithin);
   } else if (bar_.call()) {
     bar_.call.set(std::nullopt);
     bar_.callIcon.set(QIcon());
@@ -87,10 +109,7 @@ void Flow::callPoll(const QList<FlowMicUser>& users) {
     if (!users.isEmpty()) {
       offer_.stillThere();
     } else if (offer_.goneFor(now, goneAfter)) {
-      if (callSeams_.stop)
-        callSeams_.stop();
-      else if (recorder_)
-        recorder_->stop();
+      callSeams_.stop();
       flash(QStringLiteral("Розмова скінчилась — запис зупинено, розшифровую"), 5);
     }
     return;
@@ -110,12 +129,7 @@ void Flow::callPoll(const QList<FlowMicUser>& users) {
   offer_.waiting(now);
   if (secondsBetween(*offer_.callSince(), now) < offerAfter) return;
   offer_.asked(key);
-  if (cfg_.sound) {
-    if (callSeams_.play)
-      callSeams_.play(QStringLiteral("Tink"));
-    else
-      playSound(QStringLiteral("Tink"));
-  }
+  if (cfg_.sound) callSeams_.play(QStringLiteral("Tink"));
   QString text = QStringLiteral("Почалась розмова в ") + names.join(QStringLiteral(" / "));
   if (!offer_.callCtx().isEmpty()) text += QStringLiteral(" · ") + offer_.callCtx().left(40);
   flash(text + QStringLiteral(" — Ctrl+Enter, щоб записати"), 8);
@@ -131,7 +145,7 @@ void Flow::callKey(bool on) {
     if (bar_.callPulse()) bar_.callPulse.set(std::nullopt);
     return;
   }
-  const QDateTime p = callSeams_.now ? callSeams_.now() : QDateTime::currentDateTime();
+  const QDateTime p = callSeams_.now();
   bar_.callPulse.set(p);
   // A refused key leaves the offer to the bar's call tile.
   callKeyRef_ = HotKeys::grabOwn(callHotKeyId, returnKeyCode, hotKeyControl);
@@ -144,18 +158,9 @@ void Flow::callKey(bool on) {
 
 void Flow::callRecord() {
   callKey(false);
-  const bool present = callSeams_.hasRecorder ? callSeams_.hasRecorder() : bool(recorder_);
-  if (!present) return;
-  const std::optional<QDateTime> started =
-      callSeams_.started ? callSeams_.started() : (recorder_ ? recorder_->started() : std::nullopt);
-  if (started) return;
+  if (!callSeams_.hasRecorder() || callSeams_.started()) return;
   offer_.recordFor(false);
-  if (callSeams_.startWithSystemAudio) {
-    callSeams_.startWithSystemAudio();
-  } else {
-    recorder_->forceSys = true;
-    recorder_->toggle();
-  }
+  callSeams_.startWithSystemAudio();
   QString text = QStringLiteral("Пишу дзвінок");
   if (bar_.call()) text += QStringLiteral(" у ") + *bar_.call();
   flash(text + QStringLiteral(": ви + співрозмовники. Скінчиться розмова — запис зупиниться сам"), 5);

@@ -148,7 +148,7 @@ struct FlowDictationRig {
 };
 
 void Flow::makeDictation() {
-  if (dictationRig_) return;
+  if (dictationRig_ || standIn_) return;
   // The clipboard is watched from the main thread; a copy of the selection
   // waits for it from another one.
   clipboardSource();

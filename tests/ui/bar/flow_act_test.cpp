@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QTest>
 
-#include "cfg_change.h"
 #include "flow/flow_cfg.h"
 #include "flow/screen_rec.h"
 #include "flow/trigger_machine.h"
@@ -61,9 +60,13 @@ struct ActRig {
     FlowNeeds needs = test::quietFlowNeeds();
     needs.openMain = [this] { ++opened; };
     needs.tiles = shot.barTiles();
-    flow = std::make_unique<Flow>(clock.after(), recorder.get(), std::move(needs));
-    dictation = std::make_unique<RecordingDictation>(*flow);
-    flow->setDictation(dictation.get());
+    FlowSeams stands;
+    stands.dictation = [this](Flow& made) {
+      auto own = std::make_unique<RecordingDictation>(made);
+      dictation = own.get();
+      return std::unique_ptr<FlowDictation>(std::move(own));
+    };
+    flow = std::make_unique<Flow>(clock.after(), recorder.get(), std::move(needs), std::move(stands));
   }
   ~ActRig() { flow.reset(); }
 
@@ -74,7 +77,8 @@ struct ActRig {
                         [](QScreen*) { return QList<QRectF>{}; }}};
   std::unique_ptr<Recorder> recorder;
   std::unique_ptr<Flow> flow;
-  std::unique_ptr<RecordingDictation> dictation;
+  // The controller's own.
+  RecordingDictation* dictation = nullptr;
   int micAsks = 0;
   int opened = 0;
 };
@@ -182,7 +186,8 @@ TEST(FlowAct, EachIdHasItsEffectAndLogLine) {
        }},
       {"help when hidden shows it again", "help",
        [](ActRig& r) {
-         test::changeCfg(*r.flow, [&](FlowCfg& c) { c.help = false; });
+         r.flow->act("help");  // folded first
+         ASSERT_EQ(r.flow->cfg().help, false);
          r.flow->makePanel();
        },
        [](ActRig& r) {

@@ -5,8 +5,8 @@
 
 #include <QDir>
 
-#include "cfg_change.h"
 #include "fake_hotkeys.h"
+#include "flow_cfg_file.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "hotkeys/hotkey_registry.h"
 #include "manual_after.h"
@@ -28,12 +28,12 @@ FlowMicUser user(const QString& binary, qint64 pid) {
 // The controller with the test's clock, hot keys, microphone users and recorder.
 class CallRig {
  public:
-  CallRig() {
+  // `calls`: call detection as the settings file has it.
+  explicit CallRig(bool calls = true) {
     home.installGlobals();
     HotKeys::useService(&keys);
-    flow = std::make_unique<Flow>(clock.after(), nullptr, test::quietFlowNeeds());
-    test::changeCfg(*flow, [&](FlowCfg& c) {
-      c.calls = true;
+    test::editFlowCfg([&](FlowCfg& c) {
+      c.calls = calls;
       c.sound = true;
     });
     FlowCallSeams s;
@@ -58,7 +58,7 @@ class CallRig {
       ++starts;
       started = at(clock.now());
     };
-    flow->setCallSeams(s);
+    flow = std::make_unique<Flow>(clock.after(), nullptr, test::quietFlowNeeds(), FlowSeams{.calls = s});
   }
   ~CallRig() {
     flow.reset();
@@ -229,8 +229,7 @@ TEST(FlowCalls, RefusedKeyIsSilentAndSettingOffChangesNothing) {
     EXPECT_FALSE(r.flow->callKeyRef());
     EXPECT_TRUE(r.flow->bar().callPulse()) << "the bar still offers the call";
   }
-  CallRig r;
-  test::changeCfg(*r.flow, [&](FlowCfg& c) { c.calls = false; });
+  CallRig r(false);
   r.users = {user("Viber", 60)};
   for (double t : {0.0, 2.0, 4.0, 6.0, 8.0}) EXPECT_EQ(r.pollAt(t), "");
   EXPECT_EQ(r.probes, 0);

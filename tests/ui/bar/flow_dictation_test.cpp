@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "cfg_change.h"
 #include "flow/flow_history.h"
 #include "flow/speech_server.h"
+#include "flow_cfg_file.h"
 #include "hub_stub.h"
 #include "manual_after.h"
 #include "pulse_daemon.h"
@@ -63,12 +63,12 @@ TEST_F(FlowDictationWiring, NoteFieldGetsTheTextAtItsCursor) {
   ASSERT_TRUE(pulse.pactl({"load-module", "module-sine-source", "source_name=sine", "frequency=440"}));
   ASSERT_TRUE(pulse.pactl({"set-default-source", "sine"}));
 
-  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
-  test::changeCfg(flow, [&](FlowCfg& c) {
+  test::editFlowCfg([&](FlowCfg& c) {
     c.ai = false;
     c.sound = false;
   });
-  flow.setSrv(std::make_shared<WhisperSrv>(speech.port()));
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds(),
+            FlowSeams{.srv = std::make_shared<WhisperSrv>(speech.port())});
   flow.start();
 
   QLineEdit note;
@@ -97,8 +97,8 @@ TEST_F(FlowDictationWiring, QuickTaskStartsAndEndsATaskCapture) {
   PulseDaemon pulse;
   ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
 
+  test::editFlowCfg([&](FlowCfg& c) { c.sound = false; });
   Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
-  test::changeCfg(flow, [&](FlowCfg& c) { c.sound = false; });
   flow.start();
   TaskDictation* task = &flow.taskDictation();
   flow.capture().choose("cmd", false);

@@ -8,8 +8,8 @@
 #include <QScreen>
 #include <QTest>
 
-#include "cfg_change.h"
 #include "flow/flow_cfg.h"
+#include "flow_cfg_file.h"
 #include "manual_after.h"
 #include "quiet_needs.h"
 #include "recorder/recorder.h"
@@ -22,26 +22,21 @@ namespace {
 struct SyncRig {
   explicit SyncRig(std::optional<bool> help = std::nullopt, bool widget = true) {
     home.installGlobals();
-    FlowCfg cfg = loadFlowCfg();
-    cfg.help = help;
-    cfg.widget = widget;
-    cfg.tour = true;
-    saveFlowCfg(cfg);
+    // Folded keys are folded by the bar's own tile, once they were shown.
+    test::editFlowCfg([&](FlowCfg& c) {
+      c.help = help == false ? std::nullopt : help;
+      c.widget = widget;
+      c.tour = true;
+    });
     RecorderSeams seams;
     seams.askMic = [](std::function<void(bool)>) {};
     recorder = std::make_unique<Recorder>(seams);
     flow = std::make_unique<Flow>(clock.after(), recorder.get(), test::quietFlowNeeds());
     flow->makePanel();
-    // The key-help panel exists in every case; whether it shows is the test's.
-    test::changeCfg(*flow, [&](FlowCfg& c) {
-      c.help = true;
-      c.widget = true;
-    });
+    // The key-help panel exists wherever the bar is on; whether it shows is the test's.
     flow->showHelp();
-    test::changeCfg(*flow, [&](FlowCfg& c) {
-      c.help = help;
-      c.widget = widget;
-    });
+    if (help == false) flow->act("help");
+    EXPECT_EQ(flow->cfg().help, help);
     placed = flow->panel()->geometry();
   }
   ~SyncRig() { flow.reset(); }
@@ -81,8 +76,9 @@ TEST(FlowSync, BarFollowsTheMeetingRecording) {
        true, false, false},
       {"a hidden bar is left alone when turned off", std::nullopt, false, false, "main", false, false, false,
        false, false},
-      {"a shown bar is left alone when turned off", std::nullopt, false, true, "main", true, true, true, true,
-       false},
+      // A bar turned off never makes its keys panel.
+      {"a shown bar is left alone when turned off", std::nullopt, false, true, "main", true, false, true,
+       false, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

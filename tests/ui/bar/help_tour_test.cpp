@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "cfg_change.h"
 #include "core/settings.h"
 #include "flow/flow_cfg.h"
 #include "flow/flow_paths.h"
+#include "flow_cfg_file.h"
 #include "manual_after.h"
 #include "quiet_needs.h"
 #include "temp_home.h"
@@ -73,8 +73,7 @@ TEST_F(HelpAndTour, ColumnsOfAFreshSettingsFile) {
 }
 
 TEST_F(HelpAndTour, RowsReadTheirBindings) {
-  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
-  test::changeCfg(flow, [](FlowCfg& c) {
+  test::editFlowCfg([](FlowCfg& c) {
     c.binds = {{"opt", "plain", false},
                {"щось", "plain", false},
                {"ctrl_opt", "style:стертий", false},
@@ -83,7 +82,7 @@ TEST_F(HelpAndTour, RowsReadTheirBindings) {
                {"rcmd", "plain", false, "hold"},
                {"mouse4", "task", false}};
   });
-  const HelpCols cols = flow.helpCols();
+  const HelpCols cols = Flow(clock.after(), nullptr, test::quietFlowNeeds()).helpCols();
   EXPECT_EQ(spell(cols.keyboard).mid(0, 3),
             QStringList({
                 "Ctrl+Alt = диктування #2",
@@ -93,17 +92,17 @@ TEST_F(HelpAndTour, RowsReadTheirBindings) {
   EXPECT_EQ(spell(cols.mouse),
             QStringList({"Верхня бічна = диктування · затисни #3", "Нижня бічна = швидка задача #6"}));
 
-  test::changeCfg(flow, [&](FlowCfg& c) { c.binds.clear(); });
-  EXPECT_EQ(flow.helpCols().keyboard.size(), 5);
-  EXPECT_EQ(spell(flow.helpCols().mouse), QStringList({"— = немає кнопок миші"}));
+  test::editFlowCfg([&](FlowCfg& c) { c.binds.clear(); });
+  const HelpCols none = Flow(clock.after(), nullptr, test::quietFlowNeeds()).helpCols();
+  EXPECT_EQ(none.keyboard.size(), 5);
+  EXPECT_EQ(spell(none.mouse), QStringList({"— = немає кнопок миші"}));
 }
 
 TEST_F(HelpAndTour, EditsGoToTheSettingsFile) {
-  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
-  test::changeCfg(flow, [&](FlowCfg& c) {
+  test::editFlowCfg([&](FlowCfg& c) {
     c.binds = {{"ctrl_opt", "plain", true}, {"ctrl_cmd", "style:стертий", false}};
   });
-  saveFlowCfg(flow.cfg());
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   const QString firstStyle = "style:" + flow.cfg().styles.first().id;
 
   flow.bindMode(0);  // dictation + Enter → the first style
@@ -132,21 +131,22 @@ TEST_F(HelpAndTour, EditsGoToTheSettingsFile) {
 }
 
 TEST_F(HelpAndTour, KeyCapsCycleThroughTheFreeKeys) {
-  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   const QStringList all = Flow::kbOrder();
   // Fn never reaches an X11 program: it is not offered.
   EXPECT_FALSE(all.contains("fn"));
   // Six of seven taken: the cap alternates between its own key and the free one.
-  test::changeCfg(flow, [&](FlowCfg& c) {
+  test::editFlowCfg([&](FlowCfg& c) {
     c.binds.clear();
     for (const QString& key : all.mid(0, 6)) c.binds.append({key, "plain", false});
   });
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.bindKey(2);
   EXPECT_EQ(flow.cfg().binds[2].key, "rcmd");
   flow.bindKey(2);
   EXPECT_EQ(flow.cfg().binds[2].key, all[2]);
   // All seven taken: the key stays, and there is no toast; adding one gets it.
-  test::changeCfg(flow, [&](FlowCfg& c) { c.binds.append({"rcmd", "plain", false}); });
+  flow.bindAdd(false);
+  ASSERT_EQ(flow.cfg().binds.last(), FlowBind("rcmd", "plain", false));
   flow.bindKey(2);
   EXPECT_EQ(flow.cfg().binds[2].key, all[2]);
   EXPECT_TRUE(flow.bar().tip().isEmpty());
@@ -154,22 +154,21 @@ TEST_F(HelpAndTour, KeyCapsCycleThroughTheFreeKeys) {
   EXPECT_EQ(flow.cfg().binds.size(), 7);
   EXPECT_EQ(flow.bar().tip(), "Вільних клавіш більше немає");
   // A key outside the offered ones moves to the first free one.
-  test::changeCfg(flow, [&](FlowCfg& c) {
-    c.binds = {{"opt", "plain", false}, {"ctrl_opt", "plain", false}};
-  });
-  flow.bindKey(0);
-  EXPECT_EQ(flow.cfg().binds[0].key, "ctrl_cmd");
+  test::editFlowCfg([&](FlowCfg& c) { c.binds = {{"opt", "plain", false}, {"ctrl_opt", "plain", false}}; });
+  Flow older(clock.after(), nullptr, test::quietFlowNeeds());
+  older.bindKey(0);
+  EXPECT_EQ(older.cfg().binds[0].key, "ctrl_cmd");
 }
 
 TEST_F(HelpAndTour, TheHelpPanelShowsWithTheBarAndItsButtonsEdit) {
   bool settings = false;
   FlowNeeds needs = test::quietFlowNeeds();
   needs.openSettings = [&] { settings = true; };
-  Flow flow(clock.after(), nullptr, std::move(needs));
-  test::changeCfg(flow, [&](FlowCfg& c) {
+  test::editFlowCfg([&](FlowCfg& c) {
     c.binds = {{"ctrl_opt", "plain", false}};
     c.tour = true;  // a later start: the panel comes by itself
   });
+  Flow flow(clock.after(), nullptr, std::move(needs));
   flow.makePanel();
   clock.runUntil(0.5);
   ASSERT_TRUE(flow.helpPanel());
@@ -190,26 +189,32 @@ TEST_F(HelpAndTour, TheHelpPanelShowsWithTheBarAndItsButtonsEdit) {
   EXPECT_TRUE(loadFlowCfg().binds.isEmpty());
   EXPECT_TRUE(buttons("helpDel").isEmpty());
 
-  test::changeCfg(flow, [&](FlowCfg& c) { c.help = false; });
+  // Folded by its tile, it stays away when asked to show.
+  flow.act("help");
+  ASSERT_EQ(flow.cfg().help, false);
   flow.showHelp();
   EXPECT_FALSE(flow.helpPanel()->isVisible());
-  test::changeCfg(flow, [&](FlowCfg& c) {
+  // With the bar turned off it never comes, however it was left.
+  test::editFlowCfg([&](FlowCfg& c) {
     c.help = std::nullopt;
     c.widget = false;
   });
-  flow.showHelp();
-  EXPECT_FALSE(flow.helpPanel()->isVisible());
+  test::ManualAfter own;
+  Flow off(own.after(), nullptr, test::quietFlowNeeds());
+  off.makePanel();
+  own.runUntil(0.5);
+  off.showHelp();
+  EXPECT_TRUE(!off.helpPanel() || !off.helpPanel()->isVisible());
 }
 
 // The card's other buttons, clicked on the shown panel: each reaches its
 // editor or its part of the bar.
 TEST_F(HelpAndTour, TheShownPanelsButtonsReachTheController) {
-  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
-  test::changeCfg(flow, [&](FlowCfg& c) {
+  test::editFlowCfg([&](FlowCfg& c) {
     c.binds = {{"ctrl_opt", "plain", false}};
     c.tour = true;
   });
-  saveFlowCfg(flow.cfg());
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
   flow.makePanel();
   clock.runUntil(0.5);
   ASSERT_TRUE(flow.helpPanel() && flow.helpPanel()->isVisible());
@@ -246,33 +251,30 @@ TEST_F(HelpAndTour, TheShownPanelsButtonsReachTheController) {
   EXPECT_FALSE(flow.helpPanel()->isVisible());
 }
 
-QStringList stepKeys(const Flow& flow, int i) {
-  return flow.tourSteps().at(i).keys;
-}
-
 TEST_F(HelpAndTour, TourStepsNameTheBoundKeys) {
-  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
-  ASSERT_EQ(flow.tourSteps().size(), 8);
-  EXPECT_EQ(stepKeys(flow, 1), QStringList({"Ctrl+Super", "Миша: нижня бічна"}));
-  EXPECT_EQ(stepKeys(flow, 2), QStringList({"Ctrl+Super+Alt"}));
-  EXPECT_EQ(stepKeys(flow, 3), QStringList({"Alt+Super+."}));
+  // The steps of a controller made on the settings file with these bindings.
+  const auto stepsWith = [&](std::optional<QList<FlowBind>> binds) {
+    if (binds) test::editFlowCfg([&](FlowCfg& c) { c.binds = *binds; });
+    return Flow(clock.after(), nullptr, test::quietFlowNeeds()).tourSteps();
+  };
+  const QList<TourStep> fresh = stepsWith(std::nullopt);
+  ASSERT_EQ(fresh.size(), 8);
+  EXPECT_EQ(fresh[1].keys, QStringList({"Ctrl+Super", "Миша: нижня бічна"}));
+  EXPECT_EQ(fresh[2].keys, QStringList({"Ctrl+Super+Alt"}));
+  EXPECT_EQ(fresh[3].keys, QStringList({"Alt+Super+."}));
 
-  test::changeCfg(flow, [&](FlowCfg& c) {
-    c.binds = {{"mouse4", "plain", false}, {"ctrl_opt", "plain", true}};
-  });
-  EXPECT_EQ(stepKeys(flow, 1), QStringList({"Ctrl+Alt", "Миша: нижня бічна"}));
+  EXPECT_EQ(stepsWith(QList<FlowBind>{{"mouse4", "plain", false}, {"ctrl_opt", "plain", true}})[1].keys,
+            QStringList({"Ctrl+Alt", "Миша: нижня бічна"}));
   // The first plain key decides even when it has no name.
-  test::changeCfg(flow, [&](FlowCfg& c) {
-    c.binds = {{"щось", "plain", false}, {"ctrl_opt", "plain", false}};
-  });
-  EXPECT_TRUE(stepKeys(flow, 1).isEmpty());
-  test::changeCfg(flow, [&](FlowCfg& c) { c.binds.clear(); });
-  EXPECT_TRUE(stepKeys(flow, 1).isEmpty());
-  EXPECT_TRUE(stepKeys(flow, 2).isEmpty());
-  ASSERT_EQ(stepKeys(flow, 5).size(), 2);
-  EXPECT_TRUE(stepKeys(flow, 5)[1].endsWith(" — одразу в буфер"));
+  EXPECT_TRUE(
+      stepsWith(QList<FlowBind>{{"щось", "plain", false}, {"ctrl_opt", "plain", false}})[1].keys.isEmpty());
+  const QList<TourStep> none = stepsWith(QList<FlowBind>{});
+  EXPECT_TRUE(none[1].keys.isEmpty());
+  EXPECT_TRUE(none[2].keys.isEmpty());
+  ASSERT_EQ(none[5].keys.size(), 2);
+  EXPECT_TRUE(none[5].keys[1].endsWith(" — одразу в буфер"));
   QStringList lit;
-  for (const TourStep& s : flow.tourSteps()) lit << s.hl;
+  for (const TourStep& s : none) lit << s.hl;
   EXPECT_EQ(lit, QStringList({"", "mic", "task", "rec", "screen", "shot", "", "help"}));
 }
 

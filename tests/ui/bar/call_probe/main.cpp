@@ -10,10 +10,9 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "app/desk_tools.h"
-#include "cfg_change.h"
 #include "core/globals.h"
 #include "flow/call_probe.h"
+#include "flow_cfg_file.h"
 #include "hotkeys/fixed_hotkeys.h"
 #include "quiet_needs.h"
 #include "ui/bar/flow.h"
@@ -46,9 +45,7 @@ int main(int argc, char** argv) {
     poll.start(100);
     return QApplication::exec();
   }
-  nork::DeskTools tools{nullptr, nork::test::quietDeskNeeds()};
-  nork::Flow& flow = tools.flow();
-  nork::test::changeCfg(flow, [&](nork::FlowCfg& c) {
+  nork::test::editFlowCfg([&](nork::FlowCfg& c) {
     c.calls = true;
     c.sound = false;
   });
@@ -64,7 +61,7 @@ int main(int argc, char** argv) {
     recording = true;
     say("record");
   };
-  flow.setCallSeams(s);
+  nork::Flow flow(nork::mainLoopAfter(), nullptr, nork::test::quietFlowNeeds(), nork::FlowSeams{.calls = s});
 
   nork::HotKeyTargets targets;
   // The bar's own key, as it offers it to the program.

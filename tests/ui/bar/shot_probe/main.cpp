@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "cfg_change.h"
 #include "core/globals.h"
+#include "flow_cfg_file.h"
 #include "library/attachments.h"
 #include "quiet_needs.h"
 #include "recorder/recorder.h"
@@ -53,11 +53,11 @@ int main(int argc, char** argv) {
   clock.advance(59.9);
   recorder.pause();
 
-  nork::Flow flow(nork::mainLoopAfter(), &recorder, nork::test::quietFlowNeeds());
-  nork::test::changeCfg(flow, [&](nork::FlowCfg& c) {
+  nork::test::editFlowCfg([&](nork::FlowCfg& c) {
     c.tour = true;
     c.sound = false;
   });
+  nork::Flow flow(nork::mainLoopAfter(), &recorder, nork::test::quietFlowNeeds());
   flow.makePanel();
   flow.flash(QStringLiteral("Тост, якого не буде на знімку"), 600);
   QTimer::singleShot(500, [&flow] {

@@ -122,6 +122,10 @@ int main(int argc, char** argv) {
     nork::installGlobals(nork::computeGlobals(nork::startInputFromSystem()));
     // The screen before the program shows anything: what every picture must be.
     const std::optional<QList<Shot::Capture>> bare = shot.captureScreens();
+    // A later start: no tour of the first one covers the bar.
+    nork::FlowCfg cfg = nork::readFlowCfg().cfg;
+    cfg.tour = true;
+    nork::saveFlowCfg(cfg);
     nork::Flow flow(nork::mainLoopAfter(), nullptr,
                     nork::FlowNeeds{.openMain = [] {},
                                     .openSettings = [] {},
@@ -129,9 +133,6 @@ int main(int argc, char** argv) {
                                     .startTask = [](const QByteArray&) {},
                                     .whenFree = [](const std::function<void()>& then) { then(); },
                                     .tiles = {}});
-    nork::FlowCfg cfg = flow.cfg();
-    cfg.tour = true;
-    flow.setCfg(cfg);
     flow.makePanel();
     flow.setBarView(new nork::BarView(flow.bar(), flow.tiles()));
     flow.followState();
