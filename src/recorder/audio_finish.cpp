@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -40,6 +41,51 @@ struct UnderWay {
   ~UnderWay() { underWay.fetch_sub(1); }
   UnderWay(const UnderWay&) = delete;
   UnderWay& operator=(const UnderWay&) = delete;
+};
+
+// The files joins and mixes are making. A process that ends without waiting
+// for them removes them itself: a thread starved of CPU, or stuck in a read,
+// would not get to drop its own before the process is gone.
+struct MakingFiles {
+  std::mutex lock;
+  std::vector<QString> paths;
+  bool swept = false;  // once set, no file is made any more
+};
+
+MakingFiles& makingFiles() {
+  // Never destroyed: a pool thread may still register while the process ends.
+  static auto* files = new MakingFiles;
+  return *files;
+}
+
+// Keeps `path` registered while it is being made; moved into place or
+// removed by then, it is no longer ours.
+class Making {
+ public:
+  explicit Making(QString path) : path_(std::move(path)) {
+    MakingFiles& files = makingFiles();
+    const std::lock_guard locked(files.lock);
+    files.paths.push_back(path_);
+  }
+  ~Making() {
+    MakingFiles& files = makingFiles();
+    const std::lock_guard locked(files.lock);
+    files.paths.erase(std::find(files.paths.begin(), files.paths.end(), path_));
+  }
+  Making(const Making&) = delete;
+  Making& operator=(const Making&) = delete;
+
+  // Creates the file through `create` unless the sweep has run: a file
+  // created after it would outlive the process.
+  template <typename Create>
+  bool create(Create&& create) {
+    MakingFiles& files = makingFiles();
+    const std::lock_guard locked(files.lock);
+    return !files.swept && create();
+  }
+
+ private:
+  QString path_;
 };
 
 constexpr qint64 copyBlock = 1 << 20;
@@ -116,7 +162,8 @@ bool mixInto(const QString* micPath, const QString& sysPath, double offset, cons
   // The AAC encoder codes on one thread only; pieces of the file are coded
   // side by side, short enough that a mix called off at quit lets go at once.
   writer.setThreads(QThread::idealThreadCount(), qint64(rate) * 10);
-  if (!writer.open(destination, ffmpeg::AudioFormat::M4a, rate, channels)) {
+  Making making(destination);
+  if (!making.create([&] { return writer.open(destination, ffmpeg::AudioFormat::M4a, rate, channels); })) {
     QFile::remove(destination);
     return false;
   }
@@ -228,11 +275,14 @@ Done join(const QStringList& sources, const QString& destination) {
       under(QFileInfo(destination).absolutePath(),
             ".join-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".part");
   QFile out(part);
+  Making making(part);
   const auto failed = [&](const QFileDevice& file) {
     return Failure{QFileInfo(file.fileName()).fileName() + QStringLiteral(": не вдалося зʼєднати шматки — ") +
                    file.errorString()};
   };
-  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) return failed(out);
+  if (!making.create(
+          [&] { return out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered); }))
+    return calledOff() ? Failure{QStringLiteral("called off")} : failed(out);
   const auto fail = [&](const QFileDevice& file) {
     Failure failure = failed(file);
     out.close();
@@ -298,6 +348,7 @@ Result<QString> finish(const QStringList& chunks, const QString& base, const QSt
     }
     if (sysHolds) {
       // The microphone gave nothing but the system was heard: that is the recording.
+      const Making making(mixed);
       QFile::remove(mixed);
       const bool made = mixInto(nullptr, sys, 0, mixed);
       if (!made && calledOff()) {
@@ -317,13 +368,16 @@ Result<QString> finish(const QStringList& chunks, const QString& base, const QSt
   std::optional<QString> result;
   bool keepSys = false;
   if (audible && sysThere) {
+    // Ours until it is in place: a process that ends meanwhile removes it.
+    const Making making(mixed);
     QFile::remove(mixed);
     Done mixed_ = mix(mic, sys, offset, mixed);
+    if (mixed_) mixed_ = renameNoReplace(mixed, under(audioDir, base + ".m4a"));
+    // A mix whose file went with a call-off is made again at the next start.
     if (!mixed_ && calledOff()) {
       QFile::remove(mixed);
       return kept(base, "called off");
     }
-    if (mixed_) mixed_ = renameNoReplace(mixed, under(audioDir, base + ".m4a"));
     if (mixed_) {
       result = base + ".m4a";
       QFile::remove(mic);
@@ -427,9 +481,18 @@ void callOffAndWait(int ms) {
   callOff();
   const QDeadlineTimer grace(ms);
   while (underWay.load() > 0 && !grace.hasExpired()) QThread::msleep(10);
+  // What is still being made goes now, whatever its thread is doing; the
+  // material it was made from stays for the next start.
+  MakingFiles& files = makingFiles();
+  const std::lock_guard locked(files.lock);
+  files.swept = true;
+  for (const QString& path : files.paths) QFile::remove(path);
 }
 
 void resumeAfterCallOff() {
+  MakingFiles& files = makingFiles();
+  const std::lock_guard locked(files.lock);
+  files.swept = false;
   offCalled.store(false);
 }
 

@@ -92,9 +92,10 @@ constexpr int quitGraceMs = 500;
 // next launch's recovery.
 void callOff();
 bool calledOff();
-// For a process about to end without its quit (its main thread never took the
-// signal): calls the finishing off and waits at most `ms` for the joins and
-// mixes under way to let go, so no half-made file is left for the next start.
+// For a process about to end without waiting for its pool: calls the finishing
+// off, waits at most `ms` for the joins and mixes under way to let go, then
+// removes every file they are still making, so none is left half-made however
+// their threads are scheduled. No join or mix makes a file after it.
 void callOffAndWait(int ms);
 
 // How long a join or mix called off takes to drop its half-made file: a block

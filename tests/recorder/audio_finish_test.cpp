@@ -1,11 +1,18 @@
 // Joining, mixing and finishing a recording's material, checked on real files:
 // bytes for the join, decoded audio (codec, channels, length, level over time)
 // for the mix.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QScopeGuard>
+#include <QtTest/QTest>
+#include <cstring>
 
 #include "core/constants.h"
 #include "core/file_moves.h"
@@ -313,6 +320,125 @@ TEST_F(FinishTest, FinishLaterDeliversTheResult) {
   QFuture<Result<QString>> done = nork::AudioFinish::finishLater(chunks, base, tmp(), false, 0);
   done.waitForFinished();
   EXPECT_EQ(named(done.result()), base + ".aac");
+}
+
+// ---------------------------------------------------------------- the process's end
+
+// A FIFO in place of a file of the recording: its reader gets the bytes the
+// test feeds, then waits in a read for as long as the test holds it.
+class HeldFifo {
+ public:
+  HeldFifo(QString path, QByteArray bytes) : path_(std::move(path)), bytes_(std::move(bytes)) {
+    // Open for writing without waiting for the reader, which then never waits to open it.
+    if (::mkfifo(QFile::encodeName(path_).constData(), 0600) == 0)
+      fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  }
+  ~HeldFifo() { drop(); }
+  HeldFifo(const HeldFifo&) = delete;
+  HeldFifo& operator=(const HeldFifo&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  // Feeds what the pipe takes; true once the reader has taken every byte.
+  bool drained() {
+    while (fed_ < bytes_.size()) {
+      const ssize_t n = ::write(fd_, bytes_.constData() + fed_, size_t(bytes_.size() - fed_));
+      if (n <= 0) break;
+      fed_ += n;
+    }
+    int queued = -1;
+    return fed_ == bytes_.size() && ::ioctl(fd_, FIONREAD, &queued) == 0 && queued == 0;
+  }
+  // The reader, which has it open, comes to the end of the file.
+  void release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  // The same where the reader may not have opened it yet: it then finds
+  // nothing rather than a FIFO without a writer, which it would wait on for ever.
+  void drop() {
+    if (fd_ >= 0) QFile::remove(path_);
+    release();
+  }
+
+ private:
+  QString path_;
+  QByteArray bytes_;
+  qsizetype fed_ = 0;
+  int fd_ = -1;
+};
+
+// A process that ends while a finish's thread cannot get to let go (here it
+// waits in a read of its input; on a starved core it simply does not run)
+// removes the file being made itself, and keeps what the recording is made of.
+TEST_F(FinishTest, CallOffAndWaitLeavesNoHalfMadeFileWhileTheFinishIsStuckInARead) {
+  const QString chunkFile = home.file("feed.aac");
+  writeAudio(chunkFile, nork::ffmpeg::AudioFormat::Adts, micChunkAudio());
+  const QString cafFile = home.file("feed.caf");
+  writeAudio(cafFile, nork::ffmpeg::AudioFormat::Caf16, sysTrackAudio());
+  const QByteArray caf = readBytes(cafFile);
+  // 16-bit stereo at 48 kHz after the header; the data chunk's tag, size and edit count end it.
+  const qsizetype header = caf.size() - sysTrackAudio().frames() * 4;
+  ASSERT_EQ(caf.mid(header - 16, 4), "data");
+
+  struct Case {
+    const char* name;
+    QString of;            // the recording's base
+    bool chunkHeld;        // the second chunk is held, else the system track
+    QByteArray fed;        // what the held file gives before it is held
+    QString halfMade;      // in tmp
+    QStringList material;  // in tmp, before and after
+  };
+  const QString joining = QStringLiteral("Нарада — з'єднання шматків");
+  const QString mixing = QStringLiteral("Нарада — зведення доріжок");
+  const std::vector<Case> cases{
+      {"a join reading its second chunk",
+       joining,
+       true,
+       readBytes(chunkFile),
+       ".join-*.part",
+       {joining + ".p001.aac", joining + ".p002.aac"}},
+      // Four of five seconds: the mix codes its first blocks, then waits for the rest of a block.
+      {"a mix reading the system track",
+       mixing,
+       false,
+       caf.left(header + 4 * 48000 * 4),
+       mixing + ".mix.m4a",
+       {mixing + ".mic.aac", mixing + ".sys.caf"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto resume = qScopeGuard([] { nork::AudioFinish::resumeAfterCallOff(); });
+    QStringList chunks;
+    if (c.chunkHeld) {
+      chunks << put(chunk(1, c.of), readBytes(chunkFile)) << chunk(2, c.of);
+    } else {
+      chunks = writeMicChunks(c.of);
+    }
+    HeldFifo held(c.chunkHeld ? chunk(2, c.of) : inTmp(c.of + ".sys.caf"), c.fed);
+    ASSERT_TRUE(held.ok()) << std::strerror(errno);
+    QFuture<Result<QString>> finishing = nork::AudioFinish::finishLater(chunks, c.of, tmp(), true, 0);
+    // Released before it is waited for, whatever failed.
+    const auto ended = qScopeGuard([&] {
+      held.drop();
+      finishing.waitForFinished();
+    });
+    const auto halfMade = [&] { return QDir(tmp()).entryList({c.halfMade}, QDir::Files | QDir::Hidden); };
+    // Its thread has taken every byte it will get: it waits in a read and
+    // cannot see the call-off until the read returns.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.drained() && !halfMade().isEmpty(); }, 60000))
+        << tmpEntries().join(", ").toStdString();
+
+    nork::AudioFinish::callOffAndWait(50);
+    EXPECT_TRUE(halfMade().isEmpty()) << "a half-made file stays behind";
+    for (const QString& name : c.material) EXPECT_TRUE(QFile::exists(inTmp(name))) << name.toStdString();
+
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finishing.isFinished(); }, 60000));
+    EXPECT_EQ(finishing.result().error(), keptText);
+    EXPECT_TRUE(halfMade().isEmpty()) << "made again after the call-off";
+    for (const QString& name : c.material) EXPECT_TRUE(QFile::exists(inTmp(name))) << name.toStdString();
+    EXPECT_TRUE(audioEntries().filter(c.of).isEmpty()) << audioEntries().join(", ").toStdString();
+  }
 }
 
 }  // namespace
