@@ -214,8 +214,9 @@ QList<QByteArray> pictures(const QString& file, QSize size) {
 }  // namespace
 
 // A window video shows the window and nothing else, wherever the window
-// goes: with the Composite extension its own contents, so a window over it
-// stays out; without it, the screen where the window is at each picture.
+// goes and however often: with the Composite extension its own contents, so a
+// window over it stays out; without it, the screen where the window is at
+// each picture, never where it just left.
 TEST(ScreenVideoWindow, RecordsTheWindowAloneAndFollowsIt) {
   constexpr quint32 red = 0xdd2222, green = 0x22aa22, blue = 0x2244aa;
   const struct {
@@ -250,18 +251,34 @@ TEST(ScreenVideoWindow, RecordsTheWindowAloneAndFollowsIt) {
     screen.move(target, QPoint(450, 380));
     const qint64 moved = video.stats().frames;
     ASSERT_TRUE(past(30));
+    // Then back and forth at each look at the figures, several times a tick,
+    // so that moves land between a grab's question where the window is and
+    // the grab itself.
+    bool back = true;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          screen.move(target, back ? area.topLeft() : QPoint(450, 380));
+          back = !back;
+          return video.stats().frames + video.stats().dropped >= 60;
+        },
+        30000));
     video.stop();
     EXPECT_EQ(video.failure(), QString());
 
     const QList<QByteArray> shots = pictures(file, video.size());
     ASSERT_GT(shots.size(), moved) << "no picture after the move";
-    const auto reddish = [](const QByteArray& rgb, int x, int y) {
+    // What a picture holds at a point, as its colour, so a failure says what
+    // was filmed instead of the window.
+    const auto reddish = [](const QByteArray& rgb, int x, int y) -> ::testing::AssertionResult {
       const auto* p = reinterpret_cast<const uchar*>(rgb.constData()) + (y * 200 + x) * 3;
-      return p[0] > 170 && p[1] < 80 && p[2] < 80;
+      if (p[0] > 170 && p[1] < 80 && p[2] < 80) return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure() << "rgb " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
     };
     for (qsizetype i = 0; i < shots.size(); ++i) {
-      EXPECT_TRUE(reddish(shots[i], 40, 60)) << "picture " << i << ": left half";
-      EXPECT_TRUE(reddish(shots[i], 160, 60)) << "picture " << i << ": right half";
+      EXPECT_TRUE(reddish(shots[i], 40, 60))
+          << "picture " << i << " of " << shots.size() << ", moved after " << moved << ": left half";
+      EXPECT_TRUE(reddish(shots[i], 160, 60))
+          << "picture " << i << " of " << shots.size() << ", moved after " << moved << ": right half";
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <xcb/xcbext.h>
 #include <xcb/xfixes.h>
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -203,7 +204,12 @@ struct ScreenVideo::Impl {
     xcb_shm_get_image_cookie_t shm{};
     xcb_get_image_cookie_t image{};
     xcb_xfixes_get_cursor_image_cookie_t pointer{};
+    // Where a window read off the screen is, asked right after the grab.
+    xcb_translate_coordinates_cookie_t where{};
   };
+  // How often a window read off the screen is grabbed again when it moved
+  // away before the grab; after that the last picture is shown again.
+  static constexpr int kFollowTries = 3;
   QRect area;
   QSize out;
   // A window video: the window, and its contents' pixmap while the server
@@ -471,24 +477,31 @@ struct ScreenVideo::Impl {
     }
   }
 
-  // Follows the window: its place for the pointer and, without its contents,
-  // for the part of the screen to read. False when it is gone or hidden.
+  // The part of the screen to read for a window at `at`: the video keeps its
+  // size, and the screen's edge holds the part read.
+  QRect onScreen(QPoint at) const {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    QRect wanted(at, out);
+    wanted.moveLeft(std::clamp(wanted.left(), 0, std::max(0, screen->width_in_pixels - out.width())));
+    wanted.moveTop(std::clamp(wanted.top(), 0, std::max(0, screen->height_in_pixels - out.height())));
+    return wanted;
+  }
+
+  // The screen's part where the window was when the shot's grab had been
+  // taken; the same part when it is gone or hidden.
+  QRect placeAfter(const Shot& shot) const {
+    Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(x, shot.where, nullptr));
+    return at ? onScreen(QPoint(at->dst_x, at->dst_y)) : area;
+  }
+
+  // Follows the window's contents: its place for the pointer, its pixmap
+  // renamed when it changes size. False when it is gone or hidden.
   bool followWindow() {
     Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(x, xcb_get_geometry(x, target), nullptr));
     Reply<xcb_translate_coordinates_reply_t> at(
         xcb_translate_coordinates_reply(x, xcb_translate_coordinates(x, target, root, 0, 0), nullptr));
     if (!geometry || !at) return false;
     const QSize size(geometry->width, geometry->height);
-    if (!contents) {
-      const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
-      const QRect whole(0, 0, screen->width_in_pixels, screen->height_in_pixels);
-      // The video keeps its size; the screen's edge holds the part read.
-      QRect wanted(QPoint(at->dst_x, at->dst_y), out);
-      wanted.moveLeft(std::clamp(wanted.left(), 0, std::max(0, whole.width() - out.width())));
-      wanted.moveTop(std::clamp(wanted.top(), 0, std::max(0, whole.height() - out.height())));
-      area = wanted;
-      return true;
-    }
     area = QRect(QPoint(at->dst_x, at->dst_y), out);
     if (!pixmap || size != pixmapSize) {
       if (pixmap) xcb_free_pixmap(x, pixmap);
@@ -543,6 +556,8 @@ struct ScreenVideo::Impl {
                                    shared[shot.piece].seg, 0);
     else
       shot.image = xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, left, top, width, height, ~0u);
+    // The server answers in order: this place is the window's after the grab.
+    if (target) shot.where = xcb_translate_coordinates(x, target, root, 0, 0);
     xcb_flush(x);
     shot.asked = true;
   }
@@ -573,15 +588,12 @@ struct ScreenVideo::Impl {
   AVFrame* picture(Shot& shot) {
     const int stride = out.width() * 4;
     if (!shot.asked) {
-      if (target) {
+      if (contents) {
         // A window that is gone or hidden for a moment leaves its last picture.
-        if (followWindow() && contents) grabContents();
-        if (contents) {
-          Reply<xcb_xfixes_get_cursor_image_reply_t> pointer(
-              cursor ? xcb_xfixes_get_cursor_image_reply(x, xcb_xfixes_get_cursor_image(x), nullptr)
-                     : nullptr);
-          return encodeable(canvas.data(), stride, pointer.get());
-        }
+        if (followWindow()) grabContents();
+        Reply<xcb_xfixes_get_cursor_image_reply_t> pointer(
+            cursor ? xcb_xfixes_get_cursor_image_reply(x, xcb_xfixes_get_cursor_image(x), nullptr) : nullptr);
+        return encodeable(canvas.data(), stride, pointer.get());
       }
       if (sharing()) {
         std::lock_guard guard(shotsLock);
@@ -589,13 +601,37 @@ struct ScreenVideo::Impl {
       }
       ask(shot);
     }
-    Reply<xcb_xfixes_get_cursor_image_reply_t> pointer(
-        cursor ? xcb_xfixes_get_cursor_image_reply(x, shot.pointer, nullptr) : nullptr);
+    Reply<xcb_xfixes_get_cursor_image_reply_t> pointer;
+    Reply<xcb_shm_get_image_reply_t> written;
+    Reply<xcb_get_image_reply_t> image;
+    // A window read off the screen is grabbed where it was last seen. When it
+    // moved before the grab, the grab holds what it left behind there: it is
+    // taken again where the window is now.
+    QRect now = area;
+    for (int tries = 1;; ++tries) {
+      pointer.reset(cursor ? xcb_xfixes_get_cursor_image_reply(x, shot.pointer, nullptr) : nullptr);
+      if (shot.piece >= 0)
+        written.reset(xcb_shm_get_image_reply(x, shot.shm, nullptr));
+      else
+        image.reset(xcb_get_image_reply(x, shot.image, nullptr));
+      if (!target || (now = placeAfter(shot)) == area || tries == kFollowTries) break;
+      area = now;
+      ask(shot);
+    }
+    const bool stale = now != area;
+    // The pointer is painted where it was at the grab; the next grab goes
+    // where the window is.
+    const auto followed = qScopeGuard([&] { area = now; });
     if (shot.piece >= 0) {
-      Reply<xcb_shm_get_image_reply_t> written(xcb_shm_get_image_reply(x, shot.shm, nullptr));
       if (!written) {
         releasePiece(shot.piece);
         return fail(QStringLiteral("grab: the screen could not be read")), nullptr;
+      }
+      if (stale) {
+        // Not one to compare the next grab with.
+        AVFrame* frame = encodeable(shared[shot.piece].pixels, stride, pointer.get(), nullptr, true);
+        releasePiece(shot.piece);
+        return frame;
       }
       const uint8_t* before = previousPiece >= 0 ? shared[previousPiece].pixels : nullptr;
       AVFrame* frame = encodeable(shared[shot.piece].pixels, stride, pointer.get(), before);
@@ -604,11 +640,10 @@ struct ScreenVideo::Impl {
       previousPiece = shot.piece;
       return frame;
     }
-    Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(x, shot.image, nullptr));
     if (!image) return fail(QStringLiteral("grab: the screen could not be read")), nullptr;
     if (xcb_get_image_data_length(image.get()) < stride * out.height())
       return fail(QStringLiteral("grab: unexpected pixel format")), nullptr;
-    return encodeable(xcb_get_image_data(image.get()), stride, pointer.get());
+    return encodeable(xcb_get_image_data(image.get()), stride, pointer.get(), nullptr, stale);
   }
 
   // Puts the pages under [at, at + size) in place in one call where the
@@ -642,12 +677,15 @@ struct ScreenVideo::Impl {
   // The grabbed pixels, pointer painted in, as a picture for the encoder.
   // Pixels the same as `before`, the grab just ahead of them, are not
   // converted again: the last picture is copied, at a tenth of the cost.
+  // A `stale` grab, of a place the window had left, shows the last picture
+  // again while there is one.
   AVFrame* encodeable(uint8_t* pixels, int stride, const xcb_xfixes_get_cursor_image_reply_t* pointer,
-                      const uint8_t* before = nullptr) {
+                      const uint8_t* before = nullptr, bool stale = false) {
     answered = std::chrono::steady_clock::now();
     paintCursor(pixels, stride, pointer);
     const bool same =
-        before && lastPicture && std::memcmp(pixels, before, size_t(stride) * size_t(out.height())) == 0;
+        lastPicture &&
+        (stale || (before && std::memcmp(pixels, before, size_t(stride) * size_t(out.height())) == 0));
     // A picture the encoder is done with is filled again: a fresh one would
     // cost the kernel a few megabytes of new pages thirty times a second.
     AVFrame* frame = nullptr;
