@@ -263,7 +263,7 @@ void App::livePanel(bool recording) {
     panel_.reset();
     return;
   }
-  panel_ = std::make_unique<LivePanelWindow>(livePanelView(*m_, tools_.get()));
+  panel_ = std::make_unique<LivePanelWindow>(livePanelView(*m_, *tools_));
   panel_->winId();  // the frame margins are known from here on, where the platform knows them
   connect(panel_.get(), &LivePanelWindow::settled, this, &App::rememberPanel);
   placePanel();

@@ -49,35 +49,30 @@ Root* mainWindowView(Model& m, DeskTools& tools) {
   return root;
 }
 
-QWidget* livePanelView(Model& m, DeskTools* tools) {
-  LivePanelViews views;
-  views.placeRow = [](Model& model, const QString& live) -> QWidget* {
-    return new PlaceRow(model, live, true);
-  };
-  views.attachRow = [](Model& model, const QString& live, const Attachment& a) -> QWidget* {
-    return new AttachRow(model, live, a, false, true);
-  };
-  if (!tools) {
-    views.screen.screenshot = [] {};
-    views.screen.startScreen = [] {};
-    views.screen.pickWindow = [] {};
-    views.screen.stopScreen = [] {};
-    views.screen.scrOn = [] { return false; };
-    views.screen.since = [] { return std::optional<QDateTime>(); };
-    views.screen.observe = [](QObject*, std::function<void()>) {};
-    return new LivePanel(*m.recorder, m, std::move(views));
-  }
+QWidget* livePanelView(Model& m, DeskTools& tools) {
   // The panel's screen keys are the bar controller's: one video at a time,
   // whichever of the two started it.
-  Flow* bar = &tools->flow();
-  views.screen.screenshot = [bar] { bar->screenshot(); };
-  views.screen.startScreen = [bar] { bar->startScreen(std::nullopt, false, QString()); };
-  views.screen.pickWindow = [bar] { bar->pickWindow(false); };
-  views.screen.stopScreen = [bar] { bar->stopScreen(); };
-  views.screen.scrOn = [bar] { return bar->screen().on(); };
-  views.screen.since = [bar] { return bar->screen().since; };
-  views.screen.observe = [bar](QObject* context, std::function<void()> changed) {
-    QObject::connect(&bar->screen(), &ScreenRec::changed, context, std::move(changed));
+  Flow* bar = &tools.flow();
+  ScreenActions screen{
+      .screenshot = [bar] { bar->screenshot(); },
+      .startScreen = [bar] { bar->startScreen(std::nullopt, false, QString()); },
+      .pickWindow = [bar] { bar->pickWindow(false); },
+      .stopScreen = [bar] { bar->stopScreen(); },
+      .scrOn = [bar] { return bar->screen().on(); },
+      .since = [bar] { return bar->screen().since; },
+      .observe =
+          [bar](QObject* context, std::function<void()> changed) {
+            QObject::connect(&bar->screen(), &ScreenRec::changed, context, std::move(changed));
+          },
+  };
+  LivePanelViews views{
+      .placeRow = [](Model& model, const QString& live) -> QWidget* {
+        return new PlaceRow(model, live, true);
+      },
+      .attachRow = [](Model& model, const QString& live, const Attachment& a) -> QWidget* {
+        return new AttachRow(model, live, a, false, true);
+      },
+      .screen = std::move(screen),
   };
   return new LivePanel(*m.recorder, m, std::move(views));
 }

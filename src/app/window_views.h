@@ -17,9 +17,8 @@ class Root;
 // settings sheet takes the blocks the tools offer.
 Root* mainWindowView(Model& m, DeskTools& tools);
 
-// The live panel's content for the running recording. Without `tools` its
-// screen keys show but reach no bar controller: a picture of the panel starts
-// none, and none writes its settings.
-QWidget* livePanelView(Model& m, DeskTools* tools);
+// The live panel's content for the running recording; its screen keys are
+// the bar controller's of `tools`.
+QWidget* livePanelView(Model& m, DeskTools& tools);
 
 }  // namespace nork

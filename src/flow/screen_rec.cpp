@@ -16,7 +16,8 @@
 
 namespace nork {
 
-ScreenRec::ScreenRec(QObject* parent) : QObject(parent), finishing_(std::make_unique<QThreadPool>()) {}
+ScreenRec::ScreenRec(ScreenRecNeeds needs, QObject* parent)
+    : QObject(parent), needs_(std::move(needs)), finishing_(std::make_unique<QThreadPool>()) {}
 
 ScreenRec::~ScreenRec() {
   // A video still running at exit is finished here, so the file stays playable.
@@ -48,7 +49,7 @@ std::optional<QString> ScreenRec::start(std::optional<quint32> windowID, bool ca
       // panels and toasts, other windows) stays out of the picture, but for
       // the camera's bubble when it was asked for.
       area = *where;
-      covered = cam && CAMID().has_value();
+      covered = cam && needs_.CAMID().has_value();
       target = *windowID;
       windowTitle = title;
     }
@@ -102,7 +103,7 @@ void ScreenRec::stop() {
                     std::printf("screen rec %s\n", failure.toLocal8Bit().constData());
                     std::fflush(stdout);
                   }
-                  if (done) done(file);
+                  needs_.done(file);
                 });
 }
 

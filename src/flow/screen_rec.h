@@ -9,9 +9,10 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
+
+#include "core/need.h"
 
 class QThreadPool;
 
@@ -19,16 +20,27 @@ namespace nork {
 
 class ScreenVideo;
 
+// What the video needs of whoever runs it; each is given, none has an empty
+// default.
+struct ScreenRecNeeds {
+  // Files the finished video; on the main thread.
+  Need<void(const QString& url)> done;
+  // The camera bubble's window, none while it is hidden.
+  Need<std::optional<quint32>()> CAMID;
+};
+
 class ScreenRec : public QObject {
   Q_OBJECT
  public:
-  explicit ScreenRec(QObject* parent = nullptr);
+  explicit ScreenRec(ScreenRecNeeds needs, QObject* parent = nullptr);
   ~ScreenRec() override;
 
   // A video runs.
   bool on() const;
   // Pictures the running video has in its file so far; 0 when idle.
   qint64 frames() const;
+  // The camera bubble's window as the video sees it.
+  std::optional<quint32> CAMID() const { return needs_.CAMID(); }
 
   // Starts a video of window `windowID` (none, or a window that is gone: the
   // whole screen) into a new hidden file under "<dataRoot>/Відео". Sets
@@ -51,15 +63,13 @@ class ScreenRec : public QObject {
   QString stem;
   std::optional<double> at;
   std::optional<QDateTime> since;
-  std::function<void(const QString& url)> done;
-  // The camera bubble's window, none while it is hidden.
-  std::function<std::optional<quint32>()> CAMID = [] { return std::nullopt; };
 
  Q_SIGNALS:
   // A video started or ended: `on` and `since` changed.
   void changed();
 
  private:
+  ScreenRecNeeds needs_;
   std::shared_ptr<ScreenVideo> video_;
   // Videos halted at quit are finished on their own threads, never a shared
   // pool's that may be busy; the destructor waits for them until cutAt_.

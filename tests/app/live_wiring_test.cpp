@@ -1,6 +1,6 @@
 // The live panel and the bar's controller as the program wires them: every
-// hook they are given is filled, so no key of the panel stays disabled for a
-// wire nobody made, and the panel's screen keys reach the bar's controller.
+// hook the bar fills in its own parts is filled (the panel's are needs the
+// compiler checks), and the panel's screen keys reach the bar's controller.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -19,6 +19,7 @@
 #include "temp_home.h"
 #include "ui/bar/flow.h"
 #include "ui/bar/result_card.h"
+#include "ui/header/place_row.h"
 #include "ui/live/live_panel.h"
 #include "ui/live/panel_key.h"
 #include "ui/live/screen_row.h"
@@ -26,11 +27,6 @@
 
 namespace nork {
 namespace {
-
-// Every hook of the live panel is listed here; a hook added to it without
-// being added to the walk below fails to build.
-static_assert(sizeof(LivePanelViews) == 9 * sizeof(std::function<void()>),
-              "a new hook of the live panel: add it to the walk");
 
 class LiveWiring : public ::testing::Test {
  protected:
@@ -44,39 +40,27 @@ class LiveWiring : public ::testing::Test {
   std::unique_ptr<App> app;
 };
 
-TEST_F(LiveWiring, EveryHookOfThePanelAndOfTheBarIsFilled) {
+TEST_F(LiveWiring, EveryHookOfTheBarIsFilled) {
   Recorder& recorder = *app->model().recorder;
   recorder.onState(true);
   ASSERT_NE(app->panel(), nullptr);
   const auto* panel = app->panel()->findChild<LivePanel*>();
   ASSERT_NE(panel, nullptr);
-  const LivePanelViews& views = panel->views();
-  const ScreenActions& screen = views.screen;
-  const std::pair<const char*, bool> panelHooks[] = {
-      {"placeRow", bool(views.placeRow)},
-      {"attachRow", bool(views.attachRow)},
-      {"screen.screenshot", bool(screen.screenshot)},
-      {"screen.startScreen", bool(screen.startScreen)},
-      {"screen.pickWindow", bool(screen.pickWindow)},
-      {"screen.stopScreen", bool(screen.stopScreen)},
-      {"screen.scrOn", bool(screen.scrOn)},
-      {"screen.since", bool(screen.since)},
-      {"screen.observe", bool(screen.observe)},
-  };
+  // The panel shows the place row its view gives.
+  EXPECT_NE(panel->placePlace()->findChild<PlaceRow*>(), nullptr);
 
   // What the bar needs of the program arrives with its making; what is
   // left are the hooks the bar fills in its own parts.
   Flow& flow = app->tools().flow();
   ASSERT_TRUE(flow.started());
-  const ScreenRec& rec = flow.screen();
   const AICard& card = flow.card();
   const std::pair<const char*, bool> barHooks[] = {
-      {"bar.act", bool(flow.bar().act)}, {"scr.done", bool(rec.done)},     {"scr.CAMID", bool(rec.CAMID)},
-      {"card.place", bool(card.place)},  {"card.paste", bool(card.paste)}, {"card.flash", bool(card.flash)},
+      {"bar.act", bool(flow.bar().act)},
+      {"card.place", bool(card.place)},
+      {"card.paste", bool(card.paste)},
+      {"card.flash", bool(card.flash)},
   };
   QStringList empty;
-  for (const auto& [name, filled] : panelHooks)
-    if (!filled) empty << QString("LivePanelViews.") + name;
   for (const auto& [name, filled] : barHooks)
     if (!filled) empty << QString("Flow.") + name;
   EXPECT_TRUE(empty.isEmpty()) << "left empty: " << empty.join(", ").toStdString();

@@ -70,8 +70,9 @@ void panelSnapshot(const SwitchScene& scene, const QStringList& values) {
   window->setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(window);
   layout->setContentsMargins(0, 0, 0, 0);
-  // Its screen keys reach no bar controller: a picture starts none, and none writes its settings.
-  QWidget* panel = livePanelView(m, nullptr);
+  // Wired as the program wires it: the screen keys are the desk's bar
+  // controller's, which the picture makes but never starts.
+  QWidget* panel = livePanelView(m, scene.tools);
   layout->addWidget(panel);
   window->setGeometry(-5000, 0, 380, plan.height);
   window->setFixedSize(380, plan.height);

@@ -29,15 +29,16 @@ namespace nork {
 
 ScreenRec& Flow::screen() {
   if (!scr_) {
-    scr_ = new ScreenRec(this);
     const QPointer<Flow> self(this);
-    scr_->done = [self](const QString& url) {
-      if (self) self->videoDone(url);
-    };
-    scr_->CAMID = [self]() -> std::optional<quint32> {
-      if (!self || !self->cam_) return std::nullopt;
-      return self->cam_->windowID();
-    };
+    scr_ = new ScreenRec({.done =
+                              [self](const QString& url) {
+                                if (self) self->videoDone(url);
+                              },
+                          .CAMID = [self]() -> std::optional<quint32> {
+                            if (!self || !self->cam_) return std::nullopt;
+                            return self->cam_->windowID();
+                          }},
+                         this);
   }
   return *scr_;
 }

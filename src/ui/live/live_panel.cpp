@@ -156,10 +156,7 @@ LivePanel::LivePanel(Recorder& r, Model& m, LivePanelViews views, LiveClock cloc
   place_->setObjectName(QStringLiteral("placeRow"));
   auto* placeLayout = new QVBoxLayout(place_);
   placeLayout->setContentsMargins(0, 0, 0, 0);
-  if (views_.placeRow) {
-    if (QWidget* w = views_.placeRow(m_, live())) placeLayout->addWidget(w);
-  }
-  place_->setVisible(views_.placeRow != nullptr);
+  if (QWidget* w = views_.placeRow(m_, live())) placeLayout->addWidget(w);
   titleStack->addWidget(place_);
   stack_->addWidget(titleBlock_);
 
@@ -420,13 +417,11 @@ void LivePanel::refreshMarks() {
 void LivePanel::refreshFiles() {
   qDeleteAll(fileRows_);
   fileRows_.clear();
-  if (views_.attachRow) {
-    for (const Attachment& a : panelFiles(m_.attachments(live()), r_, r_.view())) {
-      if (QWidget* w = views_.attachRow(m_, live(), a)) {
-        w->setParent(files_);
-        fileList_->addWidget(w);
-        fileRows_ << w;
-      }
+  for (const Attachment& a : panelFiles(m_.attachments(live()), r_, r_.view())) {
+    if (QWidget* w = views_.attachRow(m_, live(), a)) {
+      w->setParent(files_);
+      fileList_->addWidget(w);
+      fileRows_ << w;
     }
   }
   const QString n = QString::number(r_.view() + 1);

@@ -7,7 +7,6 @@
 
 #include <QList>
 #include <QWidget>
-#include <functional>
 
 #include "library/attachments.h"
 #include "library/marks.h"
@@ -31,11 +30,11 @@ class Recorder;
 class SectionHead;
 class SpeakerButtons;
 
-// What other parts of the program draw inside the panel; a place stays empty
-// while its view is not given.
+// What other parts of the program draw or do inside the panel; each is given,
+// none has an empty default.
 struct LivePanelViews {
-  std::function<QWidget*(Model& m, const QString& live)> placeRow;
-  std::function<QWidget*(Model& m, const QString& live, const Attachment& attachment)> attachRow;
+  Need<QWidget*(Model& m, const QString& live)> placeRow;
+  Need<QWidget*(Model& m, const QString& live, const Attachment& attachment)> attachRow;
   ScreenActions screen;
 };
 
@@ -52,15 +51,13 @@ QString chunkLine(int part, int minutes);
 class LivePanel : public QWidget {
   Q_OBJECT
  public:
-  LivePanel(Recorder& r, Model& m, LivePanelViews views = {}, LiveClock clock = systemClock(),
+  LivePanel(Recorder& r, Model& m, LivePanelViews views, LiveClock clock = systemClock(),
             QWidget* parent = nullptr);
 
   QString live() const;
   bool compact() const;
   bool offered() const { return offered_; }
   bool over() const { return over_; }
-  // The hooks it was built with.
-  const LivePanelViews& views() const { return views_; }
 
   // Parts, for the tests and the snapshot.
   QLineEdit* titleField() const { return title_; }

@@ -10,22 +10,14 @@
 
 namespace nork {
 
-namespace {
-
-const QString kNotYet = QStringLiteral("\nЗапис екрана ще недоступний");
-
-}  // namespace
-
 ScreenRow::ScreenRow(ScreenActions actions, LiveClock clock, QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)), clock_(std::move(clock)) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
-  const bool ready = actions_.ready();
   const auto key = [&](const QString& title, const QString& sub, const QString& help,
-                       const std::function<void()>& action) {
-    auto* k = new PanelKey({title, sub, {}, {}, ready ? help : help + kNotYet}, action, this);
-    k->setEnabled(ready);
+                       std::function<void()> action) {
+    auto* k = new PanelKey({title, sub, {}, {}, help}, std::move(action), this);
     row->addWidget(k);
     return k;
   };
@@ -42,24 +34,22 @@ ScreenRow::ScreenRow(ScreenActions actions, LiveClock clock, QWidget* parent)
                         QStringLiteral("Зупинити відео екрана; нарада пишеться далі")},
                        actions_.stopScreen, this);
   row->addWidget(stop_);
-  if (ready) {
-    // A start or an end is announced; the clock of a running video ticks
-    // once a second while the row is shown.
-    timer_ = new QTimer(this);
-    timer_->setInterval(1000);
-    connect(timer_, &QTimer::timeout, this, &ScreenRow::refresh);
-    tickWhileShown(timer_, this, [this] { refresh(); });
-    actions_.observe(this, [this] { refresh(); });
-  }
+  // A start or an end is announced; the clock of a running video ticks once a
+  // second while the row is shown.
+  timer_ = new QTimer(this);
+  timer_->setInterval(1000);
+  connect(timer_, &QTimer::timeout, this, &ScreenRow::refresh);
+  tickWhileShown(timer_, this, [this] { refresh(); });
+  actions_.observe(this, [this] { refresh(); });
   refresh();
 }
 
 void ScreenRow::refresh() {
-  const bool on = actions_.ready() && actions_.scrOn();
+  const bool on = actions_.scrOn();
   screen_->setVisible(!on);
   window_->setVisible(!on);
   stop_->setVisible(on);
-  if (timer_ && (on && isVisible()) != timer_->isActive()) {
+  if ((on && isVisible()) != timer_->isActive()) {
     if (on && isVisible())
       timer_->start();
     else

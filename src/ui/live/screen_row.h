@@ -1,13 +1,14 @@
 #pragma once
 
 // Screenshot and screen video during the meeting. The capture belongs to the
-// screen-recording service; until one is given the keys stay, disabled.
+// screen-recording service the row is given.
 
 #include <QDateTime>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
+#include "core/need.h"
 #include "ui/live/live_clock.h"
 
 class QTimer;
@@ -16,24 +17,23 @@ namespace nork {
 
 class PanelKey;
 
+// What the row needs of the screen-recording service; each is given, none
+// has an empty default.
 struct ScreenActions {
-  std::function<void()> screenshot;
-  std::function<void()> startScreen;  // the whole screen, no camera, no title
-  std::function<void()> pickWindow;   // one window, no camera
-  std::function<void()> stopScreen;
-  std::function<bool()> scrOn;                      // a screen video runs
-  std::function<std::optional<QDateTime>()> since;  // when it really started
+  Need<void()> screenshot;
+  Need<void()> startScreen;  // the whole screen, no camera, no title
+  Need<void()> pickWindow;   // one window, no camera
+  Need<void()> stopScreen;
+  Need<bool()> scrOn;                      // a screen video runs
+  Need<std::optional<QDateTime>()> since;  // when it really started
   // Calls `changed` whenever a video starts or ends, for as long as `context` lives.
-  std::function<void(QObject* context, std::function<void()> changed)> observe;
-  bool ready() const {
-    return screenshot && startScreen && pickWindow && stopScreen && scrOn && since && observe;
-  }
+  Need<void(QObject* context, std::function<void()> changed)> observe;
 };
 
 class ScreenRow : public QWidget {
   Q_OBJECT
  public:
-  explicit ScreenRow(ScreenActions actions = {}, LiveClock clock = systemClock(), QWidget* parent = nullptr);
+  explicit ScreenRow(ScreenActions actions, LiveClock clock = systemClock(), QWidget* parent = nullptr);
   void refresh();
 
   PanelKey* shotKey() const { return shot_; }
@@ -48,7 +48,7 @@ class ScreenRow : public QWidget {
   PanelKey* screen_;
   PanelKey* window_;
   PanelKey* stop_;
-  QTimer* timer_ = nullptr;
+  QTimer* timer_;
 };
 
 }  // namespace nork

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -29,6 +30,7 @@
 #include "recorder/recorder.h"
 #include "scripted_dialogs.h"
 #include "temp_home.h"
+#include "ui/header/place_row.h"
 #include "ui/kit/colors.h"
 #include "ui/live/glyphs.h"
 #include "ui/live/live_button.h"
@@ -36,7 +38,9 @@
 #include "ui/live/panel_key.h"
 #include "ui/live/people_rows.h"
 #include "ui/live/pill_label.h"
+#include "ui/live/screen_row.h"
 #include "ui/live/section_head.h"
+#include "ui/meeting/attach_block.h"
 
 namespace nork {
 namespace {
@@ -79,9 +83,44 @@ class LiveViews : public ::testing::Test {
     return Mark{.kind = QStringLiteral("speaker"), .t = t, .text = name};
   }
 
+  // The screen recorder as the screen keys reach it: what they pressed,
+  // whether a video runs and since when, and who hears of a start or an end.
+  struct ScreenDesk {
+    QStringList pressed;
+    bool on = false;
+    std::optional<QDateTime> since;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
+    void announce() {
+      for (const auto& [context, changed] : listeners)
+        if (context) changed();
+    }
+  };
+  ScreenActions screenActions() {
+    return {.screenshot = [this] { desk.pressed << "screenshot"; },
+            .startScreen = [this] { desk.pressed << "startScreen"; },
+            .pickWindow = [this] { desk.pressed << "pickWindow"; },
+            .stopScreen = [this] { desk.pressed << "stopScreen"; },
+            .scrOn = [this] { return desk.on; },
+            .since = [this] { return desk.since; },
+            .observe =
+                [this](QObject* context, std::function<void()> changed) {
+                  desk.listeners.append({context, std::move(changed)});
+                }};
+  }
+  // The panel's places filled with the program's own views; the screen keys reach `desk`.
+  LivePanelViews views() {
+    return {
+        .placeRow = [](Model& model, const QString& t) -> QWidget* { return new PlaceRow(model, t, true); },
+        .attachRow = [](Model& model, const QString& t, const Attachment& a) -> QWidget* {
+          return new AttachRow(model, t, a, false, true);
+        },
+        .screen = screenActions()};
+  }
+
   test::TempHome home;
   std::unique_ptr<Model> m;
   QDateTime start;
+  ScreenDesk desk;
 };
 
 TEST_F(LiveViews, DurationPillTurnsAmberAtTwentyMinutesAndBlinksFromForty) {
@@ -304,7 +343,7 @@ TEST_F(LiveViews, AssignRowAsksForTheLatestTaskOrQuestion) {
 }
 
 TEST_F(LiveViews, TitleFieldWritesTheTitlesFileAtEveryKeystroke) {
-  LivePanel panel(r(), *m);
+  LivePanel panel(r(), *m, views());
   const QString key = r().stem + ".txt";
   const auto stored = [&] {
     return QJsonDocument::fromJson(bytes(globals().titlesFile)).object().toVariantMap();
@@ -337,7 +376,7 @@ TEST_F(LiveViews, TitleFieldWritesTheTitlesFileAtEveryKeystroke) {
 }
 
 TEST_F(LiveViews, ProposalFillsAnEmptyTitleAndCountsAsAutomaticUntilChanged) {
-  LivePanel panel(r(), *m);
+  LivePanel panel(r(), *m, views());
   const QString key = r().stem + ".txt";
   r().titleIdea.set("Планування спринту");
   EXPECT_EQ(panel.titleField()->text(), "Планування спринту");
@@ -356,7 +395,7 @@ TEST_F(LiveViews, RowsFollowTheMode) {
     bool compact;
   };
   const Case cases[] = {{"dock", false}, {"compact", true}, {"free", false}, {"вигаданий", false}};
-  LivePanel panel(r(), *m);
+  LivePanel panel(r(), *m, views());
   for (const Case& c : cases) {
     r().panelMode.set(c.mode);
     EXPECT_EQ(panel.titleBlock()->isHidden(), c.compact) << c.mode.toStdString();
@@ -380,7 +419,7 @@ TEST_F(LiveViews, RowsFollowTheMode) {
 }
 
 TEST_F(LiveViews, ClockMarkKeysAndLastMarkLine) {
-  LivePanel panel(r(), *m);
+  LivePanel panel(r(), *m, views());
   EXPECT_EQ(panel.chunkLabel()->text(), "Шматки по 10 хв");
   r().part.set(3);
   EXPECT_EQ(panel.chunkLabel()->text(), "Шматок 3, збережено 2");
@@ -426,7 +465,7 @@ TEST_F(LiveViews, FileBlockListsTheShownSectionsFilesAndTakesDrops) {
   EXPECT_EQ(names(1), QStringList({"без часу.pdf", "перший.png"}));
   EXPECT_EQ(names(2), QStringList({"без часу.pdf", "другий.png"}));
 
-  LivePanel panel(r(), *m);
+  LivePanel panel(r(), *m, views());
   r().view.set(1);
   EXPECT_EQ(panel.fileKey()->toolTip(), "Файл у розділ 2");
   EXPECT_EQ(panel.linkKey()->sub(), "у розділ 2");
@@ -453,7 +492,7 @@ TEST_F(LiveViews, FileBlockListsTheShownSectionsFilesAndTakesDrops) {
 }
 
 TEST_F(LiveViews, NotesEditorEditsTheShownSection) {
-  LivePanel panel(r(), *m);
+  LivePanel panel(r(), *m, views());
   type(panel.notesEditor(), "перша");
   EXPECT_EQ(r().secNotes().value(0), "перша");
   EXPECT_EQ(bytes(globals().manualDir + "/" + r().stem + ".txt"), QByteArray("перша"));
@@ -463,30 +502,32 @@ TEST_F(LiveViews, NotesEditorEditsTheShownSection) {
   EXPECT_EQ(panel.notesEditor()->toPlainText(), "перша");
 }
 
-TEST_F(LiveViews, ScreenKeysWaitForTheScreenRecorder) {
-  LivePanel panel(r(), *m);
+// The panel's screen keys work from the start and each reaches its own act
+// of the screen recorder.
+TEST_F(LiveViews, ScreenKeysReachTheScreenRecorder) {
+  LivePanel panel(r(), *m, views());
+  panel.resize(380, 900);
+  panel.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
   ScreenRow* row = panel.screenRow();
-  for (PanelKey* k : {row->shotKey(), row->screenKey(), row->windowKey()}) {
-    EXPECT_FALSE(k->isEnabled());
-    EXPECT_FALSE(k->isHidden());
-    EXPECT_TRUE(k->toolTip().contains("\n")) << "says why it is off";
+  const std::pair<PanelKey*, QString> keys[] = {
+      {row->shotKey(), "screenshot"}, {row->screenKey(), "startScreen"}, {row->windowKey(), "pickWindow"}};
+  for (const auto& [key, act] : keys) {
+    SCOPED_TRACE(act.toStdString());
+    EXPECT_TRUE(key->isEnabled());
+    EXPECT_TRUE(key->isVisible());
+    EXPECT_FALSE(key->toolTip().contains("\n")) << "says it is off: " << key->toolTip().toStdString();
+    QTest::mouseClick(key, Qt::LeftButton);
+    EXPECT_EQ(desk.pressed.value(desk.pressed.size() - 1), act);
   }
+  EXPECT_EQ(desk.pressed.size(), 3);
   EXPECT_TRUE(row->stopKey()->isHidden());
+}
 
-  bool on = false;
-  std::optional<QDateTime> since;
-  int stopped = 0;
+TEST_F(LiveViews, ScreenKeysFollowTheScreenRecorder) {
   double now = 500;
-  std::function<void()> announce;
-  ScreenActions actions{[] {},
-                        [] {},
-                        [] {},
-                        [&] { ++stopped; },
-                        [&] { return on; },
-                        [&] { return since; },
-                        [&](QObject*, std::function<void()> changed) { announce = std::move(changed); }};
-  ScreenRow live(actions, at(now));
-  ASSERT_TRUE(announce) << "the row does not observe the screen recorder";
+  ScreenRow live(screenActions(), at(now));
+  ASSERT_EQ(desk.listeners.size(), 1) << "the row does not observe the screen recorder";
   live.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&live));
   const auto* clock = live.findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
@@ -496,15 +537,15 @@ TEST_F(LiveViews, ScreenKeysWaitForTheScreenRecorder) {
   EXPECT_FALSE(clock->isActive()) << "ticks with no video running";
 
   // The start is announced; nothing asks the row to refresh.
-  on = true;
-  announce();
+  desk.on = true;
+  desk.announce();
   EXPECT_TRUE(live.screenKey()->isHidden());
   EXPECT_TRUE(live.windowKey()->isHidden());
   EXPECT_FALSE(live.stopKey()->isHidden());
   EXPECT_EQ(live.stopKey()->sub(), "");
   EXPECT_TRUE(clock->isActive());
   EXPECT_EQ(clock->interval(), 1000);
-  since = start.addSecs(500 - 65);
+  desk.since = start.addSecs(500 - 65);
   EXPECT_TRUE(QTest::qWaitFor([&] { return live.stopKey()->sub() == "пишу 1:05"; }, 10000))
       << live.stopKey()->sub().toStdString();
   EXPECT_EQ(live.stopKey()->fill(), alarm);
@@ -513,11 +554,11 @@ TEST_F(LiveViews, ScreenKeysWaitForTheScreenRecorder) {
   live.show();
   EXPECT_TRUE(clock->isActive());
   live.stopKey()->click();
-  EXPECT_EQ(stopped, 1);
+  EXPECT_EQ(desk.pressed, QStringList{"stopScreen"});
 
-  on = false;
-  since.reset();
-  announce();
+  desk.on = false;
+  desk.since.reset();
+  desk.announce();
   EXPECT_FALSE(live.screenKey()->isHidden());
   EXPECT_TRUE(live.stopKey()->isHidden());
   EXPECT_FALSE(clock->isActive()) << "ticks on after the video ended";
@@ -550,7 +591,7 @@ TEST_F(LiveViews, PanelMidMeeting) {
   r().sysState.set(QStringLiteral("Пишеться і звук системи"));
   r().part.set(2);
   double now = 381;  // an odd second: the key does not blink
-  LivePanel panel(r(), *m, {}, at(now));
+  LivePanel panel(r(), *m, views(), at(now));
   panel.resize(380, 900);
   panel.show();
   panel.speakerButtons()->refresh();
@@ -573,7 +614,7 @@ TEST_F(LiveViews, AShortPanelLaysNoRowOverAnother) {
                  Mark{.kind = "task", .t = 205, .text = {}}});
   r().secNotes.set({QStringLiteral("Нотатка першого розділу")});
   double now = 381;
-  LivePanel panel(r(), *m, {}, at(now));
+  LivePanel panel(r(), *m, views(), at(now));
   panel.resize(380, 600);
   panel.show();
   panel.speakerButtons()->refresh();

@@ -20,6 +20,7 @@
 
 #include "child_guard.h"
 #include "core/globals.h"
+#include "flow/flow_paths.h"
 #include "platform/x11/atoms.h"
 #include "probe_lines.h"
 #include "program_run.h"
@@ -199,6 +200,9 @@ TEST(PanelSnapshot, TheRealProgramDrawsThePanelAndEnds) {
     if (const QByteArray keep = qgetenv("NORK_TEST_KEEP_SNAPSHOT"); !keep.isEmpty())
       picture.save(QString(keep) + "-" + c.args.at(2) + ".png");
   }
+  // Its screen keys are the bar controller's, made for the picture and never
+  // started: the bar's settings stay unwritten.
+  EXPECT_FALSE(QFile::exists(flowCfgFile()));
   // Without a mode the switch cannot go on.
   test::ProgramRun bare({}, false, {"--panel-snapshot", out});
   ASSERT_TRUE(bare.started());
