@@ -7,6 +7,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <memory>
 
 namespace nork {
@@ -25,8 +27,8 @@ class MicStreams : public QObject {
 
  public:
   // Connects at once, without waiting; a server that is away or goes away is
-  // tried again now and then, and reads meanwhile as no streams.
-  explicit MicStreams(QObject* parent = nullptr);
+  // tried again `retry` after, and reads meanwhile as no streams.
+  explicit MicStreams(QObject* parent = nullptr, std::chrono::milliseconds retry = std::chrono::seconds(10));
   ~MicStreams() override;
 
   // The program's one follower, made on first use.
@@ -43,9 +45,11 @@ class MicStreams : public QObject {
   struct Link;
   void connectNow();
   void take(const QList<MicStream>& streams);
-  void lost();
+  void lost(quint64 link);
 
   std::unique_ptr<Link> link_;
+  quint64 links_ = 0;  // links made so far: the newest one's number
+  QTimer retry_;
   QList<MicStream> streams_;
 };
 

@@ -1,11 +1,15 @@
 // Which programs record, followed through the sound server's events on a real,
 // private PulseAudio daemon: a program that starts recording is seen, with its
 // process and file name, and is gone once it ends, each change told by itself;
-// a server that goes away reads as no streams.
+// a server that goes away reads as no streams. With no server at all the
+// follower tries again once a period, never more, and finds one that comes.
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -73,6 +77,92 @@ TEST(MicStreams, ARecordingProgramIsSeenComingAndGoingWithoutAPoll) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return streams.current().isEmpty(); }, 30000));
   again.kill();
   again.waitForFinished(30000);
+}
+
+// Every connection try reads the client configuration: counted as its opens.
+class ConfigOpens {
+ public:
+  explicit ConfigOpens(const QString& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    // Closes too: the kernel folds alike events that follow each other into one.
+    if (fd_ >= 0) inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE);
+  }
+  ~ConfigOpens() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  int count() {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+      for (char* at = buffer; at < buffer + n;
+           at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+        ++opens_;
+    return opens_;
+  }
+
+ private:
+  int fd_;
+  int opens_ = 0;
+};
+
+// Sets a variable of this process's environment for its own life.
+class EnvFor {
+ public:
+  EnvFor(const char* name, const QByteArray& value)
+      : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+    qputenv(name, value);
+  }
+  ~EnvFor() {
+    if (had_)
+      qputenv(name_, old_);
+    else
+      qunsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  QByteArray old_;
+  bool had_;
+};
+
+TEST(MicStreams, AMissingServerIsTriedOncePerPeriodAndFoundWhenItComes) {
+  TempHome home;
+  const QString config = home.write("Олена Коваль — звук/client.conf", {});
+  EnvFor configured("PULSE_CLIENTCONFIG", QFile::encodeName(config));
+  // A socket that is not there fails the try at once, inside the call.
+  EnvFor away("PULSE_SERVER", "unix:" + QFile::encodeName(home.path() + "/немає/native"));
+  ConfigOpens opens(config);
+  ASSERT_TRUE(opens.ok());
+
+  constexpr int periodMs = 40;
+  QElapsedTimer clock;
+  clock.start();
+  MicStreams streams(nullptr, std::chrono::milliseconds(periodMs));
+  // The first try is made within the constructor: how many opens one try makes.
+  const int perTry = opens.count();
+  ASSERT_GE(perTry, 1);
+  // Twenty periods: a try that split in two each time would be a million tries.
+  QTest::qWait(20 * periodMs);
+  const int tries = opens.count() / perTry;
+  const qint64 periods = clock.elapsed() / periodMs;
+  EXPECT_GE(tries, 2) << "it was not tried again";
+  EXPECT_LE(tries, periods + 1) << "in " << periods << " periods";
+  EXPECT_TRUE(streams.current().isEmpty());
+
+  if (!PulseDaemon::installed())
+    GTEST_FAIL() << "no PulseAudio daemon installed (scripts/deps.sh installs it)";
+  PulseDaemon pulse;
+  ASSERT_TRUE(pulse.start()) << pulse.failure().toStdString();
+  QProcess recorder;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PULSE_PROP", "application.process.binary=teams");
+  recorder.setProcessEnvironment(env);
+  recorder.setStandardOutputFile(QProcess::nullDevice());
+  recorder.setStandardErrorFile(QProcess::nullDevice());
+  recorder.start("parec", {"-d", "micsrc"});
+  ASSERT_TRUE(recorder.waitForStarted(30000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return holds(streams, "teams", recorder.processId()); }, 30000));
+  recorder.kill();
+  recorder.waitForFinished(30000);
 }
 
 }  // namespace

@@ -1,16 +1,12 @@
 #include <pulse/pulseaudio.h>
 
 #include <QPointer>
-#include <QTimer>
 
 #include "platform/mic_streams.h"
 
 namespace nork {
 
 namespace {
-
-// How long a missing sound server is left alone before the next try.
-constexpr int retryMs = 10000;
 
 QString proplistText(const pa_proplist* props, const char* key) {
   const char* value = props ? pa_proplist_gets(props, key) : nullptr;
@@ -24,13 +20,14 @@ QString proplistText(const pa_proplist* props, const char* key) {
 // to set up and to tear down.
 struct MicStreams::Link {
   QPointer<MicStreams> owner;
+  quint64 no;  // which of the follower's links this is
   pa_threaded_mainloop* loop = nullptr;
   pa_context* context = nullptr;
   QList<MicStream> building;
   bool listing = false;
   bool again = false;  // an event came while a list was being read
 
-  explicit Link(MicStreams* o) : owner(o) {}
+  Link(MicStreams* o, quint64 n) : owner(o), no(n) {}
 
   ~Link() {
     if (!loop) return;
@@ -76,7 +73,7 @@ struct MicStreams::Link {
         break;
       case PA_CONTEXT_FAILED:
       case PA_CONTEXT_TERMINATED:
-        link->post([](MicStreams& m) { m.lost(); });
+        link->post([no = link->no](MicStreams& m) { m.lost(no); });
         break;
       default:
         break;
@@ -120,7 +117,12 @@ struct MicStreams::Link {
   }
 };
 
-MicStreams::MicStreams(QObject* parent) : QObject(parent) {
+MicStreams::MicStreams(QObject* parent, std::chrono::milliseconds retry) : QObject(parent) {
+  retry_.setSingleShot(true);
+  retry_.setInterval(retry);
+  connect(&retry_, &QTimer::timeout, this, [this] {
+    if (!link_) connectNow();
+  });
   connectNow();
 }
 
@@ -132,8 +134,9 @@ MicStreams& MicStreams::shared() {
 }
 
 void MicStreams::connectNow() {
-  link_ = std::make_unique<Link>(this);
-  if (!link_->start()) lost();
+  link_ = std::make_unique<Link>(this, ++links_);
+  // A server that is not there fails the start and tells its failure too.
+  if (!link_->start()) lost(links_);
 }
 
 void MicStreams::take(const QList<MicStream>& streams) {
@@ -142,12 +145,13 @@ void MicStreams::take(const QList<MicStream>& streams) {
   Q_EMIT changed();
 }
 
-void MicStreams::lost() {
+void MicStreams::lost(quint64 link) {
+  // Each failure is told once per link, and one try waits at a time: a
+  // missing server never multiplies the tries.
+  if (link != links_ || !link_) return;
   link_.reset();
   take({});
-  QTimer::singleShot(retryMs, this, [this] {
-    if (!link_) connectNow();
-  });
+  retry_.start();
 }
 
 }  // namespace nork

@@ -7,8 +7,10 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "child_guard.h"
 #include "core/globals.h"
@@ -40,12 +42,16 @@ class PasteX11 : public ::testing::Test {
     test::stopProbe(probe);
   }
 
+  // `ms` as the machine's pace stretches it, measured once per case: each
+  // measure costs a tenth of a second of this process's time.
+  int paced(qint64 ms) const { return int(double(ms) * pace); }
+
   // The selection's current text in `target`, as another program reads it.
   QString read(const QString& selection, const QString& target) {
     QProcess xclip;
     xclip.setProcessEnvironment(env);
     xclip.start("xclip", {"-o", "-selection", selection, "-t", target});
-    if (!xclip.waitForFinished(int(test::stretchedMs(5000)))) xclip.kill();
+    if (!xclip.waitForFinished(paced(5000))) xclip.kill();
     return QString::fromUtf8(xclip.readAllStandardOutput());
   }
 
@@ -58,9 +64,9 @@ class PasteX11 : public ::testing::Test {
     QStringList args{"-quiet", "-selection", selection, "-t", target};
     if (loops > 0) args << "-loops" << QString::number(loops);
     owner->start("xclip", args);
-    ASSERT_TRUE(owner->waitForStarted(10000));
+    ASSERT_TRUE(owner->waitForStarted(paced(10000)));
     owner->write(text.toUtf8());
-    owner->waitForBytesWritten(int(test::stretchedMs(5000)));  // no event loop runs here to send it
+    owner->waitForBytesWritten(paced(5000));  // no event loop runs here to send it
     owner->closeWriteChannel();
     // Read back until it is the owner. With one loop, the program's own
     // clipboard history may be the one that uses it up: then it has ended.
@@ -70,25 +76,33 @@ class PasteX11 : public ::testing::Test {
           if (loops > 0 && owner->waitForFinished(0)) return true;  // no event loop updates its state
           return (got = read(selection, target)) == text;
         },
-        int(test::stretchedMs(10000)), 50))
+        paced(10000), 50))
         << "xclip never served " << selection.toStdString() << ": " << got.toStdString();
   }
 
   // An owner that has served its one request and ended.
   void ownedOnceAndGone(const QString& selection) {
     own(selection, kText, "UTF8_STRING", 1);
-    ASSERT_TRUE(owner->state() == QProcess::NotRunning ||
-                owner->waitForFinished(int(test::stretchedMs(10000))))
+    ASSERT_TRUE(owner->state() == QProcess::NotRunning || owner->waitForFinished(paced(10000)))
         << "the owner stayed";
   }
 
   std::optional<QString> ask(const QString& line, const QString& answer) {
     probe.write((line + '\n').toUtf8());
-    probe.waitForBytesWritten(1000);
+    probe.waitForBytesWritten(1000);  // what is left goes out while the answer is awaited
     // The probe's text stands between two "|".
-    const QString got = test::waitForLine(probe, answer, int(test::stretchedMs(30000)));
+    waited = std::max(paced(30000), test::kOtherProgramMs);
+    const QString got = test::waitForLine(probe, answer, waited);
     if (!got.endsWith('|')) return std::nullopt;
     return got.mid(answer.size()).chopped(1);
+  }
+
+  // Why the last ask has no answer: the probe ended, or it runs and was silent.
+  std::string noAnswer() const {
+    if (probe.state() != QProcess::NotRunning)
+      return "no answer in " + std::to_string(waited / 1000) + " s; the program runs";
+    if (probe.exitStatus() == QProcess::CrashExit) return "the program crashed";
+    return "the program exited with code " + std::to_string(probe.exitCode());
   }
 
   test::TempHome home;
@@ -96,6 +110,8 @@ class PasteX11 : public ::testing::Test {
   QProcessEnvironment env;
   std::unique_ptr<QProcess> owner;
   QProcess probe;
+  double pace = 1;
+  int waited = 0;  // the last ask's bound, in ms
 };
 
 // The pasted text inserted once anywhere in `before`, or nothing added.
@@ -123,8 +139,9 @@ TEST_F(PasteX11, EveryMultiLineFieldSurvivesAGoneOwnerAndTakesALiveOnesPlainText
   probe.setProcessEnvironment(probeEnv);
   probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   test::dieWithTest(probe);
+  pace = test::machineStretch();
   probe.start(NORK_FIELDS_PASTE_PROBE, {t, task.id});
-  ASSERT_FALSE(test::waitForLine(probe, "launched", int(test::stretchedMs(60000))).isEmpty());
+  ASSERT_FALSE(test::waitForLine(probe, "launched", paced(60000)).isEmpty());
 
   enum class Owner { none, gone, live, liveHtml };
   struct Case {
@@ -144,12 +161,13 @@ TEST_F(PasteX11, EveryMultiLineFieldSurvivesAGoneOwnerAndTakesALiveOnesPlainText
   };
   for (const QString field : {"notes", "live", "title", "detail", "comment", "bar", "live-title"}) {
     SCOPED_TRACE(field.toStdString());
+    pace = test::machineStretch();
     const QString opened = ask("open " + field, "open " + field + " ").value_or(QString());  // "1 |text"
-    ASSERT_FALSE(opened.isEmpty()) << "the field did not come up; the probe "
-                                   << (probe.state() == QProcess::Running ? "runs" : "ended");
+    ASSERT_FALSE(opened.isEmpty()) << "the field did not come up: " << noAnswer();
     QString before = opened.mid(3);
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
+      pace = test::machineStretch();
       switch (c.owner) {
         case Owner::none:
           if (owner) test::stopProbe(*owner);
@@ -166,8 +184,7 @@ TEST_F(PasteX11, EveryMultiLineFieldSurvivesAGoneOwnerAndTakesALiveOnesPlainText
       }
       const std::optional<QString> answer =
           ask(QString("paste %1 %2").arg(field, c.how), "text " + field + " |");
-      ASSERT_TRUE(probe.state() == QProcess::Running && answer)
-          << "the program ended: " << (probe.exitStatus() == QProcess::CrashExit ? "crashed" : "exited");
+      ASSERT_TRUE(answer) << noAnswer();
       const QString after = *answer;
       switch (c.owner) {
         case Owner::none:
@@ -185,6 +202,7 @@ TEST_F(PasteX11, EveryMultiLineFieldSurvivesAGoneOwnerAndTakesALiveOnesPlainText
       before = after;
     }
   }
+  EXPECT_NE(probe.state(), QProcess::NotRunning) << "after the last paste: " << noAnswer();
 }
 
 }  // namespace
