@@ -300,14 +300,17 @@ void App::placePanel() {
 
 void App::setPanelFrame(const QRect& frame) {
   const QWindow* handle = panel_->windowHandle();
-  panel_->setGeometry(frame.marginsRemoved(handle ? handle->frameMargins() : QMargins()));
+  asked_ = frame.marginsRemoved(handle ? handle->frameMargins() : QMargins());
+  panel_->setGeometry(asked_);
 }
 
 void App::rememberPanel() {
   if (placing_ || !panel_) return;
   const QRect frame = panel_->frameGeometry();
-  if (settlingOwn_) {
-    settlingOwn_ = false;
+  // The window system may answer a placement long after the panel settled:
+  // a panel that stands where the program put it was not moved by the user.
+  const bool asPlaced = frame == placed_ || panel_->geometry() == asked_;
+  if (std::exchange(settlingOwn_, false) || asPlaced) {
     // Once more with the decorations known; the window manager may still refuse.
     if (frame != placed_ && !corrected_) {
       corrected_ = true;
@@ -319,6 +322,10 @@ void App::rememberPanel() {
   }
   const QString mode = m_->recorder->panelMode();
   if (mode == kDock) {
+    // The docked panel cannot be moved, only made wider or narrower: a move or
+    // a new height is the window manager's, and placing it back would only be
+    // answered again.
+    if (frame.width() == placed_.width()) return;
     settings::livePanelDockWidth.set(frame.width());
     redockPending_ = true;
     QTimer::singleShot(0, this, &App::placePanel);  // snaps back to the edge

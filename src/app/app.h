@@ -163,6 +163,7 @@ class App : public QObject {
   void setPanelFrame(const QRect& frame);
 
   QRect placed_;                // the panel frame the program itself set last
+  QRect asked_;                 // the client area that placement asked for
   bool placing_ = false;        // frame changes while true are the program's own
   bool settlingOwn_ = false;    // the next settling follows the program's placement
   bool corrected_ = false;      // that placement was applied a second time

@@ -4,16 +4,51 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include "app/app.h"
 #include "app/live_panel_window.h"
 #include "app/rect_text.h"
 #include "core/defaults.h"
+#include "machine_pace.h"
 #include "model/model.h"
 #include "temp_home.h"
 
 namespace nork {
 namespace {
+
+// Answers each placement of the panel as a slow window manager does: only
+// once the panel has settled, and a strut's height shorter. Its answer comes
+// through the window system, as the user's own moves do.
+class LateWindowManager : public QObject {
+ public:
+  LateWindowManager(LivePanelWindow* panel, int strut) : panel_(panel), strut_(strut) {
+    panel->installEventFilter(this);
+    connect(panel, &LivePanelWindow::settled, this, &LateWindowManager::answer, Qt::QueuedConnection);
+  }
+  bool owesAnAnswer() const { return owed_; }
+  int answers() const { return answers_; }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize && !event->spontaneous()) owed_ = true;  // the program's placement
+    return false;
+  }
+
+ private:
+  void answer() {
+    if (!owed_ || panel_->settling()) return;
+    owed_ = false;
+    ++answers_;
+    QRect g = panel_->geometry();
+    g.setHeight(g.height() - strut_);
+    panel_->windowHandle()->setGeometry(g);
+  }
+
+  LivePanelWindow* panel_;
+  int strut_;
+  bool owed_ = true;  // made right after the panel was placed
+  int answers_ = 0;
+};
 
 class LivePanel : public ::testing::Test {
  protected:
@@ -119,6 +154,23 @@ TEST_F(LivePanel, DockedResizeStoresTheWidthAndRedocks) {
   EXPECT_EQ(frame(), QRect(right() - width, visible().y(), width, visible().height()));
   settle();  // the snap-back itself is not taken for the user's
   EXPECT_EQ(openDefaults()->value("livePanel.dockWidth").toInt(), width);
+}
+
+// A window manager that answers the docked panel's placement after it settled
+// is not taken for the user: no width is stored and the panel is not placed
+// again, which it would answer again, for ever.
+TEST_F(LivePanel, ALateAnswerToThePlacementIsNotTheUsers) {
+  start();
+  app->livePanel(true);
+  const QRect placed = frame();
+  LateWindowManager wm(app->panel(), 40);
+  const auto busy = [&] { return wm.owesAnAnswer() || app->redockPending() || app->panel()->settling(); };
+  const int bound = int(std::min<qint64>(3000 * 3, test::stretchedMs(3000)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wm.answers() > 0 && !busy(); }, bound))
+      << wm.answers() << " answers, each placed again";
+  EXPECT_EQ(wm.answers(), 1);
+  EXPECT_EQ(frame(), placed.adjusted(0, 0, 0, -40)) << "the manager's word stands";
+  EXPECT_FALSE(openDefaults()->contains("livePanel.dockWidth"));
 }
 
 TEST_F(LivePanel, SidePanelWidensAndNarrowsTheMainWindow) {
