@@ -9,32 +9,13 @@
 #include "core/dialogs.h"
 #include "core/globals.h"
 #include "model/model.h"
+#include "scoped_env.h"
 #include "scripted_dialogs.h"
 #include "standin.h"
 #include "temp_home.h"
 
 namespace nork {
 namespace {
-
-// Sets an environment variable for one test.
-class EnvOverride {
- public:
-  EnvOverride(const char* name, const QByteArray& value)
-      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-    qputenv(name, value);
-  }
-  ~EnvOverride() {
-    if (had_)
-      qputenv(name_, old_);
-    else
-      qunsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_;
-  QByteArray old_;
-};
 
 class Workspaces : public ::testing::Test {
  protected:
@@ -113,8 +94,8 @@ TEST_F(Workspaces, SwitchGuards) {
 // The switch saves the choice, starts this program anew after the delay with
 // neither override in its environment, and quits through the guarded path.
 TEST_F(Workspaces, SwitchRelaunchesWithoutTheOverrides) {
-  EnvOverride workspace("NORK_WORKSPACE", "kalyn");
-  EnvOverride hub("NORK_HUB", "http://127.0.0.1:9/");
+  test::ScopedEnv workspace("NORK_WORKSPACE", "kalyn");
+  test::ScopedEnv hub("NORK_HUB", "http://127.0.0.1:9/");
   // The path is handed over as an argument, never as script text.
   auto program = test::StandIn::install(home.file("odd \"$(touch pwned)\"; dir/nork"),
                                         {QJsonObject{{"readStdin", false}}});

@@ -18,6 +18,7 @@
 
 #include "platform/mic_streams.h"
 #include "support/pulse_daemon.h"
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 
 using namespace nork;
@@ -104,32 +105,12 @@ class ConfigOpens {
   int opens_ = 0;
 };
 
-// Sets a variable of this process's environment for its own life.
-class EnvFor {
- public:
-  EnvFor(const char* name, const QByteArray& value)
-      : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-    qputenv(name, value);
-  }
-  ~EnvFor() {
-    if (had_)
-      qputenv(name_, old_);
-    else
-      qunsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  QByteArray old_;
-  bool had_;
-};
-
 TEST(MicStreams, AMissingServerIsTriedOncePerPeriodAndFoundWhenItComes) {
   TempHome home;
   const QString config = home.write("Олена Коваль — звук/client.conf", {});
-  EnvFor configured("PULSE_CLIENTCONFIG", QFile::encodeName(config));
+  ScopedEnv configured("PULSE_CLIENTCONFIG", QFile::encodeName(config));
   // A socket that is not there fails the try at once, inside the call.
-  EnvFor away("PULSE_SERVER", "unix:" + QFile::encodeName(home.path() + "/немає/native"));
+  ScopedEnv away("PULSE_SERVER", "unix:" + QFile::encodeName(home.path() + "/немає/native"));
   ConfigOpens opens(config);
   ASSERT_TRUE(opens.ok());
 
