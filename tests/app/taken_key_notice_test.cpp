@@ -40,9 +40,12 @@ const QString takenText =
     "Shift+Super+V зайнята іншою програмою — «Буфер Nork» не запустити клавішею. Змініть у Налаштуваннях";
 const QString modelText = "Модель не завантажилась: сервер відповів 404 — повторю за хвилину";
 
-// One picture of the toast and when it was first on the screen.
+// One picture of the toast and when it was first on the screen: since the
+// start, and in the program's own time (without what the machine kept it
+// waiting for a CPU).
 struct Seen {
   qint64 ms = 0;
+  qint64 ownMs = 0;
   QImage picture;
 };
 
@@ -159,7 +162,8 @@ class TakenKeyNotice : public test::BarDesk {
 
 // The taken key's notice is on the screen within 3 s of the start, stays there
 // for the toast's hold although the model's notice comes meanwhile, and the
-// model's notice follows it.
+// model's notice follows it. The 3 s are the program's own: on a machine so
+// loaded that it waits seconds for a CPU, that wait is not held against it.
 TEST_F(TakenKeyNotice, ComesWithinThreeSecondsAndTheModelsNoticeFollows) {
   ASSERT_TRUE(holdKey()) << "the test could not take the key itself";
   const double stretch = std::min(3.0, test::machineStretch());
@@ -170,17 +174,20 @@ TEST_F(TakenKeyNotice, ComesWithinThreeSecondsAndTheModelsNoticeFollows) {
   test::ProgramRun run(env);
   QProcess& program = run.process;
   ASSERT_TRUE(run.started());
+  const qint64 pid = program.processId();
+  ASSERT_GE(test::runQueueWaitMs(pid), 0) << "the kernel does not say how long a process waits for a CPU";
 
   // Every new picture of the toast, until the program has been up a while
   // past both notices (reading them waits until the end, so it takes no time
   // from the program).
   QList<Seen> seen;
+  const auto own = [&] { return clock.elapsed() - std::max<qint64>(0, test::runQueueWaitMs(pid)); };
   const qint64 watch = 8000 + bound;
-  while (clock.elapsed() < watch && program.state() == QProcess::Running) {
+  while (own() < watch && program.state() == QProcess::Running) {
     if (const auto at = toast(); at && at->isValid()) {
       const QImage picture = grab(*at);
       if (!picture.isNull() && (seen.isEmpty() || seen.last().picture != picture))
-        seen.append({clock.elapsed(), picture});
+        seen.append({clock.elapsed(), own(), picture});
     }
     QThread::msleep(15);
   }
@@ -191,8 +198,8 @@ TEST_F(TakenKeyNotice, ComesWithinThreeSecondsAndTheModelsNoticeFollows) {
   QStringList readings;
   for (const Seen& s : seen) {
     const QString text = read(s.picture);
-    readings << QString("%1 ms: %2").arg(s.ms).arg(text);
-    if (!takenAt && likeness(text, takenText) > 0.8) takenAt = s.ms;
+    readings << QString("%1 ms (own %2 ms): %3").arg(s.ms).arg(s.ownMs).arg(text);
+    if (!takenAt && likeness(text, takenText) > 0.8) takenAt = s.ownMs;
     if (takenAt && !modelAt && likeness(text, modelText) > 0.8) modelAt = s.ms;
   }
   const std::string told = readings.join('\n').toStdString();

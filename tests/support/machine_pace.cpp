@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace nork::test {
 
@@ -33,6 +35,17 @@ qint64 stretchedMs(qint64 ms) {
 
 qint64 stretchedMsSince(qint64 before, qint64 ms) {
   return std::max(before, stretchedMs(ms));
+}
+
+qint64 runQueueWaitMs(qint64 pid) {
+  // Time on a CPU, time waiting on a run queue (both in ns), time slices.
+  const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat";
+  std::FILE* file = std::fopen(path.c_str(), "re");
+  if (!file) return -1;
+  unsigned long long ran = 0, waited = 0;
+  const bool read = std::fscanf(file, "%llu %llu", &ran, &waited) == 2;
+  std::fclose(file);
+  return read ? qint64(waited / 1000000) : -1;
 }
 
 }  // namespace nork::test

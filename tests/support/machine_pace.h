@@ -17,4 +17,10 @@ qint64 stretchedMs(qint64 ms);
 // stretched now, whichever is longer, as the load may rise while it runs.
 qint64 stretchedMsSince(qint64 before, qint64 ms);
 
+// How long the main thread of process `pid` has been ready to run while the
+// machine gave it no CPU, in ms: time a loaded machine took from the program,
+// not time the program took. Taken off a bound measured from the program's
+// start, it leaves the program's own time; -1 when the kernel does not say.
+qint64 runQueueWaitMs(qint64 pid);
+
 }  // namespace nork::test
