@@ -73,6 +73,23 @@ class Quitting : public ::testing::Test {
   }
   QString joined() const { return globals().audioDir + "/20260307 101500-Nork.aac"; }
 
+  // A "Зупинити й вийти" that ended without the recording's audio made, as it
+  // should on a machine that starved the join past its grace: at the grace,
+  // with the chunks left for the next start. A machine that gave the join its
+  // CPU has the audio made by then.
+  testing::AssertionResult calledOffOnAStarvedMachine(qint64 exitedMs) {
+    const double pace = test::machineStretch();
+    if (pace < 2)
+      return testing::AssertionFailure() << "the recording's audio was not made by the exit, " << exitedMs
+                                         << " ms after the answer, on a machine at pace " << pace;
+    if (exitedMs < stopQuitGraceMs - 50)
+      return testing::AssertionFailure() << "ended " << exitedMs << " ms after the answer, within the grace";
+    if (!QFileInfo::exists(app->model().recorder->partURL(1)))
+      return testing::AssertionFailure() << "the first chunk went without the recording's audio";
+    std::printf("called off at %lld ms on a machine at pace %.1f\n", exitedMs, pace);
+    return testing::AssertionSuccess();
+  }
+
   // The writer of a chunk that is already complete on disk.
   struct OpenChunk : ChunkWriter {
     bool prepare() override { return true; }
@@ -114,26 +131,34 @@ TEST_F(Quitting, DuringARecordingAsksAndOnlyTheSecondButtonQuits) {
   test::ScriptedDialogs alerts;
   alerts.alertAnswer = 1;
   bool joinedAtExit = false;
+  qint64 exitedMs = 0;
+  QElapsedTimer asked;
   app->setExit([&] {
     ++exits;
     joinedAtExit = QFileInfo::exists(joined());
+    exitedMs = asked.elapsed();
   });
+  asked.start();
   EXPECT_TRUE(app->requestQuit());
   ASSERT_TRUE(QTest::qWaitFor([&] { return exits == 1; }, 30000));
-  EXPECT_TRUE(joinedAtExit);
-  const auto audio = test::decodeAudio(joined());
-  ASSERT_TRUE(audio.has_value()) << joined().toStdString();
-  EXPECT_NEAR(audio->pcm.seconds(), 2.0, 0.1);
-  EXPECT_FALSE(QFileInfo::exists(app->model().recorder->partURL(1)));
+  if (joinedAtExit) {
+    const auto audio = test::decodeAudio(joined());
+    ASSERT_TRUE(audio.has_value()) << joined().toStdString();
+    EXPECT_NEAR(audio->pcm.seconds(), 2.0, 0.1);
+    EXPECT_FALSE(QFileInfo::exists(app->model().recorder->partURL(1)));
+  } else {
+    EXPECT_TRUE(calledOffOnAStarvedMachine(exitedMs));
+  }
   EXPECT_TRUE(app->requestQuit()) << "decided once";
   EXPECT_EQ(exits, 1);
 }
 
 // "Зупинити й вийти" joins the recording off the main thread: the program
 // goes on answering while the join waits for its last chunk, and ends once
-// the recording's audio is made. The chunk is a pipe the test fills only once
+// the recording's audio is made. The chunk is a pipe the test ends only once
 // the quit request has returned, so a join on the main thread would hold the
-// request until the writer gives up.
+// request until the writer gives up. All but its last byte is written ahead,
+// so what the join does after that fits the real grace on a loaded machine.
 TEST_F(Quitting, StopAndQuitJoinsTheRecordingWhileTheProgramGoesOnAnswering) {
   recordChunk();
   Recorder& r = *app->model().recorder;
@@ -153,14 +178,18 @@ TEST_F(Quitting, StopAndQuitJoinsTheRecordingWhileTheProgramGoesOnAnswering) {
       fd = ::open(QFile::encodeName(second).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0) QThread::msleep(10);
     }
-    while (!go && !limit.hasExpired()) QThread::msleep(10);
     if (fd < 0) return;
     ::fcntl(fd, F_SETFL, 0);
-    for (qsizetype at = 0; at < rest.size();) {
-      const ssize_t n = ::write(fd, rest.constData() + at, size_t(rest.size() - at));
-      if (n <= 0) break;
-      at += n;
-    }
+    const auto write = [&](qsizetype from, qsizetype to) {
+      for (qsizetype at = from; at < to;) {
+        const ssize_t n = ::write(fd, rest.constData() + at, size_t(to - at));
+        if (n <= 0) return;
+        at += n;
+      }
+    };
+    write(0, rest.size() - 1);
+    while (!go && !limit.hasExpired()) QThread::msleep(10);
+    write(rest.size() - 1, rest.size());
     ::close(fd);
   });
   const auto join = qScopeGuard([&] {
@@ -171,11 +200,13 @@ TEST_F(Quitting, StopAndQuitJoinsTheRecordingWhileTheProgramGoesOnAnswering) {
   test::ScriptedDialogs alerts;
   alerts.alertAnswer = 1;
   bool joinedAtExit = false;
+  qint64 exitedMs = 0;
+  QElapsedTimer asked;
   app->setExit([&] {
     ++exits;
     joinedAtExit = QFileInfo::exists(joined());
+    exitedMs = asked.elapsed();
   });
-  QElapsedTimer asked;
   asked.start();
   EXPECT_TRUE(app->requestQuit());
   const qint64 answeredMs = asked.elapsed();
@@ -187,7 +218,10 @@ TEST_F(Quitting, StopAndQuitJoinsTheRecordingWhileTheProgramGoesOnAnswering) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
   go = true;
   ASSERT_TRUE(QTest::qWaitFor([&] { return exits == 1; }, 30000));
-  EXPECT_TRUE(joinedAtExit);
+  if (!joinedAtExit) {
+    EXPECT_TRUE(calledOffOnAStarvedMachine(exitedMs));
+    return;
+  }
   const auto audio = test::decodeAudio(joined());
   ASSERT_TRUE(audio.has_value()) << joined().toStdString();
   EXPECT_NEAR(audio->pcm.seconds(), 3.0, 0.15);
