@@ -17,6 +17,7 @@
 #include "hotkeys/hotkey_registry.h"
 #include "hub_stub.h"
 #include "library/meeting_files.h"
+#include "ocr_text.h"
 #include "private_bus.h"
 #include "program_run.h"
 #include "standin.h"
@@ -454,10 +455,7 @@ TEST(ActionSwitches, TheScreenshotEditorPicturesAreDrawnAndTheProgramEnds) {
 
 // The words tesseract reads in a picture, in Ukrainian.
 QString wordsIn(const QString& picture) {
-  QProcess ocr;
-  ocr.start("tesseract", {picture, "-", "-l", "ukr"});
-  if (!ocr.waitForFinished(60000)) return {};
-  return QString::fromUtf8(ocr.readAllStandardOutput()).simplified();
+  return nork::test::ocrText(picture, {"-l", "ukr"});
 }
 
 // The quick task panel drawn to a picture by a fresh start that opens no

@@ -24,6 +24,7 @@
 #include "child_guard.h"
 #include "hub_stub.h"
 #include "machine_pace.h"
+#include "ocr_text.h"
 #include "platform/x11/atoms.h"
 #include "program_run.h"
 
@@ -147,11 +148,7 @@ class TakenKeyNotice : public test::BarDesk {
     big.invertPixels();
     const QString path = dir.filePath(QString("toast-%1.png").arg(++reads));
     if (!big.save(path)) return {};
-    QProcess ocr;
-    test::dieWithTest(ocr);
-    ocr.start("tesseract", {path, "stdout", "-l", "ukr+eng", "--psm", "7"});
-    if (!ocr.waitForFinished(120000)) return {};
-    return QString::fromUtf8(ocr.readAllStandardOutput()).simplified();
+    return test::ocrText(path, {"-l", "ukr+eng", "--psm", "7"});
   }
 
   test::HubStub hub;
@@ -197,6 +194,7 @@ TEST_F(TakenKeyNotice, ComesWithinThreeSecondsAndTheModelsNoticeFollows) {
   std::optional<qint64> takenAt, modelAt;
   QStringList readings;
   for (const Seen& s : seen) {
+    if (modelAt) break;  // what comes after decides nothing
     const QString text = read(s.picture);
     readings << QString("%1 ms (own %2 ms): %3").arg(s.ms).arg(s.ownMs).arg(text);
     if (!takenAt && likeness(text, takenText) > 0.8) takenAt = s.ownMs;
