@@ -158,7 +158,8 @@ class Flow : public QObject, public DeskTool {
   // shorter time) it waits its turn, each text once; a notice replaced by the
   // bar's own toast meanwhile comes back after that one's hold.
   // A newer figure of a progress notice ("… 40%") takes the place of the one
-  // shown or waiting instead of waiting behind it.
+  // shown or waiting instead of waiting behind it. A toast's times count from
+  // its text's first paint.
   void notice(const QString& text, double seconds = 3);
   static constexpr double tipHoldSeconds = 2.5;
 
@@ -313,6 +314,7 @@ class Flow : public QObject, public DeskTool {
   std::optional<QPoint> placedAt_;
   QLabel* tipText_ = nullptr;
   void showTip(const QString& text, double seconds, bool notice);
+  void timeTip(int shown, const QString& text, double seconds);
   void queueTip(const QString& text, double seconds, bool first);
   struct QueuedTip {
     QString text;
@@ -325,6 +327,9 @@ class Flow : public QObject, public DeskTool {
   bool tipNotice_ = false;
   double tipSeconds_ = 0;
   int tipShown_ = 0;
+  // Which arming of the shown toast's timers holds (at its show, again at its
+  // first paint).
+  int tipTimed_ = 0;
   QTimer* keysTimer_ = nullptr;
   QTimer* callsTimer_ = nullptr;
   bool following_ = false;  // from followState() until stop()

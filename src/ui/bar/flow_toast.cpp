@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "ui/bar/flow.h"
 #include "ui/kit/boxes.h"
@@ -27,6 +29,9 @@ class ToastBody final : public QLabel {
     setStyleSheet(QStringLiteral("color: white;"));
   }
 
+  // Runs `then` once, when the text is next painted.
+  void onNextPaint(std::function<void()> then) { painted_ = std::move(then); }
+
  protected:
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
@@ -36,6 +41,7 @@ class ToastBody final : public QLabel {
     p.drawPath(shape());
     p.end();
     QLabel::paintEvent(e);
+    if (auto then = std::exchange(painted_, nullptr)) then();
   }
 
   void resizeEvent(QResizeEvent* e) override {
@@ -45,6 +51,8 @@ class ToastBody final : public QLabel {
   }
 
  private:
+  std::function<void()> painted_;
+
   QPainterPath shape() const {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 10, 10);
@@ -123,17 +131,30 @@ void Flow::showTip(const QString& text, double seconds, bool notice) {
   tipPanel_->showFront();
   const int shown = ++tipShown_;
   tipFirm_ = true;
-  after_(std::min(seconds, tipHoldSeconds), this, [this, shown] {
-    if (shown != tipShown_) return;
+  timeTip(shown, text, seconds);
+  // Its time counts again from its text's first paint: on a busy machine that
+  // comes seconds after the show, and a notice that gave way before it was
+  // painted was never read.
+  static_cast<ToastBody*>(tipText_)->onNextPaint([this, shown, text, seconds] {
+    if (shown == tipShown_) timeTip(shown, text, seconds);
+  });
+}
+
+void Flow::timeTip(int shown, const QString& text, double seconds) {
+  // Timers armed for the show before are void.
+  const int timed = ++tipTimed_;
+  after_(std::min(seconds, tipHoldSeconds), this, [this, shown, timed] {
+    if (shown != tipShown_ || timed != tipTimed_) return;
     tipFirm_ = false;
     if (!tipQueue_.isEmpty()) {
       const QueuedTip next = tipQueue_.takeFirst();
       showTip(next.text, next.seconds, true);
     }
   });
-  after_(seconds, this, [this, text] {
-    // A newer text owns the toast now; the same text again ends at the earlier time.
-    if (bar_.tip() != text) return;
+  after_(seconds, this, [this, shown, text, timed] {
+    // A newer text owns the toast now; the same text again ends at the earlier
+    // time, but a show timed again at its paint ends at the later one.
+    if (bar_.tip() != text || (shown == tipShown_ && timed != tipTimed_)) return;
     bar_.tip.set(QString());
     if (tipPanel_) tipPanel_->hide();
   });

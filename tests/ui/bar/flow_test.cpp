@@ -235,6 +235,41 @@ TEST_F(FlowOffscreen, ToastsThatComeTogetherAreShownInTurn) {
             QStringList({"Shift+Super+V зайнята іншою програмою", "Модель не завантажилась", "Скасовано"}));
 }
 
+// On a busy machine a toast's text is painted a while after its window is
+// shown. The notice waiting behind it gives it its hold from that paint, and
+// it keeps the screen its full time from the paint too.
+TEST_F(FlowOffscreen, AToastPaintedLateKeepsItsTimeFromThePaint) {
+  Flow flow(clock.after(), nullptr, test::quietFlowNeeds());
+  flow.makePanel();
+  const QString taken = "Shift+Super+V зайнята іншою програмою — «Буфер Nork» не запустити клавішею";
+  const QString model = "Модель не завантажилась: сервер відповів 404 — повторю за хвилину";
+  flow.notice(taken, 6);
+  flow.notice(model, 4);
+  // The main thread was held for 2 s: nothing was painted meanwhile.
+  clock.runUntil(2.0);
+  ASSERT_EQ(flow.bar().tip(), taken);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(flow.tipPanel()));
+  for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+  clock.runUntil(2.0 + Flow::tipHoldSeconds - 0.01);
+  EXPECT_EQ(flow.bar().tip(), taken) << "the notice gave way before it had been on the screen for its hold";
+  clock.runUntil(2.0 + Flow::tipHoldSeconds);
+  EXPECT_EQ(flow.bar().tip(), model);
+
+  clock.runUntil(9.0);
+  ASSERT_EQ(flow.bar().tip(), "");
+
+  // Alone, a toast painted late keeps its own length from the paint.
+  flow.flash(taken, 3);
+  clock.runUntil(11.0);
+  for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+  clock.runUntil(13.99);
+  EXPECT_EQ(flow.bar().tip(), taken);
+  EXPECT_TRUE(flow.tipPanel()->isVisible());
+  clock.runUntil(14.0);
+  EXPECT_EQ(flow.bar().tip(), "");
+  EXPECT_FALSE(flow.tipPanel()->isVisible());
+}
+
 // The speech model's download says its progress every few percent: a newer
 // figure takes the place of the one waiting or shown, so the toast never
 // runs behind the download.
