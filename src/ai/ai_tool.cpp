@@ -39,8 +39,15 @@ constexpr qsizetype kFailureChars = 1000;
 // The folder is removed with its contents when the process ends normally.
 class WorkFolder {
  public:
-  ~WorkFolder() {
+  ~WorkFolder() { remove(); }
+
+  // From the thread that ends the process too: a thread held in path() is
+  // not waited for long.
+  void remove() {
+    if (!mutex_.tryLock(100)) return;
     if (!path_.isEmpty()) QDir(path_).removeRecursively();
+    path_.clear();
+    mutex_.unlock();
   }
 
   QString path() {
@@ -149,6 +156,10 @@ AiToolLimits aiToolLimits() {
 
 QString aiWorkFolder() {
   return workFolder().path();
+}
+
+void removeAiWorkFolder() {
+  workFolder().remove();
 }
 
 QThreadPool* aiPool() {

@@ -33,6 +33,9 @@ AiToolLimits aiToolLimits();
 // there is one): each run's "<uuid>.in" lives there, mode 0600, for the run
 // only. Made on first use and again when it went away.
 QString aiWorkFolder();
+// Removes that folder now, as a normal end of the process does: for an end
+// that skips the process's teardown.
+void removeAiWorkFolder();
 
 // The pool the AI jobs read and write meeting files on, off the main thread.
 QThreadPool* aiPool();

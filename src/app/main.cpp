@@ -16,7 +16,6 @@
 #include "clipboard/clip.h"
 #include "core/dialogs.h"
 #include "core/globals.h"
-#include "recorder/audio_finish.h"
 #include "ui/kit/look.h"
 #include "ui/kit/qt_dialogs.h"
 #include "updater/version.h"
@@ -123,7 +122,7 @@ int main(int argc, char** argv) {
   if (!end.isForever() &&
       !QThreadPool::globalInstance()->waitForDone(int(std::max<qint64>(0, end.remainingTime())))) {
     // A join or mix that did not let go in time leaves no half-made file.
-    nork::AudioFinish::callOffAndWait(0);
+    nork::tidyBeforeAnAbruptEnd(0);
     std::fflush(nullptr);
     ::_exit(status);
   }

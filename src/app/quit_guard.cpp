@@ -12,6 +12,7 @@
 #include <csignal>
 #include <thread>
 
+#include "ai/ai_tool.h"
 #include "core/dialogs.h"
 #include "core/log.h"
 #include "core/result.h"
@@ -84,10 +85,9 @@ int msToEnd() {
   return int(std::clamp<qint64>(at - QDeadlineTimer::current().deadline(), 0, INT_MAX));
 }
 
-// Ends the process, the way a quit ends it: a mix under way drops its
-// half-made file first.
+// Ends the process, the way a quit ends it, tidy first.
 [[noreturn]] void endNow(int letGoMs) {
-  AudioFinish::callOffAndWait(letGoMs);
+  tidyBeforeAnAbruptEnd(letGoMs);
   ::_exit(0);
 }
 
@@ -161,6 +161,11 @@ QDeadlineTimer processEnd() {
   QDeadlineTimer end;
   end.setDeadline(at);
   return end;
+}
+
+void tidyBeforeAnAbruptEnd(int letGoMs) {
+  AudioFinish::callOffAndWait(letGoMs);
+  removeAiWorkFolder();
 }
 
 TermSignal::TermSignal(QObject* parent) : QObject(parent) {

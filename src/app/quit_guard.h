@@ -65,6 +65,10 @@ void catchTerm();
 void endProcessBy(QDeadlineTimer end);
 // The time endProcessBy set; forever while no quit was decided.
 QDeadlineTimer processEnd();
+// For a process about to end without its teardown: the joins and mixes under
+// way are called off and get `letGoMs` to let go, then no half-made file is
+// left, and the AI tool's work folder goes as at a normal end.
+void tidyBeforeAnAbruptEnd(int letGoMs);
 
 // Turns SIGTERM into a signal on the main thread (through a self-pipe, as a
 // signal handler may only write a byte); one that came before it was built is

@@ -594,7 +594,8 @@ TEST(AppProcess, EndsOnSigtermWhileALeftRecordingIsFinished) {
 // SIGTERM while the main thread is held (it never returns to an event loop)
 // and a left recording is being mixed: the watcher takes the signal, calls
 // the mix off and ends the process within the bound with status 0, and the
-// mix's half-made file is gone while the recording's material stays.
+// mix's half-made file is gone while the recording's material stays. The AI
+// tool's work folder goes too, as at a normal end.
 TEST(QuitWatcher, SigtermWithTheMainThreadHeldCallsTheMixOffAndEnds) {
   test::TempHome home;
   home.installGlobals();
@@ -621,8 +622,11 @@ TEST(QuitWatcher, SigtermWithTheMainThreadHeldCallsTheMixOffAndEnds) {
       },
       120000));
   ASSERT_TRUE(said.contains("mixing\n")) << "no mix began";
+  const QString aiFolder = QString::fromUtf8(said).section('\n', 0, 0).section(' ', 2);
+  ASSERT_TRUE(QFileInfo(aiFolder).isDir()) << said.toStdString();
 
   EXPECT_TRUE(test::endsOnSigtermWithin(probe, quitBoundMs, "a mix with the main thread held"));
+  EXPECT_FALSE(QFileInfo::exists(aiFolder)) << "the AI tool's work folder stayed behind";
   const QStringList left = QDir(tmp).entryList(QDir::Files | QDir::Hidden);
   EXPECT_FALSE(left.contains(base + ".mix.m4a")) << "a half-made mix stays behind";
   EXPECT_TRUE(left.contains(base + ".mic.aac")) << left.join(", ").toStdString();
