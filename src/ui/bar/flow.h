@@ -315,6 +315,9 @@ class Flow : public QObject, public DeskTool {
   QLabel* tipText_ = nullptr;
   void showTip(const QString& text, double seconds, bool notice);
   void timeTip(int shown, const QString& text, double seconds);
+  // The shown toast stays above the bar's other windows: the keys panel, on
+  // a busy machine shown after a notice at the start, would hide its text.
+  void raiseTip();
   void queueTip(const QString& text, double seconds, bool first);
   struct QueuedTip {
     QString text;

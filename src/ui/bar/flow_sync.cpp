@@ -48,6 +48,7 @@ void Flow::syncState() {
     place();
     panel_->showFront();
     if (cfg_.help != false && helpPanel_) helpPanel_->showFront();
+    raiseTip();
   }
   // Only a real change of the content's size moves the bar: this runs on every change of the bar.
   if (panel_->isVisible() && barView_) {

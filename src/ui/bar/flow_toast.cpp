@@ -140,6 +140,10 @@ void Flow::showTip(const QString& text, double seconds, bool notice) {
   });
 }
 
+void Flow::raiseTip() {
+  if (tipPanel_ && tipPanel_->isVisible()) tipPanel_->raise();
+}
+
 void Flow::timeTip(int shown, const QString& text, double seconds) {
   // Timers armed for the show before are void.
   const int timed = ++tipTimed_;

@@ -183,6 +183,7 @@ void Flow::showHelp() {
   helpPanel_->adjustSize();
   placeHelp();
   helpPanel_->showFront();
+  raiseTip();
   if (tourStep_ >= 0) placeTour();
 }
 

@@ -503,6 +503,29 @@ TEST_F(BarX11LateMoves, TheSnapFollowsTheDragNotTheLateFrame) {
   EXPECT_EQ(loadFlowCfg().edge, "bottom");
 }
 
+// A notice comes at the start and the keys panel shows after it (on a busy
+// machine the panel's half second passes after the notice): the notice stays
+// above the panel, where its text can be read.
+TEST_F(BarX11, ANoticeStaysAboveTheKeysPanelShownAfterIt) {
+  probe.setProcessEnvironment(env);
+  probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  test::dieWithTest(probe);
+  probe.start(NORK_BAR_PROBE, {"toast"});
+  const QString line = test::waitForLine(probe, "toast ", 60000);
+  ASSERT_FALSE(line.isEmpty());
+  const auto toast = xcb_window_t(line.section(' ', 1, 1).toULongLong());
+  const auto keys = xcb_window_t(line.section(' ', 3, 3).toULongLong());
+  ASSERT_NE(keys, 0u) << "no keys panel was made";
+  // Both taken in by the window manager, which then keeps their order.
+  ASSERT_TRUE(waitFor([&] {
+    const QList<quint32> managed = words(screen->root, "_NET_CLIENT_LIST");
+    return managed.contains(toast) && managed.contains(keys);
+  })) << "the window manager did not take both windows in";
+  EXPECT_TRUE(waitFor([&] { return stackIndex(frameOf(toast)) > stackIndex(frameOf(keys)); }))
+      << "the keys panel lies over the notice: toast " << stackIndex(frameOf(toast)) << ", keys "
+      << stackIndex(frameOf(keys));
+}
+
 TEST_F(BarX11, CardTakesTheKeyboardAndGivesItBackOnInsert) {
   const quint32 other = startOther();
   ASSERT_NE(other, 0u) << "the other window never got the focus";

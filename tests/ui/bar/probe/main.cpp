@@ -5,9 +5,12 @@
 // <card window>" once the card has the keyboard, and "paste <text>" when the
 // card hands its text over. With "video <stem>", it starts a video of the
 // screen for that meeting and prints "video <file>" once a frame is in it.
+// With "toast", it shows a notice, then the keys panel once the notice is
+// mapped, and prints "toast <toast window> keys <keys panel window>".
 // Runs until it is ended.
 #include <QApplication>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 
 #include "app/desk_tools.h"
@@ -53,6 +56,24 @@ int main(int argc, char** argv) {
         if (!flow.cardFocused()) return;
         poll->stop();
         say("focused " + QString::number(flow.card().panel->winId()));
+      });
+      poll->start(50);
+    });
+  }
+  if (QCoreApplication::arguments().contains(QStringLiteral("toast"))) {
+    QTimer::singleShot(300, [&] {
+      flow.notice(
+          QStringLiteral("Shift+Super+V зайнята іншою програмою — «Буфер Nork» не запустити клавішею"), 60);
+      auto* poll = new QTimer(&flow);
+      QObject::connect(poll, &QTimer::timeout, [&flow, poll] {
+        if (!flow.tipPanel() || !flow.tipPanel()->windowHandle() ||
+            !flow.tipPanel()->windowHandle()->isExposed())
+          return;
+        poll->stop();
+        flow.showHelp();
+        say(QStringLiteral("toast %1 keys %2")
+                .arg(flow.tipPanel()->winId())
+                .arg(flow.helpPanel() ? flow.helpPanel()->winId() : 0));
       });
       poll->start(50);
     });
