@@ -307,8 +307,12 @@ TEST(ScreenVideoStill, EveryTickHasAPictureAndAChangeAfterStillnessShows) {
   };
   ASSERT_TRUE(past(20));
   paint(red);
-  const qint64 redFrom = video.stats().frames + 3;  // a grab under way may still be blue
-  ASSERT_TRUE(past(45));
+  // Pictures asked before the paint may still be blue: up to three shots
+  // asked, one being converted, five waiting for the encoder and one being
+  // encoded. A starved encoder lets them all pile up.
+  constexpr qint64 inFlight = 3 + 1 + 5 + 1;
+  const qint64 redFrom = video.stats().frames + inFlight;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return video.stats().frames >= redFrom + 10; }, 30000));
   const qint64 redTo = video.stats().frames;
   paint(green);
   ASSERT_TRUE(past(70));
