@@ -72,6 +72,14 @@ class Quitting : public ::testing::Test {
     record();
   }
   QString joined() const { return globals().audioDir + "/20260307 101500-Nork.aac"; }
+  // A SIGTERM the main thread does not take within the program's grace ends
+  // this very process, as it ends the program; on a starved machine the
+  // launch's own work could hold the main thread that long. So the signal
+  // comes once that work is done.
+  static testing::AssertionResult launchLanded() {
+    if (test::untilMainThreadQuiet()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the main thread was still busy a minute after the launch";
+  }
 
   // A "Зупинити й вийти" that ended without the recording's audio made, as it
   // should on a machine that starved the join past its grace: at the grace,
@@ -290,6 +298,7 @@ TEST_F(Quitting, SigtermDuringARecordingQuitsWithoutAsking) {
   test::ScriptedDialogs alerts;
   alerts.alertAnswer = 0;
   record();
+  ASSERT_TRUE(launchLanded());
   ::raise(SIGTERM);
   EXPECT_TRUE(QTest::qWaitFor([this] { return exits == 1; }, 3000));
   EXPECT_TRUE(alerts.alerts.isEmpty());
@@ -309,6 +318,7 @@ TEST_F(Quitting, SigtermDuringARecordingClosesTheChunkOnTheWayOut) {
   bool closed = false;
   RecorderPeer::rec(*app->model().recorder) = std::make_unique<WatchedChunk>(closed);
   record();
+  ASSERT_TRUE(launchLanded());
   app->setExit([] { QCoreApplication::exit(0); });
   QTimer::singleShot(0, [] { ::raise(SIGTERM); });
   QTimer stuck;  // the loop ends on its own well before this

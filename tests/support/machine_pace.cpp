@@ -1,5 +1,8 @@
 #include "machine_pace.h"
 
+#include <unistd.h>
+#include <QElapsedTimer>
+#include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +17,16 @@ double threadCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The main thread's time on a CPU and time waiting on a run queue, in ns.
+bool schedTimes(qint64 pid, unsigned long long& ran, unsigned long long& waited) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat";
+  std::FILE* file = std::fopen(path.c_str(), "re");
+  if (!file) return false;
+  const bool read = std::fscanf(file, "%llu %llu", &ran, &waited) == 2;
+  std::fclose(file);
+  return read;
 }
 
 }  // namespace
@@ -38,14 +51,25 @@ qint64 stretchedMsSince(qint64 before, qint64 ms) {
 }
 
 qint64 runQueueWaitMs(qint64 pid) {
-  // Time on a CPU, time waiting on a run queue (both in ns), time slices.
-  const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat";
-  std::FILE* file = std::fopen(path.c_str(), "re");
-  if (!file) return -1;
   unsigned long long ran = 0, waited = 0;
-  const bool read = std::fscanf(file, "%llu %llu", &ran, &waited) == 2;
-  std::fclose(file);
-  return read ? qint64(waited / 1000000) : -1;
+  return schedTimes(pid, ran, waited) ? qint64(waited / 1000000) : -1;
+}
+
+bool untilMainThreadQuiet(int quietMs, int withinMs) {
+  QElapsedTimer all;
+  all.start();
+  while (all.elapsed() < withinMs) {
+    unsigned long long ran0 = 0, waited0 = 0, ran1 = 0, waited1 = 0;
+    if (!schedTimes(::getpid(), ran0, waited0)) return false;
+    QElapsedTimer window;
+    window.start();
+    QTest::qWait(quietMs);
+    if (!schedTimes(::getpid(), ran1, waited1)) return false;
+    // Running or ready to run is busy, whether or not the machine gave it a CPU.
+    const qint64 busyMs = qint64((ran1 - ran0 + waited1 - waited0) / 1000000);
+    if (busyMs * 20 < window.elapsed()) return true;
+  }
+  return false;
 }
 
 }  // namespace nork::test

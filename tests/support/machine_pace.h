@@ -23,4 +23,11 @@ qint64 stretchedMsSince(qint64 before, qint64 ms);
 // start, it leaves the program's own time; -1 when the kernel does not say.
 qint64 runQueueWaitMs(qint64 pid);
 
+// Runs the event loop until this process's main thread has spent `quietMs` of
+// wall time almost all asleep (running or waiting for a CPU under a twentieth
+// of it), so the work a launch posted is done before a test races the clock
+// against it. False when that does not come within `withinMs`, or when the
+// kernel does not say.
+bool untilMainThreadQuiet(int quietMs = 700, int withinMs = 60000);
+
 }  // namespace nork::test
