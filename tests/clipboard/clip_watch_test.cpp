@@ -319,6 +319,8 @@ TEST_F(ClipWatch, TheStoreThePicturesAndTheLogAreTheUsersAlone) {
                                                             QFile::ExeOther);
   clip = std::make_unique<Clip>(board, home.file("whisper/clipboard"));
   clip->start();
+  // Nothing is saved while the history is read: the flush below would find no write to make.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return clip->loaded(); }, 10000));
   copy({{"image/png", pngOf(4, 3)}});
   copy(text("Пароль від Wi-Fi — у нотатках"));
   clip->log(QStringLiteral("вставка: перевірка"));
